@@ -1,0 +1,32 @@
+# JUCE's modules are compiled once per build tree into two static libraries:
+# morvane_juce_base (no windows) and morvane_juce_gui (components and windows).
+set(MORVANE_JUCE_DEFINITIONS
+    JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0
+    JUCE_INCLUDE_ZLIB_CODE=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_XRANDR=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_APPLICATION_NAME_STRING="Morvane"
+    JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
+
+function(morvane_juce_library name)
+    add_library(${name} STATIC)
+    target_link_libraries(${name}
+        PRIVATE ${ARGN}
+        PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags
+               PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+    target_compile_definitions(${name} PUBLIC ${MORVANE_JUCE_DEFINITIONS})
+    target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+morvane_juce_library(morvane_juce_base
+    juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics)
+morvane_juce_library(morvane_juce_gui
+    juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
+    juce::juce_gui_basics juce::juce_gui_extra)
