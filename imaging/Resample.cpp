@@ -131,40 +131,82 @@ namespace
         return clampByteFromFloat (static_cast<float> (to) * f + static_cast<float> (from) * keep);
     }
 
+    /** A vertical mix of two horizontally mixed rows, byte by byte; the same arithmetic as
+        lerpByte, written so that the compiler can run it on several bytes at once (the value lies
+        in 0..255.0001, so truncating then clamping equals clampByteFromFloat).
+    */
+    void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
+                  std::uint8_t* __restrict out, int count, float f, float keep) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            int v = static_cast<int> (static_cast<float> (lower[j]) * f + static_cast<float> (upper[j]) * keep);
+            v = v < 0 ? 0 : (v > 255 ? 255 : v);
+            out[j] = static_cast<std::uint8_t> (v);
+        }
+    }
+
     void rgbaBilinear (const RgbaJob& job)
     {
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
-        std::vector<LinearTap> taps (static_cast<std::size_t> (job.cols.count()));
+        const int n = job.cols.count();
+        std::vector<LinearTap> taps (static_cast<std::size_t> (n));
 
-        for (int i = 0; i < job.cols.count(); ++i)
+        for (int i = 0; i < n; ++i)
             taps[static_cast<std::size_t> (i)] = linearTap (job.sourceX (job.cols.first + i), srcW);
 
         ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
+            // The horizontal mixes of a source row are the same for every destination row that
+            // reads it, so each band keeps the last two mixed rows.
+            std::vector<std::uint8_t> mixed[2] = { std::vector<std::uint8_t> (static_cast<std::size_t> (n) * 4),
+                                                   std::vector<std::uint8_t> (static_cast<std::size_t> (n) * 4) };
+            int mixedRow[2] = { -1, -1 };
+
+            auto mixRow = [&] (int slot, int sourceRow)
+            {
+                const std::uint8_t* __restrict s = job.src.getRowPointer (sourceRow);
+                std::uint8_t* __restrict out = mixed[slot].data();
+                const LinearTap* __restrict tx = taps.data();
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const LinearTap t = tx[i];
+                    const std::uint8_t* a = s + t.i0 * 4;
+                    const std::uint8_t* b = s + t.i1 * 4;
+
+                    for (int ch = 0; ch < 4; ++ch)
+                        out[i * 4 + ch] = static_cast<std::uint8_t> (lerpByte (a[ch], b[ch], t.f, t.keep));
+                }
+
+                mixedRow[slot] = sourceRow;
+            };
+
+            auto slotOf = [&] (int sourceRow) { return mixedRow[0] == sourceRow ? 0 : (mixedRow[1] == sourceRow ? 1 : -1); };
+
             for (int r = r0; r < r1; ++r)
             {
                 const int y = job.rows.first + r;
                 const LinearTap ty = linearTap (job.sourceY (y), srcH);
-                const std::uint8_t* __restrict top = job.src.getRowPointer (ty.i0);
-                const std::uint8_t* __restrict bottom = job.src.getRowPointer (ty.i1);
-                std::uint8_t* __restrict d = job.dst.getRowPointer (y) + job.cols.first * 4;
-                const LinearTap* __restrict tx = taps.data();
 
-                for (int i = 0; i < job.cols.count(); ++i)
+                int top = slotOf (ty.i0);
+                int bottom = slotOf (ty.i1);
+
+                if (top < 0)
                 {
-                    const LinearTap t = tx[i];
-                    const std::uint8_t* a = top + t.i0 * 4;
-                    const std::uint8_t* b = top + t.i1 * 4;
-                    const std::uint8_t* c = bottom + t.i0 * 4;
-                    const std::uint8_t* e = bottom + t.i1 * 4;
-
-                    for (int ch = 0; ch < 4; ++ch)
-                    {
-                        const int upper = lerpByte (a[ch], b[ch], t.f, t.keep);
-                        const int lower = lerpByte (c[ch], e[ch], t.f, t.keep);
-                        d[i * 4 + ch] = static_cast<std::uint8_t> (lerpByte (upper, lower, ty.f, ty.keep));
-                    }
+                    top = bottom == 0 ? 1 : 0;
+                    mixRow (top, ty.i0);
                 }
+
+                if (ty.i1 == ty.i0)
+                    bottom = top;
+                else if (bottom < 0)
+                {
+                    bottom = top == 0 ? 1 : 0;
+                    mixRow (bottom, ty.i1);
+                }
+
+                mixRows (mixed[top].data(), mixed[bottom].data(), job.dst.getRowPointer (y) + job.cols.first * 4, n * 4, ty.f, ty.keep);
             }
         }, bandsFor (job.rows.count(), job.cols.count()));
     }
