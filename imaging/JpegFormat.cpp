@@ -455,15 +455,18 @@ bool JPEGImageFormat::writeImageToStream (const juce::Image& image, juce::Output
     }
 
     const auto& properties = *image.getProperties();
-    const int markerCount = juce::jmin (JpegMarkers::getCount (properties), 65536);
+    const int markerCount = JpegMarkers::getCount (properties);
 
+    // The payload blocks own the bytes the kept-marker list points at (moving a block keeps
+    // its heap buffer).
     std::vector<juce::MemoryBlock> payloads;
     std::vector<KeptMarker> markers;
-    payloads.reserve ((size_t) markerCount);
-    markers.reserve ((size_t) markerCount);
 
     for (int k = 1; k <= markerCount; ++k)
     {
+        if (! properties.contains (JpegMarkers::codeKey (k)))
+            break;
+
         const int code = (int) properties.getWithDefault (JpegMarkers::codeKey (k), 0);
 
         // Only application and comment markers may be written here; any other code would

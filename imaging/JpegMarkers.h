@@ -41,6 +41,7 @@ namespace JpegMarkers
     /** Replaces the payload of kept marker k (k from 1 to "markerCount"). */
     void setPayload (juce::NamedValueSet& properties, int k, const void* data, size_t numBytes);
 
-    /** "markerCount" as an int, 0 when absent, never negative. */
+    /** "markerCount" as an int, 0 when absent, never negative. Loops over it stop at the first
+        missing "Marker" + k, since the count itself may be hostile. */
     int getCount (const juce::NamedValueSet& properties);
 }
