@@ -3,6 +3,8 @@
 #include "imaging/ParallelRows.h"
 #include "imaging/PixelColour.h"
 #include "imaging/PixelLimits.h"
+#include "imaging/PowBySquaring.h"
+#include "imaging/Resample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,25 +19,6 @@
 
 namespace
 {
-    /** (base)^e for a whole e >= 0 by repeated squaring, in single precision. */
-    inline float wholePower (float base, int e) noexcept
-    {
-        float result = 1.0f;
-
-        while (e > 0)
-        {
-            if ((e & 1) != 0)
-                result *= base;
-
-            e >>= 1;
-
-            if (e > 0)
-                base *= base;
-        }
-
-        return result;
-    }
-
     /** Whether the exponent takes the repeated-squaring path, and its whole value. */
     inline bool isWholeExponent (float exponent, int& whole) noexcept
     {
@@ -51,7 +34,7 @@ namespace
     inline float binWeight (int count, int maxCount, float exponent, bool whole, int wholeExponent) noexcept
     {
         const float ratio = static_cast<float> (count) / static_cast<float> (maxCount);
-        return whole ? wholePower (ratio, wholeExponent) : std::pow (ratio, exponent);
+        return whole ? powBySquaring (ratio, wholeExponent) : std::pow (ratio, exponent);
     }
 
     /** The footprint split into per-row offset lists, relative to the window's centre column.
@@ -183,7 +166,7 @@ namespace
                 r[0] = 0.0f;
 
                 for (int c = 1; c <= m; ++c)
-                    r[c] = wholePower (static_cast<float> (c) / static_cast<float> (m), 8);
+                    r[c] = powBySquaring (static_cast<float> (c) / static_cast<float> (m), 8);
 
                 ready[static_cast<std::size_t> (m)] = 1;
             }
@@ -477,3 +460,49 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
     return true;
 }
 
+//==============================================================================
+namespace
+{
+    constexpr int maxWindow = 65535;
+
+    bool windowToInt (float window, int& n) noexcept
+    {
+        if (! (window >= 0.0f) || window > static_cast<float> (maxWindow))
+            return false;
+
+        n = static_cast<int> (window);
+        return true;
+    }
+}
+
+KwImageAlphaByte* makePaintAreaFootprint (const KwImageAlphaByte& brush, float window)
+{
+    int n = 0;
+
+    if (! brush.isValid() || ! windowToInt (window, n))
+        return nullptr;
+
+    auto* footprint = KwImageAlphaByte::create (n + 1, n + 1);
+
+    if (footprint == nullptr)
+        return nullptr;
+
+    resampleRect (*footprint, brush,
+                  KwFloatRect (0.0f, 0.0f, static_cast<float> (brush.getWidth() - 1), static_cast<float> (brush.getHeight() - 1)),
+                  KwFloatRect (0.0f, 0.0f, static_cast<float> (n), static_cast<float> (n)), 1);
+    return footprint;
+}
+
+bool applyPaintAreaFilter (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window, int numBands)
+{
+    if (! image.isValid())
+        return false;
+
+    auto footprint = KwRef<KwImageAlphaByte>::adopt (makePaintAreaFootprint (brush, window));
+    return footprint && paintAreaFilterWithFootprint (image, *footprint, numBands);
+}
+
+bool paintAreaFilterRows (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window)
+{
+    return applyPaintAreaFilter (image, brush, window, 1);
+}
