@@ -7,11 +7,7 @@
 
 #include <algorithm>
 
-Layer::Layer()
-{
-    if (auto* factory = LayerPanelFactory::getInstance())
-        panel = factory->createPanel();
-}
+Layer::Layer() = default;
 
 Layer::~Layer()
 {
@@ -254,6 +250,15 @@ void Layer::prepareScratchImage (const LayerRenderContext& renderContext)
 }
 
 //==============================================================================
+LayerPanel* Layer::getPanel()
+{
+    if (panel == nullptr)
+        if (auto* factory = LayerPanelFactory::getInstance())
+            panel = factory->createPanel();
+
+    return panel.get();
+}
+
 void Layer::buildPanel()
 {
     // The tools stay owned; only the active choice is forgotten with the list being rebuilt.

@@ -44,8 +44,8 @@ class Layer : public GenericImageListCallback,
               public KwComboBoxCallback
 {
 public:
-    /** Visible, dirty, depends on the layers below, savable in presets, opacity 1, no name; makes
-        its panel container through the installed LayerPanelFactory (none without one).
+    /** Visible, dirty, depends on the layers below, savable in presets, opacity 1, no name.
+        Safe on any thread: the panel container is made later, on first use.
     */
     Layer();
 
@@ -245,11 +245,14 @@ public:
     void setRenderContext (const LayerRenderContext& newContext) noexcept { lastContext = newContext; }
 
     //==============================================================================
-    /** The panel container while the layer still owns it, else null. */
-    LayerPanel* getPanel() const noexcept { return panel.get(); }
+    /** The panel container, made through the installed LayerPanelFactory on first use and kept
+        until the interface tree takes it or releaseEditors drops it (a later call makes a new
+        one). Null without a factory. Message thread only.
+    */
+    LayerPanel* getPanel();
 
-    /** Hands the panel container to the interface tree that shows it. */
-    std::unique_ptr<LayerPanel> takePanel() noexcept { return std::move (panel); }
+    /** Hands the panel container (made first when needed) to the interface tree that shows it. */
+    std::unique_ptr<LayerPanel> takePanel() { getPanel(); return std::move (panel); }
 
     /** Builds the side panel; the base forgets its tools (without deleting) and creates the
         option pages. Effects override it.

@@ -205,9 +205,21 @@ public:
     */
     void saveState (KwPropertySet& set, const LayerStorageOptions& options) const;
 
-    /** Restores a stack written by saveState (see the class notes in the source for the quick
-        path of undo snapshots). Layers of unknown classes are left out; counts read from the set
-        are capped at the maximum layer count, and reading stops at the first missing class name.
+    /** Restores a stack written by saveState.
+
+        Quick path (undo snapshots of an unchanged stack): with options.useChildSets, when
+        "LayerCount" is the number of layers above the photo, "SelectedLayer" the selected index,
+        "ActiveUndoLayer" an index of the stack and every "ClassName" i the class of layer i, only
+        layer "ActiveUndoLayer" loads its settings (from its child set) and a preview render is
+        requested whatever requestRenderNow says; nothing else changes.
+
+        Otherwise every layer above the photo is deleted and the stored layers are created by
+        class name and appended with their settings and sub-layers. Layers of unknown classes are
+        left out; "LayerCount" and "SubLayerCount" are capped at the maximum layer count and
+        reading stops at the first missing class name. Settings text that does not parse leaves
+        the layer at its defaults. When no layer is selected afterwards, the layer at
+        "SelectedLayer" (or the top one, when that is not an index above the photo) is selected.
+
         @param layerCallback     owner given to every new layer
         @param requestRenderNow  request a full render afterwards
     */

@@ -301,8 +301,11 @@ TEST_F (LayerTest, PanelIsDeletedWithALayerThatWasNeverShown)
     ScopedFactory installed (factory);
 
     {
+        Layer unused;
         Layer neverShown;
+        EXPECT_EQ (factory.counts.panelsAlive, 0) << "made on first use only";
         EXPECT_NE (neverShown.getPanel(), nullptr);
+        EXPECT_EQ (neverShown.getPanel(), neverShown.getPanel());
         EXPECT_EQ (factory.counts.panelsAlive, 1);
     }
     EXPECT_EQ (factory.counts.panelsAlive, 0);
@@ -310,12 +313,20 @@ TEST_F (LayerTest, PanelIsDeletedWithALayerThatWasNeverShown)
     std::unique_ptr<LayerPanel> shown;
     {
         Layer layer;
+        layer.getPanel();
         shown = layer.takePanel();
-        EXPECT_EQ (layer.getPanel(), nullptr);
+        EXPECT_EQ (factory.counts.panelsAlive, 1);
     }
     EXPECT_EQ (factory.counts.panelsAlive, 1) << "the interface tree owns a panel it took";
     shown.reset();
     EXPECT_EQ (factory.counts.panelsAlive, 0);
+
+    {
+        Layer released;
+        released.getPanel();
+        released.releaseEditors();
+        EXPECT_EQ (factory.counts.panelsAlive, 0);
+    }
 
     LayerPanelFactory::setInstance (nullptr);
     Layer bare;
