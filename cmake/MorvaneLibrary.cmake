@@ -39,7 +39,7 @@ function(morvane_add_tests folder)
         return()
     endif()
     set(target ${name}_tests)
-    add_executable(${target} ${sources})
+    add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} morvane_test_support GTest::gtest GTest::gmock)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     gtest_discover_tests(${target}
