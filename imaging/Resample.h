@@ -59,10 +59,10 @@ void resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
 /** Replaces self's pixels by a width x height resample of the whole picture; the object (its count
     and identity) stays the same. Type 4 becomes 3 when the picture gets narrower, else 1; type 50
     only reallocates (every byte 0). The picture is resampled from (0, 0, W - 1, H - 1) into
-    (0, 0, width - 1, height - 1).
+    (0, 0, width - 1, height - 1). An empty picture becomes a width x height picture of zero bytes.
 
-    @returns false, leaving the picture as it was, when self is empty, the new size is refused
-             (0 or negative sides, more pixels than PixelLimits allows) or memory runs out
+    @returns false, leaving the picture as it was, when the new size is refused (0 or negative
+             sides, more pixels than PixelLimits allows) or memory runs out
 */
 bool resize (KwImageRgbaBytes& self, int width, int height, int type);
 
