@@ -82,10 +82,11 @@ bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::String& fileName)
 bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::File& file)
 {
     juce::FileInputStream in (file);
+    return in.openedOk() && loadFromCacheStream (self, in);
+}
 
-    if (! in.openedOk())
-        return false;
-
+bool loadFromCacheStream (KwImageRgbaBytes& self, juce::InputStream& in)
+{
     auto read = [&in] (void* dest, int n) { return in.read (dest, n); };
     const int width = readSize (read);
 

@@ -60,6 +60,9 @@ bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::String& fileName);
 /** The same, reading any file. */
 bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::File& file);
 
+/** The same, reading the cache-file layout from any stream. */
+bool loadFromCacheStream (KwImageRgbaBytes& self, juce::InputStream& in);
+
 /** Deletes the cache file of that name; a missing file is no error. */
 void deleteCacheFile (const juce::String& fileName);
 

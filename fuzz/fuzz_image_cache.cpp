@@ -1,0 +1,13 @@
+// Feeds arbitrary bytes to the picture cache-file reader.
+#include "imaging/ImageCacheFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    juce::MemoryInputStream in (data, size, false);
+    KwImageRgbaBytes picture;
+    loadFromCacheStream (picture, in);
+    return 0;
+}

@@ -1,0 +1,37 @@
+// Pictures stored as property-set text. The first byte picks the input's meaning:
+// even: the rest is the stored text itself; odd: the rest is the inflated payload (flag,
+// int16 sizes, pixels), which is compressed and encoded first so the size checks are reached.
+#include "imaging/ImagePropertyPayload.h"
+#include "imaging/MemoryBlockText.h"
+#include "imaging/ZlibStreams.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+
+    juce::String text;
+
+    if ((data[0] & 1) == 0)
+    {
+        text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1);
+    }
+    else
+    {
+        ZlibDeflater deflater (1);
+        deflater.write (data + 1, size - 1);
+        deflater.finish();
+        text = MemoryBlockText::encode (deflater.getOutput().getData(), deflater.getOutput().getDataSize());
+    }
+
+    if (auto* image = ImagePropertyPayload::decodeRgba (text))
+        image->release();
+
+    if (auto* mask = ImagePropertyPayload::decodeAlpha (text))
+        mask->release();
+
+    return 0;
+}

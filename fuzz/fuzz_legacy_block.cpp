@@ -1,0 +1,15 @@
+// Feeds arbitrary bytes to the reader of legacy "IMAG" picture blocks and bare zlib streams.
+#include "imaging/ImageCacheFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    juce::MemoryInputStream in (data, size, false);
+
+    if (auto* picture = readFromStream (in))
+        picture->release();
+
+    return 0;
+}
