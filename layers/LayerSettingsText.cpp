@@ -19,7 +19,7 @@ namespace LayerSettingsText
         if (xml == nullptr)
             return false;
 
-        set.loadFromPlistXml (xml.get());
+        set.loadFromPlistXml (*xml);
         return true;
     }
 }

@@ -15,6 +15,17 @@ namespace
         return loaded;
     }
 
+    /** The set as it comes back from a file in the binary pair form. */
+    KwPropertySet throughBinaryPairs (const KwPropertySet& set)
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (set.writeBinaryPairs (out));
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        KwPropertySet loaded;
+        EXPECT_TRUE (loaded.loadFromBinary (in));
+        return loaded;
+    }
+
     /** Class name, step, name and visibility of every layer above the photo. */
     std::string describe (const LayerManager& stack)
     {
@@ -59,7 +70,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (LayerManagerPersistenceTest, StoredStackRoundTripsThroughPlistText)
+TEST_F (LayerManagerPersistenceTest, StoredStackRoundTripsThroughPlistTextAndBinaryPairs)
 {
     auto source = makeRichStack();
     KwPropertySet stored;
@@ -71,6 +82,11 @@ TEST_F (LayerManagerPersistenceTest, StoredStackRoundTripsThroughPlistText)
     EXPECT_EQ (stored.getIntValue ("SubLayerCount3", -1), 1);
     EXPECT_EQ (stored.getValue ("SubLayerClassName3Sub0", {}), "ProbeSubLayer");
     EXPECT_TRUE (stored.getValue ("EffectDictionary2", {}).contains ("probeStep"));
+
+    // The binary pair form carries the same pairs.
+    auto fromBinary = makeStack (1);
+    fromBinary->restoreState (throughBinaryPairs (stored), nullptr, {}, false);
+    EXPECT_EQ (describe (*fromBinary), describe (*source));
 
     RecordingManagerCallback owner;
     LayerCallback layerOwner;
