@@ -155,7 +155,18 @@ namespace
             }
         }
 
-        jpeg_finish_decompress (&cinfo);
+        return true;
+    }
+
+    /** Reads to the end of the compressed data. Called after the saved markers are copied,
+        since finishing frees them.
+    */
+    bool finishJpeg (JpegReadState* state)
+    {
+        if (setjmp (state->err.jump) != 0)
+            return false;
+
+        jpeg_finish_decompress (&state->cinfo);
         return true;
     }
 
@@ -381,7 +392,12 @@ juce::Image JPEGImageFormat::decodeImage (juce::InputStream& input)
             properties.set ("resX", 72);
             properties.set ("resY", 72);
             keepMarkers (*state, properties);
+            decoded = finishJpeg (state.get());
+        }
 
+        if (decoded)
+        {
+            auto& properties = *image.getProperties();
             const auto& cinfo = state->cinfo;
 
             if (cinfo.saw_JFIF_marker && cinfo.density_unit == 1
