@@ -296,12 +296,27 @@ bool overlayBlend (KwImageRgbaBytes& self, const KwImageRgbaBytes& bottom, const
     if (! atLeast (self, width, height))
         return false;
 
+    // A top that is self and gets stretched would be read at other pixels than the ones being
+    // written, possibly by another band: read it from a copy instead.
+    KwImageRgbaBytes topCopy;
+    const KwImageRgbaBytes* topSource = &top;
+
+    if (&top == &self && (top.getWidth() != width || top.getHeight() != height))
+    {
+        if (! topCopy.reallocate (top.getWidth(), top.getHeight()))
+            return false;
+
+        topCopy.copyPixelsFrom (top);
+        topSource = &topCopy;
+    }
+
+    const KwImageRgbaBytes& sampled = *topSource;
     std::vector<int> topColumn, topRow;
 
     try
     {
-        topColumn = nearestIndexTable (width, top.getWidth());
-        topRow = nearestIndexTable (height, top.getHeight());
+        topColumn = nearestIndexTable (width, sampled.getWidth());
+        topRow = nearestIndexTable (height, sampled.getHeight());
     }
     catch (const std::bad_alloc&)
     {
@@ -314,7 +329,7 @@ bool overlayBlend (KwImageRgbaBytes& self, const KwImageRgbaBytes& bottom, const
         {
             std::uint8_t* dst = self.getRowPointer (y);
             const std::uint8_t* bot = bottom.getRowPointer (y);
-            const std::uint8_t* tp = top.getRowPointer (topRow[static_cast<std::size_t> (y)]);
+            const std::uint8_t* tp = sampled.getRowPointer (topRow[static_cast<std::size_t> (y)]);
             const int* __restrict column = topColumn.data();
 
             for (int x = 0; x < width; ++x)
