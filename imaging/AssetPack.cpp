@@ -1,6 +1,7 @@
 #include "imaging/AssetPack.h"
 
 #include "imaging/AssetPackFormat.h"
+#include "imaging/ImageFormats.h"
 #include "imaging/KwImageAlphaByte.h"
 #include "imaging/KwImageRgbaBytes.h"
 
@@ -245,30 +246,6 @@ namespace
         return index;
     }
 
-    /** The decoded picture as straight-alpha RGBA (count 1, owned by the caller), or nullptr. */
-    KwImageRgbaBytes* rgbaFromPicture (const juce::Image& picture)
-    {
-        auto rgba = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (picture.getWidth(), picture.getHeight()));
-
-        if (rgba == nullptr)
-            return nullptr;
-
-        const juce::Image::BitmapData bitmap (picture, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < picture.getHeight(); ++y)
-        {
-            std::uint8_t* out = rgba->getRowPointer (y);
-
-            for (int x = 0; x < picture.getWidth(); ++x)
-            {
-                const auto c = bitmap.getPixelColour (x, y);   // unpremultiplied
-                PixelColour::store (out + x * 4, PixelColour::pack (c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue()));
-            }
-        }
-
-        return rgba.handOver();
-    }
-
     juce::File executableFolder()
     {
         return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
@@ -449,7 +426,7 @@ juce::Image decodeAssetPicture (const void* data, std::size_t numBytes)
     if (data == nullptr || numBytes == 0)
         return {};
 
-    return juce::ImageFileFormat::loadFrom (data, numBytes);
+    return loadImageFromMemory (data, numBytes);
 }
 
 juce::Image loadAssetPackImage (const juce::String& groupName, const juce::String& entryName)
@@ -469,7 +446,12 @@ KwImageRgbaBytes* loadAssetPackRgbaImage (const juce::String& groupName, const j
     if (! picture.isValid())
         return nullptr;
 
-    return rgbaFromPicture (picture);
+    auto rgba = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (picture));
+
+    if (rgba == nullptr || ! rgba->isValid())
+        return nullptr;
+
+    return rgba.handOver();
 }
 
 KwImageAlphaByte* loadAssetPackAlphaImage (const juce::String& groupName, const juce::String& entryName)

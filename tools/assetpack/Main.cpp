@@ -45,6 +45,26 @@ namespace
         bool isPreview() const { return pack == nullptr; }
     };
 
+    /** Previews: a picture reduced by an integer factor, or a part of it, copied into a sheet. */
+    void pasteReduced (const KwImageRgbaBytes& picture, int factor, int srcX, int srcY, int w, int h,
+                       KwImageRgbaBytes& sheet, int dstX, int dstY)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                int sums[4] {};
+                for (int j = 0; j < factor; ++j)
+                    for (int i = 0; i < factor; ++i)
+                    {
+                        const auto c = picture.getPixel (srcX + x * factor + i, srcY + y * factor + j);
+                        sums[0] += PixelColour::red (c); sums[1] += PixelColour::green (c); sums[2] += PixelColour::blue (c);
+                    }
+                const int n = factor * factor;
+                if (sheet.contains (dstX + x, dstY + y))
+                    sheet.setPixel (PixelColour::pack (255, sums[0] / n, sums[1] / n, sums[2] / n), dstX + x, dstY + y);
+            }
+    }
+
     bool addPapers (Sink& sink)
     {
         for (int i = 0; i < AssetContents::numPapers; ++i)
@@ -55,8 +75,18 @@ namespace
             if (paper == nullptr)
                 return false;
 
-            if (sink.isPreview() ? ! sink.preview (name, AssetEncoding::encodePng (*paper))
-                                 : ! sink.add (AssetContents::texturesGroup, "Textures\\" + name + ".jpg",
+            if (sink.isPreview())
+            {
+                KwImageRgbaBytes sheet (1200, 400);
+                sheet.fill (PixelColour::pack (255, 255, 255, 255));
+                pasteReduced (*paper, 1, 1000, 800, 600, 400, sheet, 0, 0);
+                pasteReduced (*paper, 5, 0, 0, 600, 400, sheet, 600, 0);
+                if (! sink.preview (name, AssetEncoding::encodePng (sheet)))
+                    return false;
+                continue;
+            }
+
+            if (! sink.add (AssetContents::texturesGroup, "Textures\\" + name + ".jpg",
                                                AssetEncoding::encodeJpeg (*paper, AssetContents::jpegQuality)))
                 return false;
         }
@@ -66,6 +96,10 @@ namespace
 
     bool addWashes (Sink& sink)
     {
+        KwImageRgbaBytes sheet (6 * 252, 7 * 170);
+        sheet.fill (PixelColour::pack (255, 255, 255, 255));
+        int cell = 0;
+
         for (const auto& name : AssetContents::washNames())
         {
             auto wash = KwRef<KwImageRgbaBytes>::adopt (AssetGen::makeWash (name, AssetContents::washWidth, AssetContents::washHeight));
@@ -77,8 +111,14 @@ namespace
 
             if (sink.isPreview())
             {
-                if (! sink.preview ("wash-" + name, AssetEncoding::encodePng (*wash)))
-                    return false;
+                pasteReduced (*wash, 6, 0, 0, 250, 166, sheet, (cell % 6) * 252, (cell / 6) * 170);
+                if (cell < 4)
+                {
+                    KwImageRgbaBytes crop (500, 400);
+                    pasteReduced (*wash, 1, 500, 300, 500, 400, crop, 0, 0);
+                    sink.preview ("wash-" + name + "-crop", AssetEncoding::encodePng (crop));
+                }
+                ++cell;
                 continue;
             }
 
@@ -87,11 +127,15 @@ namespace
                 return false;
         }
 
-        return true;
+        return ! sink.isPreview() || sink.preview ("washes", AssetEncoding::encodePng (sheet));
     }
 
     bool addBlooms (Sink& sink)
     {
+        KwImageRgbaBytes sheet (6 * 252, 5 * 170);
+        sheet.fill (PixelColour::pack (255, 255, 255, 255));
+        int cell = 0;
+
         for (const int number : AssetContents::bloomNumbers())
         {
             const auto name = AssetContents::bloomName (number);
@@ -104,8 +148,12 @@ namespace
 
             if (sink.isPreview())
             {
-                if (! sink.preview (name, AssetEncoding::encodeGreyPng (*bloom)))
-                    return false;
+                KwImageRgbaBytes rgba (bloom->getWidth(), bloom->getHeight());
+                rgba.setFromMask (*bloom);
+                pasteReduced (rgba, 6, 0, 0, 250, 166, sheet, (cell % 6) * 252, (cell / 6) * 170);
+                if (cell < 2)
+                    sink.preview (name, AssetEncoding::encodeGreyPng (*bloom));
+                ++cell;
                 continue;
             }
 
@@ -114,7 +162,7 @@ namespace
                 return false;
         }
 
-        return true;
+        return ! sink.isPreview() || sink.preview ("blooms", AssetEncoding::encodePng (sheet));
     }
 }
 

@@ -185,20 +185,24 @@ namespace AssetGen
         KwImageRgbaBytes* laid (int w, int h)
         {
             Plane height (w, h);
-            const FractalNoise wobble (160.0f, 3, 0.5f, 401);
-            const FractalNoise strength (70.0f, 3, 0.5f, 402);
+            // The slow wobble of the lines and their varying depth, as smooth planes.
+            Plane wobble (w, h);
+            addCoarseNoise (wobble, FractalNoise (160.0f, 3, 0.5f, 401), 1.0f, 8);
+            Plane strength (w, h, 0.5f);
+            addCoarseNoise (strength, FractalNoise (70.0f, 3, 0.5f, 402), 1.0f, 4);
             constexpr float laidPitch = 8.0f;
             constexpr float chainPitch = 150.0f;
 
             forRows (h, [&] (int y)
             {
                 float* row = height.row (y);
+                const float* wob = wobble.row (y);
+                const float* str = strength.row (y);
                 for (int x = 0; x < w; ++x)
                 {
-                    const float fx = static_cast<float> (x), fy = static_cast<float> (y);
-                    const float phase = (fy + 6.0f * (wobble.sample (fx, fy) - 0.5f)) / laidPitch;
+                    const float phase = (static_cast<float> (y) + 6.0f * wob[x]) / laidPitch;
                     const float line = 0.5f + 0.5f * std::cos (6.2831853f * phase);
-                    row[x] = 0.3f * line * (0.5f + strength.sample (fx, fy));
+                    row[x] = 0.3f * line * (0.5f + str[x]);
                 }
             });
 
@@ -208,13 +212,15 @@ namespace AssetGen
             Plane light = shade (height, 0.3f);
 
             // Chain lines: the paper is thinner over the wires, so slightly darker in reflection.
-            const FractalNoise drift (300.0f, 2, 0.5f, 405);
+            Plane drift (w, h);
+            addCoarseNoise (drift, FractalNoise (300.0f, 2, 0.5f, 405), 10.0f, 8);
             forRows (h, [&] (int y)
             {
                 float* row = light.row (y);
+                const float* dr = drift.row (y);
                 for (int x = 0; x < w; ++x)
                 {
-                    const float fx = static_cast<float> (x) + 10.0f * (drift.sample (static_cast<float> (x), static_cast<float> (y)) - 0.5f);
+                    const float fx = static_cast<float> (x) + dr[x];
                     const float m = std::fmod (fx + 40.0f, chainPitch) - chainPitch * 0.5f;
                     const float chain = std::exp (-(m * m) / (2.0f * 4.0f * 4.0f));
                     row[x] -= 0.03f * chain;
