@@ -1,5 +1,7 @@
-# JUCE's modules are compiled once per build tree into two static libraries:
-# morvane_juce_base (no windows) and morvane_juce_gui (components and windows).
+# JUCE's modules are compiled once per build tree into one static library, morvane_juce.
+# Folders without windows (imaging, layers) include only the non-GUI module headers;
+# morvane_juce_base and morvane_juce_gui name the same library so that each folder states
+# which side of JUCE it uses.
 set(MORVANE_JUCE_DEFINITIONS
     JUCE_INCLUDE_PNGLIB_CODE=0
     JUCE_INCLUDE_JPEGLIB_CODE=0
@@ -25,8 +27,8 @@ function(morvane_juce_library name)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-morvane_juce_library(morvane_juce_base
-    juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics)
-morvane_juce_library(morvane_juce_gui
+morvane_juce_library(morvane_juce
     juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
     juce::juce_gui_basics juce::juce_gui_extra)
+add_library(morvane_juce_base ALIAS morvane_juce)
+add_library(morvane_juce_gui ALIAS morvane_juce)

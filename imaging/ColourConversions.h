@@ -1,0 +1,215 @@
+#pragma once
+
+#include <cstdint>
+
+/** Hue / saturation / lightness conversions of 8-bit colours.
+
+    Two hue scales are in use. The "degree" functions (convertRgbToHsl, convertHslToRgb,
+    hueToChannelByte) put the hue on 0..360 with 60 per sixth of the circle; the "255"
+    functions put it on a 0..255 circle with 42.5 per sixth. Saturation and lightness are
+    0..255 in both.
+
+    RGB to HSL runs in single precision; HSL to RGB runs in double precision (p and q, the two
+    lightness terms, and the channel ramp). The per-pixel ones are inline so that the picture
+    passes can use them in their inner loops. All functions are pure and thread-safe.
+*/
+
+//==============================================================================
+/** The ramp value of one channel on the 0..255 hue circle, before scaling to a byte.
+
+    x is wrapped once (x > 255 gives x - 255, x < 0 gives x + 255); then the value rises from
+    p to q over the first sixth (42.5), stays at q up to 127.5, falls back to p by 170 and
+    stays at p above.
+*/
+inline double hslChannelValue255 (double p, double q, double x) noexcept
+{
+    if (x > 255.0)    x -= 255.0;
+    else if (x < 0.0) x += 255.0;
+
+    if (x < 42.5)  return p + (q - p) * x / 42.5;
+    if (x < 127.5) return q;
+    if (x < 170.0) return p + (q - p) * (170.0 - x) / 42.5;
+    return p;
+}
+
+/** The same ramp as hslChannelValue255 on the 0..360 degree circle (sixth 60, half 180,
+    two thirds 240; x wrapped once at 360).
+*/
+inline double hslChannelValueDegrees (double p, double q, double x) noexcept
+{
+    if (x > 360.0)    x -= 360.0;
+    else if (x < 0.0) x += 360.0;
+
+    if (x < 60.0)  return p + (q - p) * x / 60.0;
+    if (x < 180.0) return q;
+    if (x < 240.0) return p + (q - p) * (240.0 - x) / 60.0;
+    return p;
+}
+
+namespace ColourConversionsDetail
+{
+    inline int byteFrom (double v) noexcept
+    {
+        const int i = static_cast<int> (v);
+        return i < 0 ? 0 : (i > 255 ? 255 : i);
+    }
+
+    /** The HSL lightness terms for saturation s and lightness l (both 0..255):
+        q = (s + 255) x l / 65025 below l = 128, else (l + s - l x s / 255) / 255; p = l / 127.5 - q.
+    */
+    inline void lightnessTerms (int s, int l, double& p, double& q) noexcept
+    {
+        q = l < 128 ? static_cast<double> ((s + 255) * l) / 65025.0
+                    : (static_cast<double> (l + s) - static_cast<double> (l * s) / 255.0) / 255.0;
+        p = static_cast<double> (l) / 127.5 - q;
+    }
+}
+
+/** A channel byte on the 0..255 hue circle, rounded: int(value x 255 + 0.5), clamped. */
+inline int hslChannel255 (double p, double q, double x) noexcept
+{
+    return ColourConversionsDetail::byteFrom (hslChannelValue255 (p, q, x) * 255.0 + 0.5);
+}
+
+/** A channel byte on the 0..255 hue circle, truncated: int(value x 255), clamped. */
+inline int hslChannel255Truncated (double p, double q, double x) noexcept
+{
+    return ColourConversionsDetail::byteFrom (hslChannelValue255 (p, q, x) * 255.0);
+}
+
+/** A channel byte for a hue in degrees, rounded: int(value x 255 + 0.5), clamped.
+
+    @param p    the low lightness term (see convertHslToRgb)
+    @param q    the high lightness term
+    @param hue  the channel's hue in degrees: hue + 120 for red, hue for green, hue - 120 for blue
+*/
+inline int hueToChannelByte (double p, double q, double hue) noexcept
+{
+    return ColourConversionsDetail::byteFrom (hslChannelValueDegrees (p, q, hue) * 255.0 + 0.5);
+}
+
+//==============================================================================
+/** Converts one pixel's colour bytes in place to the 0..255 HSL scale, truncating.
+
+    On entry the three bytes are red, green, blue; on return they are hue (0..255 circle),
+    lightness and saturation, in that order. lightness = (max + min) x 0.5; saturation =
+    (max - min) x 255 / (lightness < 128 ? max + min : 511 - max - min); grey has hue and
+    saturation 0.
+*/
+inline void pixelToHsl255 (std::uint8_t& redToHue, std::uint8_t& greenToLightness, std::uint8_t& blueToSaturation) noexcept
+{
+    const int r = redToHue, g = greenToLightness, b = blueToSaturation;
+    const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const float l = static_cast<float> (mx + mn) * 0.5f;
+    int hue = 0, saturation = 0;
+
+    if (mx != mn)
+    {
+        const int range = mx - mn;
+        // Both operands are whole and positive: the integer quotient equals the truncated float one.
+        saturation = range * 255 / (l < 128.0f ? mx + mn : 511 - mx - mn);
+
+        const float fr = static_cast<float> (range);
+        float h = r == mx ? static_cast<float> (g - b) / fr
+                : g == mx ? static_cast<float> (b - r) / fr + 2.0f
+                          : static_cast<float> (r - g) / fr + 4.0f;
+        h *= 42.5f;
+
+        if (h < 0.0f)        h += 255.0f;
+        else if (h > 255.0f) h -= 255.0f;
+
+        hue = static_cast<int> (h);
+    }
+
+    redToHue = static_cast<std::uint8_t> (hue);
+    greenToLightness = static_cast<std::uint8_t> (static_cast<int> (l));
+    blueToSaturation = static_cast<std::uint8_t> (saturation);
+}
+
+/** Converts one pixel's bytes in place from the 0..255 HSL scale back to red, green, blue,
+    truncating (hslChannel255Truncated).
+
+    On entry the bytes are hue, lightness, saturation (the order pixelToHsl255 leaves); on
+    return they are red, green, blue. Saturation 0 gives grey of the lightness.
+*/
+inline void pixelFromHsl255 (std::uint8_t& hueToRed, std::uint8_t& lightnessToGreen, std::uint8_t& saturationToBlue) noexcept
+{
+    const int h = hueToRed, l = lightnessToGreen, s = saturationToBlue;
+
+    if (s == 0)
+    {
+        hueToRed = saturationToBlue = lightnessToGreen;
+        return;
+    }
+
+    double p, q;
+    ColourConversionsDetail::lightnessTerms (s, l, p, q);
+    const double x = static_cast<double> (h);
+
+    hueToRed         = static_cast<std::uint8_t> (hslChannel255Truncated (p, q, x + 85.0));
+    lightnessToGreen = static_cast<std::uint8_t> (hslChannel255Truncated (p, q, x));
+    saturationToBlue = static_cast<std::uint8_t> (hslChannel255Truncated (p, q, x - 85.0));
+}
+
+//==============================================================================
+/** Red, green, blue (0..255) to hue on the 0..255 circle, saturation and lightness, each
+    rounded (+ 0.5, truncated). Formulas as pixelToHsl255; the hue can come out as 255.
+*/
+inline void convertRgbToHsl255 (int red, int green, int blue, int& hue, int& saturation, int& lightness) noexcept
+{
+    const int mx = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
+    const int mn = red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);
+    const float l = static_cast<float> (mx + mn) * 0.5f;
+
+    lightness = static_cast<int> (l + 0.5f);
+
+    if (mx == mn)
+    {
+        hue = saturation = 0;
+        return;
+    }
+
+    const float range = static_cast<float> (mx - mn);
+    const float s = range * 255.0f / static_cast<float> (l < 128.0f ? mx + mn : 511 - mx - mn);
+    float h = red == mx   ? static_cast<float> (green - blue) / range
+            : green == mx ? static_cast<float> (blue - red) / range + 2.0f
+                          : static_cast<float> (red - green) / range + 4.0f;
+    h *= 42.5f;
+
+    if (h < 0.0f)        h += 255.0f;
+    else if (h > 255.0f) h -= 255.0f;
+
+    saturation = static_cast<int> (s + 0.5f);
+    hue = static_cast<int> (h + 0.5f);
+}
+
+/** Red, green, blue (0..255) to hue in degrees, saturation and lightness (0..255), each
+    rounded (+ 0.5, truncated). The hue can come out as 360.
+*/
+void convertRgbToHsl (int red, int green, int blue, int& hue, int& saturation, int& lightness) noexcept;
+
+/** Hue on the 0..255 circle, saturation and lightness (0..255) back to red, green, blue,
+    rounded (hslChannel255).
+*/
+inline void convertHslToRgb255 (int hue, int saturation, int lightness, int& red, int& green, int& blue) noexcept
+{
+    if (saturation == 0)
+    {
+        red = green = blue = lightness;
+        return;
+    }
+
+    double p, q;
+    ColourConversionsDetail::lightnessTerms (saturation, lightness, p, q);
+    const double x = static_cast<double> (hue);
+
+    red   = hslChannel255 (p, q, x + 85.0);
+    green = hslChannel255 (p, q, x);
+    blue  = hslChannel255 (p, q, x - 85.0);
+}
+
+/** Hue in degrees, saturation and lightness (0..255) back to red, green, blue, rounded
+    (hueToChannelByte).
+*/
+void convertHslToRgb (int hue, int saturation, int lightness, int& red, int& green, int& blue) noexcept;
