@@ -3,6 +3,8 @@
 #include "imaging/ParallelRows.h"
 #include "imaging/PixelColour.h"
 #include "imaging/PixelLimits.h"
+#include "imaging/PowBySquaring.h"
+#include "imaging/Resample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,25 +19,6 @@
 
 namespace
 {
-    /** (base)^e for a whole e >= 0 by repeated squaring, in single precision. */
-    inline float wholePower (float base, int e) noexcept
-    {
-        float result = 1.0f;
-
-        while (e > 0)
-        {
-            if ((e & 1) != 0)
-                result *= base;
-
-            e >>= 1;
-
-            if (e > 0)
-                base *= base;
-        }
-
-        return result;
-    }
-
     /** Whether the exponent takes the repeated-squaring path, and its whole value. */
     inline bool isWholeExponent (float exponent, int& whole) noexcept
     {
@@ -51,7 +34,7 @@ namespace
     inline float binWeight (int count, int maxCount, float exponent, bool whole, int wholeExponent) noexcept
     {
         const float ratio = static_cast<float> (count) / static_cast<float> (maxCount);
-        return whole ? wholePower (ratio, wholeExponent) : std::pow (ratio, exponent);
+        return whole ? powBySquaring (ratio, wholeExponent) : std::pow (ratio, exponent);
     }
 
     /** The footprint split into per-row offset lists, relative to the window's centre column.
@@ -141,14 +124,16 @@ namespace
             const __m128i zero = _mm_setzero_si128();
             const __m128i v = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (px)), zero), zero);
             auto* b = reinterpret_cast<__m128i*> (bins[lum]);
-            _mm_store_si128 (b, _mm_sub_epi32 (_mm_load_si128 (b), v));
+            const __m128i result = _mm_sub_epi32 (_mm_load_si128 (b), v);
+            _mm_store_si128 (b, result);
+            const int count = _mm_cvtsi128_si32 (result);
            #else
-            bins[lum][0] -= 1;
+            const int count = --bins[lum][0];
             bins[lum][1] -= static_cast<std::int32_t> ((px >> 8) & 0xff);
             bins[lum][2] -= static_cast<std::int32_t> ((px >> 16) & 0xff);
             bins[lum][3] -= static_cast<std::int32_t> (px >> 24);
            #endif
-            if (bins[lum][0] == 0)
+            if (count == 0)
                 occupied[lum >> 6] &= ~(std::uint64_t (1) << (lum & 63));
         }
     };
@@ -181,7 +166,7 @@ namespace
                 r[0] = 0.0f;
 
                 for (int c = 1; c <= m; ++c)
-                    r[c] = wholePower (static_cast<float> (c) / static_cast<float> (m), 8);
+                    r[c] = powBySquaring (static_cast<float> (c) / static_cast<float> (m), 8);
 
                 ready[static_cast<std::size_t> (m)] = 1;
             }
@@ -196,29 +181,28 @@ namespace
         std::vector<std::uint8_t> ready;
     };
 
-    template <typename Visit>
-    inline void forEachOccupied (const std::uint64_t* occupied, Visit&& visit) noexcept
-    {
-        for (int word = 0; word < 4; ++word)
-        {
-            std::uint64_t bits = occupied[word];
-
-            while (bits != 0)
-            {
-                visit ((word << 6) + __builtin_ctzll (bits));
-                bits &= bits - 1;
-            }
-        }
-    }
-
     /** pickHistogramColour with the exponent 8, over the occupied bins only: skipped bins would
         add exactly 0 to every sum, and the visiting order is the same ascending one, so the
         bytes equal those of the plain pick.
     */
     inline void pickFromBand (BandHistogram& h, WeightTable& table, std::uint8_t* __restrict out) noexcept
     {
-        int m = 1;
-        forEachOccupied (h.occupied, [&] (int bin) { m = std::max (m, static_cast<int> (h.bins[bin][0])); });
+        // Gather the occupied bins in ascending order first, finding the largest count on the way.
+        std::uint8_t list[256];
+        int numBins = 0, m = 1;
+
+        for (int word = 0; word < 4; ++word)
+        {
+            std::uint64_t bits = h.occupied[word];
+
+            while (bits != 0)
+            {
+                const int bin = (word << 6) + __builtin_ctzll (bits);
+                list[numBins++] = static_cast<std::uint8_t> (bin);
+                m = std::max (m, static_cast<int> (h.bins[bin][0]));
+                bits &= bits - 1;
+            }
+        }
 
         const float* weights = table.isValid() ? table.row (m) : nullptr;
         float total = 0.000001f;
@@ -226,14 +210,15 @@ namespace
        #if defined(__SSE2__)
         __m128 acc = _mm_setzero_ps();
 
-        forEachOccupied (h.occupied, [&] (int bin)
+        for (int i = 0; i < numBins; ++i)
         {
-            const int count = h.bins[bin][0];
+            const std::int32_t* bin = h.bins[list[i]];
+            const int count = bin[0];
             const float w = weights != nullptr ? weights[count] : binWeight (count, m, 8.0f, true, 8);
             total += w;
-            const __m128 v = _mm_cvtepi32_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (h.bins[bin])));
+            const __m128 v = _mm_cvtepi32_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (bin)));
             acc = _mm_add_ps (acc, _mm_div_ps (_mm_mul_ps (v, _mm_set1_ps (w)), _mm_set1_ps (static_cast<float> (count))));
-        });
+        }
 
         alignas (16) float sums[4];
         _mm_store_ps (sums, acc);
@@ -241,16 +226,17 @@ namespace
        #else
         float red = 0.0f, green = 0.0f, blue = 0.0f;
 
-        forEachOccupied (h.occupied, [&] (int bin)
+        for (int i = 0; i < numBins; ++i)
         {
-            const int count = h.bins[bin][0];
+            const std::int32_t* bin = h.bins[list[i]];
+            const int count = bin[0];
             const float w = weights != nullptr ? weights[count] : binWeight (count, m, 8.0f, true, 8);
             const float c = static_cast<float> (count);
             total += w;
-            red   += static_cast<float> (h.bins[bin][1]) * w / c;
-            green += static_cast<float> (h.bins[bin][2]) * w / c;
-            blue  += static_cast<float> (h.bins[bin][3]) * w / c;
-        });
+            red   += static_cast<float> (bin[1]) * w / c;
+            green += static_cast<float> (bin[2]) * w / c;
+            blue  += static_cast<float> (bin[3]) * w / c;
+        }
        #endif
 
         out[1] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (red / total));
@@ -306,72 +292,89 @@ namespace
         const int width = src.width, height = src.height, r = kernel.r;
         const int side = 2 * r + 1;
 
-        struct ActiveRow { const std::uint32_t* px; const std::uint8_t* lum; int dy; };
-        std::vector<ActiveRow> rows (static_cast<std::size_t> (side));
+        // One tap per footprint pixel that enters or leaves when the window moves right, for the
+        // rows of the current output row's window that lie inside the picture.
+        struct Tap { const std::uint8_t* lum; const std::uint32_t* px; int offset; };
+        std::vector<Tap> leaving, entering;
+        leaving.reserve (kernel.leave.size());
+        entering.reserve (kernel.enter.size());
 
         // Columns where every leaving and entering offset (-r - 1 .. r) lies inside the row.
         const int safeFirst = r + 1, safeEnd = width - r;
 
         for (int y = y0; y < y1; ++y)
         {
-            int numRows = 0;
+            hist.clear();
+            leaving.clear();
+            entering.clear();
 
             for (int dy = 0; dy < side; ++dy)
             {
                 const int yy = y - r + dy;
 
-                if (yy < 0 || yy >= height || kernel.allStart[static_cast<std::size_t> (dy)] == kernel.allStart[static_cast<std::size_t> (dy) + 1])
+                if (yy < 0 || yy >= height)
                     continue;
 
-                const std::size_t offset = static_cast<std::size_t> (yy) * static_cast<std::size_t> (width);
-                rows[static_cast<std::size_t> (numRows++)] = { src.pixels.get() + offset, src.luminance.get() + offset, dy };
-            }
+                const std::size_t rowStart = static_cast<std::size_t> (yy) * static_cast<std::size_t> (width);
+                const std::uint8_t* lum = src.luminance.get() + rowStart;
+                const std::uint32_t* px = src.pixels.get() + rowStart;
+                const std::size_t k = static_cast<std::size_t> (dy);
 
-            hist.clear();
+                for (int i = kernel.allStart[k]; i < kernel.allStart[k + 1]; ++i)
+                {
+                    const int o = kernel.all[static_cast<std::size_t> (i)];
 
-            for (int i = 0; i < numRows; ++i)
-            {
-                const auto& row = rows[static_cast<std::size_t> (i)];
-                const int* o = kernel.all.data() + kernel.allStart[static_cast<std::size_t> (row.dy)];
-                const int* oEnd = kernel.all.data() + kernel.allStart[static_cast<std::size_t> (row.dy) + 1];
+                    if (o >= 0 && o < width)
+                        hist.add (lum[o], px[o]);
+                }
 
-                for (; o != oEnd; ++o)
-                    if (*o >= 0 && *o < width)
-                        hist.add (row.lum[*o], row.px[*o]);
+                for (int i = kernel.leaveStart[k]; i < kernel.leaveStart[k + 1]; ++i)
+                    leaving.push_back ({ lum, px, kernel.leave[static_cast<std::size_t> (i)] });
+
+                for (int i = kernel.enterStart[k]; i < kernel.enterStart[k + 1]; ++i)
+                    entering.push_back ({ lum, px, kernel.enter[static_cast<std::size_t> (i)] });
             }
 
             std::uint8_t* __restrict out = image.getRowPointer (y);
             pickFromBand (hist, table, out);
 
+            const Tap* const leaveBegin = leaving.data();
+            const Tap* const leaveEnd = leaveBegin + leaving.size();
+            const Tap* const enterBegin = entering.data();
+            const Tap* const enterEnd = enterBegin + entering.size();
+
             for (int x = 1; x < width; ++x)
             {
-                const bool inside = x >= safeFirst && x < safeEnd;
-
-                for (int i = 0; i < numRows; ++i)
+                if (x >= safeFirst && x < safeEnd)
                 {
-                    const auto& row = rows[static_cast<std::size_t> (i)];
-                    const std::size_t dy = static_cast<std::size_t> (row.dy);
-                    const int* lo = kernel.leave.data() + kernel.leaveStart[dy];
-                    const int* loEnd = kernel.leave.data() + kernel.leaveStart[dy + 1];
-                    const int* eo = kernel.enter.data() + kernel.enterStart[dy];
-                    const int* eoEnd = kernel.enter.data() + kernel.enterStart[dy + 1];
-                    const std::uint32_t* __restrict px = row.px + x;
-                    const std::uint8_t* __restrict lum = row.lum + x;
-
-                    if (inside)
+                    for (const Tap* t = leaveBegin; t != leaveEnd; ++t)
                     {
-                        for (; lo != loEnd; ++lo) hist.remove (lum[*lo], px[*lo]);
-                        for (; eo != eoEnd; ++eo) hist.add (lum[*eo], px[*eo]);
+                        const int i = x + t->offset;
+                        hist.remove (t->lum[i], t->px[i]);
                     }
-                    else
-                    {
-                        for (; lo != loEnd; ++lo)
-                            if (x + *lo >= 0 && x + *lo < width)
-                                hist.remove (lum[*lo], px[*lo]);
 
-                        for (; eo != eoEnd; ++eo)
-                            if (x + *eo >= 0 && x + *eo < width)
-                                hist.add (lum[*eo], px[*eo]);
+                    for (const Tap* t = enterBegin; t != enterEnd; ++t)
+                    {
+                        const int i = x + t->offset;
+                        hist.add (t->lum[i], t->px[i]);
+                    }
+                }
+                else
+                {
+                    for (const Tap* t = leaveBegin; t != leaveEnd; ++t)
+                    {
+                        const int i = x + t->offset;
+
+                        if (i >= 0 && i < width)
+                            hist.remove (t->lum[i], t->px[i]);
+                    }
+
+                    for (const Tap* t = enterBegin; t != enterEnd; ++t)
+                    {
+                        const int i = x + t->offset;
+
+                        if (i >= 0 && i < width)
+                            hist.add (t->lum[i], t->px[i]);
                     }
                 }
 
@@ -457,3 +460,49 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
     return true;
 }
 
+//==============================================================================
+namespace
+{
+    constexpr int maxWindow = 65535;
+
+    bool windowToInt (float window, int& n) noexcept
+    {
+        if (! (window >= 0.0f) || window > static_cast<float> (maxWindow))
+            return false;
+
+        n = static_cast<int> (window);
+        return true;
+    }
+}
+
+KwImageAlphaByte* makePaintAreaFootprint (const KwImageAlphaByte& brush, float window)
+{
+    int n = 0;
+
+    if (! brush.isValid() || ! windowToInt (window, n))
+        return nullptr;
+
+    auto* footprint = KwImageAlphaByte::create (n + 1, n + 1);
+
+    if (footprint == nullptr)
+        return nullptr;
+
+    resampleRect (*footprint, brush,
+                  KwFloatRect (0.0f, 0.0f, static_cast<float> (brush.getWidth() - 1), static_cast<float> (brush.getHeight() - 1)),
+                  KwFloatRect (0.0f, 0.0f, static_cast<float> (n), static_cast<float> (n)), 1);
+    return footprint;
+}
+
+bool applyPaintAreaFilter (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window, int numBands)
+{
+    if (! image.isValid())
+        return false;
+
+    auto footprint = KwRef<KwImageAlphaByte>::adopt (makePaintAreaFootprint (brush, window));
+    return footprint && paintAreaFilterWithFootprint (image, *footprint, numBands);
+}
+
+bool paintAreaFilterRows (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window)
+{
+    return applyPaintAreaFilter (image, brush, window, 1);
+}

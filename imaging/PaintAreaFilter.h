@@ -50,3 +50,26 @@ void pickHistogramColour (const std::int32_t* counts, const std::int32_t* sumRed
              square or memory runs out
 */
 bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaByte& footprint, int numBands = 0);
+
+/** Filters the picture in place with the paint-area filter.
+
+    Alpha is left as it was; red, green and blue are replaced. Rows are cut into bands on the
+    shared pool; a picture fewer than 2 x int(window) rows high is filtered as one band.
+
+    @param image     the picture to filter (changed in place)
+    @param brush     the brush mask; only whether a footprint value is at least 128 matters
+    @param window    the window size in pixels (0 to 65535; the integer part is used)
+    @param numBands  the band count; 0 or less means one band per hardware thread
+    @returns false, with the picture unchanged, when the picture or the brush is empty, the
+             window is out of range or memory runs out
+*/
+bool applyPaintAreaFilter (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window, int numBands = 0);
+
+/** applyPaintAreaFilter on the calling thread alone (one band). */
+bool paintAreaFilterRows (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window);
+
+/** The filter's footprint: a new (n + 1) x (n + 1) mask with n = int(window), the whole brush
+    resampled into it bilinearly. Owned by the caller (count 1); null when the brush is empty,
+    the window is out of range or memory runs out.
+*/
+KwImageAlphaByte* makePaintAreaFootprint (const KwImageAlphaByte& brush, float window);

@@ -172,6 +172,59 @@ TEST (PaintAreaFilter, DarkFootprintGivesBlackAndBadFootprintsAreRefused)
     EXPECT_FALSE (paintAreaFilterWithFootprint (noPicture, *dark));
 }
 
+TEST (PaintAreaFilter, BrushIsResampledIntoTheFootprint)
+{
+    // The effect's brush is far larger than the window; the filter shrinks it to (n + 1) x (n + 1).
+    const auto brush = makeOctagonBrush (500);
+    const auto source = makeFixture (45, 41, 12);
+
+    for (float size : { 0.0f, 1.0f })
+    {
+        const auto footprint = Mask::adopt (makePaintAreaFootprint (*brush, windowFor (size)));
+        ASSERT_TRUE (footprint);
+        EXPECT_EQ (footprint->getWidth(), static_cast<int> (windowFor (size)) + 1);
+        EXPECT_EQ (footprint->getHeight(), footprint->getWidth());
+        EXPECT_EQ (footprint->getRowPointer (0)[0], 0);
+        EXPECT_EQ (footprint->getRowPointer (footprint->getWidth() / 2)[footprint->getWidth() / 2], 255);
+
+        const auto expected = filteredByReference (*source, *footprint);
+        auto actual = Rgba::adopt (source->createCopy());
+        ASSERT_TRUE (applyPaintAreaFilter (*actual, *brush, windowFor (size), 3));
+        EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << size;
+
+        auto oneThread = Rgba::adopt (source->createCopy());
+        ASSERT_TRUE (paintAreaFilterRows (*oneThread, *brush, windowFor (size)));
+        EXPECT_TRUE (TestPictures::samePixels (*expected, *oneThread)) << size;
+    }
+
+    // A brush of the footprint's own size is taken unchanged.
+    const auto exact = makeOctagonBrush (10);
+    EXPECT_TRUE (TestPictures::sameBytes (*exact, *Mask::adopt (makePaintAreaFootprint (*exact, 9.5f))));
+}
+
+TEST (PaintAreaFilter, WindowsBelowOnePixelAndOutOfRange)
+{
+    auto solid = Mask::adopt (KwImageAlphaByte::create (5, 5));
+    solid->fill (255);
+    auto image = Rgba::adopt (TestPictures::makeFromPixels (2, 1, { PixelColour::pack (255, 10, 20, 30), PixelColour::pack (255, 0, 255, 1) }));
+    ASSERT_TRUE (applyPaintAreaFilter (*image, *solid, 0.5f));
+    EXPECT_EQ (pixelAt (*image, 0, 0), PixelColour::pack (255, 9, 19, 29));
+    EXPECT_EQ (pixelAt (*image, 1, 0), PixelColour::pack (255, 0, 254, 0));
+
+    const KwImageAlphaByte noBrush;
+    const auto source = makeFixture (10, 10, 2);
+
+    struct Case { const KwImageAlphaByte* brush; float window; };
+
+    for (auto c : { Case { &noBrush, 9.0f }, Case { solid.get(), -1.0f }, Case { solid.get(), std::numeric_limits<float>::quiet_NaN() },
+                    Case { solid.get(), 1.0e9f }, Case { solid.get(), 40000.0f } })
+    {
+        auto copy = Rgba::adopt (source->createCopy());
+        EXPECT_FALSE (applyPaintAreaFilter (*copy, *c.brush, c.window)) << c.window;
+        EXPECT_TRUE (TestPictures::samePixels (*source, *copy));
+    }
+}
+
 //==============================================================================
 TEST (PickHistogramColour, WeighsBinsByTheirCountToTheEighth)
 {

@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the stored-stack and layer-preset readers: the bytes are read as a
+// property set's plist XML, then restored into a stack that knows two layer classes.
+
+#include "layers/LayerManager.h"
+#include "layers/LayerPrototypeList.h"
+#include "layers/LayerSettingsText.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+    class SubLayer : public Layer
+    {
+    public:
+        juce::String getClassName() const override { return "SubLayer"; }
+        std::unique_ptr<Layer> createInstance() const override { return std::make_unique<SubLayer>(); }
+    };
+
+    void registerOnce()
+    {
+        if (gLayerEffectRegistry.size() > 0)
+            return;
+
+        gLayerEffectRegistry.add (std::make_unique<Layer>());
+        gSubLayerEffectRegistry.add (std::make_unique<SubLayer>());
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    registerOnce();
+
+    KwPropertySet set;
+
+    if (! LayerSettingsText::fromPlistText (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size), set))
+        return 0;
+
+    LayerManager stack;
+    stack.appendLayer (std::make_unique<StaticImageLayer>());
+
+    LayerStorageOptions childSets;
+    childSets.useChildSets = true;
+    stack.restoreState (set, nullptr, {}, true);
+    stack.restoreState (set, nullptr, childSets, false);
+    stack.loadLayerPreset (set, nullptr);
+
+    KwPropertySet saved;
+    stack.saveState (saved, {});
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+/** The Exif orientation tag inside a kept JPEG APP1 marker.
+
+    A JPEG's Exif block (an APP1 payload "Exif\0\0" followed by a TIFF structure) may say that
+    the picture is stored turned or mirrored (orientation 2 to 8). When the opening code turns
+    such a picture upright, the kept block must say 1 (upright) or a viewer would turn the saved
+    picture again. These functions read and rewrite the tag (0x0112 in the first IFD), walking
+    the TIFF structure in either byte order with every offset checked against the payload.
+
+    Thread: pure functions over the caller's bytes.
+*/
+namespace ExifOrientation
+{
+    /** The orientation (1 to 8) stored in an APP1 payload.
+        @returns 0 when the payload is no Exif block, is malformed, has no orientation tag, or
+                 holds a value outside 1 to 8
+    */
+    int readFromPayload (const void* payload, std::size_t numBytes) noexcept;
+
+    /** Rewrites the orientation tag of an APP1 payload in place to 1.
+        @returns true when a well-formed orientation tag was found and now says 1
+    */
+    bool resetInPayload (void* payload, std::size_t numBytes) noexcept;
+
+    /** The orientation from the first kept APP1 Exif marker of a decoded JPEG's properties
+        ("markerCount", "Marker" + k, "MarkerData" + k); 0 when there is none.
+    */
+    int readFromProperties (const juce::NamedValueSet& properties);
+
+    /** Rewrites the orientation tag to 1 in every kept APP1 Exif marker of the properties.
+        @returns true when at least one tag was rewritten
+    */
+    bool resetInProperties (juce::NamedValueSet& properties);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The raw "JRA" picture format: a framework picture's pixel memory byte for byte.
+
+    Layout (integers 32-bit little-endian, signed): "JRA", width, height, alpha flag (0 = no
+    alpha, any other value = alpha; the writer writes 1), then height rows, top first.
+    Without alpha a row is 3-byte pixels blue, green, red, padded to 3 x width rounded up to a
+    multiple of 4; with alpha it is 4-byte pixels blue, green, red, alpha (colours premultiplied),
+    4 x width bytes.
+
+    Decoding refuses (null picture) a width or height below 1, a size above
+    PixelLimits::maxPixels, and a stream that ends before the first pixel byte; these are
+    checked before the picture is allocated. A stream that ends inside the rows gives the
+    picture with the rows read so far; the rest is cleared (transparent black, or black).
+
+    Thread: stateless; any thread.
+*/
+class RAWJuceImageFormat : public juce::ImageFileFormat
+{
+public:
+    RAWJuceImageFormat() = default;
+    ~RAWJuceImageFormat() override = default;
+
+    /** "JRA". */
+    juce::String getFormatName() override;
+
+    /** True when exactly 3 bytes could be read and they are "JRA". */
+    bool canUnderstand (juce::InputStream& input) override;
+
+    /** True for the extension "jra" in any letter case. */
+    bool usesFileExtension (const juce::File& possibleFile) override;
+
+    /** Decodes a JRA stream (positioned at its "JRA"); the null picture on failure. */
+    juce::Image decodeImage (juce::InputStream& input) override;
+
+    /** Writes the picture's pixel memory: an RGB picture without alpha, any other picture as
+        premultiplied ARGB (a single-channel picture is converted first).
+        @returns false for a null picture or when any write to the stream fails
+    */
+    bool writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& destStream) override;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "layers/LayerStorageOptions.h"
+
+namespace juce { class Component; }
+class KwImageRgbaBytes;
+class KwPropertySet;
+class Layer;
+struct LayerRenderContext;
+
+/** An add-on attached to a layer (painting tools with their stored data). A layer owns its
+    add-ons and deletes them with itself; an add-on that is deleted earlier removes itself from
+    its layer with Layer::removeAddon. Every operation has an empty default.
+*/
+class AddonCallback
+{
+public:
+    virtual ~AddonCallback() = default;
+
+    /** Reads the add-on's state; called before the layer reads its own keys. */
+    virtual void loadState (const KwPropertySet& set, const LayerStorageOptions& options) { (void) set; (void) options; }
+
+    /** Writes the add-on's state; called before the layer writes its own keys. */
+    virtual void saveState (KwPropertySet& set, const LayerStorageOptions& options) { (void) set; (void) options; }
+
+    /** Prepares the add-on's mask at the start of the layer's render (on the rendering thread). */
+    virtual void prepareMask (LayerRenderContext& context) { (void) context; }
+
+    /** Re-reads the add-on's controls from its state. */
+    virtual void refreshControls() {}
+
+    /** Lets go of the canvas tools the add-on activated. */
+    virtual void releaseTools() {}
+
+    /** The layer moves from the working picture to the full-size one (a full-resolution render). */
+    virtual void imageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture) { (void) workingPicture; (void) fullSizePicture; }
+
+    /** The reverse of imageSizeChanged, after the full-resolution render. */
+    virtual void imageSizeRestored (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture) { (void) workingPicture; (void) fullSizePicture; }
+
+    /** The add-on is attached to layer. */
+    virtual void attach (Layer* layer) { (void) layer; }
+
+    /** A control of the layer's panel changed. */
+    virtual void controlChanged (juce::Component* control) { (void) control; }
+
+    /** The layer's source picture changed. */
+    virtual void sourceChanged (KwImageRgbaBytes* picture, bool flag) { (void) picture; (void) flag; }
+};

@@ -1,0 +1,411 @@
+#include "layers/Layer.h"
+
+#include "imaging/KwPropertySet.h"
+#include "layers/LayerCallback.h"
+#include "layers/LayerManager.h"
+#include "layers/LayerSettingsText.h"
+
+#include <algorithm>
+
+Layer::Layer() = default;
+
+Layer::~Layer()
+{
+    output.reset();
+    secondPassOutput.reset();
+    scratch.reset();
+
+    // An add-on's destructor removes itself from its layer: empty the list before deleting.
+    auto ownedAddons = std::move (addons);
+    addons.clear();
+    ownedAddons.clear();
+
+    deleteTools();
+    subLayers.clear();
+    optionPages.clear();
+    panelElements.clear();
+}
+
+std::unique_ptr<Layer> Layer::createInstance() const
+{
+    return std::make_unique<Layer>();
+}
+
+juce::String Layer::getName() const
+{
+    return name.isNotEmpty() ? name : getTypeDisplayName();
+}
+
+void Layer::controlChanged (juce::Component* control)
+{
+    for (auto& addon : addons)
+        addon->controlChanged (control);
+}
+
+//==============================================================================
+void Layer::saveSettings (KwPropertySet& set, const LayerStorageOptions& options) const
+{
+    for (auto& addon : addons)
+        addon->saveState (set, options);
+
+    set.setStringValue ("layerName", name);
+    set.setFloatValue ("layerOpacity", opacity);
+    set.setBoolValue ("visible", visible);
+}
+
+void Layer::loadSettings (const KwPropertySet& set, const LayerStorageOptions& options)
+{
+    scratch.reset();
+
+    for (auto& addon : addons)
+        addon->loadState (set, options);
+
+    name = set.getValue ("layerName", {});
+    opacity = (float) set.getDoubleValue ("layerOpacity", 1.0);
+    visible = set.getIntValue ("visible", 1) != 0;
+    setDirty (true);
+}
+
+void Layer::copySettingsFrom (const Layer& other)
+{
+    const LayerStorageOptions plain;
+    KwPropertySet settings;
+    other.saveSettings (settings, plain);
+
+    const auto& otherSubs = other.getSubLayers();
+    settings.setIntValue ("SubLayerCount", (int) otherSubs.size());
+
+    for (size_t j = 0; j < otherSubs.size(); ++j)
+    {
+        const juce::String suffix = "Sub" + juce::String ((int) j);
+        KwPropertySet subSettings;
+        otherSubs[j]->saveSettings (subSettings, plain);
+        settings.setStringValue ("SubLayerClassName" + suffix, otherSubs[j]->getClassName());
+        settings.setStringValue ("SubLayerEffectDictionary" + suffix, LayerSettingsText::toPlistText (subSettings));
+    }
+
+    selected = false;
+    setDirty (true);
+    savableInPreset = other.savableInPreset;
+    manager = other.manager;
+    callback = other.callback;
+
+    loadSettings (settings, plain);
+
+    const int subCount = (int) otherSubs.size();
+
+    for (int j = 0; j < subCount; ++j)
+    {
+        const juce::String suffix = "Sub" + juce::String (j);
+        auto sub = LayerManager::createLayerByClassName (settings.getValue ("SubLayerClassName" + suffix, {}));
+
+        if (sub == nullptr)
+            continue;
+
+        KwPropertySet subSettings;
+
+        if (! LayerSettingsText::fromPlistText (settings.getValue ("SubLayerEffectDictionary" + suffix, {}), subSettings))
+            continue;
+
+        sub->loadSettings (subSettings, plain);
+        sub->setManager (manager);
+        sub->setSelected (false);
+        sub->setDirty (true);
+        addSubLayer (std::move (sub));
+    }
+}
+
+juce::File Layer::getEffectPresetsFolder() const
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+               .getChildFile ("Morvane")
+               .getChildFile ("EffectPresets")
+               .getChildFile (juce::File::createLegalFileName (getDisplayName()));
+}
+
+bool Layer::folderHoldsPresets (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return false;
+
+    return folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*") > 1;
+}
+
+bool Layer::hasEffectPresets() const
+{
+    return folderHoldsPresets (getEffectPresetsFolder());
+}
+
+//==============================================================================
+void Layer::setDirty (bool shouldBeDirty)
+{
+    dirty = shouldBeDirty;
+
+    for (auto& sub : subLayers)
+        sub->setDirty (shouldBeDirty);
+}
+
+int Layer::getOptionTabIndex() const
+{
+    return optionTabIndex == -1 ? getDefaultOptionTabIndex() : optionTabIndex;
+}
+
+void Layer::sourceChanged (KwImageRgbaBytes* picture, bool flag)
+{
+    scratch.reset();
+
+    for (auto& addon : addons)
+        addon->sourceChanged (picture, flag);
+
+    freeOutput();
+}
+
+void Layer::discardCaches()
+{
+    scratch.reset();
+    freeOutput();
+}
+
+void Layer::imageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
+{
+    for (auto& addon : addons)
+        addon->imageSizeChanged (workingPicture, fullSizePicture);
+}
+
+void Layer::imageSizeRestored (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
+{
+    for (auto& addon : addons)
+        addon->imageSizeRestored (workingPicture, fullSizePicture);
+}
+
+void Layer::invalidate (const KwFloatRect* rect)
+{
+    if (manager == nullptr)
+        return;
+
+    if (rect == nullptr)
+    {
+        manager->markDirtyFrom (this, true);
+        return;
+    }
+
+    manager->markDirtyFrom (this, false);
+    manager->requestRender (rect);
+}
+
+void Layer::requestUndoSnapshot()
+{
+    if (callback != nullptr)
+        callback->pushUndoSnapshot();
+}
+
+//==============================================================================
+KwImageRgbaBytes* Layer::getOutput (LayerRenderContext& renderContext)
+{
+    const auto* input = renderContext.input;
+
+    if (input == nullptr || ! input->isValid())
+        return nullptr;
+
+    if (! dirty && output != nullptr
+         && output->getWidth() == input->getWidth()
+         && output->getHeight() == input->getHeight())
+        return output.get();
+
+    render (renderContext);
+    dirty = false;
+    return output.get();
+}
+
+void Layer::render (LayerRenderContext& renderContext)
+{
+    for (auto& addon : addons)
+        addon->prepareMask (renderContext);
+
+    prepareOutput (renderContext);
+}
+
+KwRef<KwImageRgbaBytes> Layer::preparePicture (KwRef<KwImageRgbaBytes> picture, const LayerRenderContext& renderContext)
+{
+    const auto* input = renderContext.input;
+
+    if (input == nullptr || ! input->isValid())
+        return nullptr;
+
+    if (picture != nullptr && picture->getWidth() == input->getWidth() && picture->getHeight() == input->getHeight())
+        return picture;
+
+    picture.reset();
+    return KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (input->getWidth(), input->getHeight()));
+}
+
+void Layer::prepareOutput (const LayerRenderContext& renderContext)
+{
+    output = preparePicture (std::move (output), renderContext);
+}
+
+void Layer::prepareScratchImage (const LayerRenderContext& renderContext)
+{
+    scratch = preparePicture (std::move (scratch), renderContext);
+}
+
+//==============================================================================
+LayerPanel* Layer::getPanel()
+{
+    if (panel == nullptr)
+        if (auto* factory = LayerPanelFactory::getInstance())
+            panel = factory->createPanel();
+
+    return panel.get();
+}
+
+void Layer::buildPanel()
+{
+    // The tools stay owned; only the active choice is forgotten with the list being rebuilt.
+    activeTool = nullptr;
+    createOptionPages();
+}
+
+void Layer::createOptionPages()
+{
+    auto* factory = LayerPanelFactory::getInstance();
+
+    if (factory == nullptr)
+        return;
+
+    const int count = std::max (1, getOptionPageCount());
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto page = factory->createOptionPage (hasScrollingOptionPages());
+
+        if (page == nullptr)
+            return;
+
+        page->setPageName (juce::String (i));
+        page->setPageBounds (0, 0, 256, 1000);
+        page->setPageVisible (i == 0);
+        optionPages.push_back (std::move (page));
+    }
+}
+
+void Layer::refreshPanel()
+{
+    for (auto& page : optionPages)
+        page->update();
+
+    for (auto* element : panelElements)
+        element->update();
+
+    for (auto& addon : addons)
+        addon->refreshControls();
+}
+
+void Layer::releaseEditors()
+{
+    for (auto& addon : addons)
+        addon->releaseTools();
+
+    for (auto& page : optionPages)
+        page->deleteAllPageChildren();
+
+    optionPages.clear();
+    panelElements.clear();
+    panel.reset();
+}
+
+std::vector<LayerOptionPage*> Layer::getOptionPages() const
+{
+    std::vector<LayerOptionPage*> pages;
+
+    for (auto& page : optionPages)
+        pages.push_back (page.get());
+
+    return pages;
+}
+
+//==============================================================================
+void Layer::addTool (std::unique_ptr<LayerTool> tool)
+{
+    if (tool == nullptr)
+        return;
+
+    tools.push_back (std::move (tool));
+    activeTool = tools.front().get();
+}
+
+void Layer::removeTool (LayerTool* tool)
+{
+    tools.erase (std::remove_if (tools.begin(), tools.end(), [tool] (auto& t) { return t.get() == tool; }), tools.end());
+    activeTool = tools.empty() ? nullptr : tools.front().get();
+}
+
+void Layer::setActiveTool (LayerTool* tool)
+{
+    if ((tool == nullptr || ! tool->isActive()) && callback != nullptr)
+        callback->activateTool (tool);
+
+    activeTool = tool;
+}
+
+void Layer::deleteTools()
+{
+    for (auto& tool : tools)
+        if (tool->isActive() && callback != nullptr)
+            callback->activateTool (nullptr);
+
+    activeTool = nullptr;
+    tools.clear();
+}
+
+void Layer::addAddon (std::unique_ptr<AddonCallback> addon)
+{
+    if (addon != nullptr)
+        addons.push_back (std::move (addon));
+}
+
+void Layer::removeAddon (AddonCallback* addon)
+{
+    auto found = std::find_if (addons.begin(), addons.end(), [addon] (auto& a) { return a.get() == addon; });
+
+    if (found != addons.end())
+    {
+        // The caller is deleting the add-on (usually from its own destructor): let go without deleting.
+        found->release();
+        addons.erase (found);
+    }
+}
+
+void Layer::attachAddons()
+{
+    for (auto& addon : addons)
+        addon->attach (this);
+}
+
+//==============================================================================
+void Layer::addSubLayer (std::unique_ptr<Layer> layer)
+{
+    if (layer == nullptr)
+        return;
+
+    layer->parent = this;
+    subLayers.push_back (std::move (layer));
+}
+
+void Layer::insertSubLayer (std::unique_ptr<Layer> layer, int index)
+{
+    if (layer == nullptr)
+        return;
+
+    layer->parent = this;
+    const auto position = (size_t) juce::jlimit (0, (int) subLayers.size(), index + 1);
+    subLayers.insert (subLayers.begin() + (std::ptrdiff_t) position, std::move (layer));
+}
+
+void Layer::removeSubLayer (Layer* layer)
+{
+    auto found = std::find_if (subLayers.begin(), subLayers.end(), [layer] (auto& l) { return l.get() == layer; });
+
+    if (found != subLayers.end())
+        subLayers.erase (found);
+}

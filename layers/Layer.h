@@ -1,0 +1,386 @@
+#pragma once
+
+#include "imaging/KwImageAlphaByte.h"
+#include "imaging/KwImageRgbaBytes.h"
+#include "imaging/KwSmartPtr.h"
+#include "layers/AddonCallback.h"
+#include "layers/GenericImageListCallback.h"
+#include "layers/KwComboBoxCallback.h"
+#include "layers/KwControlChangedCallback.h"
+#include "layers/LayerPanel.h"
+#include "layers/LayerRenderContext.h"
+#include "layers/LayerStorageOptions.h"
+#include "layers/LayerTool.h"
+#include "layers/SegmentControllerCallback.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <vector>
+
+class KwPropertySet;
+class LayerCallback;
+class LayerManager;
+
+/** The base of every layer of the layer stack.
+
+    A layer is a filter: it takes the output of the layer below it as its input and keeps its own
+    output picture as a cache until something makes it dirty. The base holds what every layer
+    shares: name, opacity and visibility, the selection, dirty and depends-on-below flags, the
+    output cache and its render contract, settings persistence, side-panel pages, tools, add-ons
+    and sub-layers, and the links to its owner (LayerCallback) and to its stack (LayerManager).
+
+    Threads: settings and panel change on the message thread; getOutput, render and the cache
+    operations run on whichever thread renders the stack. The layer has no lock: the owner never
+    starts a second render while one runs and never changes a layer while it renders.
+
+    Subclasses override createInstance and getClassName, and usually render, saveSettings and
+    loadSettings (calling the base first), getTypeDisplayName and resetToDefaults.
+*/
+class Layer : public GenericImageListCallback,
+              public SegmentControllerCallback,
+              public KwControlChangedCallback,
+              public juce::MultiTimer,
+              public KwComboBoxCallback
+{
+public:
+    /** Visible, dirty, depends on the layers below, savable in presets, opacity 1, no name.
+        Safe on any thread: the panel container is made later, on first use.
+    */
+    Layer();
+
+    /** Deletes the caches, the add-ons, the tools, the sub-layers, the option pages and the panel
+        container when the layer still owns it.
+    */
+    ~Layer() override;
+
+    Layer (const Layer&) = delete;
+    Layer& operator= (const Layer&) = delete;
+
+    //==============================================================================
+    /** The class name stored in saved stacks; equal to the C++ class name. Each class overrides it. */
+    virtual juce::String getClassName() const { return "Layer"; }
+
+    /** A new default object of the layer's own class, owned by the caller. Each class overrides it. */
+    virtual std::unique_ptr<Layer> createInstance() const;
+
+    /** Makes this freshly created layer a copy of other: its settings and sub-layers (through a
+        temporary property set), its savable flag, stack and owner. This layer ends up deselected
+        and dirty; sub-layers it already had stay and the copies are appended.
+    */
+    virtual void copySettingsFrom (const Layer& other);
+
+    /** The name shown for this kind of layer ("Layer" in the base). */
+    virtual juce::String getTypeDisplayName() const { return "Layer"; }
+
+    /** The name shown for this layer's effect; the type display name by default. */
+    virtual juce::String getDisplayName() const { return getTypeDisplayName(); }
+
+    /** The layer's name, or its type display name when the name is empty. */
+    virtual juce::String getName() const;
+
+    /** Sets the layer's own name (stored as "layerName"). */
+    void setName (const juce::String& newName) { name = newName; }
+
+    float getOpacity() const noexcept { return opacity; }
+    void setOpacity (float newOpacity) noexcept { opacity = newOpacity; }
+
+    /** True when a layer-panel row should show an opacity slider for this layer. */
+    virtual bool showsOpacitySlider() const { return opacitySliderWanted; }
+
+    /** Puts the settings back to their defaults; empty in the base. */
+    virtual void resetToDefaults() {}
+
+    /** Draws random settings; empty in the base. */
+    virtual void randomize() {}
+
+    /** Draws random values for every setting; calls randomize in the base. */
+    virtual void randomizeAll() { randomize(); }
+
+    //==============================================================================
+    /** Control reports from the layer's panel (buttons, sliders and combo boxes all arrive here).
+        The base passes the control on to every add-on.
+    */
+    void controlChanged (juce::Component* control) override;
+
+    /** Combo-box changes are control changes. */
+    void comboBoxChanged (juce::Component* comboBox) override { controlChanged (comboBox); }
+
+    /** A timer started on a layer fires once: the base stops the timer whose id fired. */
+    void timerCallback (int timerID) override { stopTimer (timerID); }
+
+    //==============================================================================
+    /** Writes add-on states, then "layerName", "layerOpacity" and "visible". Subclasses call the
+        base first, then write their own keys.
+    */
+    virtual void saveSettings (KwPropertySet& set, const LayerStorageOptions& options) const;
+
+    /** Drops the scratch picture, reads add-on states, then "layerName" (default empty),
+        "layerOpacity" (default 1) and "visible" (default 1, visible unless 0); marks the layer dirty.
+        Missing keys take their defaults.
+    */
+    virtual void loadSettings (const KwPropertySet& set, const LayerStorageOptions& options);
+
+    /** True when the folder of this layer's effect presets holds more than one file. */
+    virtual bool hasEffectPresets() const;
+
+    /** Writes the layer type's built-in presets; empty in the base. */
+    virtual void installBuiltInPresets() {}
+
+    /** The folder of this layer's effect presets: the user's application-data folder, "Morvane",
+        "EffectPresets", then the display name. It may not exist.
+    */
+    juce::File getEffectPresetsFolder() const;
+
+    /** True when folder exists and holds more than one non-hidden file (sub-folders not searched). */
+    static bool folderHoldsPresets (const juce::File& folder);
+
+    //==============================================================================
+    bool isVisible() const noexcept { return visible; }
+    virtual void setVisible (bool shouldBeVisible) { visible = shouldBeVisible; }
+
+    bool isSelected() const noexcept { return selected; }
+    virtual void setSelected (bool shouldBeSelected) { selected = shouldBeSelected; }
+
+    bool isDirty() const noexcept { return dirty; }
+
+    /** Sets the dirty flag on this layer and on every sub-layer. */
+    virtual void setDirty (bool shouldBeDirty);
+
+    /** setDirty (true). */
+    virtual void markDirty() { setDirty (true); }
+
+    /** True when a change below this layer makes it dirty (set from construction). */
+    bool dependsOnBelow() const noexcept { return dependsOnBelowFlag; }
+    void setDependsOnBelow (bool shouldDepend) noexcept { dependsOnBelowFlag = shouldDepend; }
+
+    /** True when the layer-preset writer stores this layer. */
+    bool isSavableInPreset() const noexcept { return savableInPreset; }
+    void setSavableInPreset (bool shouldBeSavable) noexcept { savableInPreset = shouldBeSavable; }
+
+    /** True for a layer the stack keeps directly above the photo; false in the base. */
+    virtual bool isPinned() const { return false; }
+
+    /** True for a layer rendered even when hidden; false in the base. */
+    virtual bool isAlwaysRendered() const { return false; }
+
+    /** The option tab the owner opens for this layer: the stored index, or the default when -1. */
+    virtual int getOptionTabIndex() const;
+    virtual int getDefaultOptionTabIndex() const { return 0; }
+    void setOptionTabIndex (int index) noexcept { optionTabIndex = index; }
+
+    //==============================================================================
+    /** The source picture changed: drops the scratch picture, tells the add-ons, frees the output. */
+    virtual void sourceChanged (KwImageRgbaBytes* picture, bool flag);
+
+    /** Drops the scratch picture and the output. */
+    virtual void discardCaches();
+
+    /** The picture a full-resolution render starts from; the picture itself in the base. */
+    virtual KwImageRgbaBytes* prepareFullSizeInput (KwImageRgbaBytes* picture) { return picture; }
+
+    /** The layer moves to the full-size picture; the base tells every add-on. */
+    virtual void imageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture);
+
+    /** The layer moves back to the working picture; the base tells every add-on. */
+    virtual void imageSizeRestored (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture);
+
+    /** Marks the stack dirty from this layer. Without a rectangle a full render is requested; with
+        one, a render of that rectangle (inclusive pixel coordinates). Nothing without a stack.
+    */
+    virtual void invalidate (const KwFloatRect* rect = nullptr);
+
+    /** Asks the owner for an undo snapshot; nothing without an owner. */
+    virtual void requestUndoSnapshot();
+
+    //==============================================================================
+    /** The layer's output for context: the cached output when the layer is clean and the cache
+        has the input's size; otherwise render, clear the dirty flag and return the new output.
+        The layer keeps the picture. Null when the context has no input or the output cannot be
+        allocated. Runs on the rendering thread.
+    */
+    virtual KwImageRgbaBytes* getOutput (LayerRenderContext& context);
+
+    /** Draws the layer's picture into its output. The base lets every add-on prepare its mask and
+        makes sure the output exists at the input's size, leaving its pixels as they are.
+    */
+    virtual void render (LayerRenderContext& context);
+
+    /** Keeps the output when it has the input's size, else replaces it by an all-zero picture of
+        that size (none when there is no input or the size is refused).
+    */
+    virtual void prepareOutput (const LayerRenderContext& context);
+
+    /** The same as prepareOutput for the scratch picture. */
+    virtual void prepareScratchImage (const LayerRenderContext& context);
+
+    /** Drops the output cache. */
+    virtual void freeOutput() { output.reset(); }
+
+    /** True for a layer with a second render pass; false in the base. */
+    virtual bool hasSecondPass() const { return false; }
+
+    /** The second pass's picture (kept by the layer), or null; null in the base. */
+    virtual KwImageRgbaBytes* renderSecondPass (LayerRenderContext& context) { (void) context; return nullptr; }
+
+    /** Drops the second pass's picture. */
+    virtual void freeSecondPassOutput() { secondPassOutput.reset(); }
+
+    /** The cached output (kept by the layer), or null. */
+    KwImageRgbaBytes* getOutputCache() const noexcept { return output.get(); }
+
+    /** The cached second-pass output (kept by the layer), or null. */
+    KwImageRgbaBytes* getSecondPassOutputCache() const noexcept { return secondPassOutput.get(); }
+
+    /** Gives the output cache to the caller and clears it, so the layer renders again next time. */
+    KwRef<KwImageRgbaBytes> takeOutput() noexcept { return KwRef<KwImageRgbaBytes> (std::move (output)); }
+
+    /** The scratch picture (kept by the layer), or null. */
+    KwImageRgbaBytes* getScratchImage() const noexcept { return scratch.get(); }
+
+    /** The layer's copy of the last render context. */
+    const LayerRenderContext& getRenderContext() const noexcept { return lastContext; }
+
+    /** Overwrites the layer's copy of the render context (the stack does it before a request). */
+    void setRenderContext (const LayerRenderContext& newContext) noexcept { lastContext = newContext; }
+
+    //==============================================================================
+    /** The panel container, made through the installed LayerPanelFactory on first use and kept
+        until the interface tree takes it or releaseEditors drops it (a later call makes a new
+        one). Null without a factory. Message thread only.
+    */
+    LayerPanel* getPanel();
+
+    /** Hands the panel container (made first when needed) to the interface tree that shows it. */
+    std::unique_ptr<LayerPanel> takePanel() { getPanel(); return std::move (panel); }
+
+    /** Builds the side panel; the base forgets its tools (without deleting) and creates the
+        option pages. Effects override it.
+    */
+    virtual void buildPanel();
+
+    /** Called by the owner just before buildPanel; empty. */
+    virtual void beforeBuildPanel() {}
+
+    /** Called by the owner after it placed the pages; empty. */
+    virtual void afterBuildPanel() {}
+
+    /** Passed to every option page as its scroll-bar flag; false in the base. */
+    virtual bool hasScrollingOptionPages() const { return false; }
+
+    /** Creates max(1, getOptionPageCount()) pages through the installed factory: page i is named
+        with the decimal i, placed at (0, 0, 256, 1000) and visible only when i is 0.
+    */
+    virtual void createOptionPages();
+
+    /** The number of option pages the layer wants; 0 in the base. */
+    virtual int getOptionPageCount() const { return 0; }
+
+    /** Re-reads bound values into every option page and panel element, and refreshes the add-ons. */
+    virtual void refreshPanel();
+
+    /** Tears the panel down: add-ons release their tools, every page loses its children and is
+        deleted, the page and element lists are emptied and the panel container is dropped.
+    */
+    virtual void releaseEditors();
+
+    /** The option pages, still owned by the layer. */
+    std::vector<LayerOptionPage*> getOptionPages() const;
+
+    /** Adds a further element refreshed with the pages (not owned; it must outlive its listing). */
+    void addPanelElement (KwUpdateComponent* element) { panelElements.push_back (element); }
+
+    //==============================================================================
+    /** Appends a tool (the layer owns it); the first tool of the list becomes the active one. */
+    virtual void addTool (std::unique_ptr<LayerTool> tool);
+
+    /** Deletes every occurrence of tool; the first remaining tool becomes the active one. */
+    virtual void removeTool (LayerTool* tool);
+
+    virtual LayerTool* getActiveTool() const { return activeTool; }
+    virtual bool hasTools() const { return ! tools.empty(); }
+
+    /** Makes tool (which may be null) the layer's active tool; an inactive or null tool is first
+        activated through the owner (LayerCallback::activateTool).
+    */
+    virtual void setActiveTool (LayerTool* tool);
+
+    /** The tool the owner falls back on; null in the base (the owner supplies its pan tool). */
+    virtual LayerTool* getDefaultTool() const { return nullptr; }
+
+    /** Deletes every tool; an active one is first deactivated through the owner. */
+    virtual void deleteTools();
+
+    /** Appends an add-on (the layer owns it). */
+    virtual void addAddon (std::unique_ptr<AddonCallback> addon);
+
+    /** Forgets the first occurrence of addon without deleting it; nothing when absent. */
+    virtual void removeAddon (AddonCallback* addon);
+
+    /** Attaches every add-on to this layer. */
+    virtual void attachAddons();
+
+    /** The number of add-ons. */
+    int getNumAddons() const noexcept { return (int) addons.size(); }
+
+    //==============================================================================
+    /** Appends a sub-layer (owned) and makes this layer its parent. */
+    virtual void addSubLayer (std::unique_ptr<Layer> layer);
+
+    /** Inserts a sub-layer (owned) at position index + 1, clamped to the list. */
+    virtual void insertSubLayer (std::unique_ptr<Layer> layer, int index);
+
+    /** Deletes the first occurrence of layer among the sub-layers; nothing when absent. */
+    virtual void removeSubLayer (Layer* layer);
+
+    const std::vector<std::unique_ptr<Layer>>& getSubLayers() const noexcept { return subLayers; }
+    Layer* getParent() const noexcept { return parent; }
+    void setParent (Layer* newParent) noexcept { parent = newParent; }
+
+    //==============================================================================
+    LayerCallback* getCallback() const noexcept { return callback; }
+    void setCallback (LayerCallback* newCallback) noexcept { callback = newCallback; }
+
+    LayerManager* getManager() const noexcept { return manager; }
+    void setManager (LayerManager* newManager) noexcept { manager = newManager; }
+
+    /** True for a prototype kept by a layer registry: prototypes are never put into a stack. */
+    bool isRegisteredPrototype() const noexcept { return registeredPrototype; }
+
+protected:
+    /** Frees the scratch picture. */
+    void freeScratchImage() noexcept { scratch.reset(); }
+
+    /** The add-ons, in order. */
+    const std::vector<std::unique_ptr<AddonCallback>>& getAddons() const noexcept { return addons; }
+
+private:
+    friend class LayerPrototypeList;
+
+    float opacity = 1.0f;
+    bool opacitySliderWanted = false;
+    juce::String name;
+    LayerTool* activeTool = nullptr;
+    std::vector<std::unique_ptr<LayerTool>> tools;
+    std::vector<std::unique_ptr<AddonCallback>> addons;
+    std::vector<std::unique_ptr<LayerOptionPage>> optionPages;
+    std::vector<KwUpdateComponent*> panelElements;
+    int optionTabIndex = -1;
+    KwRef<KwImageRgbaBytes> output;
+    KwRef<KwImageRgbaBytes> secondPassOutput;
+    KwRef<KwImageRgbaBytes> scratch;
+    LayerCallback* callback = nullptr;
+    LayerManager* manager = nullptr;
+    LayerRenderContext lastContext;
+    bool selected = false;
+    bool visible = true;
+    bool dirty = true;
+    bool dependsOnBelowFlag = true;
+    bool savableInPreset = true;
+    bool registeredPrototype = false;
+    std::unique_ptr<LayerPanel> panel;
+    std::vector<std::unique_ptr<Layer>> subLayers;
+    Layer* parent = nullptr;
+
+    KwRef<KwImageRgbaBytes> preparePicture (KwRef<KwImageRgbaBytes> picture, const LayerRenderContext& renderContext);
+};

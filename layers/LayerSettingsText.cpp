@@ -1,0 +1,25 @@
+#include "layers/LayerSettingsText.h"
+
+namespace LayerSettingsText
+{
+    juce::String toPlistText (const KwPropertySet& set)
+    {
+        std::unique_ptr<juce::XmlElement> xml (set.createPlistXml());
+
+        if (xml == nullptr)
+            return {};
+
+        return xml->toString();
+    }
+
+    bool fromPlistText (const juce::String& text, KwPropertySet& set)
+    {
+        auto xml = juce::parseXML (text);
+
+        if (xml == nullptr)
+            return false;
+
+        set.loadFromPlistXml (xml.get());
+        return true;
+    }
+}

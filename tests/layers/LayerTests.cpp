@@ -1,0 +1,385 @@
+#include "layers/Layer.h"
+
+#include "LayerTestSupport.h"
+#include "support/TestFiles.h"
+
+#include <cstdlib>
+
+namespace
+{
+    using LayerTest = ProbeRegistryTest;
+
+    /** Counts the panel objects alive, so leaks and early deletes show. */
+    struct PanelCounts
+    {
+        int panelsAlive = 0;
+        int pagesAlive = 0;
+        int childDeletes = 0;
+    };
+
+    class FakePanel : public LayerPanel
+    {
+    public:
+        explicit FakePanel (PanelCounts& c) : counts (c) { ++counts.panelsAlive; }
+        ~FakePanel() override { --counts.panelsAlive; }
+        PanelCounts& counts;
+    };
+
+    class FakePage : public LayerOptionPage
+    {
+    public:
+        FakePage (PanelCounts& c, bool s) : counts (c), scrolling (s) { ++counts.pagesAlive; }
+        ~FakePage() override { --counts.pagesAlive; }
+        void setPageName (const juce::String& n) override { name = n; }
+        void setPageBounds (int x, int y, int w, int h) override { bounds = { x, y, w, h }; }
+        void setPageVisible (bool v) override { visible = v; }
+        void deleteAllPageChildren() override { ++counts.childDeletes; }
+        void update() override { ++updates; }
+
+        PanelCounts& counts;
+        bool scrolling;
+        juce::String name;
+        juce::Rectangle<int> bounds;
+        bool visible = false;
+        int updates = 0;
+    };
+
+    class FakeFactory : public LayerPanelFactory
+    {
+    public:
+        std::unique_ptr<LayerPanel> createPanel() override { return std::make_unique<FakePanel> (counts); }
+        std::unique_ptr<LayerOptionPage> createOptionPage (bool scrolling) override { return std::make_unique<FakePage> (counts, scrolling); }
+        PanelCounts counts;
+    };
+
+    /** Installs a factory for one scope. */
+    struct ScopedFactory
+    {
+        explicit ScopedFactory (LayerPanelFactory& f) { LayerPanelFactory::setInstance (&f); }
+        ~ScopedFactory() { LayerPanelFactory::setInstance (nullptr); }
+    };
+
+    class PagedLayer : public Layer
+    {
+    public:
+        int getOptionPageCount() const override { return pages; }
+        bool hasScrollingOptionPages() const override { return true; }
+        int pages = 0;
+    };
+
+    /** Records the order of calls and removes itself from its layer when deleted. */
+    class RecordingAddon : public AddonCallback
+    {
+    public:
+        RecordingAddon (Layer& l, juce::StringArray& log) : layer (l), calls (log) {}
+        ~RecordingAddon() override { calls.add ("deleted"); layer.removeAddon (this); }
+
+        void saveState (KwPropertySet& set, const LayerStorageOptions&) override
+        {
+            calls.add ("save:" + juce::String (set.containsKey ("layerName") ? "after" : "before"));
+        }
+
+        void loadState (const KwPropertySet&, const LayerStorageOptions&) override { calls.add ("load"); }
+        void controlChanged (juce::Component* control) override { calls.add (control == nullptr ? "control:null" : "control"); }
+        void prepareMask (LayerRenderContext&) override { calls.add ("prepareMask"); }
+
+        Layer& layer;
+        juce::StringArray& calls;
+    };
+
+    /** Points the per-user folder at a scratch folder while it lives. */
+    struct ScopedHome
+    {
+        explicit ScopedHome (const juce::File& home) : saved (std::getenv ("HOME"))
+        {
+            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedHome() { setenv ("HOME", saved.toRawUTF8(), 1); }
+        juce::String saved;
+    };
+}
+
+//==============================================================================
+TEST_F (LayerTest, NameFallsBackToTheTypeDisplayName)
+{
+    ProbeLayer layer;
+    EXPECT_EQ (layer.getName(), "Probe");
+
+    KwPropertySet set;
+    set.setStringValue ("layerName", "Sky wash");
+    layer.loadSettings (set, {});
+    EXPECT_EQ (layer.getName(), "Sky wash");
+}
+
+TEST_F (LayerTest, LoadSettingsTakesDefaultsForMissingKeys)
+{
+    struct Case { const char* visibleText; bool startVisible; bool expectVisible; };
+    const Case cases[] = {
+        { nullptr, false, true },   // missing: visible again
+        { "0",     true,  false },
+        { "1",     false, true },
+        { "7",     false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.visibleText == nullptr ? "missing" : c.visibleText);
+        ProbeLayer layer;
+        layer.setVisible (c.startVisible);
+        layer.setName ("old");
+        layer.setOpacity (0.25f);
+        layer.setDirty (false);
+
+        KwPropertySet set;
+
+        if (c.visibleText != nullptr)
+            set.setStringValue ("visible", c.visibleText);
+
+        layer.loadSettings (set, {});
+        EXPECT_EQ (layer.isVisible(), c.expectVisible);
+        EXPECT_EQ (layer.getName(), "Probe");
+        EXPECT_EQ (layer.getOpacity(), 1.0f);
+        EXPECT_TRUE (layer.isDirty());
+    }
+}
+
+TEST_F (LayerTest, SettingsRoundTripWithTheStoredKeys)
+{
+    ProbeLayer layer;
+    layer.setName ("Top");
+    layer.setOpacity (0.5f);
+    layer.setVisible (false);
+
+    KwPropertySet set;
+    layer.saveSettings (set, {});
+    EXPECT_EQ (set.getValue ("layerName", {}), "Top");
+    EXPECT_EQ (set.getValue ("layerOpacity", {}), "0.5");
+    EXPECT_EQ (set.getValue ("visible", {}), "0");
+
+    ProbeLayer copy;
+    copy.loadSettings (set, {});
+    EXPECT_EQ (copy.getName(), "Top");
+    EXPECT_EQ (copy.getOpacity(), 0.5f);
+    EXPECT_FALSE (copy.isVisible());
+}
+
+TEST_F (LayerTest, CopySettingsFromCopiesSettingsLinksAndSubLayers)
+{
+    LayerManager stack;
+    LayerCallback owner;
+    ProbeLayer source;
+    source.setName ("Original");
+    source.step = 9;
+    source.setSelected (true);
+    source.setSavableInPreset (false);
+    source.setManager (&stack);
+    source.setCallback (&owner);
+
+    auto sub = std::make_unique<ProbeSubLayer>();
+    sub->step = 4;
+    source.addSubLayer (std::move (sub));
+
+    ProbeLayer copy;
+    copy.setSelected (true);
+    copy.copySettingsFrom (source);
+
+    EXPECT_EQ (copy.getName(), "Original");
+    EXPECT_EQ (copy.step, 9);
+    EXPECT_FALSE (copy.isSelected());
+    EXPECT_TRUE (copy.isDirty());
+    EXPECT_FALSE (copy.isSavableInPreset());
+    EXPECT_EQ (copy.getManager(), &stack);
+    EXPECT_EQ (copy.getCallback(), &owner);
+
+    ASSERT_EQ (copy.getSubLayers().size(), 1u);
+    auto* copiedSub = dynamic_cast<ProbeSubLayer*> (copy.getSubLayers()[0].get());
+    ASSERT_NE (copiedSub, nullptr);
+    EXPECT_EQ (copiedSub->step, 4);
+    EXPECT_EQ (copiedSub->getParent(), &copy);
+    EXPECT_NE (copiedSub, source.getSubLayers()[0].get());
+}
+
+//==============================================================================
+TEST_F (LayerTest, OutputIsCachedUntilDirtyOrTheInputChangesSize)
+{
+    ProbeLayer layer;
+    auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (5, 3));
+    LayerRenderContext context;
+    context.input = input.get();
+
+    auto* first = layer.getOutput (context);
+    ASSERT_NE (first, nullptr);
+    EXPECT_FALSE (layer.isDirty());
+    EXPECT_EQ (layer.getOutput (context), first);
+    EXPECT_EQ (layer.renderCount, 1);
+
+    auto sameSize = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (5, 3, 2));
+    context.input = sameSize.get();
+    EXPECT_EQ (layer.getOutput (context), first);
+    EXPECT_EQ (layer.renderCount, 1);
+
+    auto larger = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (6, 3));
+    context.input = larger.get();
+    auto* second = layer.getOutput (context);
+    EXPECT_EQ (layer.renderCount, 2);
+    EXPECT_EQ (second->getWidth(), 6);
+
+    context.input = nullptr;
+    EXPECT_EQ (layer.getOutput (context), nullptr);
+    EXPECT_EQ (layer.renderCount, 2);
+}
+
+TEST_F (LayerTest, PrepareOutputKeepsPixelsForTheSameSizeAndZeroesANewPicture)
+{
+    Layer layer;
+    auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (4, 4, 0xffffffffu));
+    LayerRenderContext context;
+    context.input = input.get();
+
+    layer.prepareOutput (context);
+    auto* output = layer.getOutputCache();
+    ASSERT_NE (output, nullptr);
+    output->fill (0x11223344u);
+
+    layer.prepareOutput (context);
+    EXPECT_EQ (layer.getOutputCache(), output);
+    EXPECT_EQ (output->getPixel (3, 3), 0x11223344u);
+
+    auto other = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (2, 5, 0xffffffffu));
+    context.input = other.get();
+    layer.prepareOutput (context);
+    ASSERT_NE (layer.getOutputCache(), nullptr);
+    EXPECT_EQ (layer.getOutputCache()->getWidth(), 2);
+    EXPECT_EQ (layer.getOutputCache()->getHeight(), 5);
+
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ (layer.getOutputCache()->getPixel (x, y), 0u);
+}
+
+//==============================================================================
+TEST_F (LayerTest, OptionPagesAreMadeThroughTheFactory)
+{
+    FakeFactory factory;
+    ScopedFactory installed (factory);
+
+    struct Case { int pageCount; int expectedPages; };
+
+    for (auto c : { Case { 0, 1 }, Case { 3, 3 } })
+    {
+        PagedLayer layer;
+        layer.pages = c.pageCount;
+        layer.buildPanel();
+
+        auto pages = layer.getOptionPages();
+        ASSERT_EQ ((int) pages.size(), c.expectedPages);
+
+        for (int i = 0; i < c.expectedPages; ++i)
+        {
+            auto* page = dynamic_cast<FakePage*> (pages[(size_t) i]);
+            EXPECT_EQ (page->name, juce::String (i));
+            EXPECT_EQ (page->bounds, juce::Rectangle<int> (0, 0, 256, 1000));
+            EXPECT_EQ (page->visible, i == 0);
+            EXPECT_TRUE (page->scrolling);
+        }
+
+        layer.refreshPanel();
+        EXPECT_EQ (dynamic_cast<FakePage*> (pages[0])->updates, 1);
+
+        layer.releaseEditors();
+        EXPECT_TRUE (layer.getOptionPages().empty());
+        EXPECT_EQ (factory.counts.pagesAlive, 0);
+        EXPECT_EQ (factory.counts.childDeletes, c.expectedPages);
+        factory.counts.childDeletes = 0;
+    }
+}
+
+TEST_F (LayerTest, PanelIsDeletedWithALayerThatWasNeverShown)
+{
+    FakeFactory factory;
+    ScopedFactory installed (factory);
+
+    {
+        Layer unused;
+        Layer neverShown;
+        EXPECT_EQ (factory.counts.panelsAlive, 0) << "made on first use only";
+        EXPECT_NE (neverShown.getPanel(), nullptr);
+        EXPECT_EQ (neverShown.getPanel(), neverShown.getPanel());
+        EXPECT_EQ (factory.counts.panelsAlive, 1);
+    }
+    EXPECT_EQ (factory.counts.panelsAlive, 0);
+
+    std::unique_ptr<LayerPanel> shown;
+    {
+        Layer layer;
+        layer.getPanel();
+        shown = layer.takePanel();
+        EXPECT_EQ (factory.counts.panelsAlive, 1);
+    }
+    EXPECT_EQ (factory.counts.panelsAlive, 1) << "the interface tree owns a panel it took";
+    shown.reset();
+    EXPECT_EQ (factory.counts.panelsAlive, 0);
+
+    {
+        Layer released;
+        released.getPanel();
+        released.releaseEditors();
+        EXPECT_EQ (factory.counts.panelsAlive, 0);
+    }
+
+    LayerPanelFactory::setInstance (nullptr);
+    Layer bare;
+    EXPECT_EQ (bare.getPanel(), nullptr);
+    bare.buildPanel();
+    EXPECT_TRUE (bare.getOptionPages().empty());
+}
+
+TEST_F (LayerTest, AddonsSeeEveryHookAndMayRemoveThemselvesWhileTheLayerDies)
+{
+    juce::StringArray calls;
+
+    {
+        auto layer = std::make_unique<ProbeLayer>();
+        layer->addAddon (std::make_unique<RecordingAddon> (*layer, calls));
+        layer->addAddon (std::make_unique<RecordingAddon> (*layer, calls));
+        EXPECT_EQ (layer->getNumAddons(), 2);
+
+        KwPropertySet set;
+        layer->saveSettings (set, {});
+        layer->loadSettings (set, {});
+        layer->controlChanged (nullptr);
+
+        auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (2, 2, 0xff000000u));
+        LayerRenderContext context;
+        context.input = input.get();
+        layer->getOutput (context);
+    }
+
+    EXPECT_EQ (calls.joinIntoString (","),
+               "save:before,save:before,load,load,control:null,control:null,prepareMask,prepareMask,deleted,deleted");
+}
+
+//==============================================================================
+TEST_F (LayerTest, EffectPresetsNeedMoreThanOneFile)
+{
+    TestFiles::ScratchFolder scratch;
+    ScopedHome home (scratch.get());
+
+    ProbeLayer layer;
+    const auto folder = layer.getEffectPresetsFolder();
+    EXPECT_EQ (folder, scratch.getChildFile (".config/Morvane/EffectPresets/Probe"));
+    EXPECT_FALSE (layer.hasEffectPresets()) << "missing folder";
+
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_FALSE (layer.hasEffectPresets()) << "empty folder";
+
+    folder.getChildFile ("Style 01.pre").replaceWithText ("x");
+    folder.getChildFile (".hidden").replaceWithText ("x");
+    folder.getChildFile ("sub").createDirectory();
+    folder.getChildFile ("sub").getChildFile ("Style 02.pre").replaceWithText ("x");
+    EXPECT_FALSE (layer.hasEffectPresets()) << "one visible file; hidden files and sub-folders do not count";
+
+    folder.getChildFile ("Style 01.jpg").replaceWithText ("x");
+    EXPECT_TRUE (layer.hasEffectPresets());
+}

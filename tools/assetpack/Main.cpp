@@ -1,0 +1,166 @@
+#include "Contents.h"
+#include "Encoding.h"
+#include "Materials.h"
+#include "PackWriter.h"
+
+#include "imaging/AssetPackFormat.h"
+#include "imaging/KwImageAlphaByte.h"
+#include "imaging/KwImageRgbaBytes.h"
+
+#include <iostream>
+
+/*  morvane-assetpack <output.bin>
+        Draws the papers, washes and blooms with their thumbnails and writes the asset pack.
+    morvane-assetpack --preview <folder>
+        Writes every generated picture as a PNG into the folder instead, for looking at.
+*/
+
+namespace
+{
+    /** Receives each generated picture: either into the pack or into a preview folder. */
+    struct Sink
+    {
+        AssetPackWriter* pack = nullptr;
+        juce::File previewFolder;
+
+        bool add (const juce::String& group, const juce::String& storedName, const juce::MemoryBlock& bytes)
+        {
+            if (bytes.isEmpty())
+            {
+                std::cerr << "morvane-assetpack: could not encode " << storedName << "\n";
+                return false;
+            }
+
+            if (pack != nullptr)
+                pack->addEntry (group, storedName, bytes);
+
+            return true;
+        }
+
+        bool preview (const juce::String& name, const juce::MemoryBlock& png)
+        {
+            return previewFolder.getChildFile (name + ".png").replaceWithData (png.getData(), png.getSize());
+        }
+
+        bool isPreview() const { return pack == nullptr; }
+    };
+
+    bool addPapers (Sink& sink)
+    {
+        for (int i = 0; i < AssetContents::numPapers; ++i)
+        {
+            const auto name = AssetContents::paperName (i);
+            auto paper = KwRef<KwImageRgbaBytes>::adopt (AssetGen::makePaper (i, AssetContents::paperWidth, AssetContents::paperHeight));
+
+            if (paper == nullptr)
+                return false;
+
+            if (sink.isPreview() ? ! sink.preview (name, AssetEncoding::encodePng (*paper))
+                                 : ! sink.add (AssetContents::texturesGroup, "Textures\\" + name + ".jpg",
+                                               AssetEncoding::encodeJpeg (*paper, AssetContents::jpegQuality)))
+                return false;
+        }
+
+        return true;
+    }
+
+    bool addWashes (Sink& sink)
+    {
+        for (const auto& name : AssetContents::washNames())
+        {
+            auto wash = KwRef<KwImageRgbaBytes>::adopt (AssetGen::makeWash (name, AssetContents::washWidth, AssetContents::washHeight));
+            auto thumb = wash != nullptr ? KwRef<KwImageRgbaBytes>::adopt (AssetEncoding::squareThumbnail (*wash, AssetContents::thumbnailSize))
+                                         : KwRef<KwImageRgbaBytes>();
+
+            if (thumb == nullptr)
+                return false;
+
+            if (sink.isPreview())
+            {
+                if (! sink.preview ("wash-" + name, AssetEncoding::encodePng (*wash)))
+                    return false;
+                continue;
+            }
+
+            if (! sink.add (AssetContents::washesGroup, "Washes\\" + name + ".jpg", AssetEncoding::encodeJpeg (*wash, AssetContents::jpegQuality))
+                || ! sink.add (AssetContents::washThumbsGroup, "Thumbnails\\Washes\\" + name + ".jpg", AssetEncoding::encodeJpeg (*thumb, AssetContents::jpegQuality)))
+                return false;
+        }
+
+        return true;
+    }
+
+    bool addBlooms (Sink& sink)
+    {
+        for (const int number : AssetContents::bloomNumbers())
+        {
+            const auto name = AssetContents::bloomName (number);
+            auto bloom = KwRef<KwImageAlphaByte>::adopt (AssetGen::makeBloom (number, AssetContents::washWidth, AssetContents::washHeight));
+            auto thumb = bloom != nullptr ? KwRef<KwImageAlphaByte>::adopt (AssetEncoding::squareThumbnail (*bloom, AssetContents::thumbnailSize))
+                                          : KwRef<KwImageAlphaByte>();
+
+            if (thumb == nullptr)
+                return false;
+
+            if (sink.isPreview())
+            {
+                if (! sink.preview (name, AssetEncoding::encodeGreyPng (*bloom)))
+                    return false;
+                continue;
+            }
+
+            if (! sink.add (AssetContents::bloomsGroup, "Blooms\\" + name + ".png", AssetEncoding::encodeGreyPng (*bloom))
+                || ! sink.add (AssetContents::bloomThumbsGroup, "Thumbnails\\Blooms\\" + name + ".png", AssetEncoding::encodeGreyPng (*thumb)))
+                return false;
+        }
+
+        return true;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    const juce::StringArray args (argv + 1, argc - 1);
+
+    if (args.size() == 2 && args[0] == "--preview")
+    {
+        Sink sink;
+        sink.previewFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+
+        if (! sink.previewFolder.createDirectory() || ! addPapers (sink) || ! addWashes (sink) || ! addBlooms (sink))
+        {
+            std::cerr << "morvane-assetpack: preview failed\n";
+            return 1;
+        }
+
+        return 0;
+    }
+
+    if (args.size() != 1 || args[0].startsWith ("-"))
+    {
+        std::cerr << "usage: morvane-assetpack <output.bin> | --preview <folder>\n";
+        return 2;
+    }
+
+    AssetPackWriter pack (AssetPackFormat::currentVersion);
+    Sink sink;
+    sink.pack = &pack;
+
+    // Group order: textures, washes, wash thumbnails, blooms, bloom thumbnails.
+    for (const auto& group : { AssetContents::texturesGroup, AssetContents::washesGroup, AssetContents::washThumbsGroup,
+                               AssetContents::bloomsGroup, AssetContents::bloomThumbsGroup })
+        pack.addGroup (group);
+
+    if (! addPapers (sink) || ! addWashes (sink) || ! addBlooms (sink))
+        return 1;
+
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+
+    if (! pack.writeTo (target))
+    {
+        std::cerr << "morvane-assetpack: could not write " << target.getFullPathName() << "\n";
+        return 1;
+    }
+
+    return 0;
+}
