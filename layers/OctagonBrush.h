@@ -1,0 +1,11 @@
+#pragma once
+
+#include "imaging/KwImageAlphaByte.h"
+
+/** The "Octagon" brush of the watercolour paint-area filter: a 500 x 500 mask holding a white
+    (255) regular octagon on black (0), each corner of the square cut off about 146 pixels along
+    both edges. Drawn in code, so it never fails to "decode".
+
+    @returns a new mask with count 1 owned by the caller, or nullptr when memory runs out
+*/
+KwImageAlphaByte* createOctagonBrush();

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "layers/Layer.h"
+#include "layers/WatercolorRender.h"
+#include "layers/WatercolorSettings.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+/** The controls of the watercolour panel that change more than their own bound value. The
+    panel (a GUI library) registers them; the layer compares pointers and never looks inside.
+*/
+struct WatercolorControls
+{
+    const void* paperStyle = nullptr;            ///< "paperTextureSegmentController"
+    const void* flipWashHorizontal = nullptr;    ///< "flipWashHorizontalButton"
+    const void* flipWashVerticle = nullptr;      ///< "flipWashVerticleButton"
+    const void* flipBloomHorizontal = nullptr;   ///< "flipBloomHorizontalButton"
+    const void* flipBloomVerticle = nullptr;     ///< "flipBloomVerticleButton"
+    const GenericImageList* washList = nullptr;  ///< the wash row's image list
+    const GenericImageList* bloomList = nullptr; ///< the bloom row's image list
+};
+
+/** What a reported control change does beyond writing its own value. */
+enum class WatercolorControl
+{
+    other,                 ///< a slider, the bloom-style control, a colour picker: nothing more
+    paperStyle,            ///< drops the paper
+    flipWashHorizontal,    ///< drops the wash and toggles its flip
+    flipWashVerticle,
+    flipBloomHorizontal,   ///< drops the bloom and toggles its flip
+    flipBloomVerticle
+};
+
+/** The control kind of a component name of the panel ("flipWashHorizontalButton" ...). */
+WatercolorControl watercolorControlForName (const juce::String& componentName);
+
+/** The watercolour effect layer (type display name "Morvane"): paints the picture below it.
+
+    Settings live in a WatercolorSettings value; the paper, wash and bloom pictures are cached at
+    the size of the last render input and dropped whenever what they show changes.
+
+    Threads: settings, caches and control changes change on the message thread; render runs on
+    a render worker. A render copies the settings and retains the cached pictures when it starts
+    (under a small lock), so the message thread may change settings or drop a cache meanwhile;
+    pictures a render builds are kept only when no drop happened during the render.
+*/
+class Watercolor : public Layer
+{
+public:
+    /** A layer with the settings of a new layer and no caches. */
+    Watercolor();
+    ~Watercolor() override;
+
+    juce::String getClassName() const override { return "Watercolor"; }
+    std::unique_ptr<Layer> createInstance() const override;
+    juce::String getTypeDisplayName() const override { return "Morvane"; }
+    bool hasScrollingOptionPages() const override { return true; }
+    int getOptionPageCount() const override { return 0; }
+
+    /** Every setting to the value of a new layer except the four flips; drops the caches. */
+    void resetToDefaults() override;
+
+    /** Random settings (see randomiseWatercolorSettings) from JUCE's system generator, using the
+        pack's wash and bloom lists; drops the caches; refreshes the panel. No undo, no render.
+    */
+    void randomize() override;
+
+    /** Writes the built-in styles of this effect into its preset folder. */
+    void installBuiltInPresets() override;
+
+    /** The base keys, then the effect's keys (WatercolorSettings::saveTo). Any thread. */
+    void saveSettings (KwPropertySet& set, const LayerStorageOptions& options) const override;
+
+    /** Drops the caches, reads the effect's keys (names cleaned against the pack's first entry,
+        values clamped), refreshes the panel, then reads the base keys.
+    */
+    void loadSettings (const KwPropertySet& set, const LayerStorageOptions& options) override;
+
+    /** The base's caches, then the wash, bloom and paper. */
+    void discardCaches() override;
+
+    void imageSizeChanged (KwImageRgbaBytes*, KwImageRgbaBytes*) override {}
+    void imageSizeRestored (KwImageRgbaBytes*, KwImageRgbaBytes*) override {}
+
+    /** Paints the context's input into the output (renderWatercolor on a snapshot). */
+    void render (LayerRenderContext& context) override;
+
+    /** A control of the panel reported a change it has written: identified among the registered
+        controls (setPanelControls), then applyControlChange.
+    */
+    void controlChanged (juce::Component* control) override;
+
+    /** The change of one kind of control: the paper-style control drops the paper; a flip button
+        drops its picture and toggles its flip; then the panel is refreshed, an undo snapshot
+        pushed and a render asked for (also for other controls). Message thread.
+    */
+    void applyControlChange (WatercolorControl kind);
+
+    /** A pick in the wash or bloom list (see setPanelControls): drops that picture, takes entry
+        index of the pack group, then pushes an undo snapshot and asks for a render. An index
+        outside the group changes nothing at all.
+    */
+    void imageListItemSelected (GenericImageList* list, int index) override;
+
+    /** Sets "washFile" (wash true) or "bloomFile" to entry index of its pack group, as a pick in
+        the image list does. @returns false (nothing changed) for an index outside the group
+    */
+    bool pickAssetEntry (bool wash, int index);
+
+    /** Registers the panel's controls (not owned; all null once the panel is released). */
+    void setPanelControls (const WatercolorControls& controls) noexcept;
+
+    //==============================================================================
+    /** A copy of the current settings. Any thread. */
+    WatercolorSettings getSettings() const;
+
+    /** Replaces the settings; drops each cached picture whose source setting changed (paper
+        style, wash name or flips, bloom name or flips). Message thread.
+    */
+    void setSettings (const WatercolorSettings& newSettings);
+
+    /** Drop one cached picture. Message thread. */
+    void dropPaper();
+    void dropWash();
+    void dropBloom();
+
+    /** Fixes the seed of the wet-edge scatter for every later render (tests, tools); without
+        one, each render draws a new seed.
+    */
+    void setRenderSeed (std::uint64_t seed) noexcept;
+
+    /** Retained references to the cached pictures (may be null). Any thread. */
+    WatercolorPictures getCachedPictures() const;
+
+    /** The colour step on picture with the current settings. */
+    virtual void applyColorStep (KwImageRgbaBytes& picture);
+
+protected:
+    /** The colour step bound to a copy of the settings it needs; called under the lock at the
+        start of a render, so it may read settings directly.
+    */
+    virtual std::function<void (KwImageRgbaBytes&)> snapshotColorStep() const;
+
+    /** Guards the settings, the cached pictures and their drop counter. */
+    mutable std::mutex stateLock;
+
+    /** Settings (read and written under stateLock). */
+    WatercolorSettings settings;
+
+private:
+    WatercolorPictures pictures;
+    std::uint64_t dropCount = 0;
+    bool hasFixedSeed = false;
+    std::uint64_t fixedSeed = 0;
+    WatercolorControls panelControls;
+
+    void dropAllPictures();
+    void reportChange();
+};

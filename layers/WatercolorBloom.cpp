@@ -1,0 +1,48 @@
+#include "layers/WatercolorBloom.h"
+
+#include "imaging/ParallelRows.h"
+#include "layers/EffectHsl.h"
+
+void applyBloomPass (KwImageRgbaBytes& picture, const KwImageAlphaByte& mask, float bloomStrength,
+                     bool inverse, int numBands) noexcept
+{
+    if (! picture.isValid() || ! mask.isValid()
+         || mask.getWidth() != picture.getWidth() || mask.getHeight() != picture.getHeight())
+        return;
+
+    const float k = bloomStrength * 0.35f;
+    const int width = picture.getWidth();
+
+    // The lightness change depends only on the mask value, so it is tabulated once.
+    float change[256];
+    for (int m = 0; m < 256; ++m)
+        change[m] = static_cast<float> (inverse ? m - 128 : 127 - m) * k;
+
+    ParallelRows::run (picture.getHeight(), [&] (int, int y0, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+        {
+            std::uint8_t* __restrict p = picture.getRowPointer (y);
+            const std::uint8_t* __restrict mrow = mask.getRowPointer (y);
+
+            for (int x = 0; x < width; ++x, p += 4)
+            {
+                const auto hsl = EffectHsl::rgbToHslDegrees (p[1], p[2], p[3]);
+                const float shifted = static_cast<float> (hsl.lightness) + change[mrow[x]];
+                const int l = PixelColour::clampByte (static_cast<int> (shifted));
+
+                if (hsl.saturation == 0)
+                {
+                    p[1] = p[2] = p[3] = static_cast<std::uint8_t> (l);
+                    continue;
+                }
+
+                const double t2 = EffectHsl::upperLightnessTerm (hsl.saturation, l);
+                const double t1 = l / 127.5 - t2;
+                p[1] = static_cast<std::uint8_t> (EffectHsl::hueToChannelByte (t1, t2, hsl.hue + 120));
+                p[2] = static_cast<std::uint8_t> (EffectHsl::hueToChannelByte (t1, t2, hsl.hue));
+                p[3] = static_cast<std::uint8_t> (EffectHsl::hueToChannelByte (t1, t2, hsl.hue - 120));
+            }
+        }
+    }, numBands);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "imaging/KwImageAlphaByte.h"
+#include "imaging/KwImageRgbaBytes.h"
+#include "layers/WatercolorSettings.h"
+
+#include <cstdint>
+#include <functional>
+
+/** The paper, wash and bloom pictures of a watercolour layer at the size of its last input.
+    A render retains them when it starts (so the message thread may drop the layer's own
+    references meanwhile) and hands back what it built.
+*/
+struct WatercolorPictures
+{
+    KwRef<KwImageRgbaBytes> paper;
+    KwRef<KwImageRgbaBytes> wash;
+    KwRef<KwImageAlphaByte> bloom;
+};
+
+/** Everything one render reads, fixed when it starts. */
+struct WatercolorRenderJob
+{
+    WatercolorSettings settings;
+    WatercolorPictures pictures;                                 ///< retained caches; updated by the render
+    std::function<void (KwImageRgbaBytes&)> colourStep;          ///< the effect's colour step, or empty
+    float scale = 1.0f;                                          ///< the stack's preview scale
+    bool fitToWorkBox = true;                                    ///< false only for preset thumbnails
+    std::uint64_t seed = 0;                                      ///< seeds the wet-edge scatter
+};
+
+/** The colour step of the watercolour effect: a saturation change of saturation x 0.75 (x 100
+    percent), only when saturation is above 0.
+*/
+void applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation);
+
+/** Builds the paper overlay of a width x height render: the paper (reloaded when missing or of
+    another size; a missing pack paper or a style outside 0 to 5 gives the flat grey paper)
+    multiplied by the hue-shifted, strength-tinted wash; reloads the wash and the bloom mask
+    (flipped as set) when missing or of another size. Missing pack entries leave wash or bloom
+    null.
+    @returns a new picture owned by the caller, or nullptr when memory runs out
+*/
+KwImageRgbaBytes* buildPaperOverlay (const WatercolorSettings& settings, WatercolorPictures& pictures,
+                                     int width, int height);
+
+/** Paints input into output (resized to the input's size) as a watercolour: colour step,
+    paint-area filter with the octagon brush, alpha of the input, strength tint, paper overlay
+    and wet edges, then the bloom pass. The same job and seed give the same bytes.
+    Runs on a render worker; touches nothing but its arguments.
+    @returns false when the input is empty or memory runs out (output then undefined)
+*/
+bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, WatercolorRenderJob& job);

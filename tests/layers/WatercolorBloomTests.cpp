@@ -1,0 +1,57 @@
+#include "layers/WatercolorBloom.h"
+
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+using PixelColour::pack;
+
+TEST (WatercolorBloom, FormulaTable)
+{
+    struct Case { std::uint32_t in; std::uint8_t mask; float strength; bool inverse; std::uint32_t expected; const char* what; };
+    const Case cases[] =
+    {
+        { pack (255, 200, 30, 90), 0,   1.0f, false, pack (255, 230, 88, 138), "normal, black mask: lighter by 127 k" },
+        { pack (255, 200, 30, 90), 0,   1.0f, true,  pack (255, 122, 18, 55),  "inverse, black mask: darker by 128 k" },
+        { pack (255, 200, 30, 90), 255, 0.5f, false, pack (255, 160, 24, 72),  "normal, white mask, half strength" },
+        { pack (77, 60, 60, 60),   0,   1.0f, false, pack (77, 104, 104, 104), "grey stays grey, alpha kept" },
+        { pack (255, 10, 240, 20), 128, 1.0f, true,  pack (255, 10, 240, 21), "inverse at 128: no lightness change" },
+        { pack (255, 10, 240, 20), 127, 1.0f, false, pack (255, 10, 240, 21), "normal at 127: no lightness change" },
+        { pack (255, 250, 250, 240), 0, 1.0f, false, pack (255, 255, 255, 255), "lightness clamps at 255" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (1, 1, { c.in }));
+        auto mask = KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (1, 1, { c.mask }));
+        applyBloomPass (*picture, *mask, c.strength, c.inverse);
+        EXPECT_EQ (picture->getPixel (0, 0), c.expected) << c.what;
+    }
+}
+
+TEST (WatercolorBloom, MaskOfAnotherSizeIsNeverRead)
+{
+    auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (40, 30));
+    auto before = KwRef<KwImageRgbaBytes>::adopt (picture->createCopy());
+
+    for (auto size : { std::make_pair (39, 30), std::make_pair (40, 29), std::make_pair (400, 300) })
+    {
+        auto mask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (size.first, size.second));
+        applyBloomPass (*picture, *mask, 1.0f, false);
+        EXPECT_TRUE (TestPictures::samePixels (*picture, *before));
+    }
+}
+
+TEST (WatercolorBloom, SameBytesForAnyBandCount)
+{
+    auto one = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (83, 57, 9));
+    auto many = KwRef<KwImageRgbaBytes>::adopt (one->createCopy());
+    auto mask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (83, 57));
+    for (int y = 0; y < 57; ++y)
+        for (int x = 0; x < 83; ++x)
+            mask->getRowPointer (y)[x] = static_cast<std::uint8_t> ((x * 7 + y * 13) & 0xff);
+
+    applyBloomPass (*one, *mask, 0.8f, true, 1);
+    applyBloomPass (*many, *mask, 0.8f, true, 6);
+    EXPECT_TRUE (TestPictures::samePixels (*one, *many));
+}
