@@ -1,12 +1,7 @@
 #include "layers/WatercolorRender.h"
 
 #include "imaging/AssetPack.h"
-#if __has_include("imaging/PaintAreaMask.h")
- #include "imaging/PaintAreaMask.h"
- #define MORVANE_HAS_PAINT_AREA_MASK 1
-#else
- #define MORVANE_HAS_PAINT_AREA_MASK 0
-#endif
+#include "imaging/PaintAreaMask.h"
 #include "imaging/RenderRandom.h"
 #include "imaging/Resample.h"
 #include "imaging/ImageTransforms.h"
@@ -15,9 +10,6 @@
 #include "imaging/ColourRangeAdjustment.h"
 #include "layers/OctagonBrush.h"
 #include "layers/WatercolorBloom.h"
-
-// TRIAL declaration
-void buildPaintAreaMask (KwImageRgbaBytes& self, KwImageAlphaByte** wetEdges, const KwImageAlphaByte* brush, float detail, float strength, float size, float scale, float, bool fit, RenderRandom& random);
 
 namespace
 {
@@ -143,14 +135,16 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     if (job.colourStep)
         job.colourStep (output);
 
-    KwImageAlphaByte* wetEdgesRaw = nullptr;
+    KwRef<KwImageAlphaByte> wetEdges;
     {
         auto brush = KwRef<KwImageAlphaByte>::adopt (createOctagonBrush());
         RenderRandom random (job.seed);
-        buildPaintAreaMask (output, &wetEdgesRaw, brush.get(), s.wetEdgeDetail, s.wetEdgeStrength,
-                            s.paintAreaSize, job.scale, 0.0f, job.fitToWorkBox, random);
+
+        if (! brush
+            || ! buildPaintAreaMask (output, wetEdges, *brush, s.wetEdgeDetail, s.wetEdgeStrength,
+                                     s.paintAreaSize, job.scale, 0.0f, job.fitToWorkBox, random))
+            return false;
     }
-    auto wetEdges = KwRef<KwImageAlphaByte>::adopt (wetEdgesRaw);
 
     output.multiplyAlphaBy (input);
 
