@@ -25,6 +25,11 @@ function(morvane_juce_library name)
     target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # JUCE hands null pointers with a size of 0 to memcmp and memcpy (empty memory blocks);
+    # harmless, but UBSan's nonnull check would stop every test that compares empty blocks.
+    if(MORVANE_SANITIZE OR MORVANE_FUZZ)
+        target_compile_options(${name} PRIVATE -fno-sanitize=nonnull-attribute)
+    endif()
 endfunction()
 
 morvane_juce_library(morvane_juce

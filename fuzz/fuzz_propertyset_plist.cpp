@@ -1,4 +1,5 @@
 // Feeds arbitrary text to the plist reader of property sets, then writes the set back.
+#include "imaging/XmlText.h"
 #include "imaging/KwPropertySet.h"
 
 #include <cstddef>
@@ -8,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 
-    if (auto xml = juce::parseXML (text))
+    if (auto xml = XmlText::parse (text))
     {
         KwPropertySet set;
         set.loadFromPlistXml (*xml);

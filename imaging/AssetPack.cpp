@@ -1,4 +1,5 @@
 #include "imaging/AssetPack.h"
+#include "imaging/XmlText.h"
 
 #include "imaging/AssetPackFormat.h"
 #include "imaging/ImageFormats.h"
@@ -187,7 +188,7 @@ namespace
         AssetPackGroup group;
         group.groupName = groupName;
 
-        const auto xml = juce::parseXML (value);
+        const auto xml = XmlText::parse (value);
 
         if (xml == nullptr)
             return group;

@@ -151,10 +151,15 @@ namespace
                 const std::size_t rows = static_cast<std::size_t> (maxCount) + 1;
                 values.reset (new (std::nothrow) float[rows * (rows + 1) / 2]);
                 ready.assign (rows, 0);
+                largestCount = maxCount;
             }
         }
 
         bool isValid() const noexcept { return values != nullptr; }
+
+        /** True when the table holds the row for a largest count of m. A window with no pixels
+            still picks with m = 1, past a table made for a count of 0. */
+        bool covers (int m) const noexcept { return values != nullptr && m <= largestCount; }
 
         /** The weights of counts 0..m (index by count), m >= 1. */
         const float* row (int m) noexcept
@@ -179,6 +184,7 @@ namespace
     private:
         std::unique_ptr<float[]> values;
         std::vector<std::uint8_t> ready;
+        int largestCount = -1;
     };
 
     /** pickHistogramColour with the exponent 8, over the occupied bins only: skipped bins would
@@ -204,7 +210,7 @@ namespace
             }
         }
 
-        const float* weights = table.isValid() ? table.row (m) : nullptr;
+        const float* weights = table.covers (m) ? table.row (m) : nullptr;
         float total = 0.000001f;
 
        #if defined(__SSE2__)

@@ -1,4 +1,5 @@
 #include "layers/LayerSettingsText.h"
+#include "imaging/XmlText.h"
 
 namespace LayerSettingsText
 {
@@ -14,7 +15,7 @@ namespace LayerSettingsText
 
     bool fromPlistText (const juce::String& text, KwPropertySet& set)
     {
-        auto xml = juce::parseXML (text);
+        auto xml = XmlText::parse (text);
 
         if (xml == nullptr)
             return false;

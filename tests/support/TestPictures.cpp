@@ -83,7 +83,7 @@ KwImageRgbaBytes* makePhotoLike (int width, int height, std::uint32_t seed)
                 }
 
             // Fine texture (foliage, grain).
-            const float n = static_cast<float> (static_cast<int> (hash (static_cast<std::uint32_t> (x * 73856093) ^ static_cast<std::uint32_t> (y * 19349663) ^ seed) & 31u) - 16);
+            const float n = static_cast<float> (static_cast<int> (hash (static_cast<std::uint32_t> (x) * 73856093u ^ static_cast<std::uint32_t> (y) * 19349663u ^ seed) & 31u) - 16);
             r += n; g += n; b += n;
 
             row[x * 4 + 0] = 255;

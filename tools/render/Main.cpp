@@ -8,6 +8,7 @@
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
 // FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints a message and exits non-zero.
 
+#include "imaging/XmlText.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageTransforms.h"
 #include "imaging/JuceImageConversion.h"
@@ -125,7 +126,7 @@ int main (int argc, char** argv)
     if (presetPath.isNotEmpty())
     {
         const juce::File presetFile = cwd.getChildFile (presetPath);
-        auto xml = juce::XmlDocument::parse (presetFile);
+        auto xml = XmlText::parseFile (presetFile);
         KwPropertySet preset;
 
         if (xml == nullptr || ! preset.loadFromPlistXml (*xml))

@@ -1,0 +1,76 @@
+#include "imaging/XmlText.h"
+
+namespace XmlText
+{
+bool isValidUtf8 (const juce::String& text)
+{
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return false;
+
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const juce::uint8 lead = bytes[i];
+        int extra = 0;
+        juce::uint32 minValue = 0;
+        juce::uint32 value = 0;
+
+        if (lead < 0x80)      { ++i; continue; }
+        else if ((lead & 0xe0) == 0xc0) { extra = 1; value = lead & 0x1fu; minValue = 0x80; }
+        else if ((lead & 0xf0) == 0xe0) { extra = 2; value = lead & 0x0fu; minValue = 0x800; }
+        else if ((lead & 0xf8) == 0xf0) { extra = 3; value = lead & 0x07u; minValue = 0x10000; }
+        else return false;
+
+        if (numBytes - i <= static_cast<size_t> (extra))
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            const juce::uint8 b = bytes[i + static_cast<size_t> (k)];
+
+            if ((b & 0xc0) != 0x80)
+                return false;
+
+            value = (value << 6) | (b & 0x3fu);
+        }
+
+        if (value < minValue || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+
+        i += static_cast<size_t> (extra) + 1;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+{
+    if (! isValidUtf8 (text))
+        return nullptr;
+
+    return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes)
+{
+    if (! file.existsAsFile() || file.getSize() > maxBytes)
+        return nullptr;
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes) || static_cast<juce::int64> (bytes.getSize()) > maxBytes)
+        return nullptr;
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+
+    // fromUTF8 stops at an embedded NUL; a file holding one is not a text document.
+    if (text.getNumBytesAsUTF8() != bytes.getSize())
+        return nullptr;
+
+    return parse (text);
+}
+}
