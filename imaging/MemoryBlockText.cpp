@@ -83,6 +83,12 @@ bool MemoryBlockText::decode (juce::StringRef text, juce::MemoryBlock& out)
 {
     out.reset();
 
+    // The form is plain ASCII; anything else is damage, and the framework's character walk
+    // over malformed UTF-8 reads past the text.
+    for (auto* p = reinterpret_cast<const unsigned char*> (text.text.getAddress()); *p != 0; ++p)
+        if (*p >= 0x80)
+            return false;
+
     auto dot = juce::CharacterFunctions::find (text.text, (juce::juce_wchar) '.');
 
     if (dot.isEmpty())

@@ -1,6 +1,7 @@
 #include "imaging/KwPropertySet.h"
 
 #include "imaging/StreamStrings.h"
+#include "imaging/XmlText.h"
 
 #include <cstring>
 
@@ -75,6 +76,11 @@ bool KwPropertySet::readPairs (juce::InputStream& buffered)
         const auto value = StreamStrings::readString (buffered, (std::size_t) bufferBytes, &valueWhole);
 
         if (! valueWhole)
+            return false;
+
+        // A pair that is not valid UTF-8 is damage, not text: the framework's string functions
+        // would walk past its end. Stop there, as for a truncated pair.
+        if (! XmlText::isValidUtf8 (key) || ! XmlText::isValidUtf8 (value))
             return false;
 
         if (key.isNotEmpty())

@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
   seeds=()
   if [ -d "fuzz/corpus/$t" ]; then seeds=("fuzz/corpus/$t"); fi
   echo "== fuzz $t for ${seconds}s"
-  if ! "$build/fuzz/$t" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+  if ! "$build/fuzz/$t" -max_total_time="$seconds" -seed=1 -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
          -artifact_prefix="$build/" "$work" "${seeds[@]}" > "$build/$t.log" 2>&1; then
     echo "fuzz target $t FAILED:"; tail -n 60 "$build/$t.log"; failed=1
   else

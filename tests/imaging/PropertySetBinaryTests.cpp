@@ -59,7 +59,7 @@ TEST (PropertySetBinary, ReadsWholePairsOnlyFromHostileStreams)
         { "key cut", { 2, 0, 0, 0, 'k', 0, 'v', 0, 'x', 'x' }, pairs ({ { "k", "v" } }), false },
         { "value missing", { 2, 0, 0, 0, 'k', 0, 'v', 0, 'x', 0 }, pairs ({ { "k", "v" } }), false },
         { "repeated key", { 2, 0, 0, 0, 'k', 0, 'v', 0, 'k', 0, 'w', 0 }, pairs ({ { "k", "w" } }), true },
-        { "bad UTF-8", { 1, 0, 0, 0, 'k', 0, 0xFF, 0xC3, 0 }, pairs ({ { "k", juce::String::fromUTF8 ("\xFF\xC3", 2) } }), true },
+        { "bad UTF-8 stops the read", { 2, 0, 0, 0, 'a', 0, 'b', 0, 'k', 0, 0xFF, 0xC3, 0 }, pairs ({ { "a", "b" } }), false },
     };
 
     for (const auto& c : cases)
