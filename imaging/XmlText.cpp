@@ -1,5 +1,7 @@
 #include "imaging/XmlText.h"
 
+#include <cstring>
+
 namespace XmlText
 {
 bool isValidUtf8 (const juce::String& text)
@@ -47,9 +49,34 @@ bool isValidUtf8 (const juce::String& text)
     return true;
 }
 
+bool hasOnlyLeadingDeclaration (const juce::String& text)
+{
+    const auto* start = text.toRawUTF8();
+    const char* p = start;
+
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+
+    const char* firstPi = std::strstr (start, "<?");
+
+    if (firstPi == nullptr)
+        return true;
+
+    if (firstPi != p)
+        return false;
+
+    const char* end = std::strstr (firstPi + 2, "?>");
+    return end != nullptr && std::strstr (end + 2, "<?") == nullptr;
+}
+
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
     if (! isValidUtf8 (text))
+        return nullptr;
+
+    // The framework's parser can loop for ever on a processing instruction inside an element;
+    // stored documents only ever carry the XML declaration at the very start.
+    if (! hasOnlyLeadingDeclaration (text))
         return nullptr;
 
     return juce::parseXML (text);

@@ -15,7 +15,12 @@ namespace XmlText
     /** True when the text's bytes are valid UTF-8 (checked against its exact byte length). */
     bool isValidUtf8 (const juce::String& text);
 
-    /** Parses a document; nullptr when the text is not valid UTF-8 or not well-formed XML. */
+    /** True when the only processing instruction is an XML declaration at the start. */
+    bool hasOnlyLeadingDeclaration (const juce::String& text);
+
+    /** Parses a document; nullptr when the text is not valid UTF-8, carries a processing
+        instruction anywhere but at its start, or is not well-formed XML.
+    */
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     /** Reads a file (at most maxBytes) and parses it; nullptr when it cannot be read, is larger,

@@ -51,3 +51,14 @@ TEST (XmlText, ParsesValidDocumentsAndFiles)
     ASSERT_TRUE (file.replaceWithData (withNul, sizeof (withNul) - 1));
     EXPECT_EQ (XmlText::parseFile (file), nullptr);
 }
+
+TEST (XmlText, RefusesProcessingInstructionsInsideTheDocument)
+{
+    // The framework's parser never returned from these.
+    for (const char* text : { "<plist><?xml <dict><key>a</key></dict></plist>",
+                              "<?xml version=\"1.0\"?>\n<plist><dict><<?xml version=\"1.0\"?><a/></dict></plist>" })
+        EXPECT_EQ (XmlText::parse (juce::String (text)), nullptr) << text;
+
+    EXPECT_NE (XmlText::parse ("  <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist><dict/></plist>"), nullptr);
+    EXPECT_NE (XmlText::parse ("<plist><dict/></plist>"), nullptr);
+}
