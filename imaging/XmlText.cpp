@@ -1,5 +1,6 @@
 #include "imaging/XmlText.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace XmlText
@@ -69,6 +70,39 @@ bool hasOnlyLeadingDeclaration (const juce::String& text)
     return end != nullptr && std::strstr (end + 2, "<?") == nullptr;
 }
 
+bool hasOnlyPlainEntities (const juce::String& text)
+{
+    static const char* const named[] = { "amp;", "lt;", "gt;", "quot;", "apos;" };
+
+    for (const char* p = std::strchr (text.toRawUTF8(), '&'); p != nullptr; p = std::strchr (p + 1, '&'))
+    {
+        const char* q = p + 1;
+        bool known = false;
+
+        for (const char* name : named)
+            if (std::strncmp (q, name, std::strlen (name)) == 0)
+                known = true;
+
+        if (! known && *q == '#')
+        {
+            ++q;
+            const bool hex = (*q == 'x' || *q == 'X');
+            q += hex ? 1 : 0;
+            const char* digits = q;
+
+            while (hex ? std::isxdigit (static_cast<unsigned char> (*q)) != 0 : std::isdigit (static_cast<unsigned char> (*q)) != 0)
+                ++q;
+
+            known = q > digits && q - digits <= 8 && *q == ';';
+        }
+
+        if (! known)
+            return false;
+    }
+
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
     if (! isValidUtf8 (text))
@@ -77,6 +111,11 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     // The framework's parser can loop for ever on a processing instruction inside an element;
     // stored documents only ever carry the XML declaration at the very start.
     if (! hasOnlyLeadingDeclaration (text))
+        return nullptr;
+
+    // Unknown entities and entity declarations send the parser into text it reads past the end of;
+    // stored documents only use the five named entities and character references.
+    if (! hasOnlyPlainEntities (text) || text.contains ("<!ENTITY"))
         return nullptr;
 
     return juce::parseXML (text);

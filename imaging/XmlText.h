@@ -18,6 +18,9 @@ namespace XmlText
     /** True when the only processing instruction is an XML declaration at the start. */
     bool hasOnlyLeadingDeclaration (const juce::String& text);
 
+    /** True when every '&' starts one of the five named entities or a character reference. */
+    bool hasOnlyPlainEntities (const juce::String& text);
+
     /** Parses a document; nullptr when the text is not valid UTF-8, carries a processing
         instruction anywhere but at its start, or is not well-formed XML.
     */

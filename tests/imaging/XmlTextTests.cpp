@@ -62,3 +62,13 @@ TEST (XmlText, RefusesProcessingInstructionsInsideTheDocument)
     EXPECT_NE (XmlText::parse ("  <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist><dict/></plist>"), nullptr);
     EXPECT_NE (XmlText::parse ("<plist><dict/></plist>"), nullptr);
 }
+
+TEST (XmlText, RefusesUnknownEntitiesButKeepsThePlainOnes)
+{
+    EXPECT_EQ (XmlText::parse ("<F>JJ&JJJjJ\n;;;&J</F>"), nullptr);
+    EXPECT_EQ (XmlText::parse ("<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>"), nullptr);
+
+    auto xml = XmlText::parse ("<a>&lt;b&gt; &amp; &quot;&apos; &#65;&#x42;</a>");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getAllSubText(), "<b> & \"' AB");
+}
