@@ -29,9 +29,15 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   seeds=()
   if [ -d "fuzz/corpus/$t" ]; then seeds=("fuzz/corpus/$t"); fi
-  echo "== fuzz $t for ${seconds}s"
-  if ! "$build/fuzz/$t" -max_total_time="$seconds" -seed=1 -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
-         -artifact_prefix="$build/" "$work" "${seeds[@]}" > "$build/$t.log" 2>&1; then
+  if grep -qx "$t" fuzz/replay-only.txt 2>/dev/null; then
+    echo "== replay the corpus of $t"
+    run=("$build/fuzz/$t" -runs=0 -rss_limit_mb=2048 -timeout=10 "${seeds[@]}")
+  else
+    echo "== fuzz $t for ${seconds}s"
+    run=("$build/fuzz/$t" -max_total_time="$seconds" -seed=1 -max_len=65536 -rss_limit_mb=2048 -timeout=10
+         -artifact_prefix="$build/" "$work" "${seeds[@]}")
+  fi
+  if ! "${run[@]}" > "$build/$t.log" 2>&1; then
     echo "fuzz target $t FAILED:"; tail -n 60 "$build/$t.log"; failed=1
   else
     tail -n 2 "$build/$t.log"
