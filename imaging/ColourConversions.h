@@ -152,11 +152,12 @@ inline void pixelFromHsl255 (std::uint8_t& hueToRed, std::uint8_t& lightnessToGr
     saturationToBlue = static_cast<std::uint8_t> (hslChannel255Truncated (p, q, x - 85.0));
 }
 
-//==============================================================================
-/** Red, green, blue (0..255) to hue on the 0..255 circle, saturation and lightness, each
-    rounded (+ 0.5, truncated). Formulas as pixelToHsl255; the hue can come out as 255.
+/** Red, green, blue (0..255) to hue, saturation and lightness, each rounded (+ 0.5, truncated),
+    with the hue measured in units of sixthSize per sixth of a circle of circleSize (60 and 360
+    for degrees, 42.5 and 255 for the 0..255 circle).
 */
-inline void convertRgbToHsl255 (int red, int green, int blue, int& hue, int& saturation, int& lightness) noexcept
+inline void convertRgbToHslOnCircle (int red, int green, int blue, float sixthSize, float circleSize,
+                              int& hue, int& saturation, int& lightness) noexcept
 {
     const int mx = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
     const int mn = red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);
@@ -175,13 +176,22 @@ inline void convertRgbToHsl255 (int red, int green, int blue, int& hue, int& sat
     float h = red == mx   ? static_cast<float> (green - blue) / range
             : green == mx ? static_cast<float> (blue - red) / range + 2.0f
                           : static_cast<float> (red - green) / range + 4.0f;
-    h *= 42.5f;
+    h *= sixthSize;
 
-    if (h < 0.0f)        h += 255.0f;
-    else if (h > 255.0f) h -= 255.0f;
+    if (h < 0.0f)            h += circleSize;
+    else if (h > circleSize) h -= circleSize;
 
     saturation = static_cast<int> (s + 0.5f);
     hue = static_cast<int> (h + 0.5f);
+}
+
+//==============================================================================
+/** Red, green, blue (0..255) to hue on the 0..255 circle, saturation and lightness, each
+    rounded (+ 0.5, truncated). Formulas as pixelToHsl255; the hue can come out as 255.
+*/
+inline void convertRgbToHsl255 (int red, int green, int blue, int& hue, int& saturation, int& lightness) noexcept
+{
+    convertRgbToHslOnCircle (red, green, blue, 42.5f, 255.0f, hue, saturation, lightness);
 }
 
 /** Red, green, blue (0..255) to hue in degrees, saturation and lightness (0..255), each
