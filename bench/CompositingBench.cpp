@@ -1,6 +1,6 @@
-#include "imaging/ColourAdjustments.h"
-#include "imaging/ColourRangeAdjustment.h"
-#include "imaging/Compositing.h"
+#include "imaging/pixels/ColourAdjustments.h"
+#include "imaging/pixels/ColourRangeAdjustment.h"
+#include "imaging/pixels/Compositing.h"
 #include "support/TestPictures.h"
 
 #include <benchmark/benchmark.h>

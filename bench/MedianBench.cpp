@@ -1,5 +1,5 @@
-#include "imaging/KwSmartPtr.h"
-#include "imaging/MedianFilter.h"
+#include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/filters/MedianFilter.h"
 #include "support/TestPictures.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
-#include "imaging/PaintAreaFilter.h"
-#include "imaging/WetEdgeMap.h"
+#include "imaging/filters/PaintAreaFilter.h"
+#include "imaging/filters/WetEdgeMap.h"
 
 #include "support/TestPictures.h"
 

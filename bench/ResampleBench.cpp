@@ -1,5 +1,5 @@
-#include "imaging/KwSmartPtr.h"
-#include "imaging/Resample.h"
+#include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/filters/Resample.h"
 #include "support/TestPictures.h"
 
 #include <benchmark/benchmark.h>

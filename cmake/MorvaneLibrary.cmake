@@ -1,12 +1,17 @@
-# morvane_add_library(<folder> DEPENDS <targets...>)
-# Builds every .cpp directly in <folder> into the static library morvane_<folder with / as _>.
+# morvane_add_library(<folder> [RECURSE] DEPENDS <targets...>)
+# Builds every .cpp directly in <folder> (with RECURSE, also in its subfolders) into the static
+# library morvane_<folder with / as _>.
 # Folders are listed by glob so that adding a class never means editing a build file.
 function(morvane_add_library folder)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPENDS" ${ARGN})
     string(REPLACE "/" "_" name "${folder}")
     set(target morvane_${name})
-    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
-    file(GLOB headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+    set(globMode GLOB)
+    if(ARG_RECURSE)
+        set(globMode GLOB_RECURSE)
+    endif()
+    file(${globMode} sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+    file(${globMode} headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.h")
     set(deps)
     foreach(dep IN LISTS ARG_DEPENDS)
         string(REPLACE "/" "_" depName "${dep}")
@@ -29,12 +34,17 @@ function(morvane_add_library folder)
     add_library(morvane::${name} ALIAS ${target})
 endfunction()
 
-# morvane_add_tests(<folder> LIBS <targets...>)
-# One GoogleTest executable per source folder from tests/<folder>/*.cpp, registered with CTest.
+# morvane_add_tests(<folder> [RECURSE] LIBS <targets...>)
+# One GoogleTest executable per source folder from tests/<folder>/*.cpp (with RECURSE, also its
+# subfolders), registered with CTest.
 function(morvane_add_tests folder)
-    cmake_parse_arguments(ARG "XVFB" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;RECURSE" "" "LIBS" ${ARGN})
     string(REPLACE "/" "_" name "${folder}")
-    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
+    set(globMode GLOB)
+    if(ARG_RECURSE)
+        set(globMode GLOB_RECURSE)
+    endif()
+    file(${globMode} sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
     if(NOT sources)
         return()
     endif()

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the asset-pack index reader as a whole pack file, then walks the
 // groups it produced the way the lookups do.
-#include "imaging/AssetPack.h"
+#include "imaging/assetpack/AssetPack.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the picture cache-file reader.
-#include "imaging/ImageCacheFile.h"
+#include "imaging/stored/ImageCacheFile.h"
 
 #include <cstddef>
 #include <cstdint>

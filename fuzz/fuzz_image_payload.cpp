@@ -1,9 +1,9 @@
 // Pictures stored as property-set text. The first byte picks the input's meaning:
 // even: the rest is the stored text itself; odd: the rest is the inflated payload (flag,
 // int16 sizes, pixels), which is compressed and encoded first so the size checks are reached.
-#include "imaging/ImagePropertyPayload.h"
-#include "imaging/MemoryBlockText.h"
-#include "imaging/ZlibStreams.h"
+#include "imaging/stored/ImagePropertyPayload.h"
+#include "imaging/stored/MemoryBlockText.h"
+#include "imaging/stored/ZlibStreams.h"
 
 #include <cstddef>
 #include <cstdint>

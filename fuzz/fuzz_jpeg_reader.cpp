@@ -1,5 +1,5 @@
-#include "imaging/JpegFormat.h"
-#include "imaging/JuceImageConversion.h"
+#include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/JuceImageConversion.h"
 
 #include <cstddef>
 #include <cstdint>

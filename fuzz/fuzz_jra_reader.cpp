@@ -1,5 +1,5 @@
-#include "imaging/JraFormat.h"
-#include "imaging/JuceImageConversion.h"
+#include "imaging/formats/JraFormat.h"
+#include "imaging/formats/JuceImageConversion.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the reader of legacy "IMAG" picture blocks and bare zlib streams.
-#include "imaging/ImageCacheFile.h"
+#include "imaging/stored/ImageCacheFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "imaging/PngFormat.h"
-#include "imaging/JuceImageConversion.h"
+#include "imaging/formats/PngFormat.h"
+#include "imaging/formats/JuceImageConversion.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the binary pair reader of property sets, then writes the pairs back.
-#include "imaging/KwPropertySet.h"
+#include "imaging/stored/KwPropertySet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the plist reader of property sets, then writes the set back.
-#include "imaging/XmlText.h"
-#include "imaging/KwPropertySet.h"
+#include "imaging/stored/XmlText.h"
+#include "imaging/stored/KwPropertySet.h"
 
 #include <cstddef>
 #include <cstdint>

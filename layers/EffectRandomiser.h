@@ -2,7 +2,7 @@
 
 #include "layers/WatercolorSettings.h"
 
-#include "imaging/PixelColour.h"
+#include "imaging/pixels/PixelColour.h"
 
 /** A random draw in 0 to 0.9999999 from generator (never 1). The effects' randomisers draw
     from JUCE's system generator on the message thread; tests pass a seeded one.

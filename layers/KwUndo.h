@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/KwPropertySet.h"
+#include "imaging/stored/KwPropertySet.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "layers/Layer.h"
 
-#include "imaging/KwPropertySet.h"
+#include "imaging/stored/KwPropertySet.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "imaging/KwImageAlphaByte.h"
-#include "imaging/KwImageRgbaBytes.h"
-#include "imaging/KwSmartPtr.h"
+#include "imaging/pixels/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
+#include "imaging/pixels/KwSmartPtr.h"
 #include "layers/AddonCallback.h"
 #include "layers/GenericImageListCallback.h"
 #include "layers/KwComboBoxCallback.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/KwFloatRect.h"
+#include "imaging/pixels/KwFloatRect.h"
 
 /** The interface through which the layer stack reaches its owner. Every operation has an empty
     default. Called on the message thread, except getPreviewScale, which the render also calls

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/KwFloatRect.h"
+#include "imaging/pixels/KwFloatRect.h"
 
 class KwImageAlphaByte;
 class KwImageRgbaBytes;

@@ -1,5 +1,5 @@
 #include "layers/LayerSettingsText.h"
-#include "imaging/XmlText.h"
+#include "imaging/stored/XmlText.h"
 
 namespace LayerSettingsText
 {

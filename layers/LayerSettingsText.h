@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/KwPropertySet.h"
+#include "imaging/stored/KwPropertySet.h"
 
 /** Layer settings carried as plist XML text inside another property set (stored stacks, layer
     presets and sub-layers keep their nested settings this way, since stored property sets hold

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageAlphaByte.h"
 
 /** The "Octagon" brush of the watercolour paint-area filter: a 500 x 500 mask holding a white
     (255) regular octagon on black (0), each corner of the square cut off about 146 pixels along

@@ -1,7 +1,7 @@
 #include "layers/TwoTone.h"
 
-#include "imaging/ColourRangeAdjustment.h"
-#include "imaging/KwPropertySet.h"
+#include "imaging/pixels/ColourRangeAdjustment.h"
+#include "imaging/stored/KwPropertySet.h"
 #include "layers/BuiltInStyles.h"
 #include "layers/EffectRandomiser.h"
 #include "layers/TwoToneMap.h"

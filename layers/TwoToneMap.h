@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/KwImageRgbaBytes.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "layers/Watercolor.h"
 
-#include "imaging/AssetPack.h"
-#include "imaging/KwPropertySet.h"
+#include "imaging/assetpack/AssetPack.h"
+#include "imaging/stored/KwPropertySet.h"
 #include "layers/BuiltInStyles.h"
 #include "layers/EffectRandomiser.h"
 #include "layers/LayerCallback.h"

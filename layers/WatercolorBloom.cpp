@@ -1,6 +1,6 @@
 #include "layers/WatercolorBloom.h"
 
-#include "imaging/ParallelRows.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "layers/EffectHsl.h"
 
 void applyBloomPass (KwImageRgbaBytes& picture, const KwImageAlphaByte& mask, float bloomStrength,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/KwImageAlphaByte.h"
-#include "imaging/KwImageRgbaBytes.h"
+#include "imaging/pixels/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
 
 /** The bloom pass of the watercolour effect: brightens or darkens picture through a bloom mask,
     in place, keeping hue and saturation.

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang llvm libclang-rt-14-dev
   juce-modules-source
-  libtiff-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libsqlite3-dev
+  libtiff-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libsqlite3-dev libpugixml-dev
   libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libasound2-dev libgl-dev libcurl4-openssl-dev

@@ -1,8 +1,8 @@
 #include "layers/BuiltInStyles.h"
 #include "layers/WatercolorSettings.h"
 
-#include "imaging/KwPropertySet.h"
-#include "imaging/PixelColour.h"
+#include "imaging/stored/KwPropertySet.h"
+#include "imaging/pixels/PixelColour.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "layers/EffectRandomiser.h"
 
-#include "imaging/PixelColour.h"
+#include "imaging/pixels/PixelColour.h"
 
 #include <gtest/gtest.h>
 

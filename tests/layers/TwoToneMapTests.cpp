@@ -1,6 +1,6 @@
 #include "layers/TwoToneMap.h"
 
-#include "imaging/ParallelRows.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "layers/WatercolorSettings.h"
 
-#include "imaging/KwPropertySet.h"
-#include "imaging/PixelColour.h"
+#include "imaging/stored/KwPropertySet.h"
+#include "imaging/pixels/PixelColour.h"
 
 #include <gtest/gtest.h>
 

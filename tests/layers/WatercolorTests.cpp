@@ -1,8 +1,8 @@
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
 
-#include "imaging/KwPropertySet.h"
-#include "imaging/ParallelRows.h"
+#include "imaging/stored/KwPropertySet.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>

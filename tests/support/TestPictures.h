@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/KwImageAlphaByte.h"
-#include "imaging/KwImageRgbaBytes.h"
+#include "imaging/pixels/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <cstdint>
 #include <initializer_list>

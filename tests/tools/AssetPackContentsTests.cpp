@@ -1,7 +1,7 @@
-#include "imaging/AssetPack.h"
+#include "imaging/assetpack/AssetPack.h"
 
-#include "imaging/KwImageAlphaByte.h"
-#include "imaging/KwImageRgbaBytes.h"
+#include "imaging/pixels/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "Fields.h"
 
-#include "imaging/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageAlphaByte.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Encoding.h"
 
-#include "imaging/KwImageAlphaByte.h"
-#include "imaging/KwImageRgbaBytes.h"
+#include "imaging/pixels/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <png.h>
 

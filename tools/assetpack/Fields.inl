@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/ParallelRows.h"
+#include "imaging/pixels/ParallelRows.h"
 
 namespace AssetGen
 {

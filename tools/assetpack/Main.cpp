@@ -3,9 +3,9 @@
 #include "Materials.h"
 #include "PackWriter.h"
 
-#include "imaging/AssetPackFormat.h"
-#include "imaging/KwImageAlphaByte.h"
-#include "imaging/KwImageRgbaBytes.h"
+#include "imaging/assetpack/AssetPackFormat.h"
+#include "imaging/pixels/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include "PackWriter.h"
 
-#include "imaging/AssetPackFormat.h"
+#include "imaging/assetpack/AssetPackFormat.h"
 
 #include <limits>
 

@@ -2,8 +2,8 @@
 
 #include "Fields.h"
 
-#include "imaging/KwImageRgbaBytes.h"
-#include "imaging/PixelColour.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
+#include "imaging/pixels/PixelColour.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // Writes a few valid and near-valid inputs for every reader's fuzz target:
 //     morvane_fuzzseeds <folder>   (normally fuzz/corpus in the source tree)
 // Each target gets <folder>/<target>/<seed>. The files are tiny and committed.
-#include "imaging/ImageCacheFile.h"
-#include "imaging/ImagePropertyPayload.h"
-#include "imaging/KwPropertySet.h"
-#include "imaging/MemoryBlockText.h"
-#include "imaging/ZlibStreams.h"
+#include "imaging/stored/ImageCacheFile.h"
+#include "imaging/stored/ImagePropertyPayload.h"
+#include "imaging/stored/KwPropertySet.h"
+#include "imaging/stored/MemoryBlockText.h"
+#include "imaging/stored/ZlibStreams.h"
 
 #include <cstdio>
 

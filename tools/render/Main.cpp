@@ -8,12 +8,12 @@
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
 // FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints a message and exits non-zero.
 
-#include "imaging/XmlText.h"
-#include "imaging/ImageFormats.h"
-#include "imaging/ImageTransforms.h"
-#include "imaging/JuceImageConversion.h"
-#include "imaging/KwPropertySet.h"
-#include "imaging/Resample.h"
+#include "imaging/stored/XmlText.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/pixels/ImageTransforms.h"
+#include "imaging/formats/JuceImageConversion.h"
+#include "imaging/stored/KwPropertySet.h"
+#include "imaging/filters/Resample.h"
 #include "layers/BuiltInStyles.h"
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"

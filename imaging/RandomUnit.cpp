@@ -1,8 +1,0 @@
-#include "imaging/RandomUnit.h"
-
-#include <juce_core/juce_core.h>
-
-float randomUnitFloat() noexcept
-{
-    return limitToUnitFloat (juce::Random::getSystemRandom().nextFloat());
-}

@@ -1,0 +1,326 @@
+#include "imaging/filters/Blur.h"
+
+#include "imaging/pixels/ImageTransforms.h"
+#include "imaging/pixels/ParallelRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr std::int64_t minPixelsForBands = 16384;
+
+    int bandsFor (int rows, int columns) noexcept
+    {
+        return std::int64_t (rows) * columns >= minPixelsForBands ? 0 : 1;
+    }
+
+    /** Makes dest a w x h mask unless it already is one. */
+    bool matchSize (KwImageAlphaByte& dest, int w, int h)
+    {
+        return (dest.getWidth() == w && dest.getHeight() == h) || dest.reallocate (w, h);
+    }
+
+    bool copyMask (const KwImageAlphaByte& source, KwImageAlphaByte& dest)
+    {
+        if (! source.isValid() || ! matchSize (dest, source.getWidth(), source.getHeight()))
+            return false;
+
+        if (&source != &dest)
+            copyPixelsFrom (dest, source);
+
+        return true;
+    }
+
+    /** The box blur proper: source and dest are different masks of the same size, s >= 1. */
+    void boxBlur (const KwImageAlphaByte& source, KwImageAlphaByte& dest, int s)
+    {
+        const int w = source.getWidth(), h = source.getHeight();
+
+        ParallelRows::run (h, [&] (int, int y0, int y1)
+        {
+            // Exact integer sums: a band that starts mid-picture gets the same sums as one that
+            // slid down from the top. (Float sums would agree only below 2^24.)
+            std::vector<std::int64_t> columnSums (static_cast<std::size_t> (w), 0);
+            std::int64_t* __restrict sums = columnSums.data();
+
+            for (int y = std::max (0, y0 - s); y <= std::min (h - 1, y0 + s); ++y)
+            {
+                const std::uint8_t* __restrict row = source.getRowPointer (y);
+
+                for (int x = 0; x < w; ++x)
+                    sums[x] += row[x];
+            }
+
+            for (int y = y0; y < y1; ++y)
+            {
+                if (y > y0)
+                {
+                    if (y - s - 1 >= 0)
+                    {
+                        const std::uint8_t* __restrict gone = source.getRowPointer (y - s - 1);
+
+                        for (int x = 0; x < w; ++x)
+                            sums[x] -= gone[x];
+                    }
+
+                    if (y + s < h)
+                    {
+                        const std::uint8_t* __restrict in = source.getRowPointer (y + s);
+
+                        for (int x = 0; x < w; ++x)
+                            sums[x] += in[x];
+                    }
+                }
+
+                const int rowsInside = std::min (h - 1, y + s) - std::max (0, y - s) + 1;
+                std::uint8_t* __restrict out = dest.getRowPointer (y);
+                std::int64_t window = 0;
+
+                for (int x = 0; x <= std::min (w - 1, s); ++x)
+                    window += sums[x];
+
+                for (int x = 0; x < w; ++x)
+                {
+                    if (x > 0)
+                    {
+                        if (x + s < w)
+                            window += sums[x + s];
+
+                        if (x - s - 1 >= 0)
+                            window -= sums[x - s - 1];
+                    }
+
+                    const int columnsInside = std::min (w - 1, x + s) - std::max (0, x - s) + 1;
+                    const float count = static_cast<float> (std::int64_t (columnsInside) * rowsInside);
+                    out[x] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (window) / count));
+                }
+            }
+        }, bandsFor (h, w));
+    }
+
+    /** dest = blur (source, floor part) mixed towards blur (source, ceiling part) by the fraction. */
+    template <typename Blur>
+    bool mixWholeRadii (const KwImageAlphaByte& source, KwImageAlphaByte& dest, float radius, Blur&& blur)
+    {
+        KwImageAlphaByte upper;
+
+        // The ceiling is blurred first: source and dest may be the same mask.
+        if (! blur (source, upper, std::ceil (radius)))
+            return false;
+
+        const float lower = static_cast<float> (static_cast<int> (radius));
+
+        if (! (lower == 0.0f ? copyMask (source, dest) : blur (source, dest, lower)))
+            return false;
+
+        dest.blendWith (upper, radius - std::floor (radius));
+        return true;
+    }
+
+    //==============================================================================
+    struct RunLengthBlur
+    {
+        std::vector<std::int64_t> prefix;   // prefix[i] = sum of the weights of offsets -reach .. i - 1 - reach
+        int reach = 0;
+        std::int64_t total = 0;
+
+        /** The weight of offsets a .. b (both inside -reach .. reach, a <= b). */
+        std::int64_t span (int a, int b) const noexcept
+        {
+            return prefix[static_cast<std::size_t> (b + reach + 1)] - prefix[static_cast<std::size_t> (a + reach)];
+        }
+
+        /** Blurs one line of n values; runs is scratch of n entries. */
+        void line (const std::uint8_t* in, std::uint8_t* out, int n, RunLengthEntry* runs) const noexcept
+        {
+            runLengthsToEnd (in, runs, n);
+
+            for (int p = 0; p < n; ++p)
+            {
+                std::int64_t acc = 0;
+                const int first = p - reach, last = p + reach;
+
+                if (first < 0)
+                    acc += span (-reach, std::min (-p - 1, reach)) * in[0];
+
+                if (last > n - 1)
+                    acc += span (std::max (n - p, -reach), reach) * in[n - 1];
+
+                for (int j = std::max (0, first); j <= std::min (n - 1, last);)
+                {
+                    const int end = std::min (j + runs[j].length - 1, last);
+                    acc += span (j - p, end - p) * runs[j].value;
+                    j = end + 1;
+                }
+
+                out[p] = static_cast<std::uint8_t> (acc / total);
+            }
+        }
+    };
+}
+
+//==============================================================================
+bool boxBlurMask (const KwImageAlphaByte& source, KwImageAlphaByte& dest, float radius)
+{
+    if (! source.isValid())
+        return false;
+
+    const float half = radius + 0.5f;
+    const int s = half >= 1.0f ? static_cast<int> (std::min (half, 1073741824.0f)) : 0;   // NaN copies
+
+    if (s < 1)
+        return copyMask (source, dest);
+
+    // A window reaching past every border already holds the whole mask.
+    const int reach = std::min (s, std::max (source.getWidth(), source.getHeight()));
+
+    if (&source == &dest)
+    {
+        KwImageAlphaByte copy (source);
+
+        if (! copy.isValid())
+            return false;
+
+        boxBlur (copy, dest, reach);
+        return true;
+    }
+
+    if (! matchSize (dest, source.getWidth(), source.getHeight()))
+        return false;
+
+    boxBlur (source, dest, reach);
+    return true;
+}
+
+bool blurMaskSmooth (const KwImageAlphaByte& source, KwImageAlphaByte& dest, float radius)
+{
+    if (! source.isValid())
+        return false;
+
+    if (! (radius > 0.0f))
+        return copyMask (source, dest);
+
+    if (radius >= 3.0f)
+        return boxBlurMask (source, dest, radius / 2.0f) && boxBlurMask (dest, dest, radius / 2.0f);
+
+    if (radius == std::floor (radius))
+        return boxBlurMask (source, dest, radius);
+
+    return mixWholeRadii (source, dest, radius, [] (const KwImageAlphaByte& s, KwImageAlphaByte& d, float r) { return boxBlurMask (s, d, r); });
+}
+
+bool blurMaskFractional (const KwImageAlphaByte& source, KwImageAlphaByte& dest, float radius)
+{
+    if (! source.isValid())
+        return false;
+
+    if (! (radius > 0.0f))
+        return copyMask (source, dest);
+
+    if (radius == std::floor (radius))
+        return blurMaskSmooth (source, dest, radius);
+
+    return mixWholeRadii (source, dest, radius, [] (const KwImageAlphaByte& s, KwImageAlphaByte& d, float r) { return blurMaskSmooth (s, d, r); });
+}
+
+void runLengthsToEnd (const std::uint8_t* line, RunLengthEntry* out, int count)
+{
+    if (line == nullptr || out == nullptr || count <= 0)
+        return;
+
+    out[count - 1] = { 1, line[count - 1] };
+
+    for (int j = count - 2; j >= 0; --j)
+        out[j] = { line[j] == line[j + 1] ? out[j + 1].length + 1 : 1, line[j] };
+}
+
+GaussianWeights255 buildGaussianWeights255 (double sigma)
+{
+    GaussianWeights255 result;
+
+    if (! (sigma > 0.0) || ! std::isfinite (sigma))
+        return result;
+
+    const double a = 2.0 * sigma * sigma;
+    const double n = std::ceil (std::sqrt (-std::log (1.0 / 255.0) * a));
+
+    if (! (n <= 16777216.0))
+        return result;
+
+    result.reach = static_cast<int> (n);
+    result.weights.resize (static_cast<std::size_t> (2 * result.reach + 1));
+    result.weights[static_cast<std::size_t> (result.reach)] = 255;
+
+    for (int i = 1; i <= result.reach; ++i)
+    {
+        const int w = static_cast<int> (std::exp (-static_cast<double> (i) * static_cast<double> (i) / a) * 255.0);
+        result.weights[static_cast<std::size_t> (result.reach + i)] = w;
+        result.weights[static_cast<std::size_t> (result.reach - i)] = w;
+    }
+
+    return result;
+}
+
+void gaussianBlurMaskRunLength (KwImageAlphaByte& mask, double radius)
+{
+    if (! (radius > 0.0) || ! std::isfinite (radius) || ! mask.isValid())
+        return;
+
+    const double reachOfKernel = std::fabs (radius * 1.35) + 1.0;
+    const double sigma = reachOfKernel / std::sqrt (-2.0 * std::log (1.0 / 255.0));
+    const GaussianWeights255 weights = buildGaussianWeights255 (sigma);
+
+    if (weights.weights.empty())
+        return;
+
+    RunLengthBlur blur;
+    blur.reach = weights.reach;
+    blur.prefix.resize (weights.weights.size() + 1, 0);
+
+    for (std::size_t i = 0; i < weights.weights.size(); ++i)
+        blur.prefix[i + 1] = blur.prefix[i] + weights.weights[i];
+
+    blur.total = blur.prefix.back();
+
+    const int w = mask.getWidth(), h = mask.getHeight();
+
+    ParallelRows::run (w, [&] (int, int x0, int x1)
+    {
+        std::vector<std::uint8_t> in (static_cast<std::size_t> (h)), out (static_cast<std::size_t> (h));
+        std::vector<RunLengthEntry> runs (static_cast<std::size_t> (h));
+
+        for (int x = x0; x < x1; ++x)
+        {
+            for (int y = 0; y < h; ++y)
+                in[static_cast<std::size_t> (y)] = mask.getRowPointer (y)[x];
+
+            blur.line (in.data(), out.data(), h, runs.data());
+
+            for (int y = 0; y < h; ++y)
+                mask.getRowPointer (y)[x] = out[static_cast<std::size_t> (y)];
+        }
+    }, bandsFor (w, h));
+
+    ParallelRows::run (h, [&] (int, int y0, int y1)
+    {
+        std::vector<std::uint8_t> in (static_cast<std::size_t> (w));
+        std::vector<RunLengthEntry> runs (static_cast<std::size_t> (w));
+
+        for (int y = y0; y < y1; ++y)
+        {
+            std::memcpy (in.data(), mask.getRowPointer (y), static_cast<std::size_t> (w));
+            blur.line (in.data(), mask.getRowPointer (y), w, runs.data());
+        }
+    }, bandsFor (h, w));
+}
+
+void thresholdBelow (KwImageAlphaByte& self, std::uint8_t limit) noexcept
+{
+    std::uint8_t* __restrict data = self.getData();
+    const std::size_t n = self.getByteCount();
+
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] = data[i] < limit ? 255 : 0;
+}

@@ -1,0 +1,339 @@
+#include "imaging/filters/MedianFilter.h"
+
+#include "imaging/pixels/ParallelRows.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    /** Column histograms live at a time in one stripe, so that they stay in the processor cache. */
+    constexpr int maxLiveColumns = 481;
+
+    constexpr std::int64_t minPixelsForBands = 16384;
+
+    int clampInt (int v, int low, int high) noexcept { return v < low ? low : (v > high ? high : v); }
+
+    /** The largest radius whose window fits inside a picture of the given sides. */
+    int fittedRadius (int radius, int width, int height) noexcept
+    {
+        return std::max (0, std::min (radius, (std::min (width, height) - 1) / 2));
+    }
+
+    /** Column histograms of one stripe: per column a coarse histogram of 16 bins (value / 16) and
+        a fine one of 256 bins, the fine ones grouped by coarse bin so that a window segment update
+        walks consecutive memory.
+    */
+    struct ColumnHistograms
+    {
+        std::vector<std::int32_t> coarse;   // [column][16]
+        std::vector<std::int32_t> fine;     // [coarse bin][column][16]
+
+        void reset (int columns)
+        {
+            coarse.assign (static_cast<std::size_t> (columns) * 16, 0);
+            fine.assign (static_cast<std::size_t> (columns) * 256, 0);
+        }
+    };
+
+    struct StripeJob
+    {
+        const std::uint8_t* source;
+        std::uint8_t* dest;
+        int width, height, sourceStride, destStride, radius, bytesPerPixel;
+        bool touchesLeft, touchesRight;
+    };
+
+    /** Filters rows y0 .. y1 - 1 of one channel of a stripe. The column histograms start from the
+        window of row y0, so any band of rows gives the same bytes as the whole stripe.
+    */
+    void filterStripeRows (const StripeJob& job, int channel, int y0, int y1, ColumnHistograms& hist)
+    {
+        const int sw = job.width;
+        const int r = job.radius;
+        const int bpp = job.bytesPerPixel;
+        const int outFirst = job.touchesLeft ? 0 : r;
+        const int outEnd = job.touchesRight ? sw : sw - r;
+
+        if (outEnd <= outFirst || y1 <= y0)
+            return;
+
+        hist.reset (sw);
+        std::int32_t* __restrict coarse = hist.coarse.data();
+        std::int32_t* __restrict fine = hist.fine.data();
+        const std::size_t fineStride = static_cast<std::size_t> (sw) * 16;   // one coarse bin's segment block
+
+        auto sourceRow = [&] (int y)
+        {
+            return job.source + static_cast<std::size_t> (clampInt (y, 0, job.height - 1)) * static_cast<std::size_t> (job.sourceStride) + channel;
+        };
+
+        for (int t = -r; t <= r; ++t)
+        {
+            const std::uint8_t* __restrict row = sourceRow (y0 + t);
+
+            for (int col = 0; col < sw; ++col)
+            {
+                const int v = row[col * bpp];
+                ++coarse[col * 16 + (v >> 4)];
+                ++fine[static_cast<std::size_t> (v >> 4) * fineStride + static_cast<std::size_t> (col) * 16 + (v & 15)];
+            }
+        }
+
+        const int threshold = 2 * r * r + 2 * r;
+        auto clampColumn = [sw] (int c) { return c < 0 ? 0 : (c >= sw ? sw - 1 : c); };
+
+        std::int32_t windowCoarse[16];
+        std::int32_t windowFine[16][16];
+        int upToDate[16];
+
+        for (int y = y0; y < y1; ++y)
+        {
+            if (y > y0)
+            {
+                const std::uint8_t* __restrict leaving = sourceRow (y - r - 1);
+                const std::uint8_t* __restrict entering = sourceRow (y + r);
+
+                for (int col = 0; col < sw; ++col)
+                {
+                    const int out = leaving[col * bpp];
+                    const int in = entering[col * bpp];
+                    --coarse[col * 16 + (out >> 4)];
+                    --fine[static_cast<std::size_t> (out >> 4) * fineStride + static_cast<std::size_t> (col) * 16 + (out & 15)];
+                    ++coarse[col * 16 + (in >> 4)];
+                    ++fine[static_cast<std::size_t> (in >> 4) * fineStride + static_cast<std::size_t> (col) * 16 + (in & 15)];
+                }
+            }
+
+            std::fill (windowCoarse, windowCoarse + 16, 0);
+
+            for (int t = -r; t <= r; ++t)
+            {
+                const std::int32_t* __restrict h = coarse + clampColumn (outFirst + t) * 16;
+
+                for (int b = 0; b < 16; ++b)
+                    windowCoarse[b] += h[b];
+            }
+
+            std::fill (upToDate, upToDate + 16, INT_MIN);
+            std::uint8_t* __restrict out = job.dest + static_cast<std::size_t> (y) * static_cast<std::size_t> (job.destStride) + channel;
+
+            for (int c = outFirst; c < outEnd; ++c)
+            {
+                if (c > outFirst)
+                {
+                    const std::int32_t* __restrict in = coarse + clampColumn (c + r) * 16;
+                    const std::int32_t* __restrict gone = coarse + clampColumn (c - r - 1) * 16;
+
+                    for (int b = 0; b < 16; ++b)
+                        windowCoarse[b] += in[b] - gone[b];
+                }
+
+                int below = 0;
+                int k = 0;
+
+                while (k < 15 && below + windowCoarse[k] <= threshold)
+                    below += windowCoarse[k++];
+
+                std::int32_t* __restrict segment = windowFine[k];
+                const std::int32_t* __restrict fineK = fine + static_cast<std::size_t> (k) * fineStride;
+
+                // Bring the segment to column c: rebuild it when that is cheaper than sliding.
+                if (upToDate[k] == INT_MIN || c - upToDate[k] > r)
+                {
+                    std::fill (segment, segment + 16, 0);
+
+                    for (int t = -r; t <= r; ++t)
+                    {
+                        const std::int32_t* __restrict h = fineK + clampColumn (c + t) * 16;
+
+                        for (int b = 0; b < 16; ++b)
+                            segment[b] += h[b];
+                    }
+                }
+                else
+                {
+                    for (int t = upToDate[k] + 1; t <= c; ++t)
+                    {
+                        const std::int32_t* __restrict in = fineK + clampColumn (t + r) * 16;
+                        const std::int32_t* __restrict gone = fineK + clampColumn (t - r - 1) * 16;
+
+                        for (int b = 0; b < 16; ++b)
+                            segment[b] += in[b] - gone[b];
+                    }
+                }
+
+                upToDate[k] = c;
+
+                int b = 0;
+                below += segment[0];
+
+                while (b < 15 && below <= threshold)
+                    below += segment[++b];
+
+                out[c * bpp] = static_cast<std::uint8_t> (k * 16 + b);
+            }
+        }
+    }
+
+    int bandsFor (int width, int height) noexcept
+    {
+        return std::int64_t (width) * height >= minPixelsForBands ? 0 : 1;
+    }
+
+    void copyRows (const std::uint8_t* source, std::uint8_t* dest, int width, int height, int sourceStride, int destStride, int bytesPerPixel)
+    {
+        if (source == dest && sourceStride == destStride)
+            return;
+
+        for (int y = 0; y < height; ++y)
+            std::memmove (dest + static_cast<std::size_t> (y) * static_cast<std::size_t> (destStride),
+                          source + static_cast<std::size_t> (y) * static_cast<std::size_t> (sourceStride),
+                          static_cast<std::size_t> (width) * static_cast<std::size_t> (bytesPerPixel));
+    }
+
+    bool overlaps (const std::uint8_t* a, std::size_t aBytes, const std::uint8_t* b, std::size_t bBytes) noexcept
+    {
+        const auto a0 = reinterpret_cast<std::uintptr_t> (a), b0 = reinterpret_cast<std::uintptr_t> (b);
+        return a0 < b0 + bBytes && b0 < a0 + aBytes;
+    }
+
+    std::size_t spanBytes (int width, int height, int stride, int bytesPerPixel) noexcept
+    {
+        return static_cast<std::size_t> (height - 1) * static_cast<std::size_t> (stride)
+             + static_cast<std::size_t> (width) * static_cast<std::size_t> (bytesPerPixel);
+    }
+
+    bool validRows (const std::uint8_t* source, const std::uint8_t* dest, int width, int height,
+                    int sourceStride, int destStride, int bytesPerPixel) noexcept
+    {
+        return source != nullptr && dest != nullptr && width > 0 && height > 0 && bytesPerPixel > 0
+            && std::int64_t (sourceStride) >= std::int64_t (width) * bytesPerPixel
+            && std::int64_t (destStride) >= std::int64_t (width) * bytesPerPixel;
+    }
+}
+
+//==============================================================================
+void medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
+                         int sourceStride, int destStride, int radius, int bytesPerPixel,
+                         bool touchesLeftBorder, bool touchesRightBorder)
+{
+    if (! validRows (source, dest, width, height, sourceStride, destStride, bytesPerPixel))
+        return;
+
+    int r = std::max (0, std::min (radius, (height - 1) / 2));
+
+    if (touchesLeftBorder && touchesRightBorder)
+        r = std::min (r, (width - 1) / 2);
+
+    if (r == 0)
+    {
+        copyRows (source, dest, width, height, sourceStride, destStride, bytesPerPixel);
+        return;
+    }
+
+    const StripeJob job { source, dest, width, height, sourceStride, destStride, r, bytesPerPixel, touchesLeftBorder, touchesRightBorder };
+
+    ParallelRows::run (height, [&] (int, int y0, int y1)
+    {
+        ColumnHistograms hist;
+
+        for (int channel = 0; channel < bytesPerPixel; ++channel)
+            filterStripeRows (job, channel, y0, y1, hist);
+    }, bandsFor (width, height));
+}
+
+void medianFilterStripes (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
+                          int sourceStride, int destStride, int radius, int bytesPerPixel)
+{
+    if (! validRows (source, dest, width, height, sourceStride, destStride, bytesPerPixel))
+        return;
+
+    if (overlaps (source, spanBytes (width, height, sourceStride, bytesPerPixel), dest, spanBytes (width, height, destStride, bytesPerPixel)))
+    {
+        // The bands read rows other bands write, so filter from a copy.
+        const std::size_t rowBytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (bytesPerPixel);
+        std::vector<std::uint8_t> copy (rowBytes * static_cast<std::size_t> (height));
+        copyRows (source, copy.data(), width, height, sourceStride, static_cast<int> (rowBytes), bytesPerPixel);
+        medianFilterStripes (copy.data(), dest, width, height, static_cast<int> (rowBytes), destStride, radius, bytesPerPixel);
+        return;
+    }
+
+    const int r = fittedRadius (radius, width, height);
+
+    if (r == 0)
+    {
+        copyRows (source, dest, width, height, sourceStride, destStride, bytesPerPixel);
+        return;
+    }
+
+    // Stripes overlap by 2r columns; each writes its inner columns, and the border columns where it
+    // touches the picture's edge. Radii above 120 would leave few output columns a stripe, so those
+    // stripes are allowed to grow.
+    const int live = std::max (maxLiveColumns, 4 * r + 1);
+    const int stripes = (width - 2 * r + (live - 2 * r) - 1) / (live - 2 * r);
+    const int stripeWidth = static_cast<int> ((std::int64_t (width) + std::int64_t (stripes * 2 - 2) * r + stripes - 1) / stripes);
+
+    struct Stripe { int start, width; bool left, right; };
+    std::vector<Stripe> cut;
+    int widest = 0;
+
+    for (int start = 0;;)
+    {
+        const int end = start + stripeWidth;
+        const bool last = end >= width || width - end < 2 * r + 1;
+        const int w = last ? width - start : stripeWidth;
+        cut.push_back ({ start, w, start == 0, last });
+        widest = std::max (widest, w);
+
+        if (last)
+            break;
+
+        start = end - 2 * r;
+    }
+
+    ParallelRows::run (height, [&] (int, int y0, int y1)
+    {
+        ColumnHistograms hist;
+
+        for (const auto& s : cut)
+        {
+            const StripeJob job { source + static_cast<std::size_t> (s.start) * static_cast<std::size_t> (bytesPerPixel),
+                                  dest + static_cast<std::size_t> (s.start) * static_cast<std::size_t> (bytesPerPixel),
+                                  s.width, height, sourceStride, destStride, r, bytesPerPixel, s.left, s.right };
+
+            for (int channel = 0; channel < bytesPerPixel; ++channel)
+                filterStripeRows (job, channel, y0, y1, hist);
+        }
+    }, bandsFor (width, height));
+}
+
+bool medianFilterMask (const KwImageAlphaByte& source, KwImageAlphaByte& dest, int radius)
+{
+    if (! source.isValid())
+        return false;
+
+    if (&source != &dest && (dest.getWidth() != source.getWidth() || dest.getHeight() != source.getHeight()))
+        if (! dest.reallocate (source.getWidth(), source.getHeight()))
+            return false;
+
+    medianFilterStripes (source.getData(), dest.getData(), source.getWidth(), source.getHeight(),
+                         source.getWidth(), dest.getWidth(), radius, 1);
+    return true;
+}
+
+bool medianFilterRgba (const KwImageRgbaBytes& source, KwImageRgbaBytes& dest, int radius)
+{
+    if (! source.isValid())
+        return false;
+
+    if (&source != &dest && (dest.getWidth() != source.getWidth() || dest.getHeight() != source.getHeight()))
+        if (! dest.reallocate (source.getWidth(), source.getHeight()))
+            return false;
+
+    medianFilterStripes (source.getPixels(), dest.getPixels(), source.getWidth(), source.getHeight(),
+                         source.getWidth() * 4, dest.getWidth() * 4, radius, 4);
+    return true;
+}

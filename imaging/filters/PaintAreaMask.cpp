@@ -1,0 +1,91 @@
+#include "imaging/filters/PaintAreaMask.h"
+
+#include "imaging/filters/PaintAreaFilter.h"
+#include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelColour.h"
+#include "imaging/filters/Resample.h"
+#include "imaging/filters/Scatter.h"
+#include "imaging/filters/WetEdgeMap.h"
+
+#include <algorithm>
+
+namespace
+{
+    constexpr float workBoxSide = 1500.0f;
+
+    /** Draws every pixel over opaque grey 127, so that no transparent pixel enters the histograms. */
+    void flattenOntoGrey (KwImageRgbaBytes& image)
+    {
+        const std::uint32_t grey = PixelColour::pack (255, 127, 127, 127);
+        const int width = image.getWidth();
+
+        ParallelRows::run (image.getHeight(), [&] (int, int y0, int y1)
+        {
+            for (int y = y0; y < y1; ++y)
+            {
+                std::uint8_t* __restrict p = image.getRowPointer (y);
+
+                for (int x = 0; x < width; ++x, p += 4)
+                    PixelColour::store (p, PixelColour::compositePixelOver (grey, PixelColour::load (p)));
+            }
+        });
+    }
+
+    KwFloatRect wholeRect (int width, int height)
+    {
+        return { 0.0f, 0.0f, static_cast<float> (width - 1), static_cast<float> (height - 1) };
+    }
+}
+
+bool buildPaintAreaMask (KwImageRgbaBytes& picture, KwRef<KwImageAlphaByte>& wetEdgeMask, const KwImageAlphaByte& brush,
+                         float wetEdgeDetail, float wetEdgeStrength, float paintAreaSize, float renderScale,
+                         float /*ignored*/, bool fitToWorkBox, RenderRandom& random)
+{
+    wetEdgeMask.reset();
+
+    if (! picture.isValid() || ! brush.isValid())
+        return false;
+
+    const int pw = picture.getWidth(), ph = picture.getHeight();
+    const float box = fitToWorkBox ? workBoxSide : static_cast<float> (pw);
+
+    KwFloatRect fitted (0.0f, 0.0f, static_cast<float> (pw), static_cast<float> (ph));
+    fitted.fitAspectInto (KwFloatRect (0.0f, 0.0f, box, box));
+    const float g = static_cast<float> (static_cast<int> (fitted.right - fitted.left + 1.0f)) / static_cast<float> (pw);
+
+    // A picture of extreme aspect ratio (6000 x 3) would give a work copy 0 rows high.
+    const int w = std::max (1, static_cast<int> (static_cast<float> (pw) * g));
+    const int h = std::max (1, static_cast<int> (static_cast<float> (ph) * g));
+
+    auto work = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (w, h));
+
+    if (! work)
+        return false;
+
+    resampleRect (*work, picture, wholeRect (pw, ph), wholeRect (w, h), 1);
+    flattenOntoGrey (*work);
+
+    const float c = static_cast<float> (std::max (w, h)) / box;
+    const float window = ((1.0f - paintAreaSize) * 10.0f + 9.0f) * c;
+
+    if (! applyPaintAreaFilter (*work, brush, window))
+        return false;
+
+    KwImageAlphaByte grey (*work);
+    auto mask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (w, h));
+
+    if (! grey.isValid() || ! mask)
+        return false;
+
+    if (! buildWetEdgeMap (grey, *mask, wetEdgeStrength * 0.45f + 0.1f, (1.0f - wetEdgeDetail) * 0.9f + 0.1f, c))
+        return false;
+
+    if ((mask->getWidth() != pw || mask->getHeight() != ph) && ! resize (*mask, pw, ph, 1))
+        return false;
+
+    scatterRandomly (*mask, (1.0f - paintAreaSize) * renderScale, random);
+    resampleRect (picture, *work, wholeRect (w, h), wholeRect (pw, ph), 1);
+
+    wetEdgeMask = std::move (mask);
+    return true;
+}

@@ -1,0 +1,384 @@
+#include "imaging/filters/Resample.h"
+
+#include "imaging/pixels/ImageTransforms.h"
+#include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelColour.h"
+#include "imaging/pixels/PixelLimits.h"
+#include "imaging/pixels/RectCoords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using PixelColour::clampByteFromFloat;
+
+namespace
+{
+    /** Passes below this many destination pixels run on the calling thread. */
+    constexpr std::int64_t minPixelsForBands = 16384;
+
+    int bandsFor (int rows, int columns) noexcept
+    {
+        return std::int64_t (rows) * columns >= minPixelsForBands ? 0 : 1;
+    }
+
+    /** The destination columns (or rows) a rectangle edge pair covers inside a picture side. */
+    struct Range
+    {
+        int first = 0, last = -1;
+        int count() const noexcept { return last - first + 1; }
+    };
+
+    Range destinationRange (float low, float high, int size) noexcept
+    {
+        return { std::max (0, RectCoords::truncToInt (low)), std::min (size - 1, RectCoords::floorToInt (high)) };
+    }
+
+    /** Bilinear taps along one axis, as KwImageRgbaBytes::sampleBilinear computes them. */
+    struct LinearTap
+    {
+        int i0, i1;
+        float f, keep;
+    };
+
+    LinearTap linearTap (float v, int size) noexcept
+    {
+        const float maxV = static_cast<float> (size - 1);
+        v = v > 0.0f ? std::min (v, maxV) : 0.0f;   // NaN goes to 0
+        const int i0 = std::min (std::max (static_cast<int> (v), 0), size - 1);
+        const int i1 = i0 < size - 1 ? i0 + 1 : i0;
+        const float f = v - static_cast<float> (i0);
+        return { i0, i1, f, 1.0f - f };
+    }
+
+    /** An area-average box along one axis: every index from first to end - 1 is counted; only
+        those from inFirst to inEnd - 1 lie inside the source.
+    */
+    struct AreaTap
+    {
+        int inFirst, inEnd, count;
+    };
+
+    AreaTap areaTap (float start, float end, int size) noexcept
+    {
+        if (! (end > start))
+            end = start + 1.0f;
+
+        const int first = RectCoords::truncToInt (start);
+        const int stop = RectCoords::truncToInt (std::ceil (std::min (static_cast<float> (size), end)));
+        const int count = std::max (0, stop - first);
+        const int inFirst = std::max (first, 0);
+        const int inEnd = std::max (inFirst, std::min (stop, size));
+        return { inFirst, inEnd, count };
+    }
+
+    //==============================================================================
+    struct RgbaJob
+    {
+        const KwImageRgbaBytes& src;
+        KwImageRgbaBytes& dst;
+        Range cols, rows;
+        float srcLeft, srcTop, dstLeft, dstTop, kx, ky;
+
+        float sourceX (int x) const noexcept { return srcLeft + (static_cast<float> (x) - dstLeft) * kx; }
+        float sourceY (int y) const noexcept { return srcTop + (static_cast<float> (y) - dstTop) * ky; }
+    };
+
+    void rgbaNearest (const RgbaJob& job)
+    {
+        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
+        std::vector<int> columnOf (static_cast<std::size_t> (job.cols.count()));
+
+        for (int i = 0; i < job.cols.count(); ++i)
+        {
+            const float p = job.sourceX (job.cols.first + i);
+            columnOf[static_cast<std::size_t> (i)] = (p > -1.0f && p < static_cast<float> (srcW)) ? static_cast<int> (p) : -1;
+        }
+
+        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        {
+            for (int r = r0; r < r1; ++r)
+            {
+                const int y = job.rows.first + r;
+                const float p = job.sourceY (y);
+                std::uint8_t* __restrict d = job.dst.getRowPointer (y) + job.cols.first * 4;
+                const int* __restrict cols = columnOf.data();
+
+                if (! (p > -1.0f && p < static_cast<float> (srcH)))
+                {
+                    std::memset (d, 0, static_cast<std::size_t> (job.cols.count()) * 4);
+                    continue;
+                }
+
+                const std::uint8_t* __restrict s = job.src.getRowPointer (static_cast<int> (p));
+
+                for (int i = 0; i < job.cols.count(); ++i)
+                {
+                    if (cols[i] >= 0)
+                        std::memcpy (d + i * 4, s + cols[i] * 4, 4);
+                    else
+                        std::memset (d + i * 4, 0, 4);
+                }
+            }
+        }, bandsFor (job.rows.count(), job.cols.count()));
+    }
+
+    inline int lerpByte (int from, int to, float f, float keep) noexcept
+    {
+        // The same expression as PixelColour::blendPixelTowards, so the bytes match sampleBilinear.
+        return clampByteFromFloat (static_cast<float> (to) * f + static_cast<float> (from) * keep);
+    }
+
+    /** A vertical mix of two horizontally mixed rows, byte by byte; the same arithmetic as
+        lerpByte, written so that the compiler can run it on several bytes at once (the value lies
+        in 0..255.0001, so truncating then clamping equals clampByteFromFloat).
+    */
+    void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
+                  std::uint8_t* __restrict out, int count, float f, float keep) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            int v = static_cast<int> (static_cast<float> (lower[j]) * f + static_cast<float> (upper[j]) * keep);
+            v = v < 0 ? 0 : (v > 255 ? 255 : v);
+            out[j] = static_cast<std::uint8_t> (v);
+        }
+    }
+
+    void rgbaBilinear (const RgbaJob& job)
+    {
+        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
+        const int n = job.cols.count();
+        std::vector<LinearTap> taps (static_cast<std::size_t> (n));
+
+        for (int i = 0; i < n; ++i)
+            taps[static_cast<std::size_t> (i)] = linearTap (job.sourceX (job.cols.first + i), srcW);
+
+        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        {
+            // The horizontal mixes of a source row are the same for every destination row that
+            // reads it, so each band keeps the last two mixed rows.
+            std::vector<std::uint8_t> mixed[2] = { std::vector<std::uint8_t> (static_cast<std::size_t> (n) * 4),
+                                                   std::vector<std::uint8_t> (static_cast<std::size_t> (n) * 4) };
+            int mixedRow[2] = { -1, -1 };
+
+            auto mixRow = [&] (int slot, int sourceRow)
+            {
+                const std::uint8_t* __restrict s = job.src.getRowPointer (sourceRow);
+                std::uint8_t* __restrict out = mixed[slot].data();
+                const LinearTap* __restrict tx = taps.data();
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const LinearTap t = tx[i];
+                    const std::uint8_t* a = s + t.i0 * 4;
+                    const std::uint8_t* b = s + t.i1 * 4;
+
+                    for (int ch = 0; ch < 4; ++ch)
+                        out[i * 4 + ch] = static_cast<std::uint8_t> (lerpByte (a[ch], b[ch], t.f, t.keep));
+                }
+
+                mixedRow[slot] = sourceRow;
+            };
+
+            auto slotOf = [&] (int sourceRow) { return mixedRow[0] == sourceRow ? 0 : (mixedRow[1] == sourceRow ? 1 : -1); };
+
+            for (int r = r0; r < r1; ++r)
+            {
+                const int y = job.rows.first + r;
+                const LinearTap ty = linearTap (job.sourceY (y), srcH);
+
+                int top = slotOf (ty.i0);
+                int bottom = slotOf (ty.i1);
+
+                if (top < 0)
+                {
+                    top = bottom == 0 ? 1 : 0;
+                    mixRow (top, ty.i0);
+                }
+
+                if (ty.i1 == ty.i0)
+                    bottom = top;
+                else if (bottom < 0)
+                {
+                    bottom = top == 0 ? 1 : 0;
+                    mixRow (bottom, ty.i1);
+                }
+
+                mixRows (mixed[top].data(), mixed[bottom].data(), job.dst.getRowPointer (y) + job.cols.first * 4, n * 4, ty.f, ty.keep);
+            }
+        }, bandsFor (job.rows.count(), job.cols.count()));
+    }
+
+    void rgbaArea (const RgbaJob& job)
+    {
+        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
+        std::vector<AreaTap> taps (static_cast<std::size_t> (job.cols.count()));
+
+        for (int i = 0; i < job.cols.count(); ++i)
+        {
+            const int x = job.cols.first + i;
+            taps[static_cast<std::size_t> (i)] = areaTap (job.sourceX (x), job.sourceX (x + 1), srcW);
+        }
+
+        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        {
+            for (int r = r0; r < r1; ++r)
+            {
+                const int y = job.rows.first + r;
+                const AreaTap ty = areaTap (job.sourceY (y), job.sourceY (y + 1), srcH);
+                std::uint8_t* __restrict d = job.dst.getRowPointer (y) + job.cols.first * 4;
+                const AreaTap* __restrict tx = taps.data();
+
+                for (int i = 0; i < job.cols.count(); ++i)
+                {
+                    const AreaTap t = tx[i];
+                    const std::int64_t count = std::int64_t (t.count) * ty.count;
+
+                    if (count <= 0)
+                    {
+                        std::memset (d + i * 4, 0, 4);
+                        continue;
+                    }
+
+                    std::int64_t sum[4] = { 0, 0, 0, 0 };
+
+                    for (int sy = ty.inFirst; sy < ty.inEnd; ++sy)
+                    {
+                        const std::uint8_t* __restrict s = job.src.getRowPointer (sy);
+
+                        for (int sx = t.inFirst; sx < t.inEnd; ++sx)
+                        {
+                            sum[0] += s[sx * 4];
+                            sum[1] += s[sx * 4 + 1];
+                            sum[2] += s[sx * 4 + 2];
+                            sum[3] += s[sx * 4 + 3];
+                        }
+                    }
+
+                    const float scale = 1.0f / static_cast<float> (count);
+
+                    for (int ch = 0; ch < 4; ++ch)
+                        d[i * 4 + ch] = static_cast<std::uint8_t> (clampByteFromFloat (scale * static_cast<float> (sum[ch])));
+                }
+            }
+        }, bandsFor (job.rows.count(), job.cols.count()));
+    }
+}
+
+//==============================================================================
+void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
+                   const KwFloatRect& sourceRect, const KwFloatRect& destRect, int type)
+{
+    if (! self.isValid() || ! source.isValid() || ! RectCoords::isFinite (sourceRect) || ! RectCoords::isFinite (destRect))
+        return;
+
+    if (&self == &source)
+    {
+        // Every destination pixel reads a neighbourhood of the source, so work from a copy.
+        KwRef<KwImageRgbaBytes> copy = KwRef<KwImageRgbaBytes>::adopt (source.createCopy());
+
+        if (copy.get() != nullptr)
+            resampleRect (self, *copy.get(), sourceRect, destRect, type);
+
+        return;
+    }
+
+    const float srcSpanX = sourceRect.right - sourceRect.left;
+    const float srcSpanY = sourceRect.bottom - sourceRect.top;
+    const float dstSpanX = destRect.right - destRect.left;
+    const float dstSpanY = destRect.bottom - destRect.top;
+
+    if (RectCoords::truncToInt (srcSpanX) == RectCoords::truncToInt (dstSpanX)
+         && RectCoords::truncToInt (srcSpanY) == RectCoords::truncToInt (dstSpanY))
+    {
+        copyRectFrom (self, source, { sourceRect.left, sourceRect.top, sourceRect.left + srcSpanX, sourceRect.top + srcSpanY },
+                      destRect.left, destRect.top);
+        return;
+    }
+
+    if (type == ResampleType::automatic)
+        type = dstSpanX > srcSpanX ? ResampleType::bilinear : ResampleType::areaAverage;
+
+    const int srcCountX = RectCoords::truncToInt (srcSpanX + 1.0f);
+    const int srcCountY = RectCoords::truncToInt (srcSpanY + 1.0f);
+    const int dstCountX = RectCoords::truncToInt (dstSpanX + 1.0f);
+    const int dstCountY = RectCoords::truncToInt (dstSpanY + 1.0f);
+
+    // A destination less than one pixel across has no scale.
+    if (dstCountX <= 0 || dstCountY <= 0)
+        return;
+
+    const RgbaJob job { source, self,
+                        destinationRange (destRect.left, destRect.right, self.getWidth()),
+                        destinationRange (destRect.top, destRect.bottom, self.getHeight()),
+                        sourceRect.left, sourceRect.top, destRect.left, destRect.top,
+                        static_cast<float> (srcCountX) / static_cast<float> (dstCountX),
+                        static_cast<float> (srcCountY) / static_cast<float> (dstCountY) };
+
+    if (job.cols.count() <= 0 || job.rows.count() <= 0)
+        return;
+
+    switch (type)
+    {
+        case ResampleType::nearest:          rgbaNearest (job); break;
+        case ResampleType::bilinear:
+        case ResampleType::bicubicForMasks:
+        case ResampleType::bilinearRgbaOnly: rgbaBilinear (job); break;
+        case ResampleType::areaAverage:      rgbaArea (job); break;
+        default:                             break;
+    }
+}
+
+bool resize (KwImageRgbaBytes& self, int width, int height, int type)
+{
+    if (! PixelLimits::isAcceptableSize (width, height))
+        return false;
+
+    KwImageRgbaBytes fresh (width, height);
+
+    if (! fresh.isValid())
+        return false;
+
+    if (self.isValid() && type != ResampleType::reallocateOnly)
+    {
+        if (type == ResampleType::automatic)
+            type = width < self.getWidth() ? ResampleType::areaAverage : ResampleType::bilinear;
+
+        resampleRect (fresh, self, self.getFullRect(), fresh.getFullRect(), type);
+    }
+
+    if (! self.reallocate (width, height))
+        return false;
+
+    self.copyPixelsFrom (fresh);
+    return true;
+}
+
+bool scaleToFill (KwImageRgbaBytes& self, const KwFloatRect& target)
+{
+    if (! self.isValid() || ! RectCoords::isFinite (target))
+        return false;
+
+    const int width = RectCoords::truncToInt (target.right - target.left + 1.0f);
+    const int height = RectCoords::truncToInt (target.bottom - target.top + 1.0f);
+
+    if (! PixelLimits::isAcceptableSize (width, height))
+        return false;
+
+    KwImageRgbaBytes fresh (width, height);
+
+    if (! fresh.isValid())
+        return false;
+
+    KwFloatRect cover = self.getFullRect();
+    cover.coverAspect (target);
+    resampleRect (fresh, self, self.getFullRect(), cover, ResampleType::bilinear);
+
+    if (! self.reallocate (width, height))
+        return false;
+
+    self.copyPixelsFrom (fresh);
+    return true;
+}

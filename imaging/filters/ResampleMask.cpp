@@ -1,0 +1,369 @@
+#include "imaging/filters/Resample.h"
+
+#include "imaging/pixels/ImageTransforms.h"
+#include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelLimits.h"
+#include "imaging/pixels/RectCoords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    constexpr std::int64_t minPixelsForBands = 16384;
+
+    int bandsFor (int rows, int columns) noexcept
+    {
+        return std::int64_t (rows) * columns >= minPixelsForBands ? 0 : 1;
+    }
+
+    /** 8-bit bilinear taps along one axis. The position is kept inside the mask first: past the
+        last column or row every weight lands on the same pixel anyway, and before the first one
+        the weights would turn negative.
+    */
+    struct LinearTap
+    {
+        int i0, i1, w;
+    };
+
+    LinearTap linearTap (float v, int size) noexcept
+    {
+        const float maxV = static_cast<float> (size - 1);
+        v = v > 0.0f ? std::min (v, maxV) : 0.0f;   // NaN goes to 0
+        const int i0 = static_cast<int> (v);
+        const int i1 = i0 < size - 1 ? i0 + 1 : i0;
+        return { i0, i1, static_cast<int> ((v - static_cast<float> (i0)) * 256.0f) };
+    }
+
+    inline int mix8 (int from, int to, int w) noexcept
+    {
+        return (from * (256 - w) + to * w + 127) >> 8;
+    }
+
+    inline int clampIndex (int v, int size) noexcept
+    {
+        return v < 0 ? 0 : (v >= size ? size - 1 : v);
+    }
+
+    std::uint8_t bicubicAt (const KwImageAlphaByte& mask, float fx, float fy) noexcept
+    {
+        const int w = mask.getWidth(), h = mask.getHeight();
+        const int ix = RectCoords::truncToInt (fx);
+        const int iy = RectCoords::truncToInt (fy);
+        const float ax = fx - static_cast<float> (ix);
+        const float ay = fy - static_cast<float> (iy);
+
+        const float wx[4] = { cubicKernel (ax + 1.0f), cubicKernel (ax), cubicKernel (1.0f - ax), cubicKernel (2.0f - ax) };
+        const float wy[4] = { cubicKernel (ay + 1.0f), cubicKernel (ay), cubicKernel (1.0f - ay), cubicKernel (2.0f - ay) };
+
+        int cols[4];
+        for (int i = 0; i < 4; ++i)
+            cols[i] = clampIndex (ix - 1 + i, w);
+
+        float total = 0.0f;
+
+        for (int j = 0; j < 4; ++j)
+        {
+            const std::uint8_t* row = mask.getRowPointer (clampIndex (iy - 1 + j, h));
+            float rowSum = 0.0f;
+
+            for (int i = 0; i < 4; ++i)
+                rowSum += wx[i] * static_cast<float> (row[cols[i]]);
+
+            total += wy[j] * rowSum;
+        }
+
+        const float v = total + 0.5f;
+        return static_cast<std::uint8_t> (v > 0.0f ? (v >= 255.0f ? 255 : static_cast<int> (v)) : 0);
+    }
+
+    //==============================================================================
+    struct MaskJob
+    {
+        const KwImageAlphaByte& src;
+        KwImageAlphaByte& dst;
+        int colFirst, colLast, rowFirst, rowLast;
+        int srcLeft, srcTop, dstLeft, dstTop;
+        float srcSpanX, srcSpanY, divX, divY;
+
+        int columns() const noexcept { return colLast - colFirst + 1; }
+        int rows() const noexcept    { return rowLast - rowFirst + 1; }
+
+        float sourceX (int x) const noexcept { return static_cast<float> (srcLeft) + static_cast<float> (x - dstLeft) * srcSpanX / divX; }
+        float sourceY (int y) const noexcept { return static_cast<float> (srcTop) + static_cast<float> (y - dstTop) * srcSpanY / divY; }
+    };
+
+    /** Runs perRow (y, destination row) for every destination row in bands. */
+    template <typename PerRow>
+    void forEachRow (const MaskJob& job, PerRow&& perRow)
+    {
+        ParallelRows::run (job.rows(), [&] (int, int r0, int r1)
+        {
+            for (int r = r0; r < r1; ++r)
+            {
+                const int y = job.rowFirst + r;
+                perRow (y, job.dst.getRowPointer (y) + job.colFirst);
+            }
+        }, bandsFor (job.rows(), job.columns()));
+    }
+
+    void maskNearest (const MaskJob& job)
+    {
+        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
+        std::vector<int> columnOf (static_cast<std::size_t> (job.columns()));
+
+        for (int i = 0; i < job.columns(); ++i)
+        {
+            const float p = job.sourceX (job.colFirst + i);
+            columnOf[static_cast<std::size_t> (i)] = (p > -1.0f && p < static_cast<float> (srcW)) ? static_cast<int> (p) : -1;
+        }
+
+        forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
+        {
+            const float p = job.sourceY (y);
+
+            if (! (p > -1.0f && p < static_cast<float> (srcH)))
+            {
+                std::memset (d, 0, static_cast<std::size_t> (job.columns()));
+                return;
+            }
+
+            const std::uint8_t* __restrict s = job.src.getRowPointer (static_cast<int> (p));
+            const int* __restrict cols = columnOf.data();
+
+            for (int i = 0; i < job.columns(); ++i)
+                d[i] = cols[i] >= 0 ? s[cols[i]] : std::uint8_t (0);
+        });
+    }
+
+    void maskBilinear (const MaskJob& job)
+    {
+        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
+        std::vector<LinearTap> taps (static_cast<std::size_t> (job.columns()));
+
+        for (int i = 0; i < job.columns(); ++i)
+            taps[static_cast<std::size_t> (i)] = linearTap (job.sourceX (job.colFirst + i), srcW);
+
+        forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
+        {
+            const LinearTap ty = linearTap (job.sourceY (y), srcH);
+            const std::uint8_t* __restrict top = job.src.getRowPointer (ty.i0);
+            const std::uint8_t* __restrict bottom = job.src.getRowPointer (ty.i1);
+            const LinearTap* __restrict tx = taps.data();
+
+            for (int i = 0; i < job.columns(); ++i)
+            {
+                const LinearTap t = tx[i];
+                const int upper = mix8 (top[t.i0], top[t.i1], t.w);
+                const int lower = mix8 (bottom[t.i0], bottom[t.i1], t.w);
+                d[i] = static_cast<std::uint8_t> ((lower * ty.w + upper * (256 - ty.w) + 127) >> 8);
+            }
+        });
+    }
+
+    void maskBicubic (const MaskJob& job)
+    {
+        forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
+        {
+            const float fy = job.sourceY (y);
+
+            for (int i = 0; i < job.columns(); ++i)
+                d[i] = bicubicAt (job.src, job.sourceX (job.colFirst + i), fy);
+        });
+    }
+
+    struct AreaTap
+    {
+        int inFirst, inEnd, count;
+    };
+
+    AreaTap areaTap (float start, float end, int size) noexcept
+    {
+        if (! (end > start))
+            end = start + 1.0f;
+
+        const int first = RectCoords::truncToInt (start);
+        const int stop = RectCoords::truncToInt (std::ceil (std::min (static_cast<float> (size), end)));
+        const int count = std::max (0, stop - first);
+        const int inFirst = std::max (first, 0);
+        const int inEnd = std::max (inFirst, std::min (stop, size));
+        return { inFirst, inEnd, count };
+    }
+
+    void maskArea (const MaskJob& job)
+    {
+        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
+        std::vector<AreaTap> taps (static_cast<std::size_t> (job.columns()));
+
+        for (int i = 0; i < job.columns(); ++i)
+        {
+            const int x = job.colFirst + i;
+            taps[static_cast<std::size_t> (i)] = areaTap (job.sourceX (x), job.sourceX (x + 1), srcW);
+        }
+
+        forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
+        {
+            const AreaTap ty = areaTap (job.sourceY (y), job.sourceY (y + 1), srcH);
+            const AreaTap* __restrict tx = taps.data();
+
+            for (int i = 0; i < job.columns(); ++i)
+            {
+                const AreaTap t = tx[i];
+                const std::int64_t count = std::int64_t (t.count) * ty.count;
+
+                if (count <= 0)
+                {
+                    d[i] = 0;
+                    continue;
+                }
+
+                std::int64_t sum = 0;
+
+                for (int sy = ty.inFirst; sy < ty.inEnd; ++sy)
+                {
+                    const std::uint8_t* __restrict s = job.src.getRowPointer (sy);
+
+                    for (int sx = t.inFirst; sx < t.inEnd; ++sx)
+                        sum += s[sx];
+                }
+
+                d[i] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat ((1.0f / static_cast<float> (count)) * static_cast<float> (sum)));
+            }
+        });
+    }
+}
+
+//==============================================================================
+float cubicKernel (float x) noexcept
+{
+    const float a = std::fabs (x);
+
+    if (a < 1.0f)
+        return 1.5f * a * a * a - 2.5f * a * a + 1.0f;
+
+    return -0.5f * a * a * a + 2.5f * a * a - 4.0f * a + 2.0f;
+}
+
+std::uint8_t sample (const KwImageAlphaByte& self, float x, float y, int type) noexcept
+{
+    if (! self.isValid())
+        return 0;
+
+    const int w = self.getWidth(), h = self.getHeight();
+
+    switch (type)
+    {
+        case ResampleType::nearest:
+        {
+            const float index = static_cast<float> (w) * y + x;
+            const float size = static_cast<float> (std::int64_t (w) * h);
+
+            // Indexes outside the buffer (a position above or below the mask) read as 0.
+            if (! (index > -1.0f && index < size))
+                return 0;
+
+            const auto i = static_cast<std::size_t> (static_cast<std::int64_t> (index));
+            return i < self.getByteCount() ? self.getData()[i] : std::uint8_t (0);
+        }
+
+        case ResampleType::bilinear:
+        {
+            const LinearTap tx = linearTap (x, w);
+            const LinearTap ty = linearTap (y, h);
+            const std::uint8_t* top = self.getRowPointer (ty.i0);
+            const std::uint8_t* bottom = self.getRowPointer (ty.i1);
+            const int upper = mix8 (top[tx.i0], top[tx.i1], tx.w);
+            const int lower = mix8 (bottom[tx.i0], bottom[tx.i1], tx.w);
+            return static_cast<std::uint8_t> ((lower * ty.w + upper * (256 - ty.w) + 127) >> 8);
+        }
+
+        case ResampleType::areaAverage:
+            return self.getRowPointer (clampIndex (RectCoords::truncToInt (y), h))[clampIndex (RectCoords::truncToInt (x), w)];
+
+        default:
+            return bicubicAt (self, x, y);
+    }
+}
+
+void resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
+                   const KwFloatRect& sourceRect, const KwFloatRect& destRect, int type)
+{
+    if (! self.isValid() || ! source.isValid() || ! RectCoords::isFinite (sourceRect) || ! RectCoords::isFinite (destRect))
+        return;
+
+    if (&self == &source)
+    {
+        KwRef<KwImageAlphaByte> copy = KwRef<KwImageAlphaByte>::adopt (source.createCopy());
+
+        if (copy.get() != nullptr)
+            resampleRect (self, *copy.get(), sourceRect, destRect, type);
+
+        return;
+    }
+
+    const int sl = RectCoords::truncToInt (sourceRect.left),  st = RectCoords::truncToInt (sourceRect.top);
+    const int sr = RectCoords::truncToInt (sourceRect.right), sb = RectCoords::truncToInt (sourceRect.bottom);
+    const int dl = RectCoords::truncToInt (destRect.left),    dt = RectCoords::truncToInt (destRect.top);
+    const int dr = RectCoords::truncToInt (destRect.right),   db = RectCoords::truncToInt (destRect.bottom);
+
+    const int srcSpanX = sr - sl, srcSpanY = sb - st;
+    const int dstSpanX = dr - dl, dstSpanY = db - dt;
+
+    if (srcSpanX == dstSpanX && srcSpanY == dstSpanY)
+    {
+        copyRectFrom (self, source, { float (sl), float (st), float (sl + srcSpanX), float (st + srcSpanY) }, float (dl), float (dt));
+        return;
+    }
+
+    if (type == ResampleType::automatic)
+        type = dstSpanX > srcSpanX ? ResampleType::bilinear : ResampleType::areaAverage;
+
+    // A zero destination span would divide by zero; one pixel across takes the whole source span.
+    const MaskJob job { source, self,
+                        std::max (0, dl), std::min (self.getWidth() - 1, dr),
+                        std::max (0, dt), std::min (self.getHeight() - 1, db),
+                        sl, st, dl, dt,
+                        static_cast<float> (srcSpanX), static_cast<float> (srcSpanY),
+                        static_cast<float> (std::max (1, dstSpanX)), static_cast<float> (std::max (1, dstSpanY)) };
+
+    if (job.columns() <= 0 || job.rows() <= 0)
+        return;
+
+    switch (type)
+    {
+        case ResampleType::nearest:         maskNearest (job); break;
+        case ResampleType::bilinear:        maskBilinear (job); break;
+        case ResampleType::bicubicForMasks: maskBicubic (job); break;
+        case ResampleType::areaAverage:     maskArea (job); break;
+        default:                            break;
+    }
+}
+
+bool resize (KwImageAlphaByte& self, int width, int height, int type)
+{
+    if (! PixelLimits::isAcceptableSize (width, height))
+        return false;
+
+    KwImageAlphaByte fresh (width, height);
+
+    if (! fresh.isValid())
+        return false;
+
+    if (self.isValid() && type != ResampleType::reallocateOnly)
+    {
+        if (type == ResampleType::automatic)
+            type = width < self.getWidth() ? ResampleType::areaAverage : ResampleType::bilinear;
+
+        resampleRect (fresh, self, { 0.0f, 0.0f, float (self.getWidth()), float (self.getHeight()) },
+                      { 0.0f, 0.0f, float (width), float (height) }, type);
+    }
+
+    if (! self.reallocate (width, height))
+        return false;
+
+    copyPixelsFrom (self, fresh);
+    return true;
+}

@@ -1,0 +1,209 @@
+#include "imaging/pixels/KwImageAlphaByte.h"
+
+#include "imaging/pixels/KwImageRgbaBytes.h"
+#include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelLimits.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace
+{
+    constexpr int minRowsForBands = 64;
+
+    int bandsFor (int rows) noexcept { return rows >= minRowsForBands ? 0 : 1; }
+
+    /** Fills mask rows with the grey (r + g + b) / 3 of the same rows of an RGBA picture. */
+    void greyFromRgba (const KwImageRgbaBytes& rgba, KwImageAlphaByte& mask)
+    {
+        const int w = std::min (rgba.getWidth(), mask.getWidth());
+        const int h = std::min (rgba.getHeight(), mask.getHeight());
+
+        ParallelRows::run (h, [&] (int, int y0, int y1)
+        {
+            for (int y = y0; y < y1; ++y)
+            {
+                const std::uint8_t* __restrict src = rgba.getRowPointer (y);
+                std::uint8_t* __restrict dst = mask.getRowPointer (y);
+
+                for (int x = 0; x < w; ++x)
+                    dst[x] = static_cast<std::uint8_t> ((src[x * 4 + 1] + src[x * 4 + 2] + src[x * 4 + 3]) / 3);
+            }
+        }, bandsFor (h));
+    }
+}
+
+KwImageAlphaByte::KwImageAlphaByte (int w, int h)
+{
+    reallocate (w, h);
+}
+
+KwImageAlphaByte::KwImageAlphaByte (const KwImageAlphaByte& other)
+    : KwSmartPtr()
+{
+    if (other.isValid() && reallocate (other.width, other.height))
+        std::memcpy (data, other.data, getByteCount());
+}
+
+KwImageAlphaByte::KwImageAlphaByte (const KwImageRgbaBytes& rgba)
+{
+    setFromRgba (rgba);
+}
+
+KwImageAlphaByte::~KwImageAlphaByte()
+{
+    freeBuffer();
+}
+
+void KwImageAlphaByte::freeBuffer() noexcept
+{
+    std::free (data);
+    data = nullptr;
+    width = height = 0;
+}
+
+bool KwImageAlphaByte::reallocate (int newWidth, int newHeight)
+{
+    std::size_t bytes = 0;
+
+    if (! PixelLimits::checkedByteCount (newWidth, newHeight, 1, bytes))
+        return false;
+
+    auto* fresh = static_cast<std::uint8_t*> (std::calloc (bytes, 1));
+
+    if (fresh == nullptr)
+        return false;
+
+    freeBuffer();
+    data = fresh;
+    width = newWidth;
+    height = newHeight;
+    return true;
+}
+
+KwImageAlphaByte* KwImageAlphaByte::create (int w, int h)
+{
+    auto* mask = new (std::nothrow) KwImageAlphaByte (w, h);
+
+    if (mask != nullptr && ! mask->isValid())
+    {
+        mask->release();
+        return nullptr;
+    }
+
+    return mask;
+}
+
+KwImageAlphaByte* KwImageAlphaByte::createCopy() const
+{
+    auto* mask = new (std::nothrow) KwImageAlphaByte (*this);
+
+    if (mask != nullptr && isValid() && ! mask->isValid())
+    {
+        mask->release();
+        return nullptr;
+    }
+
+    return mask;
+}
+
+//==============================================================================
+void KwImageAlphaByte::fill (std::uint8_t value) noexcept
+{
+    if (isValid())
+        std::memset (data, value, getByteCount());
+}
+
+void KwImageAlphaByte::fillRect (const KwFloatRect& rect, std::uint8_t value) noexcept
+{
+    if (! isValid())
+        return;
+
+    // The caller keeps the rectangle inside; the bounds only stop a stray one from writing outside.
+    const int x0 = std::max (static_cast<int> (rect.left), 0);
+    const int x1 = std::min (static_cast<int> (rect.right), width - 1);
+    const int y0 = std::max (static_cast<int> (rect.top), 0);
+    const int y1 = std::min (static_cast<int> (rect.bottom), height - 1);
+
+    if (x1 < x0)
+        return;
+
+    for (int y = y0; y <= y1; ++y)
+        std::memset (getRowPointer (y) + x0, value, static_cast<std::size_t> (x1 - x0 + 1));
+}
+
+void KwImageAlphaByte::invert() noexcept
+{
+    std::uint8_t* __restrict p = data;
+    const std::size_t n = getByteCount();
+
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = static_cast<std::uint8_t> (255 - p[i]);
+}
+
+void KwImageAlphaByte::unionWith (const KwImageAlphaByte& other) noexcept
+{
+    if (! isValid() || ! other.isValid())
+        return;
+
+    jassert (other.width >= width && other.height >= height);
+    const int w = std::min (width, other.width);
+    const int h = std::min (height, other.height);
+
+    ParallelRows::run (h, [&] (int, int y0, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+        {
+            std::uint8_t* __restrict v = getRowPointer (y);
+            const std::uint8_t* __restrict o = other.getRowPointer (y);
+
+            for (int x = 0; x < w; ++x)
+                v[x] = static_cast<std::uint8_t> (v[x] + (255 - v[x]) * o[x] / 255);
+        }
+    }, bandsFor (h));
+}
+
+void KwImageAlphaByte::blendWith (const KwImageAlphaByte& other, float amount) noexcept
+{
+    if (! isValid() || ! other.isValid())
+        return;
+
+    const int d = static_cast<int> (amount * 256.0f);
+    const int w = std::min (width, other.width);
+    const int h = std::min (height, other.height);
+
+    ParallelRows::run (h, [&] (int, int y0, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+        {
+            std::uint8_t* __restrict v = getRowPointer (y);
+            const std::uint8_t* __restrict o = other.getRowPointer (y);
+
+            for (int x = 0; x < w; ++x)
+                v[x] = static_cast<std::uint8_t> (PixelColour::clampByte ((o[x] * d + v[x] * (256 - d) + 127) >> 8));
+        }
+    }, bandsFor (h));
+}
+
+void KwImageAlphaByte::scaleNonZero (float factor) noexcept
+{
+    std::uint8_t* __restrict p = data;
+    const std::size_t n = getByteCount();
+
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != 0)
+            p[i] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (static_cast<float> (p[i]) * factor));
+}
+
+bool KwImageAlphaByte::setFromRgba (const KwImageRgbaBytes& rgba)
+{
+    freeBuffer();
+
+    if (! rgba.isValid() || ! reallocate (rgba.getWidth(), rgba.getHeight()))
+        return false;
+
+    greyFromRgba (rgba, *this);
+    return true;
+}

@@ -1,0 +1,153 @@
+#include "imaging/stored/ImageCacheFile.h"
+
+#include "imaging/pixels/PixelLimits.h"
+#include "imaging/stored/ZlibStreams.h"
+
+#include <cstdint>
+
+namespace
+{
+    constexpr int writeBufferBytes = 16384;
+
+    bool fitsInt16Sizes (const KwImageRgbaBytes& image) noexcept
+    {
+        return image.isValid() && image.getWidth() <= ImageCacheFile::maxSide && image.getHeight() <= ImageCacheFile::maxSide;
+    }
+
+    /** Reads an int16 size; 0 unless exactly two bytes came. */
+    template <class ReadFn>
+    int readSize (ReadFn&& read)
+    {
+        std::uint8_t b[2] = {};
+
+        if (read (b, 2) != 2)
+            return 0;
+
+        return static_cast<std::int16_t> (std::uint16_t (b[0] | (b[1] << 8)));
+    }
+}
+
+juce::File ImageCacheFile::getFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Morvane");
+}
+
+juce::File ImageCacheFile::getFile (const juce::String& fileName)
+{
+    auto bare = juce::File::createLegalFileName (fileName.fromLastOccurrenceOf ("/", false, false));
+
+    if (bare.isEmpty() || bare == "." || bare == "..")
+        bare = defaultName;
+
+    return getFolder().getChildFile (bare);
+}
+
+//==============================================================================
+bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::String& fileName)
+{
+    return saveToCacheFile (self, ImageCacheFile::getFile (fileName));
+}
+
+bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::File& file)
+{
+    if (! fitsInt16Sizes (self) || ! file.getParentDirectory().isDirectory())
+        return false;
+
+    juce::TemporaryFile temp (file);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), writeBufferBytes);
+
+        if (! out.openedOk())
+            return false;
+
+        const bool ok = out.writeShort ((short) self.getWidth())
+                     && out.writeShort ((short) self.getHeight())
+                     && out.write (self.getPixels(), self.getByteCount());
+
+        out.flush();
+
+        if (! ok || out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::String& fileName)
+{
+    return loadFromCacheFile (self, ImageCacheFile::getFile (fileName));
+}
+
+bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    return in.openedOk() && loadFromCacheStream (self, in);
+}
+
+bool loadFromCacheStream (KwImageRgbaBytes& self, juce::InputStream& in)
+{
+    auto read = [&in] (void* dest, int n) { return in.read (dest, n); };
+    const int width = readSize (read);
+
+    if (width <= 0)
+        return false;
+
+    const int height = readSize (read);
+
+    // Checked against the pixel cap before anything is allocated.
+    if (! PixelLimits::isAcceptableSize (width, height) || ! self.reallocate (width, height))
+        return false;
+
+    return in.read (self.getPixels(), (int) self.getByteCount()) > 0;
+}
+
+void deleteCacheFile (const juce::String& fileName)
+{
+    ImageCacheFile::getFile (fileName).deleteFile();
+}
+
+//==============================================================================
+KwImageRgbaBytes* readFromStream (juce::InputStream& in)
+{
+    const auto start = in.getPosition();
+    std::uint8_t tagBytes[4] = {};
+    const bool tagged = in.read (tagBytes, 4) == 4 && (int) juce::ByteOrder::littleEndianInt (tagBytes) == ImageCacheFile::blockTag;
+
+    std::int64_t sourceLimit = -1;
+
+    if (tagged)
+    {
+        std::uint8_t lengthBytes[4] = {};
+
+        if (in.read (lengthBytes, 4) != 4)
+            return nullptr;
+
+        // The length is hostile: it only limits how far the inflater reads, it is never allocated.
+        sourceLimit = std::max (0, (int) juce::ByteOrder::littleEndianInt (lengthBytes));
+    }
+    else if (! in.setPosition (start))
+    {
+        return nullptr;
+    }
+
+    ZlibInflater inflater (in, sourceLimit);
+    auto read = [&inflater] (void* dest, int n) { return (int) inflater.read (dest, (std::size_t) n); };
+
+    const int width = readSize (read);
+
+    if (width <= 0)
+        return nullptr;
+
+    const int height = readSize (read);
+
+    if (! PixelLimits::isAcceptableSize (width, height))
+        return nullptr;
+
+    auto* image = KwImageRgbaBytes::create (width, height);
+
+    if (image != nullptr)
+        inflater.read (image->getPixels(), image->getByteCount());
+
+    return image;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "imaging/pixels/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
+
+#include <juce_core/juce_core.h>
+
+/** Pictures stored as text values of a property set.
+
+    The compressed form, the one every caller uses, lives under the base key followed by
+    "_data": a payload of
+        flag (uint8, 0 = pixels in memory order), width (int16 LE), height (int16 LE),
+        the pixel bytes exactly as in memory, rows top to bottom
+    deflated as one zlib stream at level 9 and written in the framework's memory-block text
+    form (MemoryBlockText). The plain form (base key + "_width", "_height", "_data" with the
+    raw pixel bytes as memory-block text) is written but never read.
+
+    Writers and readers use only the string get/set of juce::PropertySet, so they work on any
+    property set. KwImageRgbaBytes::writeToPropertySet and KwImageAlphaByte::writeToPropertySet
+    forward to the writers here.
+*/
+namespace ImagePropertyPayload
+{
+    /** The largest width or height the int16 size fields can hold. */
+    constexpr int maxStoredSide = 32767;
+
+    /** Writes a picture under baseKey.
+
+        The compressed form refuses a picture wider or higher than maxStoredSide (the int16
+        fields would store another size): it then removes any value under baseKey + "_data",
+        so that no stale picture stays behind, and returns false. An empty picture is stored
+        as its 0 x 0 header.
+
+        @returns true when the value was stored (or was already equal)
+    */
+    bool write (juce::PropertySet& set, const juce::String& baseKey, const KwImageRgbaBytes& image, bool plain);
+
+    /** The same for a mask (one byte a pixel). */
+    bool write (juce::PropertySet& set, const juce::String& baseKey, const KwImageAlphaByte& mask, bool plain);
+
+    /** Decodes a stored "_data" text into an RGBA picture.
+
+        @returns nullptr for an empty text; otherwise a new picture (count 1, owned by the caller):
+                 the stored one, with pixels the stream does not deliver left 0; or an empty
+                 picture (0 x 0, no buffer) when the text is not a memory block, the bytes are not
+                 a zlib stream, a size is missing, <= 0 or beyond the pixel cap (nothing is
+                 allocated for a refused size), or memory runs out. With flag != 0 the four
+                 bytes of every pixel are reversed (stored blue, green, red, alpha).
+    */
+    KwImageRgbaBytes* decodeRgba (juce::StringRef text);
+
+    /** The same for a mask; the flag has no effect on masks. */
+    KwImageAlphaByte* decodeAlpha (juce::StringRef text);
+}
+
+/** Reads a picture stored under baseKey in the compressed form.
+
+    Only the two specialisations below exist: createFromPropertySet<KwImageRgbaBytes> and
+    createFromPropertySet<KwImageAlphaByte>.
+
+    @returns nullptr when baseKey + "_data" is missing or empty; otherwise a new picture with
+             count 1, owned by the caller, as ImagePropertyPayload::decodeRgba/decodeAlpha give
+             (an empty 0 x 0 picture when the value cannot be decoded or its size is refused)
+*/
+template <class Image>
+Image* createFromPropertySet (const juce::PropertySet& set, const juce::String& baseKey);
+
+template <>
+KwImageRgbaBytes* createFromPropertySet<KwImageRgbaBytes> (const juce::PropertySet& set, const juce::String& baseKey);
+
+template <>
+KwImageAlphaByte* createFromPropertySet<KwImageAlphaByte> (const juce::PropertySet& set, const juce::String& baseKey);

@@ -1,0 +1,91 @@
+#include "imaging/stored/KwPropertySet.h"
+
+#include "imaging/stored/StreamStrings.h"
+#include "imaging/stored/XmlText.h"
+
+#include <cstring>
+
+namespace
+{
+    /** The read buffer, and the growth step of long values (pictures stored as text). */
+    constexpr int bufferBytes = 231072;
+
+    bool writeTerminated (juce::OutputStream& out, const juce::String& text)
+    {
+        const auto utf8 = text.toRawUTF8();
+        return out.write (utf8, std::strlen (utf8) + 1);
+    }
+}
+
+bool KwPropertySet::writeBinaryPairs (juce::OutputStream& out) const
+{
+    const auto& pairs = const_cast<KwPropertySet*> (this)->getAllProperties();
+    const auto& keys = pairs.getAllKeys();
+    const auto& values = pairs.getAllValues();
+
+    bool ok = out.writeInt (keys.size());
+
+    for (int i = 0; ok && i < keys.size(); ++i)
+        ok = writeTerminated (out, keys[i]) && writeTerminated (out, values[i]);
+
+    return ok;
+}
+
+bool KwPropertySet::loadFromBinary (juce::InputStream& in)
+{
+    juce::BufferedInputStream buffered (in, bufferBytes);
+
+    // The buffer reads ahead; leave the source just after the last byte used, for callers
+    // that read on after the pairs.
+    struct PositionRestorer
+    {
+        juce::InputStream& source;
+        juce::BufferedInputStream& reader;
+        ~PositionRestorer() { source.setPosition (reader.getPosition()); }
+    } restorer { in, buffered };
+
+    return readPairs (buffered);
+}
+
+bool KwPropertySet::readPairs (juce::InputStream& buffered)
+{
+
+    juce::uint8 countBytes[4] = {};
+
+    if (buffered.read (countBytes, 4) != 4)
+        return false;
+
+    const int count = (int) juce::ByteOrder::littleEndianInt (countBytes);
+
+    if (count <= 0)
+        return count == 0;
+
+    auto& pairs = getAllProperties();
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (buffered.isExhausted())
+            return false;
+
+        bool keyWhole = false, valueWhole = false;
+        const auto key = StreamStrings::readString (buffered, 512, &keyWhole);
+
+        if (! keyWhole)
+            return false;
+
+        const auto value = StreamStrings::readString (buffered, (std::size_t) bufferBytes, &valueWhole);
+
+        if (! valueWhole)
+            return false;
+
+        // A pair that is not valid UTF-8 is damage, not text: the framework's string functions
+        // would walk past its end. Stop there, as for a truncated pair.
+        if (! XmlText::isValidUtf8 (key) || ! XmlText::isValidUtf8 (value))
+            return false;
+
+        if (key.isNotEmpty())
+            pairs.set (key, value);
+    }
+
+    return true;
+}

@@ -1,0 +1,159 @@
+#include "imaging/filters/MedianFilter.h"
+#include "imaging/pixels/ParallelRows.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+    using Mask = KwRef<KwImageAlphaByte>;
+
+    Mask noiseMask (int w, int h, std::uint32_t seed)
+    {
+        auto* mask = KwImageAlphaByte::create (w, h);
+        std::uint32_t s = seed * 2654435761u + 7;
+
+        for (std::size_t i = 0; i < mask->getByteCount(); ++i)
+        {
+            s = s * 1664525u + 1013904223u;
+            mask->getData()[i] = static_cast<std::uint8_t> (s >> 24);
+        }
+
+        return Mask::adopt (mask);
+    }
+
+    /** The median by sorting each window, with coordinates outside repeated from the border. */
+    std::vector<std::uint8_t> referenceMedian (const std::uint8_t* data, int w, int h, int bpp, int r)
+    {
+        std::vector<std::uint8_t> out (static_cast<std::size_t> (w) * h * bpp);
+        std::vector<std::uint8_t> window;
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < bpp; ++c)
+                {
+                    window.clear();
+
+                    for (int dy = -r; dy <= r; ++dy)
+                        for (int dx = -r; dx <= r; ++dx)
+                        {
+                            const int sx = std::clamp (x + dx, 0, w - 1), sy = std::clamp (y + dy, 0, h - 1);
+                            window.push_back (data[(static_cast<std::size_t> (sy) * w + sx) * bpp + c]);
+                        }
+
+                    std::nth_element (window.begin(), window.begin() + 2 * r * r + 2 * r, window.end());
+                    out[(static_cast<std::size_t> (y) * w + x) * bpp + c] = window[static_cast<std::size_t> (2 * r * r + 2 * r)];
+                }
+
+        return out;
+    }
+
+    std::vector<std::uint8_t> bytesOf (const KwImageAlphaByte& mask)
+    {
+        return { mask.getData(), mask.getData() + mask.getByteCount() };
+    }
+
+    struct BandLimit
+    {
+        explicit BandLimit (int n) { ParallelRows::setMaxBands (n); }
+        ~BandLimit() { ParallelRows::setMaxBands (0); }
+    };
+}
+
+TEST (MedianFilter, EqualsSortedWindowsWithRepeatedBorders)
+{
+    // Widths above 481 cut the picture into stripes; radii too large for the picture shrink to
+    // (min side - 1) / 2.
+    struct Case { int w, h, r, fitted; };
+    const Case cases[] = {
+        { 1, 1, 3, 0 }, { 1, 9, 2, 0 }, { 9, 1, 2, 0 }, { 3, 3, 1, 1 }, { 17, 13, 2, 2 },
+        { 17, 13, 6, 6 }, { 17, 13, 50, 6 }, { 8, 30, 5, 3 }, { 600, 31, 12, 12 }, { 1000, 27, 5, 5 },
+        { 970, 40, 7, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const Mask source = noiseMask (c.w, c.h, static_cast<std::uint32_t> (c.w * 31 + c.r));
+        KwImageAlphaByte dest;
+        ASSERT_TRUE (medianFilterMask (*source.get(), dest, c.r));
+        ASSERT_EQ (dest.getWidth(), c.w);
+        EXPECT_EQ (bytesOf (dest), referenceMedian (source.get()->getData(), c.w, c.h, 1, c.fitted))
+            << c.w << "x" << c.h << " r" << c.r;
+    }
+}
+
+TEST (MedianFilter, RgbaFiltersEveryByteAlone)
+{
+    const auto photo = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (530, 23, 4));
+    // Noise in every channel, alpha included, so the channels do not move together.
+    const Mask noise = noiseMask (530 * 4, 23, 2);
+    for (std::size_t i = 0; i < photo.get()->getByteCount(); ++i)
+        photo.get()->getPixels()[i] ^= noise.get()->getData()[i] & 0x3f;
+
+    KwImageRgbaBytes dest (1, 1);
+    ASSERT_TRUE (medianFilterRgba (*photo.get(), dest, 4));
+    const std::vector<std::uint8_t> got (dest.getPixels(), dest.getPixels() + dest.getByteCount());
+    EXPECT_EQ (got, referenceMedian (photo.get()->getPixels(), 530, 23, 4, 4));
+}
+
+TEST (MedianFilter, RemovesSaltAndPepperAndRadiusZeroCopies)
+{
+    const Mask mask = Mask::adopt (TestPictures::makeMask (6, 5, { 90, 90, 90,  90, 90, 255,
+                                                                   90,  0, 90,  90, 90, 90,
+                                                                   90, 90, 90, 255, 90, 90,
+                                                                   90, 90, 90,  90, 90, 90,
+                                                                  255, 90, 90,  90,  0, 90 }));
+    KwImageAlphaByte dest;
+    ASSERT_TRUE (medianFilterMask (*mask.get(), dest, 1));
+    EXPECT_EQ (bytesOf (dest), std::vector<std::uint8_t> (30, 90));
+
+    ASSERT_TRUE (medianFilterMask (*mask.get(), dest, 0));
+    EXPECT_TRUE (TestPictures::sameBytes (dest, *mask.get()));
+
+    // In place gives the same as into another mask.
+    KwImageAlphaByte other;
+    medianFilterMask (*mask.get(), other, 1);
+    medianFilterMask (*mask.get(), *mask.get(), 1);
+    EXPECT_TRUE (TestPictures::sameBytes (other, *mask.get()));
+
+    KwImageAlphaByte empty;
+    EXPECT_FALSE (medianFilterMask (empty, dest, 2));
+}
+
+TEST (MedianFilter, StripeCutAndBandsDoNotChangeTheResult)
+{
+    const int w = 1300, h = 150, r = 12;
+    const Mask source = noiseMask (w, h, 77);
+
+    // One stripe over the whole width, against the default cut into stripes of at most 481 columns.
+    KwImageAlphaByte whole (w, h);
+    medianFilterStripe (source.get()->getData(), whole.getData(), w, h, w, w, r, 1, true, true);
+
+    KwImageAlphaByte single, many;
+    {
+        BandLimit limit (1);
+        medianFilterMask (*source.get(), single, r);
+    }
+    {
+        BandLimit limit (7);
+        medianFilterMask (*source.get(), many, r);
+    }
+
+    EXPECT_TRUE (TestPictures::sameBytes (whole, single));
+    EXPECT_TRUE (TestPictures::sameBytes (single, many));
+
+    // An inner stripe writes only its inner columns.
+    KwImageAlphaByte inner (40, h);
+    inner.fill (7);
+    medianFilterStripe (source.get()->getData(), inner.getData(), 40, h, w, 40, r, 1, false, false);
+    for (int y = 0; y < h; ++y)
+    {
+        EXPECT_EQ (inner.getRowPointer (y)[r - 1], 7);
+        EXPECT_EQ (inner.getRowPointer (y)[40 - r], 7);
+        EXPECT_EQ (inner.getRowPointer (y)[r], whole.getRowPointer (y)[r]);
+        EXPECT_EQ (inner.getRowPointer (y)[40 - r - 1], whole.getRowPointer (y)[40 - r - 1]);
+    }
+}

@@ -1,0 +1,285 @@
+#include "imaging/filters/PaintAreaFilter.h"
+#include "imaging/filters/PaintAreaFilterReference.h"
+#include "imaging/pixels/ParallelRows.h"
+
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+    using Rgba = KwRef<KwImageRgbaBytes>;
+    using Mask = KwRef<KwImageAlphaByte>;
+
+    /** An octagon on black, like the effect's brush: corners cut at a third of the side. */
+    Mask makeOctagonBrush (int side)
+    {
+        auto brush = Mask::adopt (KwImageAlphaByte::create (side, side));
+        const int cut = side / 3;
+
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+            {
+                const int dx = std::min (x, side - 1 - x), dy = std::min (y, side - 1 - y);
+                brush->getRowPointer (y)[x] = dx + dy >= cut ? 255 : 0;
+            }
+
+        return brush;
+    }
+
+    /** A photo-like picture with varied alpha, so that the filter is seen to leave alpha alone. */
+    Rgba makeFixture (int w, int h, std::uint32_t seed)
+    {
+        auto image = Rgba::adopt (TestPictures::makePhotoLike (w, h, seed));
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image->getRowPointer (y)[x * 4] = static_cast<std::uint8_t> ((x * 37 + y * 11) & 0xff);
+
+        return image;
+    }
+
+    /** The window the mask builder gives for a paintAreaSize with the 1500 box (C = 1501 / 1500). */
+    float windowFor (float paintAreaSize)
+    {
+        return ((1.0f - paintAreaSize) * 10.0f + 9.0f) * (1501.0f / 1500.0f);
+    }
+
+    /** An octagon footprint for the window of a paintAreaSize: (n + 1) x (n + 1), n = int(window). */
+    Mask footprintFor (float paintAreaSize)
+    {
+        return makeOctagonBrush (static_cast<int> (windowFor (paintAreaSize)) + 1);
+    }
+
+    Rgba filteredByReference (const KwImageRgbaBytes& source, const KwImageAlphaByte& footprint)
+    {
+        auto expected = Rgba::adopt (source.createCopy());
+        PaintAreaReference::filterRows (*expected, footprint);
+        return expected;
+    }
+
+    std::uint32_t pixelAt (const KwImageRgbaBytes& image, int x, int y) { return image.getPixel (x, y); }
+}
+
+TEST (PaintAreaFilter, MatchesReferenceForEveryWindowAndBandCount)
+{
+    const auto source = makeFixture (57, 46, 3);
+
+    for (float size : { 0.0f, 0.5f, 1.0f })
+    {
+        const auto footprint = footprintFor (size);
+        const auto expected = filteredByReference (*source, *footprint);
+
+        for (int bands : { 1, 2, 7 })
+        {
+            auto actual = Rgba::adopt (source->createCopy());
+            ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
+            EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << "paintAreaSize " << size << ", " << bands << " bands";
+        }
+    }
+}
+
+TEST (PaintAreaFilter, IrregularFootprintMatchesReference)
+{
+    // Holes and several runs per row exercise every entering and leaving column; the odd size
+    // leaves the footprint's last row and column out of the window.
+    auto footprint = Mask::adopt (KwImageAlphaByte::create (12, 12));
+
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            footprint->getRowPointer (y)[x] = ((x * 7 + y * 3) % 5 < 3 || x == 11 || y == 11) ? 200 : 40;
+
+    const auto source = makeFixture (40, 30, 9);
+    const auto expected = filteredByReference (*source, *footprint);
+
+    for (int bands : { 1, 3 })
+    {
+        auto actual = Rgba::adopt (source->createCopy());
+        ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
+        EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << bands << " bands";
+    }
+}
+
+TEST (PaintAreaFilter, ThinPicturesGiveTheOneBandResult)
+{
+    // Pictures lower than two windows: the result must not depend on how many cores there are,
+    // and nothing may be read beyond the picture (run under the sanitizers).
+    const auto footprint = footprintFor (0.0f);
+
+    struct Size { int w, h; };
+
+    for (auto size : { Size { 1, 1 }, Size { 1, 30 }, Size { 30, 1 }, Size { 200, 3 }, Size { 3, 200 }, Size { 25, 37 } })
+    {
+        const auto source = makeFixture (size.w, size.h, 5);
+        const auto expected = filteredByReference (*source, *footprint);
+
+        for (int bands : { 1, 2, 7 })
+        {
+            auto actual = Rgba::adopt (source->createCopy());
+            ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
+            EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << size.w << "x" << size.h << ", " << bands << " bands";
+        }
+    }
+
+    // The old two-part split padded thin pictures with transparent black, which darkened them.
+    const auto source = makeFixture (30, 10, 5);
+    auto split = Rgba::adopt (source->createCopy());
+    PaintAreaReference::filterTwoParts (*split, *footprint);
+    EXPECT_FALSE (TestPictures::samePixels (*filteredByReference (*source, *footprint), *split));
+}
+
+TEST (PaintAreaFilter, OldTwoPartSplitAgreesOnTallPictures)
+{
+    const auto footprint = footprintFor (0.0f);
+    const auto source = makeFixture (33, 40, 8);
+    auto split = Rgba::adopt (source->createCopy());
+    PaintAreaReference::filterTwoParts (*split, *footprint);
+
+    auto actual = Rgba::adopt (source->createCopy());
+    ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, 2));
+    EXPECT_TRUE (TestPictures::samePixels (*split, *actual));
+}
+
+TEST (PaintAreaFilter, UniformAreaLosesOneStepPerChannel)
+{
+    auto image = Rgba::adopt (TestPictures::makeSolid (24, 20, PixelColour::pack (77, 255, 128, 0)));
+    ASSERT_TRUE (paintAreaFilterWithFootprint (*image, *footprintFor (1.0f)));
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ (pixelAt (*image, x, y), PixelColour::pack (77, 254, 127, 0)) << x << "," << y;
+}
+
+TEST (PaintAreaFilter, DarkFootprintGivesBlackAndBadFootprintsAreRefused)
+{
+    auto dark = Mask::adopt (KwImageAlphaByte::create (10, 10));
+    dark->fill (127);
+    auto image = Rgba::adopt (TestPictures::makeSolid (8, 8, PixelColour::pack (200, 90, 90, 90)));
+    ASSERT_TRUE (paintAreaFilterWithFootprint (*image, *dark));
+    EXPECT_EQ (pixelAt (*image, 4, 4), PixelColour::pack (200, 0, 0, 0));
+
+    const auto source = makeFixture (10, 10, 2);
+    auto copy = Rgba::adopt (source->createCopy());
+    KwImageAlphaByte notSquare (10, 9), empty;
+    EXPECT_FALSE (paintAreaFilterWithFootprint (*copy, notSquare));
+    EXPECT_FALSE (paintAreaFilterWithFootprint (*copy, empty));
+    EXPECT_TRUE (TestPictures::samePixels (*source, *copy));
+
+    KwImageRgbaBytes noPicture;
+    EXPECT_FALSE (paintAreaFilterWithFootprint (noPicture, *dark));
+}
+
+TEST (PaintAreaFilter, BrushIsResampledIntoTheFootprint)
+{
+    // The effect's brush is far larger than the window; the filter shrinks it to (n + 1) x (n + 1).
+    const auto brush = makeOctagonBrush (500);
+    const auto source = makeFixture (45, 41, 12);
+
+    for (float size : { 0.0f, 1.0f })
+    {
+        const auto footprint = Mask::adopt (makePaintAreaFootprint (*brush, windowFor (size)));
+        ASSERT_TRUE (footprint);
+        EXPECT_EQ (footprint->getWidth(), static_cast<int> (windowFor (size)) + 1);
+        EXPECT_EQ (footprint->getHeight(), footprint->getWidth());
+        EXPECT_EQ (footprint->getRowPointer (0)[0], 0);
+        EXPECT_EQ (footprint->getRowPointer (footprint->getWidth() / 2)[footprint->getWidth() / 2], 255);
+
+        const auto expected = filteredByReference (*source, *footprint);
+        auto actual = Rgba::adopt (source->createCopy());
+        ASSERT_TRUE (applyPaintAreaFilter (*actual, *brush, windowFor (size), 3));
+        EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << size;
+
+        auto oneThread = Rgba::adopt (source->createCopy());
+        ASSERT_TRUE (paintAreaFilterRows (*oneThread, *brush, windowFor (size)));
+        EXPECT_TRUE (TestPictures::samePixels (*expected, *oneThread)) << size;
+    }
+
+    // A brush of the footprint's own size is taken unchanged.
+    const auto exact = makeOctagonBrush (10);
+    EXPECT_TRUE (TestPictures::sameBytes (*exact, *Mask::adopt (makePaintAreaFootprint (*exact, 9.5f))));
+}
+
+TEST (PaintAreaFilter, WindowsBelowOnePixelAndOutOfRange)
+{
+    auto solid = Mask::adopt (KwImageAlphaByte::create (5, 5));
+    solid->fill (255);
+    auto image = Rgba::adopt (TestPictures::makeFromPixels (2, 1, { PixelColour::pack (255, 10, 20, 30), PixelColour::pack (255, 0, 255, 1) }));
+    ASSERT_TRUE (applyPaintAreaFilter (*image, *solid, 0.5f));
+    EXPECT_EQ (pixelAt (*image, 0, 0), PixelColour::pack (255, 9, 19, 29));
+    EXPECT_EQ (pixelAt (*image, 1, 0), PixelColour::pack (255, 0, 254, 0));
+
+    const KwImageAlphaByte noBrush;
+    const auto source = makeFixture (10, 10, 2);
+
+    struct Case { const KwImageAlphaByte* brush; float window; };
+
+    for (auto c : { Case { &noBrush, 9.0f }, Case { solid.get(), -1.0f }, Case { solid.get(), std::numeric_limits<float>::quiet_NaN() },
+                    Case { solid.get(), 1.0e9f }, Case { solid.get(), 40000.0f } })
+    {
+        auto copy = Rgba::adopt (source->createCopy());
+        EXPECT_FALSE (applyPaintAreaFilter (*copy, *c.brush, c.window)) << c.window;
+        EXPECT_TRUE (TestPictures::samePixels (*source, *copy));
+    }
+}
+
+//==============================================================================
+TEST (PickHistogramColour, WeighsBinsByTheirCountToTheEighth)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> bins;   // (luminance, count); every pixel of a bin has red = 2 x luminance
+        int red;
+    };
+
+    const Case cases[] = {
+        { "empty histogram", {}, 0 },
+        { "one group keeps its value less one", { { 50, 7 } }, 99 },
+        { "two equal groups average", { { 50, 4 }, { 100, 4 } }, 149 },
+        { "half the count weighs 1/256", { { 0, 2 }, { 100, 1 } }, 0 },          // 200 / 257 = 0.78
+        { "a third group at half count", { { 20, 8 }, { 120, 4 }, { 125, 8 } }, 145 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::int32_t counts[256] = {}, sr[256] = {}, sg[256] = {}, sb[256] = {};
+
+        for (auto [lum, count] : c.bins)
+        {
+            counts[lum] = count;
+            sr[lum] = 2 * lum * count;
+            sg[lum] = 255 * count;
+        }
+
+        std::uint8_t pixel[4] = { 33, 1, 2, 3 };
+        pickHistogramColour (counts, sr, sg, sb, 8.0f, pixel);
+        EXPECT_EQ (pixel[0], 33) << c.what;
+        EXPECT_EQ (pixel[1], c.red) << c.what;
+        EXPECT_EQ (pixel[2], c.bins.empty() ? 0 : 254) << c.what;
+        EXPECT_EQ (pixel[3], 0) << c.what;
+
+        std::uint8_t reference[4] = { 33, 1, 2, 3 };
+        PaintAreaReference::pick (counts, sr, sg, sb, reference);
+        EXPECT_EQ (std::memcmp (pixel, reference, 4), 0) << c.what;
+    }
+}
+
+TEST (PickHistogramColour, OtherExponents)
+{
+    std::int32_t counts[256] = {}, sr[256] = {}, sg[256] = {}, sb[256] = {};
+    counts[10] = 1; sr[10] = 0;
+    counts[20] = 2; sr[20] = 400;     // red 200 in the larger group, 0 in the smaller
+
+    struct Case { float exponent; int red; };
+
+    // w = 0.5^e for the small group: exponent 1 gives 200 / 1.5, 0 gives 200 / 2, 2.5 gives 200 / 1.1768.
+    for (auto c : { Case { 1.0f, 133 }, Case { 0.0f, 99 }, Case { 2.5f, 169 }, Case { 8.0004f, 199 } })
+    {
+        std::uint8_t pixel[4] = {};
+        pickHistogramColour (counts, sr, sg, sb, c.exponent, pixel);
+        EXPECT_EQ (pixel[1], c.red) << c.exponent;
+    }
+}

@@ -1,0 +1,138 @@
+#include "imaging/filters/PaintAreaMask.h"
+
+#include "imaging/filters/PaintAreaFilter.h"
+#include "imaging/pixels/PixelColour.h"
+#include "imaging/filters/WetEdgeMap.h"
+
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Rgba = KwRef<KwImageRgbaBytes>;
+    using Mask = KwRef<KwImageAlphaByte>;
+
+    Mask makeOctagonBrush (int side)
+    {
+        auto brush = Mask::adopt (KwImageAlphaByte::create (side, side));
+
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                brush->getRowPointer (y)[x] = std::min (x, side - 1 - x) + std::min (y, side - 1 - y) >= side * 29 / 100 ? 255 : 0;
+
+        return brush;
+    }
+
+    struct Settings
+    {
+        float detail = 0.5f, strength = 0.5f, size = 0.5f, renderScale = 1.5f;
+    };
+
+    bool paint (KwImageRgbaBytes& picture, Mask& mask, const KwImageAlphaByte& brush, Settings s = {}, std::uint64_t seed = 42)
+    {
+        RenderRandom random (seed);
+        return buildPaintAreaMask (picture, mask, brush, s.detail, s.strength, s.size, s.renderScale, 0.0f, true, random);
+    }
+}
+
+TEST (PaintAreaMask, PreviewSizedPictureIsFilteredDirectly)
+{
+    // A picture whose longer side is 1501 is the work copy itself: the result is the flattened
+    // picture through the filter, and with paintAreaSize 1 (no scatter) the mask is the wet-edge
+    // map of its grey.
+    const auto brush = makeOctagonBrush (100);
+    auto picture = Rgba::adopt (TestPictures::makePhotoLike (1501, 40, 4));
+
+    for (int x = 0; x < 1501; x += 3)
+        picture->getRowPointer (7)[x * 4] = static_cast<std::uint8_t> (x & 0xff);   // some translucent pixels
+
+    auto expected = Rgba::adopt (picture->createCopy());
+
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 1501; ++x)
+            expected->setPixel (PixelColour::compositePixelOver (PixelColour::pack (255, 127, 127, 127), expected->getPixel (x, y)), x, y);
+
+    ASSERT_TRUE (applyPaintAreaFilter (*expected, *brush, 9.0f * (1501.0f / 1500.0f)));
+
+    KwImageAlphaByte grey (*expected), expectedMask (1501, 40);
+    ASSERT_TRUE (buildWetEdgeMap (grey, expectedMask, 0.5f * 0.45f + 0.1f, 0.5f * 0.9f + 0.1f, 1501.0f / 1500.0f));
+
+    Mask mask;
+    Settings s;
+    s.size = 1.0f;
+    ASSERT_TRUE (paint (*picture, mask, *brush, s));
+    EXPECT_TRUE (TestPictures::samePixels (*expected, *picture));
+    ASSERT_TRUE (mask);
+    EXPECT_EQ (mask->getReferenceCount(), 1);
+    EXPECT_TRUE (TestPictures::sameBytes (expectedMask, *mask));
+}
+
+TEST (PaintAreaMask, TransparentPictureComesOutOpaqueGrey126)
+{
+    const auto brush = makeOctagonBrush (100);
+    auto picture = Rgba::adopt (TestPictures::makeSolid (150, 100, PixelColour::pack (0, 255, 0, 0)));
+    Mask mask;
+    ASSERT_TRUE (paint (*picture, mask, *brush));
+
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 150; ++x)
+            ASSERT_EQ (picture->getPixel (x, y), PixelColour::pack (255, 126, 126, 126)) << x << "," << y;
+
+    ASSERT_TRUE (mask);
+    EXPECT_EQ (mask->getWidth(), 150);
+    EXPECT_EQ (mask->getHeight(), 100);
+
+    for (std::size_t i = 0; i < mask->getByteCount(); ++i)
+        ASSERT_EQ (mask->getData()[i], 0);
+}
+
+TEST (PaintAreaMask, SameSeedSameMask)
+{
+    const auto brush = makeOctagonBrush (100);
+    const auto source = Rgba::adopt (TestPictures::makePhotoLike (1501, 60, 6));
+    Settings s;
+    s.size = 0.0f;
+    s.renderScale = 3.0f;
+
+    Mask first, second, other;
+    auto a = Rgba::adopt (source->createCopy()), b = Rgba::adopt (source->createCopy()), c = Rgba::adopt (source->createCopy());
+    ASSERT_TRUE (paint (*a, first, *brush, s, 7));
+    ASSERT_TRUE (paint (*b, second, *brush, s, 7));
+    ASSERT_TRUE (paint (*c, other, *brush, s, 8));
+    EXPECT_TRUE (TestPictures::sameBytes (*first, *second));
+    EXPECT_FALSE (TestPictures::sameBytes (*first, *other));
+    EXPECT_TRUE (TestPictures::samePixels (*a, *c));   // the scatter touches only the mask
+}
+
+TEST (PaintAreaMask, ExtremeSizesKeepThePictureSize)
+{
+    // 6000 x 3 would give a work copy 0 rows high; thin work copies also shrink the median.
+    const auto brush = makeOctagonBrush (50);
+    struct Size { int w, h; };
+
+    for (auto size : { Size { 6000, 3 }, Size { 3, 6000 }, Size { 40, 1 }, Size { 1, 40 }, Size { 2, 2 } })
+    {
+        auto picture = Rgba::adopt (TestPictures::makePhotoLike (size.w, size.h, 2));
+        Mask mask;
+        ASSERT_TRUE (paint (*picture, mask, *brush)) << size.w << "x" << size.h;
+        ASSERT_TRUE (mask);
+        EXPECT_EQ (mask->getWidth(), size.w);
+        EXPECT_EQ (mask->getHeight(), size.h);
+        EXPECT_EQ (PixelColour::alpha (picture->getPixel (size.w - 1, size.h - 1)), 255);
+    }
+}
+
+TEST (PaintAreaMask, RefusesAnEmptyBrushOrPicture)
+{
+    const auto source = Rgba::adopt (TestPictures::makePhotoLike (30, 20, 1));
+    auto picture = Rgba::adopt (source->createCopy());
+    KwImageAlphaByte noBrush;
+    Mask mask = Mask::adopt (KwImageAlphaByte::create (1, 1));
+    EXPECT_FALSE (paint (*picture, mask, noBrush));
+    EXPECT_FALSE (mask);
+    EXPECT_TRUE (TestPictures::samePixels (*source, *picture));
+
+    KwImageRgbaBytes empty;
+    EXPECT_FALSE (paint (empty, mask, *makeOctagonBrush (10)));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "imaging/formats/JuceImageConversion.h"
+#include "support/TestFiles.h"
+#include "support/TestPictures.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+/** Shared helpers of the codec tests. */
+namespace CodecTestHelpers
+{
+    /** The shared conformance pictures: TestFiles::sharedTestData(), or else the first
+        "shared/testdata" found above the source folder (a worktree sits one level deeper). */
+    inline juce::File testData()
+    {
+        if (TestFiles::sharedTestData().isDirectory())
+            return TestFiles::sharedTestData();
+
+        for (auto dir = TestFiles::sourceDir(); dir != dir.getParentDirectory(); dir = dir.getParentDirectory())
+            if (dir.getChildFile ("shared/testdata").isDirectory())
+                return dir.getChildFile ("shared/testdata");
+
+        return TestFiles::sharedTestData();
+    }
+
+    /** An output stream that accepts `limit` bytes, then refuses every write. */
+    class FailingOutputStream : public juce::OutputStream
+    {
+    public:
+        explicit FailingOutputStream (std::size_t limitToUse) : limit (limitToUse) {}
+
+        bool write (const void*, size_t numBytes) override
+        {
+            if (numBytes > limit - written)
+                return false;
+
+            written += numBytes;
+            return true;
+        }
+
+        void flush() override {}
+        juce::int64 getPosition() override { return (juce::int64) written; }
+        bool setPosition (juce::int64) override { return false; }
+
+    private:
+        std::size_t limit, written = 0;
+    };
+
+    /** A photo-like framework picture of the given format. */
+    inline juce::Image makeFrameworkPicture (int width, int height, juce::Image::PixelFormat format, std::uint32_t seed = 7)
+    {
+        auto photo = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (width, height, seed));
+        juce::Image image;
+        toImage (*photo, image);
+        return image.convertedToFormat (format);
+    }
+
+    inline juce::MemoryBlock encode (juce::ImageFileFormat& format, const juce::Image& image)
+    {
+        juce::MemoryOutputStream out;
+        const bool ok = format.writeImageToStream (image, out);
+        return ok ? out.getMemoryBlock() : juce::MemoryBlock();
+    }
+
+    inline juce::Image decode (juce::ImageFileFormat& format, const void* data, std::size_t size)
+    {
+        juce::MemoryInputStream in (data, size, false);
+        return format.decodeImage (in);
+    }
+
+    inline juce::Image decode (juce::ImageFileFormat& format, const juce::MemoryBlock& block)
+    {
+        return decode (format, block.getData(), block.getSize());
+    }
+
+    /** True when both framework pictures have the same size and the same pixel colours. */
+    inline bool sameColours (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                    return false;
+
+        return true;
+    }
+
+    inline std::uint32_t bigEndian32 (const std::uint8_t* p)
+    {
+        return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | p[3];
+    }
+}

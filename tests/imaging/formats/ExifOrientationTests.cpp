@@ -1,0 +1,126 @@
+#include "imaging/formats/ExifOrientation.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/JpegMarkers.h"
+
+#include "CodecTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace CodecTestHelpers;
+
+namespace
+{
+    /** An APP1 Exif payload whose first IFD holds two entries, the orientation second. */
+    std::string makeExif (bool bigEndian, int orientation, std::uint16_t type = 3)
+    {
+        std::string s ("Exif\0\0", 6);
+        auto put16 = [&] (std::uint16_t v) {
+            if (bigEndian) { s += (char) (v >> 8); s += (char) (v & 0xff); }
+            else           { s += (char) (v & 0xff); s += (char) (v >> 8); }
+        };
+        auto put32 = [&] (std::uint32_t v) {
+            if (bigEndian) { put16 ((std::uint16_t) (v >> 16)); put16 ((std::uint16_t) v); }
+            else           { put16 ((std::uint16_t) v); put16 ((std::uint16_t) (v >> 16)); }
+        };
+
+        s += bigEndian ? "MM" : "II";
+        put16 (42);
+        put32 (8);
+        put16 (2);
+        put16 (0x010f); put16 (2); put32 (4); put32 (0x41424300);      // Make, "ABC"
+        put16 (0x0112); put16 (type); put32 (1); put16 ((std::uint16_t) orientation); put16 (0);
+        put32 (0);
+        return s;
+    }
+}
+
+TEST (ExifOrientation, SharedOrientationSetReadsTheNumberInItsName)
+{
+    const auto folder = testData().getChildFile ("exif-orientation");
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.jpg");
+    ASSERT_EQ (files.size(), 18);
+
+    for (const auto& file : files)
+    {
+        const int expected = file.getFileNameWithoutExtension().fromLastOccurrenceOf ("_", false, false).getIntValue();
+        juce::NamedValueSet properties;
+        auto picture = KwRef<KwImageRgbaBytes>::adopt (loadPictureFile (file, &properties));
+        ASSERT_TRUE (picture) << file.getFileName();
+        EXPECT_EQ (ExifOrientation::readFromProperties (properties), expected) << file.getFileName();
+    }
+}
+
+TEST (ExifOrientation, ResetWritesOneInEitherByteOrderAndLeavesTheRestAlone)
+{
+    for (bool bigEndian : { false, true })
+    {
+        for (int orientation = 1; orientation <= 8; ++orientation)
+        {
+            auto payload = makeExif (bigEndian, orientation);
+            const auto before = payload;
+            EXPECT_EQ (ExifOrientation::readFromPayload (payload.data(), payload.size()), orientation);
+            ASSERT_TRUE (ExifOrientation::resetInPayload (payload.data(), payload.size()));
+            EXPECT_EQ (ExifOrientation::readFromPayload (payload.data(), payload.size()), 1);
+
+            int changedBytes = 0;
+
+            for (std::size_t i = 0; i < payload.size(); ++i)
+                changedBytes += payload[i] != before[i] ? 1 : 0;
+
+            EXPECT_LE (changedBytes, 1);
+        }
+    }
+}
+
+TEST (ExifOrientation, MalformedPayloadsGiveZeroAndAreNotTouched)
+{
+    const auto good = makeExif (false, 6);
+    std::vector<std::string> bad = {
+        "", "Exif", "JFIF\0\0II*\0\x08\0\0\0",
+        makeExif (false, 6, 4),                                  // LONG instead of SHORT
+        std::string ("Exif\0\0XX*\0\x08\0\0\0", 14),
+        std::string ("Exif\0\0II*\0\xff\xff\xff\x7f", 14),        // IFD far outside
+        std::string ("Exif\0\0II*\0\x08\0\0\0\xff\xff", 16),      // 65535 entries, none present
+    };
+
+    for (std::size_t cut = 0; cut < good.size() - 4; ++cut)     // every prefix that loses the entry
+        bad.push_back (good.substr (0, cut));
+
+    for (auto& payload : bad)
+    {
+        const auto before = payload;
+        EXPECT_EQ (ExifOrientation::readFromPayload (payload.data(), payload.size()), 0) << payload.size();
+        EXPECT_FALSE (ExifOrientation::resetInPayload (payload.data(), payload.size()));
+        EXPECT_EQ (payload, before);
+    }
+
+    EXPECT_EQ (ExifOrientation::readFromPayload (nullptr, 100), 0);
+
+    // A well-formed tag holding a value outside 1 to 8 reads as unknown.
+    for (const auto& outOfRange : { makeExif (false, 9), makeExif (true, 0) })
+        EXPECT_EQ (ExifOrientation::readFromPayload (outOfRange.data(), outOfRange.size()), 0);
+}
+
+TEST (ExifOrientation, ResetInPropertiesSurvivesSavingTheJpeg)
+{
+    auto image = makeFrameworkPicture (8, 8, juce::Image::RGB);
+    auto& props = *image.getProperties();
+    const auto exif = makeExif (true, 6);
+    props.set ("markerCount", 2);
+    props.set ("Marker1", 0xe2);
+    JpegMarkers::setPayload (props, 1, "ICC_PROFILE", 11);
+    props.set ("Marker2", 0xe1);
+    JpegMarkers::setPayload (props, 2, exif.data(), exif.size());
+
+    EXPECT_EQ (ExifOrientation::readFromProperties (props), 6);
+    EXPECT_TRUE (ExifOrientation::resetInProperties (props));
+    EXPECT_EQ (ExifOrientation::readFromProperties (props), 1);
+
+    JPEGImageFormat jpeg;
+    const auto back = decode (jpeg, encode (jpeg, image));
+    EXPECT_EQ (ExifOrientation::readFromProperties (*back.getProperties()), 1);
+    EXPECT_FALSE (ExifOrientation::resetInProperties (*makeFrameworkPicture (2, 2, juce::Image::RGB).getProperties()));
+}

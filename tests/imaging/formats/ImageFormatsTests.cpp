@@ -1,0 +1,100 @@
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/JraFormat.h"
+#include "imaging/formats/JuceImageConversion.h"
+#include "imaging/formats/PngFormat.h"
+#include "support/TestFiles.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::MemoryBlock encode (juce::ImageFileFormat& format, const juce::Image& image)
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (format.writeImageToStream (image, out));
+        return out.getMemoryBlock();
+    }
+
+    juce::Image makeFrameworkPicture (int width, int height, juce::Image::PixelFormat format)
+    {
+        KwRef<KwImageRgbaBytes> photo = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (width, height, 7));
+        juce::Image image;
+        toImage (*photo, image);
+        return image.convertedToFormat (format);
+    }
+}
+
+TEST (ImageFormats, ListHoldsPngJpegGifJraInOrder)
+{
+    auto* const* list = getImageFormatRegistry();
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list[0]->getFormatName(), "PNG");
+    EXPECT_EQ (list[1]->getFormatName(), "JPEG");
+    EXPECT_EQ (list[2]->getFormatName(), "GIF");
+    EXPECT_EQ (list[3]->getFormatName(), "JRA");
+    EXPECT_EQ (list[4], nullptr);
+    EXPECT_EQ (getImageFormatRegistry(), list);
+}
+
+TEST (ImageFormats, EachStreamIsClaimedByItsOwnFormat)
+{
+    const auto rgb = makeFrameworkPicture (9, 5, juce::Image::RGB);
+    PNGImageFormat png;
+    JPEGImageFormat jpeg;
+    RAWJuceImageFormat jra;
+
+    struct Case { juce::MemoryBlock bytes; const char* name; };
+    const Case cases[] = { { encode (png, rgb), "PNG" }, { encode (jpeg, rgb), "JPEG" }, { encode (jra, rgb), "JRA" } };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.bytes, false);
+        in.setPosition (0);
+        auto* format = findImageFormatForStream (in);
+        ASSERT_NE (format, nullptr) << c.name;
+        EXPECT_EQ (format->getFormatName(), c.name);
+        EXPECT_EQ (in.getPosition(), 0);
+
+        const auto decoded = loadImageFromMemory (c.bytes.getData(), c.bytes.getSize());
+        ASSERT_TRUE (decoded.isValid()) << c.name;
+        EXPECT_EQ (decoded.getWidth(), 9);
+        EXPECT_EQ (decoded.getHeight(), 5);
+    }
+}
+
+TEST (ImageFormats, UnknownOrTinyBytesGiveNoPicture)
+{
+    const char text[] = "this is no picture at all";
+    EXPECT_FALSE (loadImageFromMemory (text, sizeof (text)).isValid());
+    EXPECT_FALSE (loadImageFromMemory ("JRA", 3).isValid());
+    EXPECT_FALSE (loadImageFromMemory (nullptr, 100).isValid());
+
+    juce::MemoryInputStream in (text, sizeof (text), false);
+    EXPECT_EQ (findImageFormatForStream (in), nullptr);
+}
+
+TEST (ImageFormats, WriteImageToFileReplacesTargetAndKeepsItOnFailure)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto image = makeFrameworkPicture (6, 4, juce::Image::ARGB);
+
+    const auto pngFile = scratch.getChildFile ("a.png");
+    ASSERT_TRUE (pngFile.replaceWithText ("old contents that are longer than nothing"));
+    ASSERT_TRUE (writeImageToFile (image, pngFile));
+    juce::NamedValueSet properties;
+    KwRef<KwImageRgbaBytes> back = KwRef<KwImageRgbaBytes>::adopt (loadPictureFile (pngFile, &properties));
+    ASSERT_TRUE (back);
+    EXPECT_EQ (back->getWidth(), 6);
+    EXPECT_TRUE (properties.contains ("resX"));
+
+    const auto unknown = scratch.getChildFile ("a.bmp");
+    EXPECT_FALSE (writeImageToFile (image, unknown));
+    EXPECT_FALSE (unknown.exists());
+
+    // A folder that does not exist cannot take the temporary file: the write fails cleanly.
+    EXPECT_FALSE (writeImageToFile (image, scratch.getChildFile ("missing/x.jpg")));
+    EXPECT_FALSE (loadPictureFile (scratch.getChildFile ("nothing.png"), &properties));
+    EXPECT_EQ (properties.size(), 0);
+}

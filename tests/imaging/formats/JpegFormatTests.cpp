@@ -1,0 +1,400 @@
+#include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/PngFormat.h"
+
+#include "CodecTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include <jpeglib.h>
+
+using namespace CodecTestHelpers;
+
+namespace
+{
+    /** How a test JPEG is made directly with libjpeg (so the reader meets files it did not write). */
+    struct JpegRecipe
+    {
+        int width = 16, height = 8;
+        J_COLOR_SPACE input = JCS_RGB;          // JCS_RGB or JCS_CMYK
+        J_COLOR_SPACE stored = JCS_YCbCr;       // JCS_YCbCr, JCS_CMYK or JCS_YCCK
+        bool jfif = true;
+        int densityUnit = 1, densityX = 72, densityY = 72;
+        bool adobe = false;
+        std::vector<std::pair<int, std::string>> markers;
+        std::vector<std::uint8_t> pixels;       // width x height x components; grey ramp when empty
+    };
+
+    juce::MemoryBlock makeJpeg (const JpegRecipe& recipe)
+    {
+        jpeg_compress_struct cinfo {};
+        jpeg_error_mgr err {};
+        cinfo.err = jpeg_std_error (&err);
+        jpeg_create_compress (&cinfo);
+
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest (&cinfo, &buffer, &size);
+
+        const int components = recipe.input == JCS_CMYK ? 4 : 3;
+        cinfo.image_width = (JDIMENSION) recipe.width;
+        cinfo.image_height = (JDIMENSION) recipe.height;
+        cinfo.input_components = components;
+        cinfo.in_color_space = recipe.input;
+        jpeg_set_defaults (&cinfo);
+        jpeg_set_colorspace (&cinfo, recipe.stored);
+        cinfo.write_JFIF_header = recipe.jfif ? TRUE : FALSE;
+        cinfo.write_Adobe_marker = recipe.adobe ? TRUE : FALSE;
+        cinfo.density_unit = (UINT8) recipe.densityUnit;
+        cinfo.X_density = (UINT16) recipe.densityX;
+        cinfo.Y_density = (UINT16) recipe.densityY;
+        jpeg_set_quality (&cinfo, 95, TRUE);
+        jpeg_start_compress (&cinfo, TRUE);
+
+        for (const auto& m : recipe.markers)
+            jpeg_write_marker (&cinfo, m.first, (const JOCTET*) m.second.data(), (unsigned int) m.second.size());
+
+        std::vector<std::uint8_t> pixels = recipe.pixels;
+
+        if (pixels.empty())
+            for (int i = 0; i < recipe.width * recipe.height * components; ++i)
+                pixels.push_back ((std::uint8_t) (i * 7));
+
+        while (cinfo.next_scanline < cinfo.image_height)
+        {
+            JSAMPROW row = pixels.data() + (std::size_t) cinfo.next_scanline * (std::size_t) (recipe.width * components);
+            jpeg_write_scanlines (&cinfo, &row, 1);
+        }
+
+        jpeg_finish_compress (&cinfo);
+        jpeg_destroy_compress (&cinfo);
+
+        juce::MemoryBlock block (buffer, size);
+        std::free (buffer);
+        return block;
+    }
+
+    struct Segment
+    {
+        int code;
+        juce::MemoryBlock payload;
+    };
+
+    /** The marker segments of a JPEG file up to the first start-of-scan (SOI has no payload). */
+    std::vector<Segment> readSegments (const juce::MemoryBlock& file)
+    {
+        std::vector<Segment> segments;
+        const auto* bytes = static_cast<const std::uint8_t*> (file.getData());
+        std::size_t pos = 0;
+
+        while (pos + 2 <= file.getSize() && bytes[pos] == 0xff)
+        {
+            const int code = bytes[pos + 1];
+
+            if (code == 0xd8)
+            {
+                segments.push_back ({ code, {} });
+                pos += 2;
+                continue;
+            }
+
+            if (pos + 4 > file.getSize())
+                break;
+
+            const std::size_t length = (std::size_t) ((bytes[pos + 2] << 8) | bytes[pos + 3]);
+            segments.push_back ({ code, juce::MemoryBlock (bytes + pos + 4, length - 2) });
+
+            if (code == 0xda)
+                break;
+
+            pos += 2 + length;
+        }
+
+        return segments;
+    }
+
+    const std::string exifPayload = std::string ("Exif\0\0MM\0*\0\0\0\x08\0\0", 16);
+    const std::string iccPayload = std::string ("ICC_PROFILE\0\x01\x01", 14) + "profile bytes";
+}
+
+TEST (JpegFormat, ReadsJfifDensityOnlyInDotsPerInch)
+{
+    struct Case { bool jfif; int unit, x, y, resX, resY; };
+    const Case cases[] = {
+        { true, 1, 300, 300, 300, 300 },
+        { true, 1, 300, 150, 300, 150 },
+        { true, 2, 300, 300, 72, 72 },      // per centimetre
+        { true, 0, 3, 2, 72, 72 },          // aspect ratio only
+        { true, 1, 1, 1, 72, 72 },
+        { false, 1, 300, 300, 72, 72 },
+    };
+
+    JPEGImageFormat jpeg;
+
+    for (const auto& c : cases)
+    {
+        JpegRecipe recipe;
+        recipe.jfif = c.jfif;
+        recipe.densityUnit = c.unit;
+        recipe.densityX = c.x;
+        recipe.densityY = c.y;
+        const auto image = decode (jpeg, makeJpeg (recipe));
+
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getFormat(), juce::Image::RGB);
+        const auto& props = *image.getProperties();
+        EXPECT_TRUE (props["resX"].isInt());
+        EXPECT_EQ ((int) props["resX"], c.resX) << c.unit << " " << c.x;
+        EXPECT_EQ ((int) props["resY"], c.resY) << c.unit << " " << c.y;
+        EXPECT_FALSE ((bool) props.getWithDefault ("originalImageHadAlpha", true));
+    }
+}
+
+TEST (JpegFormat, KeepsMarkersInFileOrderAndWritesThemBackAfterItsOwnJfifHeader)
+{
+    JpegRecipe recipe;
+    recipe.markers = { { JPEG_APP0 + 1, exifPayload }, { JPEG_APP0 + 2, iccPayload }, { JPEG_COM, "a comment" } };
+    const auto source = makeJpeg (recipe);
+
+    JPEGImageFormat jpeg;
+    auto image = decode (jpeg, source);
+    ASSERT_TRUE (image.isValid());
+    auto& props = *image.getProperties();
+    ASSERT_EQ ((int) props["markerCount"], 4);
+
+    const int codes[] = { 224, 225, 226, 254 };
+
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ ((int) props[JpegMarkers::codeKey (k)], codes[k - 1]) << k;
+
+    EXPECT_TRUE (props.contains ("Marker1") && props.contains ("MarkerData4"));
+    EXPECT_EQ (JpegMarkers::getPayload (props, 2), juce::MemoryBlock (exifPayload.data(), exifPayload.size()));
+    EXPECT_EQ (JpegMarkers::getPayload (props, 4), juce::MemoryBlock ("a comment", 9));
+
+    props.set ("resX", 300);
+    props.set ("resY", 150.0);
+    const auto saved = readSegments (encode (jpeg, image));
+    ASSERT_GE (saved.size(), 6u);
+
+    EXPECT_EQ (saved[0].code, 0xd8);
+    EXPECT_EQ (saved[1].code, 0xe0);
+    const auto* jfif = static_cast<const std::uint8_t*> (saved[1].payload.getData());
+    ASSERT_EQ (std::memcmp (jfif, "JFIF\0", 5), 0);
+    EXPECT_EQ (jfif[7], 1);                                 // dots per inch
+    EXPECT_EQ ((jfif[8] << 8) | jfif[9], 300);
+    EXPECT_EQ ((jfif[10] << 8) | jfif[11], 150);
+    EXPECT_EQ (saved[2].code, 0xe1);
+    EXPECT_EQ (saved[2].payload, juce::MemoryBlock (exifPayload.data(), exifPayload.size()));
+    EXPECT_EQ (saved[3].code, 0xe2);
+    EXPECT_EQ (saved[4].code, 0xfe);
+    EXPECT_EQ (saved[5].code, 0xdb);                        // then the tables
+
+    int app0Count = 0;
+
+    for (const auto& s : saved)
+        app0Count += s.code == 0xe0 ? 1 : 0;
+
+    EXPECT_EQ (app0Count, 1);
+}
+
+TEST (JpegFormat, NoMarkersMeansNoCountAndNoExtraSegments)
+{
+    JpegRecipe recipe;
+    recipe.jfif = false;
+    JPEGImageFormat jpeg;
+    const auto image = decode (jpeg, makeJpeg (recipe));
+    ASSERT_TRUE (image.isValid());
+    EXPECT_FALSE (image.getProperties()->contains ("markerCount"));
+
+    const auto saved = readSegments (encode (jpeg, image));
+    ASSERT_GE (saved.size(), 3u);
+    EXPECT_EQ (saved[1].code, 0xe0);
+    EXPECT_EQ (saved[2].code, 0xdb);
+}
+
+TEST (JpegFormat, WriterRoundsDpiAndSkipsHeadersAndMalformedMarkers)
+{
+    struct DpiCase { juce::var dpi; int density; };
+    const DpiCase dpiCases[] = { { {}, 72 }, { 299.99927, 300 }, { 72.4, 72 }, { 150.5, 151 }, { 0.2, 1 }, { 1.0e9, 65535 }, { -5, 1 } };
+    JPEGImageFormat jpeg;
+
+    for (const auto& c : dpiCases)
+    {
+        auto image = makeFrameworkPicture (8, 8, juce::Image::RGB);
+
+        if (! c.dpi.isVoid())
+            image.getProperties()->set ("resX", c.dpi);
+
+        const auto saved = readSegments (encode (jpeg, image));
+        ASSERT_GE (saved.size(), 2u);
+        const auto* jfif = static_cast<const std::uint8_t*> (saved[1].payload.getData());
+        EXPECT_EQ ((jfif[8] << 8) | jfif[9], c.density) << c.dpi.toString();
+        EXPECT_EQ ((jfif[10] << 8) | jfif[11], 72);
+    }
+
+    // A PNG at 300 dpi reads as 299.99927 and must still save as a 300-dpi JPEG.
+    PNGImageFormat png;
+    auto fromPng = makeFrameworkPicture (8, 8, juce::Image::RGB);
+    fromPng.getProperties()->set ("resX", 300.0);
+    fromPng.getProperties()->set ("resY", 300.0);
+    fromPng = decode (png, encode (png, fromPng));
+    const auto again = decode (jpeg, encode (jpeg, fromPng));
+    EXPECT_EQ ((int) again.getProperties()->getWithDefault ("resX", 0), 300);
+
+    // Kept JFIF and Adobe APP0 are replaced by the library's header; a malformed payload text is
+    // written empty; a code that is not APPn or COM is never written; a hostile count stops at
+    // the first missing marker.
+    auto image = makeFrameworkPicture (8, 8, juce::Image::RGB);
+    auto& props = *image.getProperties();
+    props.set ("markerCount", 1000000000);
+    props.set ("Marker1", 224);
+    JpegMarkers::setPayload (props, 1, "JFIF\0\1\2", 7);
+    props.set ("Marker2", 224);
+    JpegMarkers::setPayload (props, 2, "Adobe-ish", 9);
+    props.set ("Marker3", 0xd9);
+    JpegMarkers::setPayload (props, 3, "xx", 2);
+    props.set ("Marker4", 235);
+    props.set ("MarkerData4", "99999999.abc");
+    props.set ("Marker5", 236);
+    JpegMarkers::setPayload (props, 5, "kept", 4);
+
+    const auto saved = readSegments (encode (jpeg, image));
+    ASSERT_GE (saved.size(), 5u);
+    EXPECT_EQ (saved[1].code, 0xe0);
+    EXPECT_EQ (saved[2].code, 235);
+    EXPECT_EQ (saved[2].payload.getSize(), 0u);
+    EXPECT_EQ (saved[3].code, 236);
+    EXPECT_EQ (saved[3].payload, juce::MemoryBlock ("kept", 4));
+    EXPECT_EQ (saved[4].code, 0xdb);
+}
+
+TEST (JpegFormat, CmykAndYcckOpenAsRgbWithInkTurnedIntoColour)
+{
+    // Left half: full black ink; right half: no ink. Adobe files store inverted ink values.
+    struct Case { const char* name; J_COLOR_SPACE stored; bool adobe; bool inverted; };
+    const Case cases[] = {
+        { "plain CMYK", JCS_CMYK, false, false },
+        { "Adobe CMYK", JCS_CMYK, true, true },
+        { "Adobe YCCK", JCS_YCCK, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        JpegRecipe recipe;
+        recipe.width = 32;
+        recipe.height = 16;
+        recipe.input = JCS_CMYK;
+        recipe.stored = c.stored;
+        recipe.jfif = false;
+        recipe.adobe = c.adobe;
+        recipe.markers = { { JPEG_APP0 + 1, exifPayload }, { JPEG_APP0 + 2, iccPayload } };
+
+        for (int y = 0; y < 16; ++y)
+        {
+            for (int x = 0; x < 32; ++x)
+            {
+                const std::uint8_t k = x < 16 ? 255 : 0;
+                const std::uint8_t ink[4] = { 0, 0, 0, k };
+
+                for (auto v : ink)
+                    recipe.pixels.push_back (c.inverted ? (std::uint8_t) (255 - v) : v);
+            }
+        }
+
+        JPEGImageFormat jpeg;
+        const auto image = decode (jpeg, makeJpeg (recipe));
+        ASSERT_TRUE (image.isValid()) << c.name;
+        EXPECT_EQ (image.getFormat(), juce::Image::RGB);
+
+        const auto dark = image.getPixelAt (4, 8), light = image.getPixelAt (28, 8);
+        EXPECT_LT (dark.getRed() + dark.getGreen() + dark.getBlue(), 3 * 24) << c.name;
+        EXPECT_GT (light.getRed() + light.getGreen() + light.getBlue(), 3 * 230) << c.name;
+
+        // The CMYK profile and the Adobe marker do not describe the RGB result; Exif stays.
+        const auto& props = *image.getProperties();
+        ASSERT_EQ ((int) props.getWithDefault ("markerCount", 0), 1) << c.name;
+        EXPECT_EQ ((int) props["Marker1"], 225);
+    }
+}
+
+TEST (JpegFormat, TruncatedAndOversizedFilesFailCleanly)
+{
+    JPEGImageFormat jpeg;
+    const auto bytes = encode (jpeg, makeFrameworkPicture (96, 64, juce::Image::RGB, 5));
+    ASSERT_GT (bytes.getSize(), 1000u);
+
+    for (int i = 1; i <= 20; ++i)
+    {
+        const auto cut = bytes.getSize() * (std::size_t) i / 21;
+        const auto image = decode (jpeg, bytes.getData(), cut);
+
+        if (image.isValid())
+        {
+            EXPECT_EQ (image.getWidth(), 96);
+            EXPECT_EQ (image.getHeight(), 64);
+            EXPECT_TRUE (sameColours (image, decode (jpeg, bytes.getData(), cut))) << "not deterministic at " << cut;
+        }
+    }
+
+    EXPECT_FALSE (decode (jpeg, bytes.getData(), 16).isValid());
+
+    // A frame header claiming 65000 x 65000 is refused before any pixel memory exists.
+    auto huge = bytes;
+    auto* p = static_cast<std::uint8_t*> (huge.getData());
+    bool patched = false;
+
+    for (std::size_t i = 2; i + 9 < huge.getSize(); ++i)
+    {
+        if (p[i] == 0xff && (p[i + 1] == 0xc0 || p[i + 1] == 0xc2))
+        {
+            p[i + 5] = 0xfd; p[i + 6] = 0xe8;       // height 65000
+            p[i + 7] = 0xfd; p[i + 8] = 0xe8;       // width 65000
+            patched = true;
+            break;
+        }
+    }
+
+    ASSERT_TRUE (patched);
+    EXPECT_FALSE (decode (jpeg, huge).isValid());
+
+    // After a good decode the stream stands just behind the compressed data.
+    juce::MemoryOutputStream withTail;
+    withTail.write (bytes.getData(), bytes.getSize());
+    withTail.write ("TAIL", 4);
+    juce::MemoryInputStream in (withTail.getData(), withTail.getDataSize(), false);
+    ASSERT_TRUE (jpeg.decodeImage (in).isValid());
+    EXPECT_EQ (in.getPosition(), (juce::int64) bytes.getSize());
+}
+
+TEST (JpegFormat, WriterReportsEveryFailedStreamWriteAndDropsAlpha)
+{
+    JPEGImageFormat jpeg;
+    const auto image = makeFrameworkPicture (64, 64, juce::Image::ARGB);
+    const auto size = encode (jpeg, image).getSize();
+    ASSERT_GT (size, 1000u);
+
+    for (std::size_t limit : { (std::size_t) 0, (std::size_t) 2, (std::size_t) 100, size / 2, size - 1 })
+    {
+        FailingOutputStream out (limit);
+        EXPECT_FALSE (jpeg.writeImageToStream (image, out)) << limit;
+    }
+
+    FailingOutputStream enough (size);
+    EXPECT_TRUE (jpeg.writeImageToStream (image, enough));
+
+    const auto back = decode (jpeg, encode (jpeg, image));
+    ASSERT_TRUE (back.isValid());
+    EXPECT_EQ (back.getFormat(), juce::Image::RGB);
+    long total = 0;
+
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            total += std::abs ((int) back.getPixelAt (x, y).getGreen() - (int) image.getPixelAt (x, y).getGreen());
+
+    EXPECT_LT (total / (64 * 64), 8);
+}

@@ -1,0 +1,337 @@
+#include "imaging/formats/PngFormat.h"
+
+#include "CodecTestHelpers.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <map>
+#include <string>
+
+using namespace CodecTestHelpers;
+
+namespace
+{
+    juce::File pngSuite()  { return testData().getChildFile ("pngsuite"); }
+
+    juce::Image loadSuiteFile (const juce::String& name)
+    {
+        juce::MemoryBlock bytes;
+        pngSuite().getChildFile (name + ".png").loadFileAsData (bytes);
+        PNGImageFormat png;
+        return decode (png, bytes);
+    }
+
+    struct Chunk
+    {
+        std::string type;
+        juce::MemoryBlock data;
+    };
+
+    /** The chunks of a PNG file in order (empty when the signature or a length is wrong). */
+    std::vector<Chunk> readChunks (const juce::MemoryBlock& file)
+    {
+        std::vector<Chunk> chunks;
+        const auto* bytes = static_cast<const std::uint8_t*> (file.getData());
+        std::size_t pos = 8;
+
+        while (pos + 12 <= file.getSize())
+        {
+            const auto length = bigEndian32 (bytes + pos);
+
+            if (pos + 12 + length > file.getSize())
+                return {};
+
+            chunks.push_back ({ std::string ((const char*) bytes + pos + 4, 4), juce::MemoryBlock (bytes + pos + 8, length) });
+            pos += 12 + length;
+        }
+
+        return chunks;
+    }
+
+    void appendChunk (juce::MemoryOutputStream& out, const char* type, const std::vector<std::uint8_t>& data)
+    {
+        const std::uint32_t length = (std::uint32_t) data.size();
+        const std::uint8_t lengthBytes[] = { (std::uint8_t) (length >> 24), (std::uint8_t) (length >> 16), (std::uint8_t) (length >> 8), (std::uint8_t) length };
+        out.write (lengthBytes, 4);
+        out.write (type, 4);
+        out.write (data.data(), data.size());
+
+        auto crc = crc32 (0, (const Bytef*) type, 4);
+        if (! data.empty())
+            crc = crc32 (crc, data.data(), (uInt) data.size());
+        const std::uint8_t crcBytes[] = { (std::uint8_t) (crc >> 24), (std::uint8_t) (crc >> 16), (std::uint8_t) (crc >> 8), (std::uint8_t) crc };
+        out.write (crcBytes, 4);
+    }
+}
+
+TEST (PngFormat, EveryValidSuiteFileOpensWithItsHeaderSizeAndEveryCorruptOneIsRefused)
+{
+    const auto files = pngSuite().findChildFiles (juce::File::findFiles, false, "*.png");
+    ASSERT_GT (files.size(), 150);
+    PNGImageFormat png;
+
+    for (const auto& file : files)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto image = decode (png, bytes);
+
+        if (file.getFileName().startsWith ("x"))
+        {
+            EXPECT_FALSE (image.isValid()) << file.getFileName();
+            continue;
+        }
+
+        ASSERT_TRUE (image.isValid()) << file.getFileName();
+        const auto* header = static_cast<const std::uint8_t*> (bytes.getData()) + 16;
+        EXPECT_EQ ((std::uint32_t) image.getWidth(), bigEndian32 (header)) << file.getFileName();
+        EXPECT_EQ ((std::uint32_t) image.getHeight(), bigEndian32 (header + 4)) << file.getFileName();
+
+        const int colourType = header[9];
+        const bool expectAlpha = (colourType & 4) != 0 || [&] {
+            for (const auto& c : readChunks (bytes))
+                if (c.type == "tRNS")
+                    return true;
+            return false;
+        }();
+        EXPECT_EQ (image.hasAlphaChannel(), expectAlpha) << file.getFileName();
+        EXPECT_EQ ((bool) image.getProperties()->getWithDefault ("originalImageHadAlpha", ! expectAlpha), expectAlpha);
+    }
+}
+
+TEST (PngFormat, SuiteVariantsOfOnePictureDecodeToTheSameColours)
+{
+    // Interlaced against plain, every compression level, split image data,
+    // and palette / grey / RGB encodings of the same picture must agree pixel for pixel.
+    const std::vector<std::vector<const char*>> groups = {
+        { "basn0g01", "basi0g01" }, { "basn0g02", "basi0g02" }, { "basn0g04", "basi0g04" },
+        { "basn0g08", "basi0g08" }, { "basn0g16", "basi0g16", "oi1n0g16", "oi2n0g16", "oi4n0g16", "oi9n0g16" },
+        { "basn2c08", "basi2c08" }, { "basn2c16", "basi2c16", "oi1n2c16", "oi2n2c16", "oi4n2c16", "oi9n2c16" },
+        { "basn3p01", "basi3p01" }, { "basn3p02", "basi3p02" }, { "basn3p04", "basi3p04" }, { "basn3p08", "basi3p08" },
+        { "basn4a08", "basi4a08" }, { "basn6a08", "basi6a08" }, { "basn6a16", "basi6a16" },
+        { "z00n2c08", "z03n2c08", "z06n2c08", "z09n2c08" },
+        { "s01n3p01", "s01i3p01" }, { "s07n3p02", "s07i3p02" }, { "s35n3p04", "s35i3p04" }, { "s40n3p04", "s40i3p04" },
+    };
+
+    for (const auto& group : groups)
+    {
+        const auto reference = loadSuiteFile (group[0]);
+        ASSERT_TRUE (reference.isValid()) << group[0];
+
+        for (std::size_t i = 1; i < group.size(); ++i)
+            EXPECT_TRUE (sameColours (reference, loadSuiteFile (group[i]))) << group[0] << " vs " << group[i];
+    }
+}
+
+TEST (PngFormat, ExpandsLowBitGreyAndTransparencyToTheRightValues)
+{
+    // 1-bit grey expands to black and white only.
+    const auto grey1 = loadSuiteFile ("basn0g01");
+    std::map<juce::uint32, int> seen;
+
+    for (int y = 0; y < grey1.getHeight(); ++y)
+        for (int x = 0; x < grey1.getWidth(); ++x)
+            ++seen[grey1.getPixelAt (x, y).getARGB()];
+
+    EXPECT_EQ (seen.size(), 2u);
+    EXPECT_TRUE (seen.count (0xff000000u) == 1 && seen.count (0xffffffffu) == 1);
+
+    // A tRNS colour key makes exactly the matching pixels transparent; the rest stay opaque.
+    for (const char* name : { "tbrn2c08", "tbbn3p08", "tbwn0g16" })
+    {
+        const auto image = loadSuiteFile (name);
+        int transparent = 0, opaque = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                (image.getPixelAt (x, y).getAlpha() == 0 ? transparent : opaque) += 1;
+
+        EXPECT_GT (transparent, 0) << name;
+        EXPECT_GT (opaque, 0) << name;
+    }
+}
+
+TEST (PngFormat, ReadsPhysInDotsPerInchOnlyForTheMetreUnit)
+{
+    const auto perMetre = loadSuiteFile ("cdun2c08");    // 1000 x 1000 pixels per metre
+    EXPECT_EQ ((double) perMetre.getProperties()->getWithDefault ("resX", 0.0), (double) (1000.0f / 39.3701f));
+    EXPECT_EQ ((double) perMetre.getProperties()->getWithDefault ("resY", 0.0), (double) (1000.0f / 39.3701f));
+
+    for (const char* name : { "cdfn2c08", "cdsn2c08", "basn2c08" })    // unit 0, or no pHYs
+    {
+        const auto image = loadSuiteFile (name);
+        EXPECT_FALSE (image.getProperties()->contains ("resX")) << name;
+        EXPECT_FALSE (image.getProperties()->contains ("resY")) << name;
+    }
+}
+
+TEST (PngFormat, WritesPhysBeforeTheImageDataAndReadsItBack)
+{
+    struct Case { const juce::var resX, resY; std::uint32_t ppmX, ppmY; double readX, readY; };
+    const Case cases[] = {
+        { {}, {}, 2834, 2834, 71.983566, 71.983566 },                   // absent: 72 dpi
+        { 300.0, 300.0, 11811, 11811, 299.99927, 299.99927 },
+        { 300, 150.0, 11811, 5905, 299.99927, 149.986923 },
+    };
+
+    PNGImageFormat png;
+
+    for (const auto& c : cases)
+    {
+        auto image = makeFrameworkPicture (5, 3, juce::Image::RGB);
+
+        if (! c.resX.isVoid())
+        {
+            image.getProperties()->set ("resX", c.resX);
+            image.getProperties()->set ("resY", c.resY);
+        }
+
+        const auto bytes = encode (png, image);
+        const auto chunks = readChunks (bytes);
+        ASSERT_GE (chunks.size(), 4u);
+        EXPECT_EQ (chunks.front().type, "IHDR");
+        EXPECT_EQ (chunks.back().type, "IEND");
+
+        std::size_t physAt = 0, firstIdat = 0;
+
+        for (std::size_t i = 0; i < chunks.size(); ++i)
+        {
+            if (chunks[i].type == "pHYs" && physAt == 0)
+                physAt = i;
+            if (chunks[i].type == "IDAT" && firstIdat == 0)
+                firstIdat = i;
+        }
+
+        ASSERT_GT (physAt, 0u);
+        EXPECT_LT (physAt, firstIdat);
+        const auto* phys = static_cast<const std::uint8_t*> (chunks[physAt].data.getData());
+        EXPECT_EQ (bigEndian32 (phys), c.ppmX);
+        EXPECT_EQ (bigEndian32 (phys + 4), c.ppmY);
+        EXPECT_EQ (phys[8], 1);
+
+        const auto back = decode (png, bytes);
+        EXPECT_NEAR ((double) back.getProperties()->getWithDefault ("resX", 0.0), c.readX, 1.0e-5);
+        EXPECT_NEAR ((double) back.getProperties()->getWithDefault ("resY", 0.0), c.readY, 1.0e-5);
+    }
+}
+
+TEST (PngFormat, RoundTripKeepsOpaqueColoursExactlyAndAlpha)
+{
+    PNGImageFormat png;
+    const auto rgb = makeFrameworkPicture (17, 9, juce::Image::RGB);
+    const auto rgbBack = decode (png, encode (png, rgb));
+    EXPECT_EQ (rgbBack.getFormat(), juce::Image::RGB);
+    EXPECT_TRUE (sameColours (rgb, rgbBack));
+    EXPECT_EQ ((bool) rgbBack.getProperties()->getWithDefault ("originalImageHadAlpha", true), false);
+
+    auto straight = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (3, 1, { 0x000000FFu, 0x80FF0000u | 0x80u, 0x00000000u }));
+    juce::Image argb;
+    toImage (*straight, argb);
+    const auto argbBack = decode (png, encode (png, argb));
+    ASSERT_EQ (argbBack.getFormat(), juce::Image::ARGB);
+    EXPECT_TRUE ((bool) argbBack.getProperties()->getWithDefault ("originalImageHadAlpha", false));
+
+    // Un-premultiplying and premultiplying again may move a translucent colour by a step.
+    for (int x = 0; x < 3; ++x)
+    {
+        const auto a = argb.getPixelAt (x, 0), b = argbBack.getPixelAt (x, 0);
+        EXPECT_EQ (a.getAlpha(), b.getAlpha()) << x;
+        EXPECT_NEAR (a.getRed(), b.getRed(), 2) << x;
+        EXPECT_NEAR (a.getGreen(), b.getGreen(), 2) << x;
+        EXPECT_NEAR (a.getBlue(), b.getBlue(), 2) << x;
+    }
+}
+
+TEST (PngFormat, TruncatedFilesGiveNullOrTheRowsReadSoFar)
+{
+    PNGImageFormat png;
+    const auto original = makeFrameworkPicture (256, 192, juce::Image::RGB, 3);
+    const auto bytes = encode (png, original);
+    const auto full = decode (png, bytes);
+
+    int partial = 0;
+
+    for (int i = 1; i <= 20; ++i)
+    {
+        const auto cut = bytes.getSize() * (std::size_t) i / 21;
+        const auto image = decode (png, bytes.getData(), cut);
+
+        if (! image.isValid())
+            continue;
+
+        ++partial;
+        ASSERT_EQ (image.getWidth(), 256);
+        ASSERT_EQ (image.getHeight(), 192);
+        EXPECT_TRUE (sameColours (image, decode (png, bytes.getData(), cut))) << "not deterministic at " << cut;
+
+        // The first row is whole; rows the stream did not reach are black.
+        for (int x = 0; x < 256; ++x)
+        {
+            EXPECT_EQ (image.getPixelAt (x, 0), full.getPixelAt (x, 0));
+        }
+
+        if (cut < bytes.getSize() / 2)
+        {
+            for (int x = 0; x < 256; ++x)
+                EXPECT_EQ (image.getPixelAt (x, 191).getARGB(), 0xff000000u) << "cut " << cut;
+        }
+    }
+
+    EXPECT_GT (partial, 5);
+}
+
+TEST (PngFormat, RefusesPicturesAbovePixelCapBeforeDecoding)
+{
+    struct Case { std::uint32_t width, height; bool accepted; };
+    const Case cases[] = { { 16384, 16385, false }, { 100000, 100000, false }, { 0x7fffffff, 1, false }, { 2, 2, true } };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryOutputStream out;
+        const std::uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+        out.write (signature, 8);
+        const auto w = c.width, h = c.height;
+        appendChunk (out, "IHDR", { (std::uint8_t) (w >> 24), (std::uint8_t) (w >> 16), (std::uint8_t) (w >> 8), (std::uint8_t) w,
+                                    (std::uint8_t) (h >> 24), (std::uint8_t) (h >> 16), (std::uint8_t) (h >> 8), (std::uint8_t) h,
+                                    8, 0, 0, 0, 0 });
+
+        // Two rows of two grey bytes, each with filter byte 0.
+        std::vector<std::uint8_t> raw = { 0, 10, 20, 0, 30, 40 };
+        std::vector<std::uint8_t> compressed (64);
+        uLongf size = (uLongf) compressed.size();
+        ASSERT_EQ (compress (compressed.data(), &size, raw.data(), (uLong) raw.size()), Z_OK);
+        compressed.resize (size);
+        appendChunk (out, "IDAT", compressed);
+        appendChunk (out, "IEND", {});
+
+        PNGImageFormat png;
+        const auto image = decode (png, out.getData(), out.getDataSize());
+        EXPECT_EQ (image.isValid(), c.accepted) << c.width << " x " << c.height;
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (image.getPixelAt (1, 1).getRed(), 40);
+        }
+    }
+}
+
+TEST (PngFormat, WriterReportsEveryFailedStreamWrite)
+{
+    PNGImageFormat png;
+    const auto image = makeFrameworkPicture (40, 30, juce::Image::ARGB);
+    const auto size = encode (png, image).getSize();
+    ASSERT_GT (size, 100u);
+
+    for (std::size_t limit : { (std::size_t) 0, (std::size_t) 8, (std::size_t) 40, size / 2, size - 1 })
+    {
+        FailingOutputStream out (limit);
+        EXPECT_FALSE (png.writeImageToStream (image, out)) << limit;
+    }
+
+    FailingOutputStream enough (size);
+    EXPECT_TRUE (png.writeImageToStream (image, enough));
+    EXPECT_FALSE (png.writeImageToStream (juce::Image(), enough));
+}

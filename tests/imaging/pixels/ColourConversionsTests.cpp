@@ -1,0 +1,137 @@
+#include "imaging/pixels/ColourConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+    struct HslCase
+    {
+        int r, g, b;
+        int hueDegrees, hue255, saturation, lightness;
+    };
+
+    // Hand-worked: lightness (max + min) / 2 rounded; saturation (max - min) x 255 over
+    // max + min (dark) or 511 - max - min (light), rounded; hue 60 (or 42.5) per sixth.
+    const HslCase hslCases[] = {
+        { 255, 0, 0,     0,   0,   255, 128 },
+        { 0, 255, 0,     120, 85,  255, 128 },
+        { 0, 0, 255,     240, 170, 255, 128 },
+        { 128, 128, 128, 0,   0,   0,   128 },
+        { 255, 255, 255, 0,   0,   0,   255 },
+        { 0, 0, 0,       0,   0,   0,   0 },
+        { 10, 20, 30,    210, 149, 128, 20 },   // s = 20 x 255 / 40 = 127.5 rounds up; hue 3.5 sixths
+        { 255, 0, 1,     360, 255, 255, 128 },  // a hue just below a full turn rounds up to the turn
+        { 200, 150, 100, 30,  21,  121, 150 },  // light: s = 100 x 255 / (511 - 300) = 120.9
+    };
+}
+
+TEST (ColourConversions, RgbToHslOnBothHueScales)
+{
+    for (const auto& c : hslCases)
+    {
+        int h, s, l;
+        convertRgbToHsl (c.r, c.g, c.b, h, s, l);
+        EXPECT_EQ (h, c.hueDegrees) << c.r << "," << c.g << "," << c.b;
+        EXPECT_EQ (s, c.saturation) << c.r << "," << c.g << "," << c.b;
+        EXPECT_EQ (l, c.lightness) << c.r << "," << c.g << "," << c.b;
+
+        convertRgbToHsl255 (c.r, c.g, c.b, h, s, l);
+        EXPECT_EQ (h, c.hue255) << c.r << "," << c.g << "," << c.b;
+        EXPECT_EQ (s, c.saturation);
+        EXPECT_EQ (l, c.lightness);
+    }
+}
+
+TEST (ColourConversions, PixelToHsl255Truncates)
+{
+    struct Case { std::uint8_t r, g, b; int hue, lightness, saturation; };
+    const Case cases[] = {
+        { 255, 0, 0,    0,   127, 255 },  // lightness 127.5 truncates
+        { 10, 20, 30,   148, 20,  127 },  // hue 148.75, saturation 127.5 truncate
+        { 255, 0, 1,    254, 127, 255 },  // hue -0.17 wraps to 254.8
+        { 90, 90, 90,   0,   90,  0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::uint8_t a = c.r, b = c.g, d = c.b;
+        pixelToHsl255 (a, b, d);
+        EXPECT_EQ (a, c.hue) << int (c.r) << "," << int (c.g) << "," << int (c.b);
+        EXPECT_EQ (b, c.lightness);
+        EXPECT_EQ (d, c.saturation);
+    }
+}
+
+TEST (ColourConversions, HslToRgbRoundsOrTruncatesTheRamp)
+{
+    // Saturation 0 is grey of the lightness on every path.
+    int r, g, b;
+    convertHslToRgb (123, 0, 77, r, g, b);
+    EXPECT_EQ (r, 77); EXPECT_EQ (g, 77); EXPECT_EQ (b, 77);
+    convertHslToRgb255 (200, 0, 0, r, g, b);
+    EXPECT_EQ (r, 0); EXPECT_EQ (g, 0); EXPECT_EQ (b, 0);
+
+    // Lightness 128 is on the light branch: q = 1, p = 128 / 127.5 - 1, whose byte rounds to 1.
+    convertHslToRgb (0, 255, 128, r, g, b);
+    EXPECT_EQ (r, 255); EXPECT_EQ (g, 1); EXPECT_EQ (b, 1);
+    convertHslToRgb255 (85, 255, 128, r, g, b);
+    EXPECT_EQ (r, 1); EXPECT_EQ (g, 255); EXPECT_EQ (b, 1);
+
+    // The truncating path: pure red comes back one step short, its lightness byte having lost
+    // the half (127.5 -> 127): q x 255 = 254.
+    std::uint8_t h = 0, l = 127, s = 255;
+    pixelFromHsl255 (h, l, s);
+    EXPECT_EQ (h, 254);
+    EXPECT_EQ (l, 0);
+    EXPECT_EQ (s, 0);
+}
+
+TEST (ColourConversions, HueToChannelByteMatchesTheFullConversion)
+{
+    // The two lightness terms of saturation 84, lightness 150, as the two-tone colours use them.
+    const double t1 = 0.4525951557093426, t2 = 0.7238754325259515;
+
+    EXPECT_EQ (hueToChannelByte (t1, t2, 120.0), 185);
+    EXPECT_EQ (hueToChannelByte (t1, t2, 0.0), 115);
+    EXPECT_EQ (hueToChannelByte (t1, t2, 30.0), 150);
+    EXPECT_EQ (hueToChannelByte (t1, t2, 480.0), 185);  // wrapped once
+    EXPECT_EQ (hueToChannelByte (t1, t2, 360.0), 115);  // the full turn sits on p
+
+    for (int hue = 0; hue < 360; ++hue)
+    {
+        int r, g, b;
+        convertHslToRgb (hue, 84, 150, r, g, b);
+        ASSERT_EQ (r, hueToChannelByte (t1, t2, hue + 120.0)) << hue;
+        ASSERT_EQ (g, hueToChannelByte (t1, t2, hue)) << hue;
+        ASSERT_EQ (b, hueToChannelByte (t1, t2, hue - 120.0)) << hue;
+    }
+}
+
+TEST (ColourConversions, RoundTripsStayCloseOverTheColourCube)
+{
+    int worstDegrees = 0, worst255 = 0;
+
+    for (int r = 0; r < 256; r += 5)
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; b += 7)
+            {
+                int h, s, l, r2, g2, b2;
+                convertRgbToHsl (r, g, b, h, s, l);
+                convertHslToRgb (h, s, l, r2, g2, b2);
+                worstDegrees = std::max ({ worstDegrees, std::abs (r - r2), std::abs (g - g2), std::abs (b - b2) });
+
+                convertRgbToHsl255 (r, g, b, h, s, l);
+                convertHslToRgb255 (h, s, l, r2, g2, b2);
+                worst255 = std::max ({ worst255, std::abs (r - r2), std::abs (g - g2), std::abs (b - b2) });
+
+                if (r == g && g == b)
+                {
+                    ASSERT_TRUE (r2 == r && g2 == r && b2 == r);   // grey survives exactly
+                }
+            }
+
+    EXPECT_LE (worstDegrees, 3);
+    EXPECT_LE (worst255, 4);
+}

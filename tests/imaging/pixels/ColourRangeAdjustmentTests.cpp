@@ -1,0 +1,183 @@
+#include "imaging/pixels/ColourRangeAdjustment.h"
+
+#include "imaging/pixels/ColourConversions.h"
+#include "PixelPassTesting.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+using PixelColour::pack;
+
+namespace
+{
+    using Rgba = KwRef<KwImageRgbaBytes>;
+
+    void hslOf (std::uint32_t c, int& h, int& s, int& l)
+    {
+        convertRgbToHsl255 (PixelColour::red (c), PixelColour::green (c), PixelColour::blue (c), h, s, l);
+    }
+
+    /** Applies the adjustment to a 1 x 1 picture of colour and returns the result. */
+    std::uint32_t adjusted (ColourRangeAdjustment& adjustment, std::uint32_t colour)
+    {
+        auto picture = Rgba::adopt (TestPictures::makeSolid (1, 1, colour));
+        EXPECT_TRUE (adjustment.apply (*picture, *picture));
+        return picture->getPixel (0, 0);
+    }
+}
+
+TEST (ColourRangeAdjustment, TablesFollowTheSettings)
+{
+    auto adjustment = std::make_unique<ColourRangeAdjustment>();
+    adjustment->masterHue = 300.0;             // with range 0's 60: a full turn, int(255)
+    adjustment->rangeHue[0] = 60.0;
+    adjustment->rangeHue[1] = -90.0;           // 210 degrees: int(148.75) = 148
+    adjustment->masterLightness = 50.0;        // c = int(63.5) = 63 for ranges without their own
+    adjustment->rangeLightness[2] = -150.0;    // c = int(-127) = -127
+    adjustment->rangeLightness[3] = -300.0;    // c = -317: everything black
+    adjustment->rangeSaturation[4] = -100.0;   // a = -255: m = 0 (the edge of the a + 255 branch)
+    adjustment->rangeSaturation[5] = 100.0;    // a = 255: m = 510
+    adjustment->rangeSaturation[0] = -160.0;   // a = -408: m = 0
+    adjustment->rangeSaturation[1] = 1.0e300;  // wild stored value: limited, m = 510
+    adjustment->buildTables();
+
+    // Hue: plus 255 when negative, minus 255 when above 255, once.
+    EXPECT_EQ (adjustment->hueMap[0][0], 255);
+    EXPECT_EQ (adjustment->hueMap[0][1], 1);
+    EXPECT_EQ (adjustment->hueMap[0][255], 255);
+    EXPECT_EQ (adjustment->hueMap[1][10], 158);
+    EXPECT_EQ (adjustment->hueMap[1][150], 43);
+    EXPECT_EQ (adjustment->hueMap[2][100], 57);     // master alone: int(212.5) = 212
+
+    // Lightness, integer arithmetic.
+    EXPECT_EQ (adjustment->lightnessMap[0][100], 138);   // (255 - 100) x 63 / 255 + 100
+    EXPECT_EQ (adjustment->lightnessMap[0][255], 255);
+    EXPECT_EQ (adjustment->lightnessMap[2][200], 100);   // 200 x 128 / 255
+    EXPECT_EQ (adjustment->lightnessMap[3][200], 0);
+
+    // Saturation: min(255, v x m / 255).
+    EXPECT_EQ (adjustment->saturationMap[4][200], 0);
+    EXPECT_EQ (adjustment->saturationMap[5][100], 200);
+    EXPECT_EQ (adjustment->saturationMap[5][200], 255);
+    EXPECT_EQ (adjustment->saturationMap[0][200], 0);
+    EXPECT_EQ (adjustment->saturationMap[1][100], 200);
+    EXPECT_EQ (adjustment->saturationMap[2][100], 100);
+
+    adjustment->reset();
+    EXPECT_EQ (adjustment->masterHue, 0.0);
+    EXPECT_EQ (adjustment->hueMap[0][1], 0);
+}
+
+TEST (ColourRangeAdjustment, HueRangesCutTheCircle)
+{
+    struct Case { int hue, range; };
+    const Case cases[] = { { 0, 0 }, { 20, 0 }, { 21, 1 }, { 63, 1 }, { 64, 2 }, { 105, 2 }, { 106, 3 },
+                           { 148, 3 }, { 149, 4 }, { 191, 4 }, { 192, 5 }, { 233, 5 }, { 234, 0 }, { 254, 0 }, { 255, 0 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ColourRangeAdjustment::rangeOfHue (c.hue), c.range) << c.hue;
+}
+
+TEST (ColourRangeAdjustment, ApplyChangesOnlyTheChosenRange)
+{
+    auto adjustment = std::make_unique<ColourRangeAdjustment>();
+    adjustment->rangeSaturation[2] = -100.0;   // greens lose their colour
+
+    const std::uint32_t green = pack (255, 0, 255, 0), red = pack (90, 255, 0, 0), blue = pack (255, 0, 0, 255);
+    const std::uint32_t greyedGreen = adjusted (*adjustment, green);
+    EXPECT_EQ (PixelColour::red (greyedGreen), PixelColour::green (greyedGreen));
+    EXPECT_EQ (PixelColour::blue (greyedGreen), PixelColour::green (greyedGreen));
+    EXPECT_EQ (PixelColour::red (greyedGreen), 128);
+
+    // The others only pass through the conversions' rounding; alpha is kept.
+    EXPECT_EQ (adjusted (*adjustment, red), pack (90, 255, 1, 1));
+    EXPECT_EQ (adjusted (*adjustment, blue), pack (255, 1, 1, 255));
+}
+
+TEST (ColourRangeAdjustment, HueRoundedToAFullTurnCountsAsRed)
+{
+    // 255, 0, 1 has the rounded hue 255, past the last cut: it belongs with the reds.
+    auto adjustment = std::make_unique<ColourRangeAdjustment>();
+    adjustment->rangeSaturation[0] = -100.0;
+    const std::uint32_t result = adjusted (*adjustment, pack (255, 255, 0, 1));
+    EXPECT_EQ (result, pack (255, 128, 128, 128));
+}
+
+TEST (ColourRangeAdjustment, FeatherMixesNeighbouringRanges)
+{
+    // 126, 255, 0 sits on the cut at 64 (hue 64, lightness 128).
+    const std::uint32_t onCut = pack (255, 126, 255, 0);
+    int h, s, l;
+    hslOf (onCut, h, s, l);
+    ASSERT_EQ (h, 64);
+    ASSERT_EQ (l, 128);
+
+    auto adjustment = std::make_unique<ColourRangeAdjustment>();
+    adjustment->rangeLightness[1] = -100.0;    // c = -127: lightness 128 maps to 64 in range 1
+
+    // Unfeathered the hue belongs to range 2 alone, which keeps the lightness.
+    hslOf (adjusted (*adjustment, onCut), h, s, l);
+    EXPECT_NEAR (l, 128, 1);
+
+    // A full feather (g = 21) weighs both ranges by half: int(128 x 0.5 + 64 x 0.5) = 96.
+    adjustment->feather = 100.0;
+    hslOf (adjusted (*adjustment, onCut), h, s, l);
+    EXPECT_NEAR (l, 96, 1);
+    EXPECT_NEAR (h, 64, 1);
+
+    // The last band (a rounded hue of 255 once feathered) is never mixed with the next range.
+    adjustment->reset();
+    adjustment->feather = 100.0;
+    adjustment->rangeLightness[1] = -100.0;
+    const std::uint32_t fullTurn = pack (255, 255, 0, 1);
+    ColourRangeAdjustment plain;
+    EXPECT_EQ (adjusted (*adjustment, fullTurn), adjusted (plain, fullTurn));
+}
+
+TEST (ColourRangeAdjustment, SaturationAdjustmentEdges)
+{
+    auto start = PixelPassTesting::photoWithAlpha (64, 48, 21);
+
+    // -1: every pixel becomes the grey of its lightness; 1: saturation doubles, capped at 255;
+    // hue and lightness only pass through the rounding of the conversions. Alpha is kept.
+    KwImageRgbaBytes grey (64, 48), doubled (64, 48);
+    ASSERT_TRUE (applySaturationAdjustment (*start, grey, -1.0));
+    ASSERT_TRUE (applySaturationAdjustment (*start, doubled, 1.0));
+
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const std::uint32_t before = start->getPixel (x, y);
+            int h, s, l, r, g, b;
+            hslOf (before, h, s, l);
+
+            ASSERT_EQ (grey.getPixel (x, y), pack (PixelColour::alpha (before), l, l, l)) << x << "," << y;
+
+            convertHslToRgb255 (h, std::min (255, 2 * s), l, r, g, b);
+            ASSERT_EQ (doubled.getPixel (x, y), pack (PixelColour::alpha (before), r, g, b)) << x << "," << y;
+        }
+
+    // In place, as the colour step runs it.
+    KwImageRgbaBytes inPlace (*start);
+    ASSERT_TRUE (applySaturationAdjustment (inPlace, inPlace, 1.0));
+    EXPECT_TRUE (TestPictures::samePixels (inPlace, doubled));
+
+    EXPECT_FALSE (applySaturationAdjustment (*start, *Rgba::adopt (TestPictures::makeSolid (3, 3, 0)), 1.0));
+}
+
+TEST (ColourRangeAdjustment, ApplyGivesTheSameBytesForAnyBandCount)
+{
+    auto start = PixelPassTesting::photoWithAlpha (300, 257, 4);
+    auto adjustment = std::make_unique<ColourRangeAdjustment>();
+    adjustment->masterHue = 40.0;
+    adjustment->rangeHue[3] = -200.0;
+    adjustment->rangeLightness[1] = 30.0;
+    adjustment->rangeSaturation[4] = -60.0;
+    adjustment->feather = 70.0;
+
+    EXPECT_TRUE (PixelPassTesting::sameForOneAndManyBands (*start, [&] (KwImageRgbaBytes& p) { adjustment->apply (p, p); }));
+}

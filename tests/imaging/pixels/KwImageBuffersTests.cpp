@@ -1,0 +1,208 @@
+#include "imaging/pixels/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
+#include "imaging/pixels/PixelLimits.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+using PixelColour::pack;
+
+namespace
+{
+    constexpr std::uint32_t opaqueBlack = 0x000000FFu;
+    constexpr std::uint32_t opaqueRed   = 0x0000FFFFu;
+}
+
+TEST (KwImageRgbaBytes, NewPictureIsTransparentBlackAndEmptyHasNoBuffer)
+{
+    KwImageRgbaBytes image (3, 2);
+    ASSERT_TRUE (image.isValid());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ (image.getPixel (x, y), 0u);
+
+    KwImageRgbaBytes empty;
+    EXPECT_FALSE (empty.isValid());
+    EXPECT_EQ (empty.getWidth(), 0);
+    EXPECT_EQ (empty.getHeight(), 0);
+}
+
+TEST (KwImageRgbaBytes, PackedColourMatchesMemoryOrder)
+{
+    KwImageRgbaBytes image (1, 1);
+    image.setPixel (pack (1, 2, 3, 4), 0, 0);
+    const auto* p = image.getPixels();
+    EXPECT_EQ (p[0], 1);
+    EXPECT_EQ (p[1], 2);
+    EXPECT_EQ (p[2], 3);
+    EXPECT_EQ (p[3], 4);
+    EXPECT_EQ (pack (255, 0, 0, 0), opaqueBlack);
+}
+
+TEST (KwImageRgbaBytes, RefusedSizesGiveEmptyPicturesOrNull)
+{
+    struct Case { int w, h; };
+    for (auto c : { Case { 0, 5 }, Case { 5, 0 }, Case { -1, 5 }, Case { 65536, 65536 }, Case { 1 << 30, 1 } })
+    {
+        KwImageRgbaBytes image (c.w, c.h);
+        EXPECT_FALSE (image.isValid()) << c.w << "x" << c.h;
+        EXPECT_EQ (KwImageRgbaBytes::create (c.w, c.h), nullptr);
+        EXPECT_EQ (KwImageAlphaByte::create (c.w, c.h), nullptr);
+    }
+
+    EXPECT_TRUE (PixelLimits::isAcceptableSize (16384, 16384));
+    EXPECT_FALSE (PixelLimits::isAcceptableSize (16384, 16385));
+}
+
+TEST (KwImageRgbaBytes, GetAndReadPixelOutside)
+{
+    KwImageRgbaBytes image (2, 2);
+    image.fill (opaqueRed);
+    EXPECT_EQ (image.getPixel (-1, 0), 0u);
+    EXPECT_EQ (image.getPixel (2, 0), 0u);
+
+    std::uint32_t out = 0x12345678u;
+    image.readPixel (2, 0, out);
+    EXPECT_EQ (out, 0x12345678u);
+    image.readPixel (1, 1, out);
+    EXPECT_EQ (out, opaqueRed);
+}
+
+TEST (KwImageRgbaBytes, CopyPixelsFromSmallerAndLarger)
+{
+    KwRef<KwImageRgbaBytes> big (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (4, 3, opaqueRed)));
+    KwRef<KwImageRgbaBytes> small (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (2, 2, opaqueBlack)));
+
+    big->copyPixelsFrom (*small);
+    EXPECT_EQ (big->getPixel (1, 1), opaqueBlack);
+    EXPECT_EQ (big->getPixel (2, 1), opaqueRed);
+    EXPECT_EQ (big->getPixel (0, 2), opaqueRed);
+
+    KwRef<KwImageRgbaBytes> other (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (5, 5)));
+    small->copyPixelsFrom (*other);
+    EXPECT_EQ (small->getPixel (1, 1), other->getPixel (1, 1));
+}
+
+TEST (KwImageRgbaBytes, FillRectClipsAndReportsClippedRect)
+{
+    KwImageRgbaBytes image (4, 4);
+    KwFloatRect r (2, -3, 10, 1);
+    image.fillRect (r, opaqueRed);
+    EXPECT_EQ (r, KwFloatRect (2, 0, 3, 1));
+    EXPECT_EQ (image.getPixel (2, 0), opaqueRed);
+    EXPECT_EQ (image.getPixel (3, 1), opaqueRed);
+    EXPECT_EQ (image.getPixel (1, 0), 0u);
+    EXPECT_EQ (image.getPixel (2, 2), 0u);
+}
+
+TEST (KwImageRgbaBytes, FlipKeepsMiddleAndTwiceIsIdentity)
+{
+    KwRef<KwImageRgbaBytes> image (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (3, 1, { 1u, 2u, 3u })));
+    image->flip (true);
+    EXPECT_EQ (image->getPixel (0, 0), 3u);
+    EXPECT_EQ (image->getPixel (1, 0), 2u);
+    EXPECT_EQ (image->getPixel (2, 0), 1u);
+
+    KwRef<KwImageRgbaBytes> photo (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (37, 29)));
+    KwImageRgbaBytes copy (*photo);
+    for (bool horizontal : { true, false })
+    {
+        photo->flip (horizontal);
+        EXPECT_FALSE (TestPictures::samePixels (*photo, copy));
+        photo->flip (horizontal);
+        EXPECT_TRUE (TestPictures::samePixels (*photo, copy));
+    }
+}
+
+TEST (KwImageRgbaBytes, BlendPixelTowardsEnds)
+{
+    const std::uint32_t p = pack (10, 20, 30, 40), c = pack (200, 100, 0, 255);
+    EXPECT_EQ (blendPixelTowards (p, c, 0.0f), p);
+    EXPECT_EQ (blendPixelTowards (p, c, 1.0f), c);
+}
+
+TEST (KwImageRgbaBytes, SampleBilinear)
+{
+    KwRef<KwImageRgbaBytes> image (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (2, 1, { opaqueBlack, opaqueRed })));
+    EXPECT_EQ (image->sampleBilinear (0.5f, 0.0f), pack (255, 127, 0, 0));
+    EXPECT_EQ (image->sampleBilinear (1.0f, 0.0f), opaqueRed);
+    EXPECT_EQ (image->sampleBilinear (7.0f, 3.0f), opaqueRed);
+    EXPECT_EQ (image->sampleBilinear (-4.0f, -1.0f), opaqueBlack);
+}
+
+TEST (KwImageRgbaBytes, MultiplyAlphaAndPaintThroughMask)
+{
+    KwRef<KwImageRgbaBytes> image (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (2, 1, pack (200, 10, 20, 30))));
+    KwRef<KwImageRgbaBytes> other (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (2, 1, { pack (128, 0, 0, 0), pack (255, 0, 0, 0) })));
+    image->multiplyAlphaBy (*other);
+    EXPECT_EQ (image->getPixel (0, 0), pack (100, 10, 20, 30));
+    EXPECT_EQ (image->getPixel (1, 0), pack (200, 10, 20, 30));
+
+    KwRef<KwImageRgbaBytes> canvas (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (3, 1, opaqueBlack)));
+    KwRef<KwImageAlphaByte> mask (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (3, 1, { 0, 255, 128 })));
+    canvas->paintColourThroughMask (pack (255, 255, 255, 255), *mask);
+    EXPECT_EQ (canvas->getPixel (0, 0), opaqueBlack);
+    EXPECT_EQ (canvas->getPixel (1, 0), 0xFFFFFFFFu);
+    // alpha int(255 / 255 x 128) = 128 over opaque black: (127 x 0 + 255 x 128) / 255 = 128.
+    EXPECT_EQ (canvas->getPixel (2, 0), pack (255, 128, 128, 128));
+}
+
+TEST (KwImageAlphaByte, MaskOperations)
+{
+    struct UnionCase { std::uint8_t v, o, expected; };
+    for (auto c : { UnionCase { 255, 7, 255 }, UnionCase { 0, 77, 77 }, UnionCase { 100, 100, 160 } })
+    {
+        KwRef<KwImageAlphaByte> a (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (1, 1, { c.v })));
+        KwRef<KwImageAlphaByte> b (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (1, 1, { c.o })));
+        a->unionWith (*b);
+        EXPECT_EQ (a->getValue (0, 0), c.expected);
+    }
+
+    KwRef<KwImageAlphaByte> a (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (3, 1, { 0, 200, 100 })));
+    KwRef<KwImageAlphaByte> b (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (3, 1, { 255, 3, 50 })));
+    KwImageAlphaByte copy (*a);
+    copy.blendWith (*b, 1.0f);
+    EXPECT_TRUE (TestPictures::sameBytes (copy, *b));
+    KwImageAlphaByte copy0 (*a);
+    copy0.blendWith (*b, 0.0f);
+    EXPECT_TRUE (TestPictures::sameBytes (copy0, *a));
+
+    a->scaleNonZero (2.0f);
+    EXPECT_EQ (a->getValue (0, 0), 0);
+    EXPECT_EQ (a->getValue (1, 0), 255);
+    EXPECT_EQ (a->getValue (2, 0), 200);
+
+    a->invert();
+    EXPECT_EQ (a->getValue (0, 0), 255);
+    EXPECT_EQ (a->getValue (2, 0), 55);
+}
+
+TEST (KwImageAlphaByte, GreyFromRgbaIgnoresAlpha)
+{
+    KwRef<KwImageRgbaBytes> rgba (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (1, 1, { pack (0, 255, 255, 254) })));
+    KwImageAlphaByte grey (*rgba);
+    EXPECT_EQ (grey.getValue (0, 0), 254);
+
+    KwImageRgbaBytes back (1, 1);
+    back.setFromMask (grey);
+    EXPECT_EQ (back.getPixel (0, 0), pack (255, 254, 254, 254));
+}
+
+TEST (KwSmartPtr, ReferenceCountingAcrossHolders)
+{
+    auto* raw = new KwImageRgbaBytes (2, 2);
+    EXPECT_EQ (raw->getReferenceCount(), 1);
+    {
+        auto first = KwRef<KwImageRgbaBytes>::adopt (raw);
+        auto second = first;
+        EXPECT_EQ (raw->getReferenceCount(), 2);
+        auto third = KwRef<KwImageRgbaBytes>::share (raw);
+        EXPECT_EQ (raw->getReferenceCount(), 3);
+        third.reset();
+        second = KwRef<KwImageRgbaBytes>();
+        EXPECT_EQ (raw->getReferenceCount(), 1);
+        auto moved = std::move (first);
+        EXPECT_EQ (raw->getReferenceCount(), 1);
+        EXPECT_FALSE (first);
+    }
+}

@@ -1,0 +1,34 @@
+#include "imaging/pixels/ParallelRows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+TEST (ParallelRows, BandsCoverEveryRowOnceForAnySplit)
+{
+    for (int rows : { 1, 2, 7, 64, 1001 })
+        for (int bands : { 1, 2, 3, 7, 8, 2000 })
+        {
+            std::vector<std::atomic<int>> hits (static_cast<std::size_t> (rows));
+            ParallelRows::run (rows, [&] (int, int y0, int y1)
+            {
+                for (int y = y0; y < y1; ++y)
+                    hits[static_cast<std::size_t> (y)].fetch_add (1);
+            }, bands);
+
+            for (int y = 0; y < rows; ++y)
+                ASSERT_EQ (hits[static_cast<std::size_t> (y)].load(), 1) << rows << " rows, " << bands << " bands";
+        }
+}
+
+TEST (ParallelRows, NestedPassesFinish)
+{
+    std::atomic<int> total { 0 };
+    ParallelRows::run (16, [&] (int, int y0, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+            ParallelRows::run (16, [&] (int, int a, int b) { total.fetch_add (b - a); }, 4);
+    }, 8);
+    EXPECT_EQ (total.load(), 256);
+}
