@@ -197,16 +197,22 @@ SingleInstance::SingleInstance (const juce::File& lock, const juce::File& socket
 
 SingleInstance::~SingleInstance()
 {
+    stopListening();
+
+    if (lockFd >= 0)
+        ::close (lockFd);   // drops the lock
+}
+
+void SingleInstance::stopListening()
+{
     listener.reset();
 
     if (listenFd >= 0)
     {
         ::close (listenFd);
         ::unlink (socketFile.getFullPathName().toRawUTF8());
+        listenFd = -1;
     }
-
-    if (lockFd >= 0)
-        ::close (lockFd);   // drops the lock
 }
 
 bool SingleInstance::acquire()

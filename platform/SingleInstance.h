@@ -52,6 +52,9 @@ public:
     */
     bool startListening (MessageHandler handler);
 
+    /** Stops and joins the listener and removes the socket file; the lock stays held. */
+    void stopListening();
+
     /** Sends text to the instance listening on socketFile, retrying for up to timeoutMs while
         the socket is not there yet (the first instance may still be starting).
         @returns true when the whole message was written
