@@ -156,6 +156,20 @@ public:
     virtual void readExchangeHeader() {}
     virtual void loadHostImage() {}
     virtual void upgradePresetFolders() {}
+    /** Opens the preferences dialog. */
+    virtual void showPreferences() {}
+    /** Runs the full-resolution render under a modal activity window and keeps its result as
+        the full-resolution picture.
+    */
+    virtual void renderHiRes (bool keepResult) { (void) keepResult; }
+    /** Renders area of the stack synchronously; refused while a render thread runs. */
+    virtual void renderRegionNow (const KwFloatRect* area, int flags) { (void) area; (void) flags; }
+    /** Shows the busy overlay with text over the workspace. */
+    virtual void showActivityIndicator (const juce::String& text) { (void) text; }
+    /** Removes the busy overlay. */
+    virtual void hideActivityIndicator() {}
+    /** The naming dialog's answer: name typed into the dialog (told apart by its name). */
+    virtual void nameEntered (const juce::String& name, juce::Component* dialog) { (void) name; (void) dialog; }
     virtual juce::ApplicationCommandManager* getCommandManager() { return commandManager.get(); }
     virtual void openUrl (const juce::String& address);
 
