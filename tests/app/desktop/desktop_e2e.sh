@@ -15,6 +15,8 @@ log=$HOME/morvane.log
 appdir=$HOME/.config/Morvane
 skip=0
 pids=()
+# A bare X server has no window manager: make the protocol atoms it would have made.
+"$probe" prepare || { echo "FAIL: no X server"; exit 1; }
 
 fail() { echo "FAIL: $*"; echo "--- program log"; cat "$log"; cleanup; exit 1; }
 cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; rm -rf "$HOME"; }
@@ -41,7 +43,7 @@ launch)
         echo "SKIP: no preview render was logged (picture opening or the preview worker is not there yet)"
         skip=1
     fi
-    "$probe" screenshot "$outdir/desktop-launch.ppm" && convert "$outdir/desktop-launch.ppm" "$outdir/desktop-launch.png" 2>/dev/null
+    "$probe" screenshot "$outdir/desktop-launch.png"
     "$probe" close Morvane || fail "could not send the close request"
     wait_exit "$first" 20
     [ "$status" -eq 0 ] || fail "exit status $status after the close button"
@@ -76,7 +78,7 @@ crash)
     [ -n "$report" ] || fail "no crash report"
     grep -q "signal 11 (SIGSEGV)" "$report" || fail "report without the signal"
     "$probe" wait Exception 20000 || fail "no Exception box"
-    "$probe" screenshot "$outdir/desktop-crash.ppm" && convert "$outdir/desktop-crash.ppm" "$outdir/desktop-crash.png" 2>/dev/null
+    "$probe" screenshot "$outdir/desktop-crash.png"
     for p in $(ps -eo pid=,args= | grep -- "--crash-report $report" | grep -v grep | awk '{print $1}'); do kill "$p"; done
     ;;
 *)
