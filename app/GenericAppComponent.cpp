@@ -1,6 +1,5 @@
 #include "app/GenericAppComponent.h"
 
-#include "app/AppLookAndFeels.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SharedAppObjects.h"
@@ -8,6 +7,8 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "platform/AppFolders.h"
+#include "widgets/KwMainLookAndFeel.h"
+#include "widgets/KwSharedLookAndFeels.h"
 
 GenericAppComponent* GenericAppComponent::instance = nullptr;
 
@@ -21,6 +22,7 @@ GenericAppComponent::GenericAppComponent()
 {
     setImagePlacement (juce::RectanglePlacement::centred);
     instance = this;
+    KwWorkspaceController::setInstance (this);
 
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     commandManager->registerAllCommandsForTarget (this);
@@ -31,12 +33,7 @@ GenericAppComponent::GenericAppComponent()
     addKeyListener (commandManager->getKeyMappings());
     setApplicationCommandManagerToWatch (commandManager.get());
 
-    auto& shared = SharedAppObjects::get();
-
-    if (shared.mainLookAndFeel == nullptr)
-        shared.mainLookAndFeel = createMainLookAndFeel();
-
-    setLookAndFeel (shared.mainLookAndFeel.get());
+    setLookAndFeel (&KwSharedLookAndFeels::get<KwMainLookAndFeel>());
     addMouseListener (this, true);
 }
 
@@ -59,6 +56,15 @@ GenericAppComponent::~GenericAppComponent()
 
     if (instance == this)
         instance = nullptr;
+
+    if (KwWorkspaceController::getInstance() == this)
+        KwWorkspaceController::setInstance (nullptr);
+}
+
+juce::Component* GenericAppComponent::getMainWindowComponent()
+{
+    auto* window = getTopLevelComponent();
+    return window != this ? window : nullptr;
 }
 
 //==============================================================================

@@ -5,11 +5,11 @@
 #include "imaging/pixels/KwFloatRect.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
-#include "layers/KwControlChangedCallback.h"
 #include "layers/KwUndo.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
 #include "layers/SegmentControllerCallback.h"
+#include "widgets/KwWorkspaceController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -28,10 +28,12 @@ class SettingsFile;
     A product configures it through its virtual hooks (the defaults are the family's; the
     product class overrides a few). Exactly one controller exists at a time and every other part
     reaches it through GenericAppComponent::instance, which is valid from its construction until
-    its destructor runs (then null).
+    its destructor runs (then null). It registers itself as the widget kit's workspace controller
+    for the same span.
 
-    The layer stack, the settings and the look-and-feel are borrowed from SharedAppObjects; the
-    prototypes live in the prototype registry; none of them is deleted here.
+    The layer stack and the settings are borrowed from SharedAppObjects, the look-and-feel from the
+    shared look-and-feels; the prototypes live in the prototype registry; none of them is deleted
+    here.
     Message thread only.
 */
 class GenericAppComponent : public juce::ImageComponent,
@@ -43,7 +45,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public juce::MenuBarModel,
                             public juce::ApplicationCommandTarget,
                             public SegmentControllerCallback,
-                            public KwControlChangedCallback,
+                            public KwWorkspaceController,
                             public juce::ComponentListener,
                             public LayerControllerDelegate
 {
@@ -245,16 +247,22 @@ public:
     /** Enters component into the modal state (without a blocking loop), shows it and disables
         the panels and toolbar; alertFlag is kept for the alert sound.
     */
-    virtual void beginModal (juce::Component* component, bool alertFlag);
+    void beginModal (juce::Component* component, bool alertFlag) override;
     /** Takes component out of the modal state; the interface comes back when nothing else is
         modal.
     */
-    virtual void endModal (juce::Component* component);
+    void endModal (juce::Component* component) override;
     virtual void enableInterface();
     virtual void disableInterface();
 
+    // KwWorkspaceController
+    juce::Component& getWorkspaceComponent() override { return *this; }
+    bool isAlertFlagSet() const override { return alertFlag; }
+    bool isShuttingDown() const override { return shuttingDown; }
+    juce::Component* getCanvasComponent() override { return canvasComponent; }
+    juce::Component* getMainWindowComponent() override;
+
     bool getAlertFlag() const noexcept { return alertFlag; }
-    bool isShuttingDown() const noexcept { return shuttingDown; }
     /** Marks the start of the application's quit; pop-ups stop reacting to close requests. */
     void setShuttingDown() noexcept { shuttingDown = true; }
     bool getUseImageLocation() const noexcept { return useImageLocation; }

@@ -3,6 +3,7 @@
 GenericAppComponentLayers::GenericAppComponentLayers()
 {
     instance = this;
+    KwWorkspaceController::setInstance (this);
 }
 
 GenericAppComponentLayers::~GenericAppComponentLayers()

@@ -1,12 +1,12 @@
 #include "app/QuorMainWindow.h"
 
-#include "app/AppLookAndFeels.h"
 #include "app/GenericAppComponent.h"
 #include "app/GenericApplication.h"
 #include "app/MainWindowSize.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
-#include "app/SharedAppObjects.h"
+#include "widgets/KwMainWindowLookAndFeel.h"
+#include "widgets/KwSharedLookAndFeels.h"
 
 bool QuorMainWindow::stateSavingOn = false;
 
@@ -49,12 +49,7 @@ void QuorMainWindow::build()
     centreWithSize (getWidth(), getHeight());
     setMenuBar (controller);
 
-    auto& shared = SharedAppObjects::get();
-
-    if (shared.windowLookAndFeel == nullptr)
-        shared.windowLookAndFeel = createMainWindowLookAndFeel();
-
-    setLookAndFeel (shared.windowLookAndFeel.get());
+    setLookAndFeel (&KwSharedLookAndFeels::get<KwMainWindowLookAndFeel>());
     setUsingNativeTitleBar (true);
 
     if (auto* settings = controller->getSettings())

@@ -1,5 +1,7 @@
 #include "app/SettingsFile.h"
 
+#include "platform/AtomicFileWriter.h"
+
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -132,10 +134,13 @@ bool SettingsFile::save()
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    const juce::TemporaryFile temp (file);
+    const auto text = createDocumentText().toStdString();
+    const auto result = AtomicFileWriter::write (file, [&text] (juce::OutputStream& out)
+    {
+        return out.write (text.data(), text.size());
+    });
 
-    if (! temp.getFile().replaceWithText (createDocumentText(), false, false, "\n")
-         || ! temp.overwriteTargetFileWithTemporary())
+    if (result.failed())
         return false;
 
     changed = false;

@@ -3,6 +3,7 @@
 #include "app/SettingsFile.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerPrototypeList.h"
+#include "widgets/KwSharedLookAndFeels.h"
 
 namespace
 {
@@ -31,6 +32,7 @@ bool SharedAppObjects::exists() noexcept
 void SharedAppObjects::destroy()
 {
     holder().reset();
+    destroySharedLookAndFeels();
 }
 
 SharedAppObjects::~SharedAppObjects()
@@ -42,6 +44,4 @@ SharedAppObjects::~SharedAppObjects()
     gLayerEffectRegistry.clear();
     gSubLayerEffectRegistry.clear();
     settings.reset();
-    windowLookAndFeel.reset();
-    mainLookAndFeel.reset();
 }

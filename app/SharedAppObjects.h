@@ -7,8 +7,8 @@ class LayerManager;
 class SettingsFile;
 
 /** The objects that live for the whole run of the workspace but belong to no window: the layer
-    stack, the settings file and the look-and-feels, plus the layer prototypes (kept in the
-    process-wide prototype registry). The workspace controller borrows them; the application's
+    stack and the settings file, plus the layer prototypes (kept in the process-wide prototype
+    registry) and the shared look-and-feels (kept by the widget kit). The workspace controller borrows them; the application's
     shutdown destroys them once the main window and the controller are gone, so nothing of them
     is left for the process's exit.
     Message thread only.
@@ -23,15 +23,13 @@ public:
     static bool exists() noexcept;
 
     /** Saves pending settings, then deletes the layer stack, the prototypes, the settings object
-        and the look-and-feels, in that order. Every component using a look-and-feel of the
-        holder must be gone. A later get() starts a fresh holder.
+        and the shared look-and-feels, in that order. Every component using a shared
+        look-and-feel must be gone. A later get() starts a fresh holder.
     */
     static void destroy();
 
     std::unique_ptr<LayerManager> layerStack;
     std::unique_ptr<SettingsFile> settings;
-    std::unique_ptr<juce::LookAndFeel> mainLookAndFeel;
-    std::unique_ptr<juce::LookAndFeel> windowLookAndFeel;
 
     ~SharedAppObjects();
 

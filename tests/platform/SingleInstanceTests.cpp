@@ -176,30 +176,37 @@ TEST (SingleInstance, PeersOfAnotherUserAreRefused)
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to run a peer as another user";
 
-    TestFiles::ScratchFolder scratch;
-    const auto socketFile = scratch.getChildFile ("Morvane.socket");
-    SingleInstance first (scratch.getChildFile ("Morvane.lock"), socketFile);
-    ASSERT_TRUE (first.acquire());
-    Inbox inbox;
-    ASSERT_TRUE (first.startListening (inbox.handler()));
-    // Open the path itself so that only the peer check stands in the way.
-    socketFile.getParentDirectory().setExecutePermission (true);
-    ::chmod (scratch.get().getFullPathName().toRawUTF8(), 0755);
-    ::chmod (socketFile.getFullPathName().toRawUTF8(), 0777);
+    // Every folder on the way must be open to the other user, so that only the peer check
+    // stands in the way: a folder of its own directly in /tmp.
+    char folderName[] = "/tmp/morvane-peer-XXXXXX";
+    ASSERT_NE (::mkdtemp (folderName), nullptr);
+    ::chmod (folderName, 0755);
+    const juce::File folder (folderName);
+    const auto socketFile = folder.getChildFile ("Morvane.socket");
 
-    EXPECT_EQ (runInChild ([&]
     {
-        if (::setuid (65534) != 0)
-            return 20;
+        SingleInstance first (folder.getChildFile ("Morvane.lock"), socketFile);
+        ASSERT_TRUE (first.acquire());
+        Inbox inbox;
+        ASSERT_TRUE (first.startListening (inbox.handler()));
+        ::chmod (socketFile.getFullPathName().toRawUTF8(), 0777);
 
-        return SingleInstance::sendToRunningInstance (socketFile, "intruder", 1000) ? 0 : 21;
-    }), 0);
+        EXPECT_EQ (runInChild ([&]
+        {
+            if (::setuid (65534) != 0)
+                return 20;
 
-    EXPECT_TRUE (SingleInstance::sendToRunningInstance (socketFile, "own"));
-    for (int i = 0; i < 50 && inbox.snapshot().isEmpty(); ++i)
-        inbox.arrived.wait (100);
+            return SingleInstance::sendToRunningInstance (socketFile, "intruder", 1000) ? 0 : 21;
+        }), 0);
 
-    EXPECT_EQ (inbox.snapshot(), juce::StringArray ("own"));
+        EXPECT_TRUE (SingleInstance::sendToRunningInstance (socketFile, "own"));
+        for (int i = 0; i < 50 && inbox.snapshot().isEmpty(); ++i)
+            inbox.arrived.wait (100);
+
+        EXPECT_EQ (inbox.snapshot(), juce::StringArray ("own"));
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST (SingleInstance, SocketPathTooLongIsRefused)
