@@ -518,8 +518,18 @@ namespace
                 for (float x : { 6.0f, 12.0f, 18.0f }) { p.line (x + 1.5f, 4, x - 1.5f, 10); p.line (x + 1.5f, 13, x - 1.5f, 19); } } },
             { "tree", [] (const Pen& p) { p.poly ({ 12, 2.5f, 19, 12, 15, 12, 20.5f, 19, 3.5f, 19, 9, 12, 5, 12 }, true); p.line (12, 19, 12, 22); } },
             { "moon", [] (const Pen& p) {
-                Path m; m.addCentredArc (12, 12, 8.5f, 8.5f, 0, 0.15f * pi, 1.85f * pi, true);
-                m.cubicTo (9, 7, 9, 17, 14.6f, 20.1f); m.closeSubPath(); p.strokePath (m); } },
+                // A filled crescent: the disc with a second, offset disc cut away.
+                Path hole;
+                hole.addRectangle (-100.0f, -100.0f, 224.0f, 224.0f);
+                hole.addEllipse (9.5f, 1.0f, 15.0f, 15.0f);
+                hole.setUsingNonZeroWinding (false);
+                hole.applyTransform (p.toBox);
+                p.g.saveState();
+                p.g.reduceClipRegion (hole);
+                Path disc;
+                disc.addEllipse (3.0f, 3.0f, 18.0f, 18.0f);
+                p.fillPath (disc);
+                p.g.restoreState(); } },
             { "quor", [] (const Pen& p) { p.circle (12, 12, 9.5f); p.letter ("Q", 5, 5, 14, 14); } },
             { "globe", [] (const Pen& p) { p.circle (12, 12, 9); p.ellipse (8, 3, 8, 18); p.line (3, 12, 21, 12); } },
             { "preset", [] (const Pen& p) { p.rect (3, 3, 18, 18); star (p, true); } },

@@ -80,7 +80,7 @@ namespace
     /** Contact sheets: every picture at 1:1 on the panel colour, its name under it. */
     bool writePreview (const juce::File& folder, const std::vector<Rendered>& pictures)
     {
-        constexpr int sheetWidth = 1400, gap = 10, labelHeight = 14;
+        constexpr int sheetWidth = 960, sheetHeight = 1200, gap = 10, labelHeight = 14;   // viewable at 1:1
         const juce::Font font (juce::Font::getDefaultSansSerifFontName(), 11.0f, juce::Font::plain);
 
         size_t next = 0;
@@ -101,7 +101,7 @@ namespace
                     y += rowHeight + gap;
                     rowHeight = 0;
                 }
-                if (y + cellH + gap > 1800 && ! placed.empty())
+                if (y + cellH + gap > sheetHeight && ! placed.empty())
                     break;
                 placed.push_back ({ next, x, y });
                 x += cellW + gap;

@@ -79,7 +79,7 @@ namespace
             { "reset-all", "reset-all" }, { "reset", "reset" },
             { "save-preset", "save-preset" }, { "delete-preset", "delete-preset" }, { "append_preset", "append-preset" },
             { "random-style", "random-style" },
-            { "flip-h", "flip-h" }, { "flip-v", "flip-v" },
+            { "flip-h", "flip-h" }, { "flip-v", "flip-v" }, { "spotlight", "spotlight" },
             { "lighting_add", "bulb-plus" }, { "light_add", "bulb-plus" }, { "lighting_remove", "bulb-minus" },
             { "light_delete", "bulb-minus" }, { "light-bulb", "bulb" }, { "light", "light" },
             { "smudge-erase", "smudge-erase" }, { "smudge", "smudge" }, { "erase", "eraser" },
@@ -390,7 +390,7 @@ PictureSpec describePicture (const juce::String& name)
         return checkBox (name, b.contains ("circle"), s == State::active);
     if (b == "butn_tool" || b == "tool_main_button")
         return strip (name, 102, 60, [s] (juce::Graphics& g, juce::Rectangle<float> r)
-                      { Faces::face (g, r.reduced (2.0f), Tone::dark, s == State::down ? State::down : State::hover, corner); });
+                      { Faces::face (g, r.reduced (2.0f), Tone::dark, s == State::down ? State::down : State::normal, corner); });
     if (b == "butn_tool-clear")
         return strip (name, 102, 60, [] (juce::Graphics& g, juce::Rectangle<float> r)
                       { g.setColour (juce::Colours::white.withAlpha (0.06f)); g.fillRoundedRectangle (r.reduced (2.0f), corner); });
