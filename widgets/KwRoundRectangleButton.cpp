@@ -1,6 +1,6 @@
 #include "widgets/KwRoundRectangleButton.h"
 
-#include "widgets/KwBoundsExpression.h"
+#include "widgets/KwCaptionLabel.h"
 
 KwRoundRectangleButton::KwRoundRectangleButton (const juce::String& name, const juce::String& captionText,
                                                 const juce::String& tooltip, const Look& buttonLook)
@@ -11,15 +11,7 @@ KwRoundRectangleButton::KwRoundRectangleButton (const juce::String& name, const 
     setTooltip (tooltip);
 
     if (caption.isNotEmpty())
-    {
-        captionLabel = std::make_unique<juce::Label> (name + "label", caption);
-        captionLabel->setFont (juce::Font (12.0f));
-        captionLabel->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
-        captionLabel->setJustificationType (juce::Justification::centred);
-        captionLabel->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (*captionLabel);
-        setBoundsExpression (*captionLabel, "0, 0, left + parent.width, top + parent.height");
-    }
+        captionLabel = addFillingCaption (*this, name + "label", caption);
 }
 
 KwRoundRectangleButton::~KwRoundRectangleButton() = default;

@@ -1,7 +1,7 @@
 #include "widgets/KwThreeImageButton.h"
 
 #include "imaging/embedded/ImageResourceRegistry.h"
-#include "widgets/KwBoundsExpression.h"
+#include "widgets/KwCaptionLabel.h"
 
 KwThreeImageButton::KwThreeImageButton (const juce::String& name, const juce::String& captionText, bool alwaysActive)
     : juce::Button (name), alwaysActiveLook (alwaysActive), caption (captionText)
@@ -9,15 +9,7 @@ KwThreeImageButton::KwThreeImageButton (const juce::String& name, const juce::St
     loadImages();
 
     if (caption.isNotEmpty())
-    {
-        captionLabel = std::make_unique<juce::Label> ("label", caption);
-        captionLabel->setFont (juce::Font (12.0f));
-        captionLabel->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
-        captionLabel->setJustificationType (juce::Justification::centred);
-        captionLabel->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (*captionLabel);
-        setBoundsExpression (*captionLabel, "0, 0, left + parent.width, top + parent.height");
-    }
+        captionLabel = addFillingCaption (*this, "label", caption);
 }
 
 KwThreeImageButton::~KwThreeImageButton() = default;
