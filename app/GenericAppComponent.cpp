@@ -456,6 +456,14 @@ void GenericAppComponent::registerLayerType (Layer* prototype)
     {
         auto icon = getInterfaceImage ("icon_png");
 
+        if (! icon.isValid())
+        {
+            int byteCount = 0;
+
+            if (const auto* bytes = lookupEmbeddedResource ("icon_png", byteCount))
+                icon = juce::ImageCache::getFromMemory (bytes, byteCount);
+        }
+
         if (icon.isValid())
             icon = icon.rescaled (128, 128, juce::Graphics::mediumResamplingQuality);
 

@@ -1,6 +1,7 @@
 #include "app/MorvaneDesktop.h"
 
 #include "app/GenericApplication.h"
+#include "assets/EmbeddedImages.h"
 #include "assets/StyleThumbnails.h"
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
@@ -48,6 +49,8 @@ int runMorvaneDesktop (int argc, char* argv[])
         std::cerr << "morvane: another instance holds the lock but cannot be reached" << std::endl;
         return 1;
     }
+
+    registerEmbeddedImages();
 
     // The first start installs the built-in styles: their thumbnails must be known before that.
     setBuiltInStyleThumbnailSource (&getEmbeddedStyleThumbnail);

@@ -13,5 +13,5 @@ check share/applications/morvane.desktop
 grep -q '^Exec=morvane %f$' "$prefix/share/applications/morvane.desktop" || { echo "FAIL: Exec line"; exit 1; }
 grep -q '^Icon=morvane$' "$prefix/share/applications/morvane.desktop" || { echo "FAIL: Icon line"; exit 1; }
 [ "$expectProgram" = 1 ] && { check bin/morvane; [ -x "$prefix/bin/morvane" ] || { echo "FAIL: bin/morvane not executable"; exit 1; }; }
-[ "$expectIcon" = 1 ] && check share/icons/hicolor/256x256/apps/morvane.png
+[ "$expectIcon" = 1 ] && check share/icons/hicolor/512x512/apps/morvane.png
 echo PASS
