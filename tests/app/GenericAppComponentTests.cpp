@@ -2,6 +2,7 @@
 #include "app/MorvaneAppComponent.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "assets/EmbeddedImages.h"
 #include "assets/StyleThumbnails.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerPrototypeList.h"
@@ -126,8 +127,12 @@ TEST_F (ControllerTest, BuiltInStylesAreRewrittenOnlyAfterOlderRunsOrWhenAFolder
 
 TEST_F (ControllerTest, OneCategoryNamedAfterTheApplication)
 {
+    registerEmbeddedImages();
     TestController controller;
     controller.startup();
+    const auto icon = controller.getCurrentCategoryIcon();
+    EXPECT_EQ (icon.getWidth(), 128);
+    EXPECT_EQ (icon.getHeight(), 128);
 
     EXPECT_EQ (controller.getCategoryNames(), juce::StringArray ("Morvane"));
     ASSERT_EQ (controller.getCategories().size(), 1u);
