@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,9 @@ int crashChild (const CrashHandler::Options& options, int sig, bool realFault)
 
         if (realFault)
         {
-            volatile int* volatile nowhere = nullptr;
-            *nowhere = 1;
+            // A page that may not be touched: a real fault, not one the sanitizers catch first.
+            void* page = ::mmap (nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*> (page) = 1;
         }
 
         ::raise (sig);
