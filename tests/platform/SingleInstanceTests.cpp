@@ -191,13 +191,16 @@ TEST (SingleInstance, PeersOfAnotherUserAreRefused)
         ASSERT_TRUE (first.startListening (inbox.handler()));
         ::chmod (socketFile.getFullPathName().toRawUTF8(), 0777);
 
-        EXPECT_EQ (runInChild ([&]
+        // 0: the peer connected and wrote (and must be refused); 21: the system already kept it
+        // out (seen under the sanitizers). Either way "intruder" must never arrive.
+        const int peerStatus = runInChild ([&]
         {
             if (::setuid (65534) != 0)
                 return 20;
 
             return SingleInstance::sendToRunningInstance (socketFile, "intruder", 1000) ? 0 : 21;
-        }), 0);
+        });
+        EXPECT_TRUE (peerStatus == 0 || peerStatus == 21) << peerStatus;
 
         EXPECT_TRUE (SingleInstance::sendToRunningInstance (socketFile, "own"));
         for (int i = 0; i < 50 && inbox.snapshot().isEmpty(); ++i)
