@@ -12,19 +12,8 @@
 /** Shared helpers of the codec tests. */
 namespace CodecTestHelpers
 {
-    /** The shared conformance pictures: TestFiles::sharedTestData(), or else the first
-        "shared/testdata" found above the source folder (a worktree sits one level deeper). */
-    inline juce::File testData()
-    {
-        if (TestFiles::sharedTestData().isDirectory())
-            return TestFiles::sharedTestData();
-
-        for (auto dir = TestFiles::sourceDir(); dir != dir.getParentDirectory(); dir = dir.getParentDirectory())
-            if (dir.getChildFile ("shared/testdata").isDirectory())
-                return dir.getChildFile ("shared/testdata");
-
-        return TestFiles::sharedTestData();
-    }
+    /** The shared conformance pictures (see TestFiles::sharedTestData()). */
+    inline juce::File testData() { return TestFiles::sharedTestData(); }
 
     /** An output stream that accepts `limit` bytes, then refuses every write. */
     class FailingOutputStream : public juce::OutputStream

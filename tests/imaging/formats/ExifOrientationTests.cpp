@@ -39,7 +39,7 @@ namespace
 
 TEST (ExifOrientation, SharedOrientationSetReadsTheNumberInItsName)
 {
-    const auto folder = testData().getChildFile ("exif-orientation");
+    const auto folder = TestFiles::fixture ("exif-orientation");
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.jpg");
     ASSERT_EQ (files.size(), 18);
 

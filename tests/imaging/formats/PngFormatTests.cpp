@@ -14,12 +14,12 @@ using namespace CodecTestHelpers;
 
 namespace
 {
-    juce::File pngSuite()  { return testData().getChildFile ("pngsuite"); }
+    juce::File pngSuite()  { return TestFiles::fixture ("pngsuite"); }
 
     juce::Image loadSuiteFile (const juce::String& name)
     {
         juce::MemoryBlock bytes;
-        pngSuite().getChildFile (name + ".png").loadFileAsData (bytes);
+        TestFiles::requireFixture (pngSuite().getChildFile (name + ".png")).loadFileAsData (bytes);
         PNGImageFormat png;
         return decode (png, bytes);
     }
