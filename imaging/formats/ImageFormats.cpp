@@ -130,7 +130,7 @@ KwRef<KwImageRgbaBytes> loadPictureFromMemory (const void* data, size_t numBytes
     return loadPictureFromStream (stream, properties);
 }
 
-KwImageRgbaBytes* loadPictureFile (const juce::File& file, juce::NamedValueSet* properties)
+KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValueSet* properties)
 {
     if (properties != nullptr)
         properties->clear();
@@ -141,7 +141,7 @@ KwImageRgbaBytes* loadPictureFile (const juce::File& file, juce::NamedValueSet* 
         return nullptr;
 
     juce::BufferedInputStream buffered (stream, 65536);
-    return loadPictureFromStream (buffered, properties).handOver();
+    return loadPictureFromStream (buffered, properties);
 }
 
 namespace

@@ -363,8 +363,7 @@ namespace
 
         if (readJpegHeader (state.get()))
         {
-            picture = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create ((int) state->cinfo.output_width,
-                                                                                 (int) state->cinfo.output_height));
+            picture = KwImageRgbaBytes::create ((int) state->cinfo.output_width, (int) state->cinfo.output_height);
             state->picture = picture.get();
 
             bool decoded = picture != nullptr && readJpegRows (state.get());

@@ -90,7 +90,7 @@ KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& in
     if (! readHeader (input, header))
         return {};
 
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (header.width, header.height));
+    auto picture = KwImageRgbaBytes::create (header.width, header.height);
 
     if (picture == nullptr)
         return {};

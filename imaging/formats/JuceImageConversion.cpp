@@ -276,7 +276,7 @@ void copyRectToImage (const KwImageAlphaByte& self, juce::Image& image, KwFloatR
     }
 }
 
-KwImageAlphaByte* createAlphaImageFromMemory (const void* data, std::size_t numBytes)
+KwRef<KwImageAlphaByte> createAlphaImageFromMemory (const void* data, std::size_t numBytes)
 {
     const auto picture = loadPictureFromMemory (data, numBytes);
 
@@ -288,5 +288,5 @@ KwImageAlphaByte* createAlphaImageFromMemory (const void* data, std::size_t numB
     if (! mask->isValid())
         return nullptr;
 
-    return mask.handOver();
+    return mask;
 }

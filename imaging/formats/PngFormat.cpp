@@ -320,7 +320,7 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
         return {};
     }
 
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create ((int) state.width, (int) state.height));
+    auto picture = KwImageRgbaBytes::create ((int) state.width, (int) state.height);
     bool usable = false;
 
     if (picture != nullptr)

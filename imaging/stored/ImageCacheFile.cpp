@@ -93,7 +93,7 @@ void deleteCacheFile (const juce::String& fileName)
 }
 
 //==============================================================================
-KwImageRgbaBytes* readFromStream (juce::InputStream& in)
+KwRef<KwImageRgbaBytes> readFromStream (juce::InputStream& in)
 {
     const auto start = in.getPosition();
     std::uint8_t tagBytes[4] = {};
@@ -116,7 +116,7 @@ KwImageRgbaBytes* readFromStream (juce::InputStream& in)
         return nullptr;
     }
 
-    KwImageRgbaBytes* image = nullptr;
+    KwRef<KwImageRgbaBytes> image;
 
     {
         ZlibInflater inflater (in, sourceLimit);

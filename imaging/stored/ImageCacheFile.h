@@ -73,7 +73,7 @@ void deleteCacheFile (const juce::String& fileName);
     short zlib stream ends the read early; the pixels not read stay 0. After a tagged block the
     stream stands just behind the block's N bytes (its zlib trailer included), whatever was
     decoded.
-    @returns a new picture (count 1, owned by the caller), or nullptr when the size is missing,
+    @returns a new picture or a null handle when the size is missing,
              <= 0 or above the pixel cap, or memory runs out
 */
-KwImageRgbaBytes* readFromStream (juce::InputStream& in);
+KwRef<KwImageRgbaBytes> readFromStream (juce::InputStream& in);

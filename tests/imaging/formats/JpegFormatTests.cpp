@@ -185,7 +185,7 @@ TEST (JpegFormat, APerCentimetreFileOpenedAndSavedStatesTheSameResolutionPerInch
     ASSERT_TRUE (opened.replaceWithData (source.getData(), source.getSize()));
 
     juce::NamedValueSet properties;
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (loadPictureFile (opened, &properties));
+    auto picture = loadPictureFile (opened, &properties);
     ASSERT_NE (picture, nullptr);
 
     const auto saved = scratch.getChildFile ("painted.jpg");
@@ -544,7 +544,7 @@ TEST (JpegFormat, PicturePathAndFrameworkPathAgree)
     EXPECT_TRUE (properties == *image.getProperties());
 
     // Writing one of our pictures reads its rows in place; the bytes equal the framework path's.
-    auto photo = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (33, 17, 4));
+    auto photo = TestPictures::makePhotoLike (33, 17, 4);
     juce::MemoryOutputStream direct;
     ASSERT_TRUE (jpeg.writePicture (*photo, properties, direct));
 

@@ -227,7 +227,7 @@ TEST (PngFormat, RoundTripKeepsOpaqueColoursExactlyAndAlpha)
     EXPECT_TRUE (sameColours (rgb, rgbBack));
     EXPECT_EQ ((bool) rgbBack.getProperties()->getWithDefault ("originalImageHadAlpha", true), false);
 
-    auto straight = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (3, 1, { 0x000000FFu, 0x80FF0000u | 0x80u, 0x00000000u }));
+    auto straight = TestPictures::makeFromPixels (3, 1, { 0x000000FFu, 0x80FF0000u | 0x80u, 0x00000000u });
     juce::Image argb;
     toImage (*straight, argb);
     const auto argbBack = decode (png, encode (png, argb));
@@ -422,9 +422,9 @@ TEST (PngFormat, PicturePathKeepsStraightAlphaExactly)
 {
     // Straight colours go to the file and come back with no premultiplying on the way: every
     // translucent colour survives exactly; a fully transparent pixel is four zero bytes.
-    auto straight = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (4, 1, {
+    auto straight = TestPictures::makeFromPixels (4, 1, {
         PixelColour::pack (128, 255, 0, 0), PixelColour::pack (1, 200, 100, 50),
-        PixelColour::pack (0, 9, 8, 7), PixelColour::pack (255, 1, 2, 3) }));
+        PixelColour::pack (0, 9, 8, 7), PixelColour::pack (255, 1, 2, 3) });
 
     juce::NamedValueSet properties;
     properties.set ("resX", 300.0);
