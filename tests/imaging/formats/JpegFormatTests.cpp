@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -125,6 +126,18 @@ namespace
         return segments;
     }
 
+    /** The density fields of the JFIF header that a written file starts with (after SOI):
+        unit, X density, Y density; all -1 when the second segment is no JFIF APP0. */
+    std::array<int, 3> savedJfifDensity (const std::vector<Segment>& segments)
+    {
+        if (segments.size() < 2 || segments[1].code != 0xe0 || segments[1].payload.getSize() < 12
+             || std::memcmp (segments[1].payload.getData(), "JFIF\0", 5) != 0)
+            return { -1, -1, -1 };
+
+        const auto* jfif = static_cast<const std::uint8_t*> (segments[1].payload.getData());
+        return { jfif[7], (jfif[8] << 8) | jfif[9], (jfif[10] << 8) | jfif[11] };
+    }
+
     const std::string exifPayload = std::string ("Exif\0\0MM\0*\0\0\0\x08\0\0", 16);
     const std::string iccPayload = std::string ("ICC_PROFILE\0\x01\x01", 14) + "profile bytes";
 }
@@ -194,13 +207,7 @@ TEST (JpegFormat, APerCentimetreFileOpenedAndSavedStatesTheSameResolutionPerInch
     juce::MemoryBlock bytes;
     ASSERT_TRUE (saved.loadFileAsData (bytes));
     const auto segments = readSegments (bytes);
-    ASSERT_GE (segments.size(), 2u);
-    ASSERT_EQ (segments[1].code, 0xe0);
-    const auto* jfif = static_cast<const std::uint8_t*> (segments[1].payload.getData());
-    ASSERT_EQ (std::memcmp (jfif, "JFIF\0", 5), 0);
-    EXPECT_EQ (jfif[7], 1);                                 // dots per inch
-    EXPECT_EQ ((jfif[8] << 8) | jfif[9], 300);
-    EXPECT_EQ ((jfif[10] << 8) | jfif[11], 300);
+    EXPECT_EQ (savedJfifDensity (segments), (std::array<int, 3> { 1, 300, 300 }));     // dots per inch
 
     // The opened file's own JFIF marker is not written a second time.
     int app0Count = 0;
@@ -238,12 +245,7 @@ TEST (JpegFormat, KeepsMarkersInFileOrderAndWritesThemBackAfterItsOwnJfifHeader)
     ASSERT_GE (saved.size(), 6u);
 
     EXPECT_EQ (saved[0].code, 0xd8);
-    EXPECT_EQ (saved[1].code, 0xe0);
-    const auto* jfif = static_cast<const std::uint8_t*> (saved[1].payload.getData());
-    ASSERT_EQ (std::memcmp (jfif, "JFIF\0", 5), 0);
-    EXPECT_EQ (jfif[7], 1);                                 // dots per inch
-    EXPECT_EQ ((jfif[8] << 8) | jfif[9], 300);
-    EXPECT_EQ ((jfif[10] << 8) | jfif[11], 150);
+    EXPECT_EQ (savedJfifDensity (saved), (std::array<int, 3> { 1, 300, 150 }));       // dots per inch
     EXPECT_EQ (saved[2].code, 0xe1);
     EXPECT_EQ (saved[2].payload, juce::MemoryBlock (exifPayload.data(), exifPayload.size()));
     EXPECT_EQ (saved[3].code, 0xe2);
