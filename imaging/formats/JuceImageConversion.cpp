@@ -12,6 +12,34 @@ namespace
     /** Our (a, r, g, b) rows to the framework's premultiplied (b, g, r, a), with the float
         factor a / 255.0f and truncation. src and dest may be the same buffer.
     */
+    /** The frame both partial updates share: for every pixel of rect (already clipped to the
+        source) that lies inside a framework ARGB picture, writePixel (x, y, pixel bytes). A null
+        picture or another format is left alone.
+    */
+    template <class WritePixel>
+    void writeRectPixels (juce::Image& image, const KwFloatRect& rect, WritePixel&& writePixel)
+    {
+        if (! image.isValid())
+            return;
+
+        juce::Image::BitmapData bitmap (image, 0, 0, image.getWidth(), image.getHeight(),
+                                        juce::Image::BitmapData::readWrite);
+
+        if (bitmap.pixelFormat != juce::Image::ARGB)
+            return;
+
+        const int lastRow = juce::jmin (image.getHeight() - 1, (int) rect.bottom);
+        const int lastColumn = juce::jmin (image.getWidth() - 1, (int) rect.right);
+
+        for (int y = (int) rect.top; y <= lastRow; ++y)
+        {
+            std::uint8_t* d = bitmap.getLinePointer (y);
+
+            for (int x = (int) rect.left; x <= lastColumn; ++x)
+                writePixel (x, y, d + x * bitmap.pixelStride);
+        }
+    }
+
     void premultiplyRows (const std::uint8_t* src, std::uint8_t* dest, int width, int height)
     {
         for (int y = 0; y < height; ++y)
@@ -181,27 +209,11 @@ void copyRectToImage (const KwImageRgbaBytes& self, juce::Image& image, KwFloatR
 {
     rect.clipTo (self.getFullRect());
 
-    if (! image.isValid() || ! self.isValid())
-        return;
-
-    juce::Image::BitmapData bitmap (image, 0, 0, image.getWidth(), image.getHeight(),
-                                    juce::Image::BitmapData::readWrite);
-
-    if (bitmap.pixelFormat != juce::Image::ARGB)
-        return;
-
-    const int lastRow = juce::jmin (image.getHeight() - 1, (int) rect.bottom);
-    const int lastColumn = juce::jmin (image.getWidth() - 1, (int) rect.right);
-
-    for (int y = (int) rect.top; y <= lastRow; ++y)
+    if (self.isValid())
     {
-        const std::uint8_t* __restrict s = self.getRowPointer (y);
-        std::uint8_t* __restrict d = bitmap.getLinePointer (y);
-
-        for (int x = (int) rect.left; x <= lastColumn; ++x)
+        writeRectPixels (image, rect, [&self] (int x, int y, std::uint8_t* q)
         {
-            const std::uint8_t* p = s + x * 4;
-            std::uint8_t* q = d + x * bitmap.pixelStride;
+            const std::uint8_t* p = self.getRowPointer (y) + x * 4;
             const int a = p[0];
 
             if (a == 0)
@@ -215,7 +227,7 @@ void copyRectToImage (const KwImageRgbaBytes& self, juce::Image& image, KwFloatR
                 q[2] = (std::uint8_t) ((p[1] * a + 127) >> 8);
                 q[3] = (std::uint8_t) a;
             }
-        }
+        });
     }
 }
 
@@ -250,29 +262,13 @@ void copyRectToImage (const KwImageAlphaByte& self, juce::Image& image, KwFloatR
     rect = KwFloatRect ((float) (int) rect.left, (float) (int) rect.top, (float) (int) rect.right, (float) (int) rect.bottom);
     rect.clipTo (KwFloatRect (0.0f, 0.0f, (float) (self.getWidth() - 1), (float) (self.getHeight() - 1)));
 
-    if (! image.isValid() || ! self.isValid())
-        return;
-
-    juce::Image::BitmapData bitmap (image, 0, 0, image.getWidth(), image.getHeight(),
-                                    juce::Image::BitmapData::readWrite);
-
-    if (bitmap.pixelFormat != juce::Image::ARGB)
-        return;
-
-    const int lastRow = juce::jmin (image.getHeight() - 1, (int) rect.bottom);
-    const int lastColumn = juce::jmin (image.getWidth() - 1, (int) rect.right);
-
-    for (int y = (int) rect.top; y <= lastRow; ++y)
+    if (self.isValid())
     {
-        const std::uint8_t* __restrict s = self.getRowPointer (y);
-        std::uint8_t* __restrict d = bitmap.getLinePointer (y);
-
-        for (int x = (int) rect.left; x <= lastColumn; ++x)
+        writeRectPixels (image, rect, [&self] (int x, int y, std::uint8_t* q)
         {
-            std::uint8_t* q = d + x * bitmap.pixelStride;
-            q[0] = q[1] = q[2] = s[x];
+            q[0] = q[1] = q[2] = self.getRowPointer (y)[x];
             q[3] = 255;
-        }
+        });
     }
 }
 
