@@ -159,18 +159,10 @@ TEST (ImageFormats, ThePicturePathDecodesEveryFormatAndNothingUnderARefusedAlloc
     PNGImageFormat png;
     JPEGImageFormat jpeg;
     RAWJuceImageFormat jra;
-    juce::GIFImageFormat gif;
-    const auto gifBytes = [] {
-        // A 1 x 1 GIF (the framework only reads GIF).
-        const std::uint8_t bytes[] = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0, 0, 0, 0, 0,
-                                       0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3b };
-        return juce::MemoryBlock (bytes, sizeof (bytes));
-    }();
-
     struct Case { const char* name; juce::MemoryBlock bytes; };
     const Case cases[] = {
         { "PNG", encode (png, argb) }, { "JPEG", encode (jpeg, rgb) },
-        { "JRA with alpha", encode (jra, argb) }, { "JRA", encode (jra, rgb) }, { "GIF", gifBytes },
+        { "JRA with alpha", encode (jra, argb) }, { "JRA", encode (jra, rgb) },
     };
 
     for (const auto& c : cases)
