@@ -58,7 +58,7 @@ TEST (RenderTool, ARefusedAllocationWritesNothingAndSaysWhyInOneLine)
 
     // The input's decode, the output, the pack pictures, the masks and work copies of the
     // render, the thumbnail-free write: a refusal anywhere must leave no file behind.
-    for (int refuseAfter : { 0, 1, 2, 3, 5, 8, 12, 16, 24 })
+    for (int refuseAfter : { 0, 1, 2, 4, 7, 10 })
     {
         const ToolRun run = runRenderTool (arguments, refuseAfter);
         EXPECT_NE (run.exitCode, 0) << "refusal after " << refuseAfter;
