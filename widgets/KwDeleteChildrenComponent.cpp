@@ -1,0 +1,12 @@
+#include "widgets/KwDeleteChildrenComponent.h"
+
+
+KwDeleteChildrenComponent::KwDeleteChildrenComponent (const juce::String& name)
+    : juce::Component (name)
+{
+}
+
+KwDeleteChildrenComponent::~KwDeleteChildrenComponent()
+{
+    deleteChildrenLastFirst (*this);
+}
