@@ -41,7 +41,7 @@ namespace CodecTestHelpers
     /** A photo-like framework picture of the given format. */
     inline juce::Image makeFrameworkPicture (int width, int height, juce::Image::PixelFormat format, std::uint32_t seed = 7)
     {
-        auto photo = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (width, height, seed));
+        auto photo = TestPictures::makePhotoLike (width, height, seed);
         juce::Image image;
         toImage (*photo, image);
         return image.convertedToFormat (format);

@@ -227,7 +227,7 @@ TEST (PngFormat, RoundTripKeepsOpaqueColoursExactlyAndAlpha)
     EXPECT_TRUE (sameColours (rgb, rgbBack));
     EXPECT_EQ ((bool) rgbBack.getProperties()->getWithDefault ("originalImageHadAlpha", true), false);
 
-    auto straight = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (3, 1, { 0x000000FFu, 0x80FF0000u | 0x80u, 0x00000000u }));
+    auto straight = TestPictures::makeFromPixels (3, 1, { 0x000000FFu, 0x80FF0000u | 0x80u, 0x00000000u });
     juce::Image argb;
     toImage (*straight, argb);
     const auto argbBack = decode (png, encode (png, argb));
