@@ -45,7 +45,7 @@ Outcome run (const juce::String& input, const juce::String& output)
         return fail (outputNotWritten, "no output path was given (-r input,output)");
 
     if (outputPath.isDirectory())
-        return fail (outputNotWritten, "cannot write " + outputPath.getFullPathName() + ": it is a folder");
+        return fail (outputNotWritten, "Cannot write " + outputPath.getFullPathName() + ": it is a folder");
 
     PictureDocument document;
 

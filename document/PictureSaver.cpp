@@ -1,11 +1,11 @@
 #include "document/PictureSaver.h"
 
-#include "document/FileWriting.h"
 #include "document/TiffPictureFile.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PngFormat.h"
 #include "imaging/pixels/Compositing.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace PictureSaver
 {
@@ -51,20 +51,20 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
     const auto kind = kindOf (target.getFullPathName());
 
     if (kind == Kind::none)
-        return juce::Result::fail ("cannot write " + target.getFullPathName()
+        return juce::Result::fail ("Cannot write " + target.getFullPathName()
                                    + ": the name must end in .png, .jpg, .jpeg, .tif or .tiff");
 
     if (! picture.isValid())
-        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": there is no picture");
+        return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
 
     if (kind == Kind::tiff)
     {
         juce::MemoryBlock bytes;
 
         if (! TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, bytes))
-            return juce::Result::fail ("cannot write " + target.getFullPathName() + ": the picture could not be encoded");
+            return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the picture could not be encoded");
 
-        return writeFileReplacing (target, [&] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); },
+        return AtomicFileWriter::write (target, [&] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); },
                                    "the picture could not be written");
     }
 
@@ -76,7 +76,7 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
     juce::Image image (pixelData);
 
     if (image.isNull())
-        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": there is no picture");
+        return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
 
     auto* imageProperties = image.getProperties();
 
@@ -86,7 +86,7 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
     imageProperties->set ("resX", (double) settings.dpiX);
     imageProperties->set ("resY", (double) settings.dpiY);
 
-    return writeFileReplacing (target, [&] (juce::OutputStream& out)
+    return AtomicFileWriter::write (target, [&] (juce::OutputStream& out)
     {
         if (kind == Kind::png)
         {

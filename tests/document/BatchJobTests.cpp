@@ -167,7 +167,7 @@ TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
 
     struct Case { const char* output; const char* says; };
     std::vector<Case> cases = {
-        { "missing/out.jpg", "folder does not exist" },
+        { "missing/out.jpg", "No such file or directory" },
         { "outdir", "it is a folder" },
         { "out.bmp", "must end in" },
         { "", "no output path" },
@@ -175,7 +175,7 @@ TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
 
     // Root writes into read-only folders: only check them for a normal user.
     if (::geteuid() != 0)
-        cases.push_back ({ "readonly/out.jpg", "cannot write" });
+        cases.push_back ({ "readonly/out.jpg", "Permission denied" });
 
     for (const auto& c : cases)
     {

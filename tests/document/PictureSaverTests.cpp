@@ -155,7 +155,7 @@ TEST (PictureSaver, FailedSavesSayWhyAndLeaveNothingBehind)
 
     const std::pair<juce::File, const char*> targets[] = {
         { scratch.getChildFile ("picture.bmp"), "must end in" },
-        { scratch.getChildFile ("missing/picture.png"), "folder does not exist" },
+        { scratch.getChildFile ("missing/picture.png"), "No such file or directory" },
         { scratch.getChildFile ("folder.png"), "folder" },
     };
     scratch.getChildFile ("folder.png").createDirectory();
