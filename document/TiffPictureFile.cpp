@@ -82,70 +82,91 @@ namespace
 
 namespace TiffPictureFile
 {
+namespace
+{
+    /** Decodes the first image of an open TIFF and closes it. */
+    Decoded decodeAndClose (TIFF* tif)
+    {
+        Decoded result;
+
+        if (tif == nullptr)
+            return result;
+
+        std::uint32_t width = 0, height = 0;
+        TIFFGetField (tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField (tif, TIFFTAG_IMAGELENGTH, &height);
+
+        float resolution = 0.0f;
+        if (TIFFGetField (tif, TIFFTAG_XRESOLUTION, &resolution) == 1)
+            result.dpiX = resolution;
+        if (TIFFGetField (tif, TIFFTAG_YRESOLUTION, &resolution) == 1)
+            result.dpiY = resolution;
+
+        char message[1024] = {};
+
+        if (! PixelLimits::isAcceptableSize (width, height) || TIFFRGBAImageOK (tif, message) != 1)
+        {
+            TIFFClose (tif);
+            return result;
+        }
+
+        auto picture = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes ((int) width, (int) height));
+
+        // The picture's buffer (width x height x 4 bytes) serves as libtiff's raster of 32-bit
+        // words, read top row first; each word is then turned into our A, R, G, B bytes in place.
+        const bool read = picture->isValid()
+                       && TIFFReadRGBAImageOriented (tif, width, height, reinterpret_cast<std::uint32_t*> (picture->getPixels()),
+                                                     ORIENTATION_TOPLEFT, 0) == 1;
+        TIFFClose (tif);
+
+        if (! read)
+            return result;
+
+        for (int y = 0; y < (int) height; ++y)
+        {
+            std::uint8_t* __restrict p = picture->getRowPointer (y);
+
+            for (std::uint32_t x = 0; x < width; ++x, p += 4)
+            {
+                std::uint32_t word;
+                std::memcpy (&word, p, 4);
+                const auto r = (std::uint8_t) TIFFGetR (word), g = (std::uint8_t) TIFFGetG (word);
+                const auto b = (std::uint8_t) TIFFGetB (word), a = (std::uint8_t) TIFFGetA (word);
+                p[0] = a;
+                p[1] = unpremultiply (r, a);
+                p[2] = unpremultiply (g, a);
+                p[3] = unpremultiply (b, a);
+            }
+        }
+
+        result.picture = std::move (picture);
+        return result;
+    }
+}
+
 Decoded read (const juce::File& file)
 {
     silenceLibtiff();
-    Decoded result;
 
     if (! file.existsAsFile())
-        return result;
+        return {};
 
-    TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "r");
+    return decodeAndClose (TIFFOpen (file.getFullPathName().toRawUTF8(), "r"));
+}
 
-    if (tif == nullptr)
-        return result;
+Decoded readFromMemory (const void* data, std::size_t numBytes)
+{
+    silenceLibtiff();
 
-    std::uint32_t width = 0, height = 0;
-    TIFFGetField (tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField (tif, TIFFTAG_IMAGELENGTH, &height);
+    if (data == nullptr || numBytes == 0)
+        return {};
 
-    float resolution = 0.0f;
-    if (TIFFGetField (tif, TIFFTAG_XRESOLUTION, &resolution) == 1)
-        result.dpiX = resolution;
-    if (TIFFGetField (tif, TIFFTAG_YRESOLUTION, &resolution) == 1)
-        result.dpiY = resolution;
+    MemoryTiff memory;
+    memory.bytes.assign (static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + numBytes);
 
-    char message[1024] = {};
-
-    if (! PixelLimits::isAcceptableSize (width, height) || TIFFRGBAImageOK (tif, message) != 1)
-    {
-        TIFFClose (tif);
-        return result;
-    }
-
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes ((int) width, (int) height));
-
-    // The picture's buffer (width x height x 4 bytes) serves as libtiff's raster of 32-bit words,
-    // read top row first; each word's bytes R, G, B, A are then turned into A, R, G, B in place.
-    if (! picture->isValid()
-         || TIFFReadRGBAImageOriented (tif, width, height, reinterpret_cast<std::uint32_t*> (picture->getPixels()),
-                                       ORIENTATION_TOPLEFT, 0) != 1)
-    {
-        TIFFClose (tif);
-        return result;
-    }
-
-    TIFFClose (tif);
-
-    for (int y = 0; y < (int) height; ++y)
-    {
-        std::uint8_t* __restrict p = picture->getRowPointer (y);
-
-        for (std::uint32_t x = 0; x < width; ++x, p += 4)
-        {
-            std::uint32_t word;
-            std::memcpy (&word, p, 4);
-            const auto r = (std::uint8_t) TIFFGetR (word), g = (std::uint8_t) TIFFGetG (word);
-            const auto b = (std::uint8_t) TIFFGetB (word), a = (std::uint8_t) TIFFGetA (word);
-            p[0] = a;
-            p[1] = unpremultiply (r, a);
-            p[2] = unpremultiply (g, a);
-            p[3] = unpremultiply (b, a);
-        }
-    }
-
-    result.picture = std::move (picture);
-    return result;
+    return decodeAndClose (TIFFClientOpen ("picture", "rm", &memory, MemoryTiff::readProc, MemoryTiff::writeProc,
+                                           MemoryTiff::seekProc, MemoryTiff::closeProc, MemoryTiff::sizeProc,
+                                           MemoryTiff::mapProc, MemoryTiff::unmapProc));
 }
 
 bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::MemoryBlock& out)

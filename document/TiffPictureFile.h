@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+
 /** TIFF pictures through libtiff.
 
     Reading takes width (tag 256), height (257), XResolution (282) and YResolution (283) and
@@ -34,6 +36,9 @@ namespace TiffPictureFile
                  above the pixel cap), memory runs out or the pixels cannot be read
     */
     Decoded read (const juce::File& file);
+
+    /** Reads TIFF bytes in memory, as read() reads a file. */
+    Decoded readFromMemory (const void* data, std::size_t numBytes);
 
     /** Encodes a picture as a TIFF file in memory.
         @param picture  a valid picture

@@ -1,6 +1,7 @@
 #include "DocumentFixtures.h"
 #include "document/PictureDocument.h"
 #include "document/PictureOpener.h"
+#include "document/TiffPictureFile.h"
 #include "document/WorkingPicture.h"
 #include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/JpegMarkers.h"
@@ -87,6 +88,12 @@ TEST (PictureOpener, TiffKindsOpenWithTheirResolution)
         const auto right = quadrantColour (*opened.fullSize, 1, 1);
         EXPECT_EQ (right & 0xff, c.options.alpha ? 128u : 255u) << n;
         EXPECT_TRUE (near (right | 0xff, white, 2)) << n;
+
+        const auto bytes = PictureFileWalkers::load (file);
+        const auto fromMemory = TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize());
+        ASSERT_NE (fromMemory.picture, nullptr);
+        EXPECT_EQ (std::memcmp (fromMemory.picture->getPixels(), opened.fullSize->getPixels(), opened.fullSize->getByteCount()), 0);
+        EXPECT_EQ (fromMemory.dpiX, opened.dpiX);
     }
 }
 
