@@ -1,6 +1,6 @@
 #include "document/ExifResolution.h"
 
-#include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/ExifOrientation.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +9,6 @@ namespace
 {
     constexpr std::size_t exifHeaderBytes = 6;
     constexpr int typeRational = 5;
-    constexpr int app1 = 0xe1;
 
     struct Reader
     {
@@ -87,22 +86,7 @@ Values readFromPayload (const void* payload, std::size_t numBytes) noexcept
 
 Values readFromProperties (const juce::NamedValueSet& properties)
 {
-    const int count = JpegMarkers::getCount (properties);
-
-    for (int k = 1; k <= count; ++k)
-    {
-        if (! properties.contains (JpegMarkers::codeKey (k)))
-            break;
-
-        if ((int) properties.getWithDefault (JpegMarkers::codeKey (k), 0) != app1)
-            continue;
-
-        const auto payload = JpegMarkers::getPayload (properties, k);
-
-        if (payload.getSize() >= exifHeaderBytes && std::memcmp (payload.getData(), "Exif\0\0", exifHeaderBytes) == 0)
-            return readFromPayload (payload.getData(), payload.getSize());
-    }
-
-    return {};
+    const auto payload = ExifOrientation::firstExifPayload (properties);
+    return readFromPayload (payload.getData(), payload.getSize());
 }
 }

@@ -30,16 +30,15 @@ PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
 
 bool PictureDocument::setPicture (KwRef<KwImageRgbaBytes> picture)
 {
-    if (picture == nullptr || ! picture->isValid())
-        return false;
-
-    auto newWorking = WorkingPicture::make (*picture);
-
-    if (newWorking == nullptr)
-        return false;
-
+    auto previous = std::move (fullSize);
     fullSize = std::move (picture);
-    working = std::move (newWorking);
+
+    if (! remakeWorkingPicture())
+    {
+        fullSize = std::move (previous);
+        return false;
+    }
+
     file = juce::File();
     properties.clear();
     dpiX = dpiY = 72.0f;
