@@ -226,7 +226,7 @@ bool writeTiff (const juce::File& file, int width, int height, const TiffOptions
 
             for (int s = 0; s < samples; ++s)
             {
-                auto* p = row.data() + ((std::size_t) x * samples + s) * bytesPerSample;
+                auto* p = row.data() + ((std::size_t) x * (std::size_t) samples + (std::size_t) s) * (std::size_t) bytesPerSample;
 
                 if (bytesPerSample == 2)
                 {
