@@ -156,9 +156,9 @@ void Watercolor::render (LayerRenderContext& context)
     Layer::render (context);
 
     KwImageRgbaBytes* input = context.input;
-    KwImageRgbaBytes* output = getOutputCache();
+    KwImageRgbaBytes* painted = getOutputCache();
 
-    if (input == nullptr || output == nullptr || ! input->isValid())
+    if (input == nullptr || painted == nullptr || ! input->isValid())
         return;
 
     WatercolorRenderJob job;
@@ -175,7 +175,7 @@ void Watercolor::render (LayerRenderContext& context)
     job.fitToWorkBox = ! context.presetThumbnail;
     job.seed = hasFixedSeed ? fixedSeed : static_cast<std::uint64_t> (juce::Random::getSystemRandom().nextInt64());
 
-    renderWatercolor (*input, *output, job);
+    renderWatercolor (*input, *painted, job);
 
     // Keep what the render built unless the message thread dropped a picture meanwhile (then
     // the next render rebuilds it from the new settings).

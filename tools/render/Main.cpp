@@ -8,7 +8,6 @@
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
 // FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints a message and exits non-zero.
 
-#include "imaging/stored/XmlText.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/pixels/ImageTransforms.h"
 #include "imaging/formats/JuceImageConversion.h"
@@ -126,10 +125,9 @@ int main (int argc, char** argv)
     if (presetPath.isNotEmpty())
     {
         const juce::File presetFile = cwd.getChildFile (presetPath);
-        auto xml = XmlText::parseFile (presetFile);
         KwPropertySet preset;
 
-        if (xml == nullptr || ! preset.loadFromPlistXml (*xml))
+        if (! preset.loadFromPlistFile (presetFile))
             return fail ("cannot read the preset " + presetFile.getFullPathName());
 
         layer->loadSettings (preset, {});
