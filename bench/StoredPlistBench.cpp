@@ -46,7 +46,7 @@ namespace
 
         for (auto _ : state)
         {
-            auto picture = KwRef<KwImageRgbaBytes>::adopt (ImagePropertyPayload::decodeRgba (text));
+            auto picture = ImagePropertyPayload::decodeRgba (text);
             benchmark::DoNotOptimize (picture.get());
         }
     }

@@ -113,7 +113,7 @@ namespace
     }
 
     template <class Image>
-    Image* decode (juce::StringRef text, int bytesPerPixel, StoredPictureBudget& budget)
+    KwRef<Image> decode (juce::StringRef text, int bytesPerPixel, StoredPictureBudget& budget)
     {
         if (text.isEmpty())
             return nullptr;
@@ -126,7 +126,7 @@ namespace
         int width = 0, height = 0;
 
         if (! readHeader (in, flag, width, height))
-            return new (std::nothrow) Image();
+            return KwRef<Image>::adopt (new (std::nothrow) Image());
 
         const auto numBytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * (std::size_t) bytesPerPixel;
         std::vector<std::uint8_t> inflated;
@@ -134,12 +134,12 @@ namespace
         // The picture is allocated only once its data has arrived whole, and charged to the
         // budget of the file it comes from.
         if (! budget.allows (numBytes) || ! inflateGrowing (in, numBytes, inflated) || ! budget.take (numBytes))
-            return new (std::nothrow) Image();
+            return KwRef<Image>::adopt (new (std::nothrow) Image());
 
-        Image* image = Image::create (width, height);
+        auto image = Image::create (width, height);
 
         if (image == nullptr)
-            return new (std::nothrow) Image();
+            return KwRef<Image>::adopt (new (std::nothrow) Image());
 
         std::uint8_t* __restrict pixels = image->getRowPointer (0);
         const std::uint8_t* __restrict source = inflated.data();
@@ -175,49 +175,49 @@ bool ImagePropertyPayload::write (KwPropertySet& set, const juce::String& baseKe
                  : writeCompressed (set, baseKey, mask.getWidth(), mask.getHeight(), mask.getData(), mask.getByteCount());
 }
 
-KwImageRgbaBytes* ImagePropertyPayload::decodeRgba (juce::StringRef text, StoredPictureBudget& budget)
+KwRef<KwImageRgbaBytes> ImagePropertyPayload::decodeRgba (juce::StringRef text, StoredPictureBudget& budget)
 {
     return decode<KwImageRgbaBytes> (text, 4, budget);
 }
 
-KwImageAlphaByte* ImagePropertyPayload::decodeAlpha (juce::StringRef text, StoredPictureBudget& budget)
+KwRef<KwImageAlphaByte> ImagePropertyPayload::decodeAlpha (juce::StringRef text, StoredPictureBudget& budget)
 {
     return decode<KwImageAlphaByte> (text, 1, budget);
 }
 
-KwImageRgbaBytes* ImagePropertyPayload::decodeRgba (juce::StringRef text)
+KwRef<KwImageRgbaBytes> ImagePropertyPayload::decodeRgba (juce::StringRef text)
 {
     StoredPictureBudget budget;
     return decodeRgba (text, budget);
 }
 
-KwImageAlphaByte* ImagePropertyPayload::decodeAlpha (juce::StringRef text)
+KwRef<KwImageAlphaByte> ImagePropertyPayload::decodeAlpha (juce::StringRef text)
 {
     StoredPictureBudget budget;
     return decodeAlpha (text, budget);
 }
 
 template <>
-KwImageRgbaBytes* createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget)
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget)
 {
     return ImagePropertyPayload::decodeRgba (set.getValue (baseKey + "_data"), budget);
 }
 
 template <>
-KwImageAlphaByte* createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget)
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget)
 {
     return ImagePropertyPayload::decodeAlpha (set.getValue (baseKey + "_data"), budget);
 }
 
 template <>
-KwImageRgbaBytes* createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey)
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey)
 {
     StoredPictureBudget budget;
     return createFromPropertySet<KwImageRgbaBytes> (set, baseKey, budget);
 }
 
 template <>
-KwImageAlphaByte* createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey)
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey)
 {
     StoredPictureBudget budget;
     return createFromPropertySet<KwImageAlphaByte> (set, baseKey, budget);

@@ -47,23 +47,23 @@ namespace ImagePropertyPayload
         allocated, and its bytes charged to budget, only once the data has reached the declared
         size.
 
-        @returns nullptr for an empty text; otherwise a new picture (count 1, owned by the caller):
-                 the stored one; or an empty picture (0 x 0, no buffer) when the text is not a
-                 memory block, the bytes are not a zlib stream, a size is missing, <= 0 or beyond
-                 the pixel cap, the data ends before the declared size, the budget cannot pay for
-                 the picture, or memory runs out. With flag != 0 the four bytes of every pixel are
-                 reversed (stored blue, green, red, alpha).
+        @returns nullptr for an empty text; otherwise a new picture: the stored one; or an empty
+                 picture (0 x 0, no buffer) when the text is not a memory block, the bytes are not
+                 a zlib stream, a size is missing, <= 0 or beyond the pixel cap, the data ends
+                 before the declared size, the budget cannot pay for the picture, or memory runs
+                 out. With flag != 0 the four bytes of every pixel are reversed (stored blue,
+                 green, red, alpha).
     */
-    KwImageRgbaBytes* decodeRgba (juce::StringRef text, StoredPictureBudget& budget);
+    KwRef<KwImageRgbaBytes> decodeRgba (juce::StringRef text, StoredPictureBudget& budget);
 
     /** The same for a mask; the flag has no effect on masks. */
-    KwImageAlphaByte* decodeAlpha (juce::StringRef text, StoredPictureBudget& budget);
+    KwRef<KwImageAlphaByte> decodeAlpha (juce::StringRef text, StoredPictureBudget& budget);
 
     /** decodeRgba with a budget of its own (StoredPictureBudget::defaultBytes). */
-    KwImageRgbaBytes* decodeRgba (juce::StringRef text);
+    KwRef<KwImageRgbaBytes> decodeRgba (juce::StringRef text);
 
     /** decodeAlpha with a budget of its own. */
-    KwImageAlphaByte* decodeAlpha (juce::StringRef text);
+    KwRef<KwImageAlphaByte> decodeAlpha (juce::StringRef text);
 }
 
 /** Reads a picture stored under baseKey in the compressed form.
@@ -71,26 +71,25 @@ namespace ImagePropertyPayload
     Only the two specialisations below exist: createFromPropertySet<KwImageRgbaBytes> and
     createFromPropertySet<KwImageAlphaByte>.
 
-    @returns nullptr when baseKey + "_data" is missing or empty; otherwise a new picture with
-             count 1, owned by the caller, as ImagePropertyPayload::decodeRgba/decodeAlpha give
-             (an empty 0 x 0 picture when the value cannot be decoded or its size is refused),
-             charged to budget
+    @returns a null handle when baseKey + "_data" is missing or empty; otherwise a new picture
+             as ImagePropertyPayload::decodeRgba/decodeAlpha give (an empty 0 x 0 picture when the
+             value cannot be decoded or its size is refused), charged to budget
 */
 template <class Image>
-Image* createFromPropertySet (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget);
+KwRef<Image> createFromPropertySet (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget);
 
 template <>
-KwImageRgbaBytes* createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget);
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget);
 
 template <>
-KwImageAlphaByte* createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget);
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget);
 
 /** The same with a budget of its own (StoredPictureBudget::defaultBytes). */
 template <class Image>
-Image* createFromPropertySet (const KwPropertySet& set, const juce::String& baseKey);
+KwRef<Image> createFromPropertySet (const KwPropertySet& set, const juce::String& baseKey);
 
 template <>
-KwImageRgbaBytes* createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey);
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey);
 
 template <>
-KwImageAlphaByte* createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey);
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey);

@@ -105,7 +105,7 @@ void KwPropertySet::readFoldedImages (StoredPictureBudget& budget)
 
     for (int i = 0; i < imageCount; ++i)
     {
-        auto image = KwRef<KwImageRgbaBytes>::adopt (createFromPropertySet<KwImageRgbaBytes> (*this, indexedKey ("propertyImage", i), budget));
+        auto image = createFromPropertySet<KwImageRgbaBytes> (*this, indexedKey ("propertyImage", i), budget);
 
         if (image == nullptr)
             break;
@@ -119,7 +119,7 @@ void KwPropertySet::readFoldedImages (StoredPictureBudget& budget)
 
     for (int i = 0; i < maskCount; ++i)
     {
-        auto mask = KwRef<KwImageAlphaByte>::adopt (createFromPropertySet<KwImageAlphaByte> (*this, indexedKey ("propertyAlphaImage", i), budget));
+        auto mask = createFromPropertySet<KwImageAlphaByte> (*this, indexedKey ("propertyAlphaImage", i), budget);
 
         if (mask == nullptr)
             break;
