@@ -72,7 +72,17 @@ bool KwPropertySet::loadFromPlist (const XmlText::Plist& plist, std::shared_ptr<
         pairs.reserve (plist.pairs.size());
 
         for (const auto& [key, value] : plist.pairs)
-            setValue (key, value);
+        {
+            if (key.isEmpty())
+                continue;
+
+            const auto [position, added] = pairIndex.try_emplace (key, pairs.size());
+
+            if (added)
+                pairs.push_back ({ key, value });
+            else
+                pairs[position->second].value = value;
+        }
 
         pictureBudget = budget;
     }

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -58,19 +59,42 @@ namespace
         return true;
     }
 
-    /** All character data inside element, in document order; false when it is not valid UTF-8. */
-    bool allText (pugi::xml_node element, juce::String& result)
+    /** All character data inside element, in document order; false when it is not valid UTF-8.
+        The document's bytes were checked already, so only text that character references made
+        (mayHoldReferences) needs checking again.
+    */
+    bool allText (pugi::xml_node element, bool mayHoldReferences, juce::String& result)
     {
-        std::string bytes;
+        const auto only = element.first_child();
+        const char* bytes = nullptr;
+        std::size_t numBytes = 0;
+        std::string joined;
 
-        for (SubtreeWalk walk (element); walk.current(); walk.advance())
-            if (isText (walk.current()))
-                bytes += walk.current().value();
+        if (! only)
+        {
+            result = {};
+            return true;
+        }
 
-        if (! isValidUtf8 (bytes.data(), bytes.size()))
+        if (! only.next_sibling() && isText (only))
+        {
+            bytes = only.value();
+            numBytes = std::strlen (bytes);
+        }
+        else
+        {
+            for (SubtreeWalk walk (element); walk.current(); walk.advance())
+                if (isText (walk.current()))
+                    joined += walk.current().value();
+
+            bytes = joined.data();
+            numBytes = joined.size();
+        }
+
+        if (mayHoldReferences && ! isValidUtf8 (bytes, numBytes))
             return false;
 
-        result = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+        result = juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
         return true;
     }
 
@@ -164,6 +188,7 @@ std::optional<Plist> readPlist (const void* data, std::size_t numBytes)
     if (! root)
         return std::nullopt;
 
+    const bool mayHoldReferences = std::search (text, text + numBytes, "&#", "&#" + 2) != text + numBytes;
     Plist plist;
     const auto dict = firstElementIn (root);
     plist.hasDictionary = static_cast<bool> (dict);
@@ -173,7 +198,8 @@ std::optional<Plist> readPlist (const void* data, std::size_t numBytes)
         const auto value = elementAfter (key);
         std::pair<juce::String, juce::String> pair;
 
-        if (! allText (key, pair.first) || (value && ! allText (value, pair.second)))
+        if (! allText (key, mayHoldReferences, pair.first)
+             || (value && ! allText (value, mayHoldReferences, pair.second)))
             return std::nullopt;
 
         plist.pairs.push_back (std::move (pair));
