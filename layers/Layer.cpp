@@ -104,7 +104,7 @@ void Layer::copySettingsFrom (const Layer& other)
 
         KwPropertySet subSettings;
 
-        if (! LayerSettingsText::fromPlistText (settings.getValue ("SubLayerEffectDictionary" + suffix, {}), subSettings))
+        if (! LayerSettingsText::fromPlistText (settings.getValue ("SubLayerEffectDictionary" + suffix, {}), subSettings, settings.getPictureBudget()))
             continue;
 
         sub->loadSettings (subSettings, plain);

@@ -12,9 +12,9 @@ jobs="$(nproc)"
 extra=()
 selection=()
 case "$config" in
-  release)  extra=(-DCMAKE_BUILD_TYPE=Release) ;;
-  sanitize) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF) ;;
-  tsan)     extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF)
+  release)  extra=(-DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON) ;;
+  sanitize) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON) ;;
+  tsan)     extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON)
             selection=(-R 'Thread|Band|Parallel') ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac

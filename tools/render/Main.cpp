@@ -144,10 +144,9 @@ int main (int argc, char** argv)
     if (presetPath.isNotEmpty())
     {
         const juce::File presetFile = cwd.getChildFile (presetPath);
-        auto xml = XmlText::parseFile (presetFile);
         KwPropertySet preset;
 
-        if (xml == nullptr || ! preset.loadFromPlistXml (*xml))
+        if (! preset.loadFromPlistFile (presetFile))
             return fail ("cannot read the preset " + presetFile.getFullPathName());
 
         layer->loadSettings (preset, {});
