@@ -124,3 +124,41 @@ TEST (KwSlider, DisabledLookIsDarker)
     EXPECT_EQ (WidgetTest::pixel (disabledShot, 30, y).getRed(), 28);
     EXPECT_FALSE (control.getSlider().isEnabled());
 }
+
+TEST (KwSlider, DragWritesNothingUntilReleaseAndNothingWhenBackAtStart)
+{
+    WidgetTest::FakeController controller;
+    KwSlider control ("s", &controller.workspace);
+    controller.workspace.addAndMakeVisible (control);
+    control.setBounds (0, 0, 205, 20);
+    auto& inner = control.getSlider();
+    float value = 0.2f;
+    inner.boundFloat = &value;
+    control.update();
+    CountingListener listener;
+    control.addSliderListener (&listener);
+
+    const auto xFor = [&inner] (double v) { return (float) inner.getPositionOfValue (v); };
+    const auto at = [&inner] (float x) { return WidgetTest::mouseEventAt (inner, x, 10.0f); };
+
+    // Out to 0.7 and back to 0.2 before releasing: nothing written, nobody told.
+    inner.mouseDown (at (xFor (0.2)));
+    inner.mouseDrag (at (xFor (0.7)));
+    EXPECT_NEAR (inner.getValue(), 0.7, 0.011);
+    EXPECT_FLOAT_EQ (value, 0.2f);
+    inner.mouseDrag (at (xFor (0.2)));
+    inner.mouseUp (at (xFor (0.2)));
+    WidgetTest::pumpMessages();
+    EXPECT_FLOAT_EQ (value, 0.2f);
+    EXPECT_TRUE (listener.names.isEmpty());
+
+    // Released at 0.7: written at once, listeners afterwards.
+    inner.mouseDown (at (xFor (0.2)));
+    inner.mouseDrag (at (xFor (0.7)));
+    inner.mouseUp (at (xFor (0.7)));
+    EXPECT_NEAR (value, 0.7f, 0.011f);
+    EXPECT_TRUE (listener.names.isEmpty());
+    WidgetTest::pumpMessages();
+    EXPECT_EQ (listener.names.size(), 1);
+    controller.workspace.removeAllChildren();
+}
