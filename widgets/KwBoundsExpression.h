@@ -15,3 +15,6 @@
     Add the component to its parent first: "parent" is resolved against the current parent.
 */
 void setBoundsExpression (juce::Component& component, const juce::String& expression);
+
+/** The last expression given to setBoundsExpression for component; empty when none was. */
+juce::String getBoundsExpression (const juce::Component& component);

@@ -136,6 +136,7 @@ TEST (KwMainLookAndFeel, MenuItemsUseAFiveQuarterHeightLeftBorderAndBothLooksDif
 
 TEST (KwSharedLookAndFeels, OneInstancePerClassDestroyedAtShutdownAndResetAsDefault)
 {
+    destroySharedLookAndFeels();   // start from none: earlier tests' sliders and scrollers made theirs
     auto& first = KwSharedLookAndFeels::get<KwMainLookAndFeel>();
     EXPECT_EQ (&first, &KwSharedLookAndFeels::get<KwMainLookAndFeel>());
     auto& window = KwSharedLookAndFeels::setAsDefault<KwMainWindowLookAndFeel>();
