@@ -2,7 +2,6 @@
 
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/stored/KwPropertySet.h"
-#include "imaging/stored/XmlText.h"
 #include "online/HttpFetch.h"
 #include "platform/AtomicFileWriter.h"
 
@@ -93,10 +92,9 @@ void NotificationCenter::loadReminders()
 {
     for (auto& file : findReminderFiles())
     {
-        auto xml = XmlText::parseFile (file, maxPlistBytes + QuorNotification::maxPictureBytes * 2);
         KwPropertySet set;
 
-        if (xml == nullptr || ! set.loadFromPlistXml (*xml))
+        if (file.getSize() > maxPlistBytes + QuorNotification::maxPictureBytes * 2 || ! set.loadFromPlistFile (file))
             continue;
 
         auto reminder = std::make_unique<QuorNotification>();
@@ -196,10 +194,10 @@ void NotificationCenter::handleAsyncUpdate()
 
 bool NotificationCenter::hasSeenNotification (const QuorNotification& notification) const
 {
-    auto xml = XmlText::parseFile (getSeenListFile(), maxPlistBytes);
     KwPropertySet set;
 
-    return xml != nullptr && set.loadFromPlistXml (*xml) && notification.notificationId.isNotEmpty()
+    return getSeenListFile().getSize() <= maxPlistBytes && set.loadFromPlistFile (getSeenListFile())
+        && notification.notificationId.isNotEmpty()
         && set.getBoolValue (notification.notificationId, false);
 }
 
@@ -216,9 +214,8 @@ bool NotificationCenter::markNotificationSeen (const QuorNotification& notificat
         return false;
 
     KwPropertySet set;
-    if (auto xml = XmlText::parseFile (getSeenListFile(), maxPlistBytes))
-        if (! set.loadFromPlistXml (*xml))
-            set = KwPropertySet();
+    if (getSeenListFile().getSize() > maxPlistBytes || ! set.loadFromPlistFile (getSeenListFile()))
+        set = KwPropertySet();
 
     set.setValue (notification.notificationId, "1");
 

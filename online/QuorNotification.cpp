@@ -3,14 +3,12 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "imaging/stored/MemoryBlockText.h"
-#include "imaging/stored/XmlText.h"
 
 bool QuorNotification::readNotificationFile (const juce::String& plistText)
 {
-    auto xml = XmlText::parse (plistText);
     KwPropertySet set;
 
-    if (xml == nullptr || ! set.loadFromPlistXml (*xml))
+    if (! set.loadFromPlistText (plistText))
         return false;
 
     notificationId = set.getValue ("notificationID");
@@ -25,7 +23,7 @@ bool QuorNotification::readNotificationFile (const juce::String& plistText)
     return true;
 }
 
-void QuorNotification::loadFromProperties (const juce::PropertySet& set)
+void QuorNotification::loadFromProperties (const KwPropertySet& set)
 {
     notificationId = set.getValue ("notificationID");
 

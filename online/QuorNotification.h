@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+class KwPropertySet;
+
 /** One notification from the maker: a picture that opens a web page when clicked.
 
     Everything in it comes from the maker's server or from reminder files and is outside input:
@@ -22,7 +24,7 @@ struct QuorNotification
 
     /** Reads a reminder's property set ("notificationID", "image", "imageURL", "navigateToURL",
         "notificationURL", "blacklist", "productID"). */
-    void loadFromProperties (const juce::PropertySet& set);
+    void loadFromProperties (const KwPropertySet& set);
 
     /** True when the lower-case bundle identifier contains a lower-case blacklist entry. */
     bool isBlacklisted (const juce::String& bundleIdentifier) const;
