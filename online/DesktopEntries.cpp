@@ -1,0 +1,223 @@
+#include "online/DesktopEntries.h"
+
+#include <algorithm>
+
+namespace DesktopEntries
+{
+namespace
+{
+    constexpr juce::int64 maxEntryBytes = 256 * 1024;
+}
+
+juce::Array<juce::File> dataFolders()
+{
+    juce::Array<juce::File> folders;
+    const auto home = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    folders.add (juce::File::isAbsolutePath (home) ? juce::File (home)
+                                                   : juce::File ("~/.local/share"));
+
+    auto dirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+    if (dirs.isEmpty())
+        dirs = "/usr/local/share:/usr/share";
+
+    for (auto& d : juce::StringArray::fromTokens (dirs, ":", {}))
+        if (juce::File::isAbsolutePath (d))
+            folders.add (juce::File (d));
+
+    return folders;
+}
+
+juce::Array<juce::File> applicationFolders()
+{
+    juce::Array<juce::File> result;
+    for (auto& f : dataFolders())
+        result.add (f.getChildFile ("applications"));
+    return result;
+}
+
+bool readEntry (const juce::File& file, Entry& entry)
+{
+    if (! file.existsAsFile() || file.getSize() > maxEntryBytes)
+        return false;
+
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+
+    bool inGroup = false;
+    juce::String type, hidden, noDisplay, mime;
+    entry = {};
+    entry.file = file;
+
+    for (auto& raw : lines)
+    {
+        const auto line = raw.trim();
+        if (line.startsWithChar ('['))
+        {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+
+        if (! inGroup || line.startsWithChar ('#') || ! line.containsChar ('='))
+            continue;
+
+        const auto key = line.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto value = line.fromFirstOccurrenceOf ("=", false, false).trim();
+
+        if (key == "Type")             type = value;
+        else if (key == "Name")        entry.name = value;
+        else if (key == "Exec")        entry.exec = value;
+        else if (key == "Icon")        entry.icon = value;
+        else if (key == "Hidden")      hidden = value;
+        else if (key == "NoDisplay")   noDisplay = value;
+        else if (key == "MimeType")    mime = value;
+    }
+
+    entry.mimeTypes = juce::StringArray::fromTokens (mime, ";", {});
+    entry.mimeTypes.removeEmptyStrings();
+
+    return type == "Application" && hidden != "true" && noDisplay != "true" && entry.exec.isNotEmpty();
+}
+
+bool acceptsPictures (const Entry& entry)
+{
+    for (auto& m : entry.mimeTypes)
+        if (m.trim().equalsIgnoreCase ("image/png") || m.trim().equalsIgnoreCase ("image/jpeg"))
+            return true;
+
+    return false;
+}
+
+juce::StringArray buildArguments (const juce::String& exec, const juce::File& file)
+{
+    juce::StringArray args;
+    juce::String current;
+    bool inQuotes = false, hasArg = false, placed = false;
+
+    for (auto p = exec.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (inQuotes)
+        {
+            if (c == '"')
+                inQuotes = false;
+            else if (c == '\\' && ! p.isEmpty())
+                current << juce::String::charToString (p.getAndAdvance());
+            else
+                current << juce::String::charToString (c);
+            continue;
+        }
+
+        if (c == '"')
+        {
+            inQuotes = true;
+            hasArg = true;
+        }
+        else if (c == ' ' || c == '\t')
+        {
+            if (hasArg)
+                args.add (current);
+            current.clear();
+            hasArg = false;
+        }
+        else if (c == '%' && ! p.isEmpty())
+        {
+            const auto code = p.getAndAdvance();
+            if (code == '%')
+            {
+                current << "%";
+                hasArg = true;
+            }
+            else if (code == 'f' || code == 'F' || code == 'u' || code == 'U')
+            {
+                current << file.getFullPathName();
+                hasArg = true;
+                placed = true;
+            }
+        }
+        else
+        {
+            current << juce::String::charToString (c);
+            hasArg = true;
+        }
+    }
+
+    if (inQuotes)
+        return {};
+
+    if (hasArg)
+        args.add (current);
+
+    if (args.isEmpty())
+        return {};
+
+    if (! placed)
+        args.add (file.getFullPathName());
+
+    return args;
+}
+
+std::vector<Entry> findPictureApplications (const juce::Array<juce::File>& folders, const juce::File& ownExecutable)
+{
+    std::vector<Entry> found;
+    juce::StringArray seenNames;
+
+    for (auto& folder : folders)
+    {
+        if (! folder.isDirectory())
+            continue;
+
+        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.desktop");
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+                   { return a.getFileName() < b.getFileName(); });
+
+        for (auto& file : files)
+        {
+            if (seenNames.contains (file.getFileName()))
+                continue;
+
+            seenNames.add (file.getFileName());
+            Entry entry;
+
+            if (! readEntry (file, entry) || ! acceptsPictures (entry))
+                continue;
+
+            const auto program = buildArguments (entry.exec, juce::File ("/x"))[0];
+            if (program.isNotEmpty() && juce::File::isAbsolutePath (program) && juce::File (program) == ownExecutable)
+                continue;
+
+            found.push_back (entry);
+        }
+    }
+
+    return found;
+}
+
+juce::File findIconFile (const Entry& entry, const juce::Array<juce::File>& folders)
+{
+    if (entry.icon.isEmpty())
+        return {};
+
+    if (juce::File::isAbsolutePath (entry.icon))
+        return juce::File (entry.icon).existsAsFile() ? juce::File (entry.icon) : juce::File();
+
+    if (entry.icon.containsAnyOf ("/\\") || entry.icon.contains (".."))
+        return {};
+
+    for (auto& data : folders)
+    {
+        for (auto size : { "48x48", "32x32", "64x64", "128x128", "256x256" })
+        {
+            auto f = data.getChildFile ("icons/hicolor").getChildFile (size).getChildFile ("apps").getChildFile (entry.icon + ".png");
+            if (f.existsAsFile())
+                return f;
+        }
+
+        auto pixmap = data.getChildFile ("pixmaps").getChildFile (entry.icon + ".png");
+        if (pixmap.existsAsFile())
+            return pixmap;
+    }
+
+    return {};
+}
+}

@@ -1,0 +1,169 @@
+#include "online/KwProShareSendToAppController.h"
+
+#include "imaging/formats/ImageFormats.h"
+
+#include <iostream>
+
+class KwProShareSendToAppController::FindQuorbixAppsThread : public juce::Thread
+{
+public:
+    FindQuorbixAppsThread (const Options& o, juce::WeakReference<KwProShareSendToAppController> c)
+        : juce::Thread ({}), options (o), controller (std::move (c))
+    {
+    }
+
+    void run() override
+    {
+        std::vector<App> found;
+
+        for (auto& entry : DesktopEntries::findPictureApplications (options.applicationFolders, options.ownExecutable))
+        {
+            if (threadShouldExit())
+                return;
+
+            App app;
+            app.path = entry.file.getFullPathName();
+            app.label = entry.name.isNotEmpty() ? entry.name : entry.file.getFileNameWithoutExtension();
+            app.exec = entry.exec;
+
+            const auto iconFile = DesktopEntries::findIconFile (entry, options.dataFolders);
+            if (iconFile.existsAsFile() && iconFile.getSize() < 4 * 1024 * 1024)
+                app.icon = loadImageFromFile (iconFile);
+
+            found.push_back (std::move (app));
+        }
+
+        result = std::move (found);
+        juce::MessageManager::callAsync ([c = controller, this]
+        {
+            if (auto* self = c.get())
+                self->publish (std::move (result));
+        });
+    }
+
+    std::vector<App> result;
+
+private:
+    Options options;
+    juce::WeakReference<KwProShareSendToAppController> controller;
+};
+
+KwProShareSendToAppController::KwProShareSendToAppController (SendToDelegate* o)
+    : KwProShareSendToAppController (o, Options())
+{
+}
+
+KwProShareSendToAppController::KwProShareSendToAppController (SendToDelegate* o, Options opts)
+    : owner (o), options (std::move (opts))
+{
+    searchThread = std::make_unique<FindQuorbixAppsThread> (options, juce::WeakReference<KwProShareSendToAppController> (this));
+    searchThread->startThread (juce::Thread::Priority::normal);
+}
+
+KwProShareSendToAppController::~KwProShareSendToAppController()
+{
+    searchThread->signalThreadShouldExit();
+    searchThread->waitForThreadToExit (-1);
+    masterReference.clear();
+}
+
+void KwProShareSendToAppController::publish (std::vector<App> found)
+{
+    if (apps.empty())
+        apps = std::move (found);
+}
+
+void KwProShareSendToAppController::waitForSearch()
+{
+    searchThread->waitForThreadToExit (-1);
+
+    if (apps.empty())
+        publish (std::move (searchThread->result));
+}
+
+juce::StringArray KwProShareSendToAppController::getAppPaths() const
+{
+    juce::StringArray paths;
+    for (auto& a : apps)
+        paths.add (a.path);
+    return paths;
+}
+
+juce::Image KwProShareSendToAppController::getAppIcon (const juce::String& path) const
+{
+    for (auto& a : apps)
+        if (a.path == path)
+            return a.icon;
+
+    return {};
+}
+
+juce::File KwProShareSendToAppController::savePicture (const KwImageRgbaBytes* picture, const juce::String& name,
+                                                       juce::String& error) const
+{
+    if (picture == nullptr || ! picture->isValid())
+    {
+        error = "There is no picture to send.";
+        return {};
+    }
+
+    const auto folder = options.picturesFolder.getChildFile ("Quorbix");
+
+    if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
+    {
+        error = "The folder " + folder.getFullPathName() + " could not be created.";
+        return {};
+    }
+
+    auto bare = juce::File::createLegalFileName (name.fromLastOccurrenceOf ("/", false, false)).trim();
+    if (bare.isEmpty() || bare == "." || bare == "..")
+        bare = "Picture";
+
+    auto candidate = folder.getChildFile (bare + ".png");
+    for (int n = 1; candidate.exists(); ++n)
+        candidate = folder.getChildFile (bare + "(" + juce::String (n) + ").png");
+
+    const auto written = writePictureToFile (*picture, {}, candidate);
+    if (written.failed() || ! candidate.existsAsFile())
+    {
+        error = "The picture could not be written to " + candidate.getFullPathName() + ": " + written.getErrorMessage();
+        return {};
+    }
+
+    return candidate;
+}
+
+bool KwProShareSendToAppController::sendImageToApp (int itemId)
+{
+    const int index = itemId - 100;
+
+    if (owner == nullptr || index < 0 || index >= (int) apps.size())
+        return false;
+
+    const auto app = apps[(size_t) index];
+    auto name = owner->getCurrentPictureName().fromLastOccurrenceOf ("/", false, false);
+    if (name.containsChar ('.'))
+        name = name.upToLastOccurrenceOf (".", false, false);
+    const auto picture = owner->renderFullResolution();
+
+    juce::String error;
+    const auto file = savePicture (picture.get(), name, error);
+
+    if (! file.existsAsFile())
+    {
+        owner->showSendToFailure (error);
+        return false;
+    }
+
+    const auto args = DesktopEntries::buildArguments (app.exec, file);
+
+    if (args.isEmpty() || options.launcher == nullptr || ! options.launcher (args))
+    {
+        std::cout << "The process could not be started..." << std::endl;
+        owner->showSendToFailure (app.label + " could not be started.");
+        return false;
+    }
+
+    std::cout << "Yohoo!" << std::endl;
+    return true;
+}
