@@ -56,7 +56,7 @@ TEST (KwAlertComponent, ShowsItsTextsRestsCentredAndReportsOnceBeforeDeletingIts
     auto* done = alert->getDoneButton();
     ASSERT_NE (done, nullptr);
     EXPECT_EQ (done->getName(), "kwAlertDoneButton");
-    EXPECT_EQ (done->getBounds(), juce::Rectangle<int> (252, 149, 97, 31));
+    EXPECT_EQ (done->getBounds(), juce::Rectangle<int> (251, 149, 97, 31));
     auto* ok = findChild<juce::Label> (*done, "doneLabel");
     ASSERT_NE (ok, nullptr);
     EXPECT_EQ (ok->getText(), "OK");

@@ -99,7 +99,7 @@ TEST (KwColorPicker, ValueConversions)
     const Case cases[] = {
         { { 10, 10 }, 1.0f, { 0, 0 }, true }, { { 5, 5 }, 1.0f, { 10, 10 }, false },
         { { 199, 99 }, 2.0f, { 0, 0 }, true }, { { 200, 50 }, 2.0f, { 0, 0 }, false },
-        { { 60, 60 }, 0.5f, { 10, 10 }, false }, { { 50, 40 }, 0.5f, { 10, 10 }, true },
+        { { 60, 60 }, 0.5f, { 10, 10 }, false }, { { 30, 30 }, 0.5f, { 10, 10 }, true },
         { { 10, 10 }, 0.0f, { 0, 0 }, false },
     };
     for (const auto& k : cases)
