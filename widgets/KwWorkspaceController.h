@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class KwCanvasEyeDropper;
+
 /** What the widget kit needs of the workspace controller.
 
     Exactly one workspace controller exists while the interface is up; it implements this interface,
@@ -54,4 +56,7 @@ public:
 
     /** The main document window (call-out boxes are added to it); null when none. */
     virtual juce::Component* getMainWindowComponent() { return nullptr; }
+
+    /** The canvas's colour-picking access (see KwCanvasEyeDropper.h); null when none. */
+    virtual KwCanvasEyeDropper* getCanvasEyeDropper() { return nullptr; }
 };

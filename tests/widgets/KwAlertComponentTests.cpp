@@ -1,0 +1,134 @@
+#include "WidgetTestSupport.h"
+
+#include "widgets/KwAlertComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** Records each report with whether the alert was still alive and in the workspace then. */
+    struct AlertReceiver : KwControlChangedCallback
+    {
+        void controlChanged (juce::Component* sender) override
+        {
+            names.push_back (sender->getName());
+            stillInWorkspace.push_back (sender->getParentComponent() != nullptr);
+        }
+        std::vector<juce::String> names;
+        std::vector<bool> stillInWorkspace;
+    };
+
+    template <typename T>
+    T* findChild (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* c : parent.getChildren())
+            if (c->getName() == name)
+                if (auto* t = dynamic_cast<T*> (c))
+                    return t;
+        return nullptr;
+    }
+}
+
+TEST (KwAlertComponent, ShowsItsTextsRestsCentredAndReportsOnceBeforeDeletingItself)
+{
+    WidgetTest::ensureKitPictures();
+    WidgetTest::FakeController controller;
+    AlertReceiver receiver;
+
+    auto* alert = new KwAlertComponent ("ExceededLayers", "Too Many Layers",
+                                        "Cannot add this as it will exceed the maximum number of layers.", &receiver);
+    juce::Component::SafePointer<juce::Component> safe (alert);
+
+    EXPECT_EQ (alert->getName(), "ExceededLayers");
+    EXPECT_EQ (alert->getParentComponent(), &controller.workspace);
+    EXPECT_EQ (alert->getBounds(), juce::Rectangle<int> (100, -201, 600, 200));
+    EXPECT_EQ (controller.events, (std::vector<juce::String> { "begin:ExceededLayers" }));
+    EXPECT_TRUE (controller.alertFlag);
+
+    auto* title = findChild<juce::Label> (*alert, "KwAlertLabel");
+    ASSERT_NE (title, nullptr);
+    EXPECT_EQ (title->getText(), "Too Many Layers");
+    EXPECT_EQ (title->getBounds(), juce::Rectangle<int> (205, 35, 190, 23));
+    auto* painter = findChild<KwAlertPaintComponent> (*alert, "");
+    ASSERT_NE (painter, nullptr);
+    EXPECT_EQ (painter->text, "Cannot add this as it will exceed the maximum number of layers.");
+    EXPECT_EQ (painter->getBounds(), juce::Rectangle<int> (150, 55, 435, 90));
+    auto* done = alert->getDoneButton();
+    ASSERT_NE (done, nullptr);
+    EXPECT_EQ (done->getName(), "kwAlertDoneButton");
+    EXPECT_EQ (done->getBounds(), juce::Rectangle<int> (251, 149, 97, 31));
+    auto* ok = findChild<juce::Label> (*done, "doneLabel");
+    ASSERT_NE (ok, nullptr);
+    EXPECT_EQ (ok->getText(), "OK");
+    bool clicksOnLabel = true, clicksOnChildren = true;
+    ok->getInterceptsMouseClicks (clicksOnLabel, clicksOnChildren);
+    EXPECT_FALSE (clicksOnLabel);
+
+    // A press during the slide-in does nothing.
+    done->triggerClick();
+    WidgetTest::pumpMessages (30);
+    EXPECT_FALSE (alert->isDismissing());
+
+    WidgetTest::pumpMessages (450);
+    ASSERT_NE (safe.getComponent(), nullptr);
+    EXPECT_EQ (alert->getY(), -25);
+    controller.workspace.setSize (1000, 600);
+    EXPECT_EQ (alert->getBounds(), juce::Rectangle<int> (200, -25, 600, 200));
+
+    const auto snapshot = alert->createComponentSnapshot (alert->getLocalBounds());
+    WidgetTest::writeSnapshot (snapshot, "KwAlertComponent.png");
+
+    done->triggerClick();
+    WidgetTest::pumpMessages (150);
+    EXPECT_TRUE (alert->isDismissing());
+    EXPECT_TRUE (receiver.names.empty());
+
+    WidgetTest::pumpMessages (300);
+    ASSERT_EQ (receiver.names, (std::vector<juce::String> { "ExceededLayers" }));
+    EXPECT_TRUE (receiver.stillInWorkspace[0]);
+    EXPECT_EQ (controller.events.back(), "end:ExceededLayers");
+
+    WidgetTest::pumpMessages (400);
+    EXPECT_EQ (safe.getComponent(), nullptr);
+    EXPECT_EQ (controller.workspace.getNumChildComponents(), 0);
+    EXPECT_EQ (receiver.names.size(), 1u);
+}
+
+TEST (KwAlertComponent, TwoAlertsEachHoldTheirModalStateAndANullReceiverIsAllowed)
+{
+    WidgetTest::ensureKitPictures();
+    WidgetTest::FakeController controller;
+
+    KwAlertComponent::show ("first", "One", "First message", nullptr);
+    KwAlertComponent::show ("second", "Two", "Second message", nullptr);
+    WidgetTest::pumpMessages (450);
+    ASSERT_EQ (controller.workspace.getNumChildComponents(), 2);
+
+    auto* first = dynamic_cast<KwAlertComponent*> (controller.workspace.getChildComponent (0));
+    auto* second = dynamic_cast<KwAlertComponent*> (controller.workspace.getChildComponent (1));
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_EQ (first->getBounds(), second->getBounds());
+
+    second->getDoneButton()->triggerClick();
+    WidgetTest::pumpMessages (700);
+    EXPECT_EQ (controller.workspace.getNumChildComponents(), 1);
+    EXPECT_FALSE (controller.alertFlag);      // the first alert is still modal
+
+    first->getDoneButton()->triggerClick();
+    WidgetTest::pumpMessages (700);
+    EXPECT_EQ (controller.workspace.getNumChildComponents(), 0);
+    EXPECT_TRUE (controller.alertFlag);
+}
+
+TEST (KwAlertComponent, WithoutAControllerTheAlertStillEndsAndDeletesItself)
+{
+    WidgetTest::ensureKitPictures();
+    AlertReceiver receiver;
+    auto* alert = new KwAlertComponent ("lonely", "Title", "Message", &receiver);
+    juce::Component::SafePointer<juce::Component> safe (alert);
+    WidgetTest::pumpMessages (400);
+    alert->getDoneButton()->triggerClick();
+    WidgetTest::pumpMessages (800);
+    EXPECT_EQ (safe.getComponent(), nullptr);
+    EXPECT_EQ (receiver.names, (std::vector<juce::String> { "lonely" }));
+}

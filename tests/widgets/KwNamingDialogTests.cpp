@@ -1,0 +1,163 @@
+#include "WidgetTestSupport.h"
+
+#include "widgets/KwNamingDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct NameReceiver : KwNamingDialogCallback
+    {
+        void nameEntered (juce::String name, KwNamingDialog* dialog) override
+        {
+            names.push_back (name);
+            childrenAtCall.push_back (dialog->getNumChildComponents());
+            dialogNames.push_back (dialog->getName());
+        }
+        std::vector<juce::String> names;
+        std::vector<int> childrenAtCall;
+        std::vector<juce::String> dialogNames;
+    };
+
+    struct OpenDialog
+    {
+        OpenDialog (NameReceiver& receiver)
+            : dialog (new KwNamingDialog ("PresetSaveDialog", &receiver, "Save Preset")), safe (dialog)
+        {
+        }
+        KwNamingDialog* dialog;
+        juce::Component::SafePointer<KwNamingDialog> safe;
+    };
+
+    const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+    const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
+}
+
+TEST (KwNamingDialog, BuildsItsChildrenAndFiltersTheName)
+{
+    WidgetTest::ensureKitPictures();
+    WidgetTest::FakeController controller;
+    NameReceiver receiver;
+    OpenDialog open (receiver);
+    auto& d = *open.dialog;
+
+    EXPECT_EQ (d.getBounds(), juce::Rectangle<int> (200, -151, 400, 150));
+    EXPECT_EQ (controller.events, (std::vector<juce::String> { "begin:PresetSaveDialog" }));
+    ASSERT_NE (d.getNameEditor(), nullptr);
+    EXPECT_EQ (d.getNameEditor()->getName(), "presetNameBox");
+    EXPECT_EQ (d.getNameEditor()->getBounds(), juce::Rectangle<int> (125, 60, 150, 25));
+    EXPECT_EQ (d.getOkButton()->getName(), "savePresetDoneButton");
+    EXPECT_EQ (d.getOkButton()->getBounds(), juce::Rectangle<int> (205, 97, 71, 22));
+    EXPECT_EQ (d.getCancelButton()->getName(), "cancelPresetDoneButton");
+    EXPECT_EQ (d.getCancelButton()->getBounds(), juce::Rectangle<int> (124, 97, 71, 22));
+
+    auto& editor = *d.getNameEditor();
+    editor.insertTextAtCaret ("My Style!");
+    EXPECT_EQ (editor.getText(), "My Style");
+    editor.clear();
+    editor.insertTextAtCaret ("abcdefghij_-ABCDEFGHIJ0123456789");
+    EXPECT_EQ (editor.getText(), "abcdefghij_-ABCDEFGH");
+    editor.insertTextAtCaret ("x");
+    EXPECT_EQ (editor.getText().length(), 20);
+
+    WidgetTest::pumpMessages (550);
+    EXPECT_EQ (d.getY(), -25);
+    WidgetTest::writeSnapshot (d.createComponentSnapshot (d.getLocalBounds()), "KwNamingDialog.png");
+
+    EXPECT_TRUE (d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (d.getClickedButton(), nullptr);     // Shift+Escape does nothing
+    EXPECT_FALSE (d.keyPressed (juce::KeyPress ('a')));
+
+    d.keyPressed (escapeKey);
+    WidgetTest::pumpMessages (700);
+    EXPECT_EQ (open.safe.getComponent(), nullptr);
+    EXPECT_TRUE (receiver.names.empty());          // Cancel never calls the callback
+}
+
+TEST (KwNamingDialog, OkDeliversTheNameOnceAfterTheSlideOutAndAfterTheChildrenAreGone)
+{
+    WidgetTest::ensureKitPictures();
+    WidgetTest::FakeController controller;
+    NameReceiver receiver;
+    OpenDialog open (receiver);
+
+    // Return during the slide-in does nothing.
+    open.dialog->getNameEditor()->setText ("Watery", false);
+    open.dialog->keyPressed (returnKey);
+    EXPECT_EQ (open.dialog->getClickedButton(), nullptr);
+    WidgetTest::pumpMessages (550);
+
+    open.dialog->keyPressed (returnKey);
+    open.dialog->keyPressed (escapeKey);           // a second press during the slide-out is ignored
+    EXPECT_EQ (open.dialog->getClickedButton(), open.dialog->getOkButton());
+    EXPECT_EQ (controller.events.back(), "end:PresetSaveDialog");   // not modal at once
+
+    WidgetTest::pumpMessages (200);
+    EXPECT_TRUE (receiver.names.empty());          // still sliding out
+    ASSERT_NE (open.safe.getComponent(), nullptr);
+
+    WidgetTest::pumpMessages (600);
+    EXPECT_EQ (receiver.names, (std::vector<juce::String> { "Watery" }));
+    EXPECT_EQ (receiver.childrenAtCall, (std::vector<int> { 0 }));
+    EXPECT_EQ (receiver.dialogNames, (std::vector<juce::String> { "PresetSaveDialog" }));
+    EXPECT_EQ (open.safe.getComponent(), nullptr);
+    EXPECT_EQ (controller.workspace.getNumChildComponents(), 0);
+}
+
+TEST (KwNamingDialog, EmptyAndSpaceOnlyNamesAreRefused)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "", false }, { " ", false }, { "    ", false }, { " a ", true }, { "Style 01", true }, { "-", true },
+    };
+    for (const auto& [name, ok] : cases)
+        EXPECT_EQ (KwNamingDialog::isAcceptableName (name), ok) << '"' << name << '"';
+
+    WidgetTest::ensureKitPictures();
+    WidgetTest::FakeController controller;
+    NameReceiver receiver;
+    OpenDialog open (receiver);
+    WidgetTest::pumpMessages (550);
+
+    open.dialog->getNameEditor()->setText ("   ", false);
+    open.dialog->getOkButton()->triggerClick();
+    WidgetTest::pumpMessages (700);
+    ASSERT_NE (open.safe.getComponent(), nullptr);  // still open, still modal
+    EXPECT_EQ (open.dialog->getClickedButton(), nullptr);
+    EXPECT_EQ (open.dialog->getY(), -25);
+    EXPECT_EQ (controller.events.back(), "begin:PresetSaveDialog");
+
+    open.dialog->getCancelButton()->triggerClick();
+    WidgetTest::pumpMessages (700);
+    EXPECT_EQ (open.safe.getComponent(), nullptr);
+    EXPECT_TRUE (receiver.names.empty());
+}
+
+TEST (KwNamingDialog, ADialogDeletedByItsParentDuringTheSlideOutIsSkippedSafely)
+{
+    WidgetTest::ensureKitPictures();
+    NameReceiver receiver;
+    {
+        WidgetTest::FakeController controller;
+        OpenDialog open (receiver);
+        WidgetTest::pumpMessages (550);
+        open.dialog->getNameEditor()->setText ("Gone", false);
+        open.dialog->keyPressed (returnKey);
+        WidgetTest::pumpMessages (100);
+        delete open.dialog;                         // the workspace went away mid-slide
+    }
+    WidgetTest::pumpMessages (700);
+    EXPECT_TRUE (receiver.names.empty());
+
+    // And one deleted after it emptied itself but before its message arrived.
+    WidgetTest::FakeController controller;
+    OpenDialog open (receiver);
+    WidgetTest::pumpMessages (550);
+    open.dialog->getNameEditor()->setText ("Late", false);
+    open.dialog->keyPressed (returnKey);
+    for (int i = 0; i < 200 && open.safe != nullptr && open.safe->getNumChildComponents() > 0; ++i)
+        WidgetTest::pumpMessages (5);
+    if (open.safe != nullptr)
+        delete open.safe.getComponent();
+    WidgetTest::pumpMessages (200);
+    EXPECT_TRUE (receiver.names.empty() || receiver.names == std::vector<juce::String> { "Late" });
+}
