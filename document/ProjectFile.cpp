@@ -9,6 +9,7 @@
 #include "imaging/stored/ImageCacheFile.h"
 #include "imaging/stored/ImagePropertyPayload.h"
 #include "imaging/stored/MemoryBlockText.h"
+#include "imaging/stored/XmlText.h"
 #include "imaging/stored/ZlibStreams.h"
 #include "platform/AtomicFileWriter.h"
 
@@ -164,7 +165,7 @@ namespace
             return juce::Result::fail ("The file is not a project");
 
         const auto xmlText = juce::String::fromUTF8 (bytes + start, (int) (end - (bytes + start)));
-        const auto xml = juce::parseXML (xmlText);
+        const auto xml = XmlText::parse (xmlText);
 
         if (xml == nullptr || ! out.payload.loadFromPlistXml (*xml))
             return juce::Result::fail ("The file is not a project");
@@ -280,7 +281,7 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
     }
     else
     {
-        const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max())));
+        const auto xml = XmlText::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max())));
         whole = xml != nullptr && set.loadFromPlistXml (*xml);
     }
 

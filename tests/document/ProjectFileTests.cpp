@@ -301,3 +301,15 @@ TEST (ProjectFile, ThumbnailCoversTheSquare)
     EXPECT_EQ (ProjectFile::withProjectExtension (juce::File ("/tmp/a/name.txt")).getFullPathName(), "/tmp/a/name.mvd");
     EXPECT_EQ (ProjectFile::withProjectExtension (juce::File ("/tmp/a/name")).getFullPathName(), "/tmp/a/name.mvd");
 }
+
+// The committed seeds of the reader's fuzz target are good projects.
+TEST (ProjectFile, FuzzSeedsAreGoodProjects)
+{
+    for (auto name : { "ver3.mvd", "ver2.mvd" })
+    {
+        ProjectFile::Contents contents;
+        const auto result = ProjectFile::read (TestFiles::sourceDir().getChildFile ("fuzz/corpus/fuzz_project_file").getChildFile (name), contents);
+        EXPECT_TRUE (result.wasOk()) << name << ": " << result.getErrorMessage();
+        EXPECT_EQ (contents.dpiX, 300.0f);
+    }
+}
