@@ -1,24 +1,18 @@
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
 #include "support/TestPictures.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
-// Renders use the generated asset pack: MORVANE_ASSET_PACK when set, else the build's Morvane.bin.
 namespace
 {
-    void usePack()
-    {
-        if (std::getenv ("MORVANE_ASSET_PACK") == nullptr)
-            setenv ("MORVANE_ASSET_PACK", MORVANE_BINARY_DIR "/Morvane.bin", 0);
-    }
-
     template <class Effect>
     void renderEffect (benchmark::State& state, int width, int height)
     {
-        usePack();
+        BenchSupport::usePack();
         auto input = TestPictures::makePhotoLike (width, height, 3);
 
         Effect layer;

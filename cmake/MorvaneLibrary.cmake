@@ -1,3 +1,13 @@
+# morvane_warning_options(<target>)
+# Our own warning flags for one of our targets (never the framework's): -Wall -Wextra, and with
+# MORVANE_WERROR every warning is an error.
+function(morvane_warning_options target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(MORVANE_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
 # morvane_add_library(<folder> [RECURSE] DEPENDS <targets...>)
 # Builds every .cpp directly in <folder> (with RECURSE, also in its subfolders) into the static
 # library morvane_<folder with / as _>.
@@ -25,7 +35,7 @@ function(morvane_add_library folder)
         add_library(${target} STATIC ${sources} ${headers})
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${target} PUBLIC ${deps})
-        target_compile_options(${target} PRIVATE -Wall -Wextra)
+        morvane_warning_options(${target})
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -51,7 +61,7 @@ function(morvane_add_tests folder)
     set(target ${name}_tests)
     add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} morvane_test_support GTest::gtest GTest::gmock)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    morvane_warning_options(${target})
     gtest_discover_tests(${target}
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
         DISCOVERY_TIMEOUT 120

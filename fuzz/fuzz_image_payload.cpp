@@ -3,6 +3,7 @@
 // int16 sizes, pixels), which is compressed and encoded first so the size checks are reached.
 #include "imaging/stored/ImagePropertyPayload.h"
 #include "imaging/stored/MemoryBlockText.h"
+#include "imaging/stored/XmlText.h"
 #include "imaging/stored/ZlibStreams.h"
 
 #include <cstddef>
@@ -17,7 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     if ((data[0] & 1) == 0)
     {
-        text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1);
+        // Stored values reach the decoder only after the plist reader has checked their UTF-8.
+        const auto* chars = reinterpret_cast<const char*> (data + 1);
+
+        if (! XmlText::isValidUtf8 (chars, size - 1))
+            return 0;
+
+        text = juce::String::fromUTF8 (chars, (int) size - 1);
     }
     else
     {

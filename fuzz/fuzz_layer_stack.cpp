@@ -31,9 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     registerOnce();
 
+    // Stored text reaches the reader as a framework string, which needs valid UTF-8 to be built.
+    const auto* chars = reinterpret_cast<const char*> (data);
+
+    if (! XmlText::isValidUtf8 (chars, size))
+        return 0;
+
     KwPropertySet set;
 
-    if (! LayerSettingsText::fromPlistText (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size), set))
+    if (! LayerSettingsText::fromPlistText (juce::String::fromUTF8 (chars, (int) size), set))
         return 0;
 
     LayerManager stack;

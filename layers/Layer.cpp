@@ -104,7 +104,7 @@ void Layer::copySettingsFrom (const Layer& other)
 
         KwPropertySet subSettings;
 
-        if (! LayerSettingsText::fromPlistText (settings.getValue ("SubLayerEffectDictionary" + suffix, {}), subSettings))
+        if (! LayerSettingsText::fromPlistText (settings.getValue ("SubLayerEffectDictionary" + suffix, {}), subSettings, settings.getPictureBudget()))
             continue;
 
         sub->loadSettings (subSettings, plain);
@@ -212,17 +212,24 @@ KwImageRgbaBytes* Layer::getOutput (LayerRenderContext& renderContext)
          && output->getHeight() == input->getHeight())
         return output.get();
 
-    render (renderContext);
+    if (! render (renderContext))
+    {
+        output.reset();
+        dirty = true;
+        return nullptr;
+    }
+
     dirty = false;
     return output.get();
 }
 
-void Layer::render (LayerRenderContext& renderContext)
+bool Layer::render (LayerRenderContext& renderContext)
 {
     for (auto& addon : addons)
         addon->prepareMask (renderContext);
 
     prepareOutput (renderContext);
+    return output != nullptr;
 }
 
 KwRef<KwImageRgbaBytes> Layer::preparePicture (KwRef<KwImageRgbaBytes> picture, const LayerRenderContext& renderContext)

@@ -196,15 +196,18 @@ public:
     //==============================================================================
     /** The layer's output for context: the cached output when the layer is clean and the cache
         has the input's size; otherwise render, clear the dirty flag and return the new output.
-        The layer keeps the picture. Null when the context has no input or the output cannot be
-        allocated. Runs on the rendering thread.
+        The layer keeps the picture. Null when the context has no input or the render fails; a
+        failed render drops the output and leaves the layer dirty, so nothing half-painted is
+        ever handed out and the next request renders again. Runs on the rendering thread.
     */
     virtual KwImageRgbaBytes* getOutput (LayerRenderContext& context);
 
     /** Draws the layer's picture into its output. The base lets every add-on prepare its mask and
         makes sure the output exists at the input's size, leaving its pixels as they are.
+        @returns false when a step fails (no input, memory refused); the output's pixels are
+                 then undefined and getOutput drops them
     */
-    virtual void render (LayerRenderContext& context);
+    virtual bool render (LayerRenderContext& context);
 
     /** Keeps the output when it has the input's size, else replaces it by an all-zero picture of
         that size (none when there is no input or the size is refused).

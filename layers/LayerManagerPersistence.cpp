@@ -125,7 +125,7 @@ void LayerManager::loadStoredSubLayers (Layer& layer, const KwPropertySet& set, 
         sub->setParent (&layer);
         KwPropertySet subSettings;
 
-        if (! LayerSettingsText::fromPlistText (set.getValue (subKey (dictionaryKeyPrefix, j), {}), subSettings))
+        if (! LayerSettingsText::fromPlistText (set.getValue (subKey (dictionaryKeyPrefix, j), {}), subSettings, set.getPictureBudget()))
             continue;
 
         sub->loadSettings (subSettings, LayerStorageOptions());
@@ -189,7 +189,7 @@ void LayerManager::restoreState (const KwPropertySet& set, LayerCallback* layerC
         if (options.useChildSets)
             settings = set.getChildSet (dictionaryKey);
         else
-            LayerSettingsText::fromPlistText (set.getValue (dictionaryKey, {}), settings);
+            LayerSettingsText::fromPlistText (set.getValue (dictionaryKey, {}), settings, set.getPictureBudget());
 
         layer->loadSettings (settings, options);
         loadStoredSubLayers (*layer, set, key ("SubLayerCount", i),
@@ -230,7 +230,7 @@ bool LayerManager::loadLayerPreset (const KwPropertySet& set, LayerCallback* lay
 
         KwPropertySet settings;
 
-        if (LayerSettingsText::fromPlistText (set.getValue (key ("EffectDictionary", k), {}), settings))
+        if (LayerSettingsText::fromPlistText (set.getValue (key ("EffectDictionary", k), {}), settings, set.getPictureBudget()))
         {
             layer->loadSettings (settings, LayerStorageOptions());
             loadStoredSubLayers (*layer, set, key ("SubLayerCount", k),

@@ -1,5 +1,4 @@
 #include "layers/LayerSettingsText.h"
-#include "imaging/stored/XmlText.h"
 
 namespace LayerSettingsText
 {
@@ -13,14 +12,14 @@ namespace LayerSettingsText
         return xml->toString();
     }
 
-    bool fromPlistText (const juce::String& text, KwPropertySet& set)
+    bool fromPlistText (const juce::String& text, KwPropertySet& set, std::shared_ptr<StoredPictureBudget> budget)
     {
-        auto xml = XmlText::parse (text);
+        const auto plist = XmlText::readPlist (text);
 
-        if (xml == nullptr)
+        if (! plist.has_value())
             return false;
 
-        set.loadFromPlistXml (*xml);
+        set.loadFromPlist (*plist, std::move (budget));
         return true;
     }
 }

@@ -11,8 +11,14 @@ namespace LayerSettingsText
     /** The set's plist XML document as text. */
     juce::String toPlistText (const KwPropertySet& set);
 
-    /** Parses plist XML text into set (added to what it holds).
-        @returns false, leaving set as it was, when the text does not parse as XML
+    /** Parses plist XML text into set (its pairs replaced, its pictures added to).
+
+        The pictures folded into the text are charged to budget: pass the budget of the set the
+        text was stored in (KwPropertySet::getPictureBudget), so one stored file has one budget
+        however deeply its settings nest. A null budget gives the text a fresh one.
+
+        @returns false, leaving set as it was, when the text is not an acceptable XML document
     */
-    bool fromPlistText (const juce::String& text, KwPropertySet& set);
+    bool fromPlistText (const juce::String& text, KwPropertySet& set,
+                        std::shared_ptr<StoredPictureBudget> budget = nullptr);
 }

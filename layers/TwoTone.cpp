@@ -82,15 +82,17 @@ void TwoTone::randomiseColoursFromButton()
     invalidate();
 }
 
-std::function<void (KwImageRgbaBytes&)> TwoTone::snapshotColorStep() const
+std::function<bool (KwImageRgbaBytes&)> TwoTone::snapshotColorStep() const
 {
     const TwoToneColours c = colours;
     const float saturation = settings.saturation;
 
     return [c, saturation] (KwImageRgbaBytes& picture)
     {
-        applySaturationAdjustment (picture, picture, 1.0);
+        if (! applySaturationAdjustment (picture, picture, 1.0))
+            return false;
+
         applyTwoToneMap (picture, c.mainColour, c.secondaryColour);
-        applySaturationAdjustment (picture, picture, static_cast<double> (saturation - 0.5f));
+        return applySaturationAdjustment (picture, picture, static_cast<double> (saturation - 0.5f));
     };
 }

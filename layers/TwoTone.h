@@ -58,7 +58,7 @@ public:
 
 protected:
     /** Saturation +100 %, the two-tone map, then a saturation change of saturation - 0.5. */
-    std::function<void (KwImageRgbaBytes&)> snapshotColorStep() const override;
+    std::function<bool (KwImageRgbaBytes&)> snapshotColorStep() const override;
 
 private:
     TwoToneColours colours = TwoToneColours::defaults();

@@ -1,7 +1,7 @@
 #include "layers/TwoToneMap.h"
 
 #include "imaging/pixels/ParallelRows.h"
-#include "layers/EffectHsl.h"
+#include "imaging/pixels/ColourConversions.h"
 
 namespace
 {
@@ -77,7 +77,7 @@ std::uint32_t randomTwoToneColour (float r, std::uint32_t keepAlphaFrom) noexcep
 
     const int h = static_cast<int> (r * 360.0f);
     return PixelColour::pack (PixelColour::alpha (keepAlphaFrom),
-                              EffectHsl::hueToChannelByte (t1, t2, h + 120),
-                              EffectHsl::hueToChannelByte (t1, t2, h),
-                              EffectHsl::hueToChannelByte (t1, t2, h - 120));
+                              hueToChannelByte (t1, t2, h + 120),
+                              hueToChannelByte (t1, t2, h),
+                              hueToChannelByte (t1, t2, h - 120));
 }

@@ -15,7 +15,11 @@ namespace
     }
 }
 
-Watercolor::Watercolor() = default;
+Watercolor::Watercolor()
+    : seedSequence (static_cast<std::uint64_t> (juce::Random::getSystemRandom().nextInt64()))
+{
+}
+
 Watercolor::~Watercolor() = default;
 
 std::unique_ptr<Layer> Watercolor::createInstance() const
@@ -82,6 +86,7 @@ WatercolorControl watercolorControlForName (const juce::String& name)
 
 void Watercolor::setRenderSeed (std::uint64_t seed) noexcept
 {
+    std::lock_guard<std::mutex> lock (stateLock);
     hasFixedSeed = true;
     fixedSeed = seed;
 }
@@ -135,31 +140,32 @@ void Watercolor::discardCaches()
     dropAllPictures();
 }
 
-void Watercolor::applyColorStep (KwImageRgbaBytes& picture)
+bool Watercolor::applyColorStep (KwImageRgbaBytes& picture)
 {
     auto step = [this]
     {
         std::lock_guard<std::mutex> lock (stateLock);
         return snapshotColorStep();
     }();
-    step (picture);
+    return step (picture);
 }
 
-std::function<void (KwImageRgbaBytes&)> Watercolor::snapshotColorStep() const
+std::function<bool (KwImageRgbaBytes&)> Watercolor::snapshotColorStep() const
 {
     const float saturation = settings.saturation;
-    return [saturation] (KwImageRgbaBytes& picture) { applyWatercolorColourStep (picture, saturation); };
+    return [saturation] (KwImageRgbaBytes& picture) { return applyWatercolorColourStep (picture, saturation); };
 }
 
-void Watercolor::render (LayerRenderContext& context)
+bool Watercolor::render (LayerRenderContext& context)
 {
-    Layer::render (context);
+    if (! Layer::render (context))
+        return false;
 
     KwImageRgbaBytes* input = context.input;
-    KwImageRgbaBytes* output = getOutputCache();
+    KwImageRgbaBytes* painted = getOutputCache();
 
-    if (input == nullptr || output == nullptr || ! input->isValid())
-        return;
+    if (input == nullptr || painted == nullptr || ! input->isValid())
+        return false;
 
     WatercolorRenderJob job;
     std::uint64_t dropsAtStart = 0;
@@ -168,20 +174,23 @@ void Watercolor::render (LayerRenderContext& context)
         job.settings = settings;
         job.pictures = pictures;
         job.colourStep = snapshotColorStep();
+        job.seed = hasFixedSeed ? fixedSeed : seedSequence.nextBits();
         dropsAtStart = dropCount;
     }
 
     job.scale = context.scale;
     job.fitToWorkBox = ! context.presetThumbnail;
-    job.seed = hasFixedSeed ? fixedSeed : static_cast<std::uint64_t> (juce::Random::getSystemRandom().nextInt64());
 
-    renderWatercolor (*input, *output, job);
+    if (! renderWatercolor (*input, *painted, job))
+        return false;
 
     // Keep what the render built unless the message thread dropped a picture meanwhile (then
     // the next render rebuilds it from the new settings).
     std::lock_guard<std::mutex> lock (stateLock);
     if (dropCount == dropsAtStart)
         pictures = std::move (job.pictures);
+
+    return true;
 }
 
 void Watercolor::reportChange()

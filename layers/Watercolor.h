@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/pixels/RenderRandom.h"
 #include "layers/Layer.h"
 #include "layers/WatercolorRender.h"
 #include "layers/WatercolorSettings.h"
@@ -84,8 +85,11 @@ public:
     void imageSizeChanged (KwImageRgbaBytes*, KwImageRgbaBytes*) override {}
     void imageSizeRestored (KwImageRgbaBytes*, KwImageRgbaBytes*) override {}
 
-    /** Paints the context's input into the output (renderWatercolor on a snapshot). */
-    void render (LayerRenderContext& context) override;
+    /** Paints the context's input into the output (renderWatercolor on a snapshot of the
+        settings, the cached pictures and a seed taken under the state lock).
+        @returns false when the render fails (see renderWatercolor)
+    */
+    bool render (LayerRenderContext& context) override;
 
     /** A control of the panel reported a change it has written: identified among the registered
         controls (setPanelControls), then applyControlChange.
@@ -127,21 +131,23 @@ public:
     void dropBloom();
 
     /** Fixes the seed of the wet-edge scatter for every later render (tests, tools); without
-        one, each render draws a new seed.
+        one, each render takes the next seed of the layer's own sequence, which starts from a
+        draw of JUCE's system generator on the thread that constructs the layer. A render never
+        touches the shared system generator.
     */
     void setRenderSeed (std::uint64_t seed) noexcept;
 
     /** Retained references to the cached pictures (may be null). Any thread. */
     WatercolorPictures getCachedPictures() const;
 
-    /** The colour step on picture with the current settings. */
-    virtual void applyColorStep (KwImageRgbaBytes& picture);
+    /** The colour step on picture with the current settings; false when it fails. */
+    virtual bool applyColorStep (KwImageRgbaBytes& picture);
 
 protected:
     /** The colour step bound to a copy of the settings it needs; called under the lock at the
         start of a render, so it may read settings directly.
     */
-    virtual std::function<void (KwImageRgbaBytes&)> snapshotColorStep() const;
+    virtual std::function<bool (KwImageRgbaBytes&)> snapshotColorStep() const;
 
     /** Guards the settings, the cached pictures and their drop counter. */
     mutable std::mutex stateLock;
@@ -154,6 +160,7 @@ private:
     std::uint64_t dropCount = 0;
     bool hasFixedSeed = false;
     std::uint64_t fixedSeed = 0;
+    RenderRandom seedSequence;
     WatercolorControls panelControls;
 
     void dropAllPictures();

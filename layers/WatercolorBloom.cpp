@@ -1,7 +1,7 @@
 #include "layers/WatercolorBloom.h"
 
 #include "imaging/pixels/ParallelRows.h"
-#include "layers/EffectHsl.h"
+#include "imaging/pixels/ColourConversions.h"
 
 void applyBloomPass (KwImageRgbaBytes& picture, const KwImageAlphaByte& mask, float bloomStrength,
                      bool inverse, int numBands) noexcept
@@ -27,21 +27,15 @@ void applyBloomPass (KwImageRgbaBytes& picture, const KwImageAlphaByte& mask, fl
 
             for (int x = 0; x < width; ++x, p += 4)
             {
-                const auto hsl = EffectHsl::rgbToHslDegrees (p[1], p[2], p[3]);
-                const float shifted = static_cast<float> (hsl.lightness) + change[mrow[x]];
-                const int l = PixelColour::clampByte (static_cast<int> (shifted));
+                int hue, saturation, lightness;
+                convertRgbToHsl (p[1], p[2], p[3], hue, saturation, lightness);
 
-                if (hsl.saturation == 0)
-                {
-                    p[1] = p[2] = p[3] = static_cast<std::uint8_t> (l);
-                    continue;
-                }
-
-                const double t2 = EffectHsl::upperLightnessTerm (hsl.saturation, l);
-                const double t1 = l / 127.5 - t2;
-                p[1] = static_cast<std::uint8_t> (EffectHsl::hueToChannelByte (t1, t2, hsl.hue + 120));
-                p[2] = static_cast<std::uint8_t> (EffectHsl::hueToChannelByte (t1, t2, hsl.hue));
-                p[3] = static_cast<std::uint8_t> (EffectHsl::hueToChannelByte (t1, t2, hsl.hue - 120));
+                const float shifted = static_cast<float> (lightness) + change[mrow[x]];
+                int r, g, b;
+                convertHslToRgb (hue, saturation, PixelColour::clampByte (static_cast<int> (shifted)), r, g, b);
+                p[1] = static_cast<std::uint8_t> (r);
+                p[2] = static_cast<std::uint8_t> (g);
+                p[3] = static_cast<std::uint8_t> (b);
             }
         }
     }, numBands);

@@ -13,7 +13,6 @@
 
 namespace
 {
-    constexpr int resampleBilinear = 1;
     constexpr int resampleAutomatic = 4;
     const std::uint32_t opaqueWhite = PixelColour::pack (255, 255, 255, 255);
     const std::uint32_t flatPaperColour = PixelColour::pack (255, 220, 220, 220);
@@ -21,18 +20,42 @@ namespace
     bool hasSize (const KwImageRgbaBytes* p, int w, int h) noexcept { return p != nullptr && p->getWidth() == w && p->getHeight() == h; }
     bool hasSize (const KwImageAlphaByte* p, int w, int h) noexcept  { return p != nullptr && p->getWidth() == w && p->getHeight() == h; }
 
+    /** True when the pack lists the entry (by stored or short name). */
+    bool packHasEntry (const juce::String& group, const juce::String& name)
+    {
+        return listAssetPackEntries (group, false).contains (name) || listAssetPackEntries (group, true).contains (name);
+    }
+
+    /** A pack picture the render may do without: null with failed false when the pack has no
+        such entry; null with failed true when the entry is there but cannot be loaded (memory
+        refused, damaged entry).
+    */
+    template <class Picture, class Load>
+    KwRef<Picture> loadOptional (const juce::String& group, const juce::String& name, Load load, bool& failed)
+    {
+        auto picture = load (group, name);
+
+        if (picture != nullptr && picture->isValid())
+            return picture;
+
+        failed = packHasEntry (group, name);
+        return nullptr;
+    }
+
+    /** The paper of the style: the pack's paper, or the flat paper for the flat style or a pack
+        without that paper. Null when memory runs out or the pack's paper cannot be loaded.
+    */
     KwRef<KwImageRgbaBytes> loadPaper (int style, int width, int height)
     {
         if (style >= 0 && style < WatercolorSettings::flatPaperStyle)
         {
-            const juce::String name = "paper-0" + juce::String (style + 1);
-            auto paper = loadAssetPackRgbaImage (WatercolorSettings::texturesGroup, name);
-
-            if (paper != nullptr && paper->isValid())
+            bool failed = false;
+            auto paper = loadOptional<KwImageRgbaBytes> (WatercolorSettings::texturesGroup, "paper-0" + juce::String (style + 1),
+                                                         loadAssetPackRgbaImage, failed);
+            if (paper != nullptr || failed)
                 return paper;
         }
 
-        // The flat paper; also stands in for a pack paper that is missing.
         auto flat = KwImageRgbaBytes::create (width, height);
         if (flat != nullptr)
             flat->fill (flatPaperColour);
@@ -40,10 +63,9 @@ namespace
     }
 }
 
-void applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation)
+bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation)
 {
-    if (saturation > 0.0f)
-        applySaturationAdjustment (picture, picture, saturation * 0.75f);
+    return saturation <= 0.0f || applySaturationAdjustment (picture, picture, saturation * 0.75f);
 }
 
 KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
@@ -55,8 +77,11 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
         if (pictures.paper == nullptr)
             return nullptr;
 
-        if (! hasSize (pictures.paper.get(), width, height))
-            resize (*pictures.paper, width, height, resampleAutomatic);
+        if (! hasSize (pictures.paper.get(), width, height) && ! resize (*pictures.paper, width, height, resampleAutomatic))
+        {
+            pictures.paper.reset();
+            return nullptr;
+        }
     }
 
     auto overlay = pictures.paper->createCopy();
@@ -69,15 +94,17 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
 
         if (s.washFile.isNotEmpty())
         {
-            auto wash = loadAssetPackRgbaImage (WatercolorSettings::washesGroup, s.washFile);
+            bool failed = false;
+            auto wash = loadOptional<KwImageRgbaBytes> (WatercolorSettings::washesGroup, s.washFile, loadAssetPackRgbaImage, failed);
 
-            if (wash != nullptr && wash->isValid())
+            if (failed || (wash != nullptr && ! resize (*wash, width, height, resampleAutomatic)))
+                return nullptr;
+
+            if (wash != nullptr)
             {
-                resize (*wash, width, height, resampleAutomatic);
                 if (s.washFlippedHorizontal) wash->flip (true);
                 if (s.washFlippedVerticle)   wash->flip (false);
-                if (hasSize (wash.get(), width, height))
-                    pictures.wash = std::move (wash);
+                pictures.wash = std::move (wash);
             }
         }
     }
@@ -85,16 +112,15 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
     if (pictures.wash != nullptr)
     {
         auto tinted = pictures.wash->createCopy();
-        if (tinted == nullptr)
+
+        if (tinted == nullptr || ! shiftHueInto (*tinted, *tinted, s.washHueShift))
             return nullptr;
 
-        shiftHueInto (*tinted, *tinted, s.washHueShift);
         tinted->tintTowards (opaqueWhite, 1.0f - s.washStrength * 0.85f);
-        multiplyBlend (*overlay, *overlay, *tinted);
-    }
 
-    if (! hasSize (overlay.get(), width, height))
-        resize (*overlay, width, height, resampleBilinear);
+        if (! multiplyBlend (*overlay, *overlay, *tinted))
+            return nullptr;
+    }
 
     if (! hasSize (pictures.bloom.get(), width, height))
     {
@@ -102,15 +128,17 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
 
         if (s.bloomFile.isNotEmpty())
         {
-            auto bloom = loadAssetPackAlphaImage (WatercolorSettings::bloomsGroup, s.bloomFile);
+            bool failed = false;
+            auto bloom = loadOptional<KwImageAlphaByte> (WatercolorSettings::bloomsGroup, s.bloomFile, loadAssetPackAlphaImage, failed);
 
-            if (bloom != nullptr && bloom->isValid())
+            if (failed || (bloom != nullptr && ! resize (*bloom, width, height, resampleAutomatic)))
+                return nullptr;
+
+            if (bloom != nullptr)
             {
-                resize (*bloom, width, height, resampleAutomatic);
                 if (s.bloomFlippedHorizontal) flip (*bloom, true);
                 if (s.bloomFlippedVerticle)   flip (*bloom, false);
-                if (hasSize (bloom.get(), width, height))
-                    pictures.bloom = std::move (bloom);
+                pictures.bloom = std::move (bloom);
             }
         }
     }
@@ -132,8 +160,8 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     const WatercolorSettings& s = job.settings;
     output.copyPixelsFrom (input);
 
-    if (job.colourStep)
-        job.colourStep (output);
+    if (job.colourStep && ! job.colourStep (output))
+        return false;
 
     KwRef<KwImageAlphaByte> wetEdges;
     {
@@ -151,24 +179,24 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     if (s.overallStrength != 1.0f)
         output.tintTowards (opaqueWhite, (1.0f - s.overallStrength) * 0.75f);
 
-    if (auto overlay = buildPaperOverlay (s, job.pictures, width, height))
     {
-        if (! hasSize (overlay.get(), width, height))
-            resize (*overlay, width, height, resampleBilinear);
+        auto overlay = buildPaperOverlay (s, job.pictures, width, height);
+
+        if (overlay == nullptr)
+            return false;
 
         {
             auto grey = KwImageRgbaBytes::create (width, height);
-            if (grey == nullptr)
-                return false;
 
-            desaturateFrom (*grey, *overlay, 0.25f, 0.5f, 0.25f, 1.0f);
-            multiplyBlend (output, output, *grey);
+            if (grey == nullptr
+                || ! desaturateFrom (*grey, *overlay, 0.25f, 0.5f, 0.25f, 1.0f)
+                || ! multiplyBlend (output, output, *grey))
+                return false;
         }
 
-        overlayBlend (output, output, *overlay);
-
-        if (hasSize (wetEdges.get(), width, height))
-            multiplyThroughMask (output, output, *wetEdges, 0.75f);
+        if (! overlayBlend (output, output, *overlay)
+            || ! multiplyThroughMask (output, output, *wetEdges, 0.75f))
+            return false;
     }
 
     wetEdges.reset();

@@ -23,7 +23,7 @@ struct WatercolorRenderJob
 {
     WatercolorSettings settings;
     WatercolorPictures pictures;                                 ///< retained caches; updated by the render
-    std::function<void (KwImageRgbaBytes&)> colourStep;          ///< the effect's colour step, or empty
+    std::function<bool (KwImageRgbaBytes&)> colourStep;          ///< the effect's colour step (false: failed), or empty
     float scale = 1.0f;                                          ///< the stack's preview scale
     bool fitToWorkBox = true;                                    ///< false only for preset thumbnails
     std::uint64_t seed = 0;                                      ///< seeds the wet-edge scatter
@@ -31,15 +31,17 @@ struct WatercolorRenderJob
 
 /** The colour step of the watercolour effect: a saturation change of saturation x 0.75 (x 100
     percent), only when saturation is above 0.
+    @returns false when the change fails (an empty picture)
 */
-void applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation);
+bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation);
 
 /** Builds the paper overlay of a width x height render: the paper (reloaded when missing or of
-    another size; a missing pack paper or a style outside 0 to 5 gives the flat grey paper)
+    another size; a pack without that paper or a style outside 0 to 5 gives the flat grey paper)
     multiplied by the hue-shifted, strength-tinted wash; reloads the wash and the bloom mask
-    (flipped as set) when missing or of another size. Missing pack entries leave wash or bloom
-    null.
-    @returns a new picture, or a null handle when memory runs out
+    (flipped as set) when missing or of another size. Entries the pack does not have leave wash
+    or bloom null.
+    @returns a new width x height picture, or a null handle when a step fails: memory refused,
+             or a pack entry that is listed but cannot be loaded
 */
 KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& settings, WatercolorPictures& pictures,
                                             int width, int height);
@@ -48,6 +50,7 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& settings, W
     paint-area filter with the octagon brush, alpha of the input, strength tint, paper overlay
     and wet edges, then the bloom pass. The same job and seed give the same bytes.
     Runs on a render worker; touches nothing but its arguments.
-    @returns false when the input is empty or memory runs out (output then undefined)
+    @returns false when the input is empty or any step fails (memory refused, a listed pack
+             entry that cannot be loaded); the output's pixels are then undefined
 */
 bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, WatercolorRenderJob& job);

@@ -9,7 +9,7 @@ namespace
 {
     // Every float setting lives in 0 to 1 (the panel's range). A stored value outside it, or
     // NaN, would size the paint-area window without bound, so it is clamped on read.
-    float readFloat (const juce::PropertySet& set, const char* key, double fallback)
+    float readFloat (const KwPropertySet& set, const char* key, double fallback)
     {
         const double v = set.getDoubleValue (key, fallback);
 
@@ -20,7 +20,7 @@ namespace
     }
 
     // Stored numbers are hostile: a huge or NaN double must not overflow the conversion to int.
-    int readTruncated (const juce::PropertySet& set, const char* key, int lowest, int highest)
+    int readTruncated (const KwPropertySet& set, const char* key, int lowest, int highest)
     {
         const double v = set.getDoubleValue (key, 0.0);
 
@@ -33,7 +33,7 @@ namespace
         return static_cast<int> (v);
     }
 
-    bool readFlag (const juce::PropertySet& set, const char* key)
+    bool readFlag (const KwPropertySet& set, const char* key)
     {
         return set.getDoubleValue (key, 0.0) != 0.0;
     }
@@ -88,7 +88,7 @@ void WatercolorSettings::saveTo (KwPropertySet& set) const
     set.setFloatValue ("bloomFlippedVerticle", bloomFlippedVerticle ? 1.0f : 0.0f);
 }
 
-void WatercolorSettings::loadFrom (const juce::PropertySet& set, const juce::String& firstWash, const juce::String& firstBloom)
+void WatercolorSettings::loadFrom (const KwPropertySet& set, const juce::String& firstWash, const juce::String& firstBloom)
 {
     overallStrength = readFloat (set, "overallStrength", 1.0);
     paintAreaSize   = readFloat (set, "paintAreaSize", 0.0);
@@ -130,7 +130,7 @@ void TwoToneColours::saveTo (KwPropertySet& set) const
     }
 }
 
-void TwoToneColours::loadFrom (const juce::PropertySet& set)
+void TwoToneColours::loadFrom (const KwPropertySet& set)
 {
     // A channel is truncated and kept in its byte; a hostile huge value must not overflow the int.
     auto channel = [&set] (const char* key)

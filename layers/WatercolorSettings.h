@@ -56,7 +56,7 @@ struct WatercolorSettings
         group, possibly empty). "textureStyle" is clamped into 0 to 6, so a stored value the
         panel never writes still selects a paper, and every float into 0 to 1 (NaN gives 0).
     */
-    void loadFrom (const juce::PropertySet& set, const juce::String& firstWash, const juce::String& firstBloom);
+    void loadFrom (const KwPropertySet& set, const juce::String& firstWash, const juce::String& firstBloom);
 };
 
 /** Reduces a stored wash or bloom name to the pack's short name: cuts a ".jpg" or ".png" ending
@@ -81,5 +81,5 @@ struct TwoToneColours
     /** Reads the eight channel keys (default 0, truncated, kept in a byte), so a set without
         them gives both colours all zero bytes.
     */
-    void loadFrom (const juce::PropertySet& set);
+    void loadFrom (const KwPropertySet& set);
 };

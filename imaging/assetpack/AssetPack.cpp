@@ -153,31 +153,6 @@ namespace
         return pairs;
     }
 
-    /** The plist form: the root's first child element is the dictionary; its children are
-        read by position, even ones as keys and the next one as the value (empty when missing).
-    */
-    Pairs readPlistPairs (const juce::XmlElement& root)
-    {
-        Pairs pairs;
-        const auto* dict = root.getFirstChildElement();
-
-        if (dict == nullptr)
-            return pairs;
-
-        for (const auto* key = dict->getFirstChildElement(); key != nullptr;)
-        {
-            const auto* value = key->getNextElement();
-            pairs.set (key->getAllSubText(), value != nullptr ? value->getAllSubText() : juce::String());
-
-            if (value == nullptr)
-                break;
-
-            key = value->getNextElement();
-        }
-
-        return pairs;
-    }
-
     /** Reads the group described by one index value: a plist document with Count, Name<i>,
         Location<i> and Size<i>. A value that is not XML gives a group without entries; the
         entry loop stops at the first index without a stored name, so a huge Count read from
@@ -188,12 +163,16 @@ namespace
         AssetPackGroup group;
         group.groupName = groupName;
 
-        const auto xml = XmlText::parse (value);
+        const auto plist = XmlText::readPlist (value);
 
-        if (xml == nullptr)
+        if (! plist.has_value())
             return group;
 
-        const auto entries = readPlistPairs (*xml);
+        Pairs entries;
+
+        for (const auto& [key, text] : plist->pairs)
+            entries.set (key, text);
+
         const auto count = parseStoredInt (entries.find ("Count"), 0);
 
         for (std::int32_t i = 0; i < count; ++i)

@@ -13,9 +13,8 @@
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+// The histogram bins and the weighted sums use SSE2, which every x86-64 processor has.
+#include <emmintrin.h>
 
 namespace
 {
@@ -104,35 +103,21 @@ namespace
         // px holds the pixel's bytes with alpha replaced by 1: (1, R, G, B).
         inline void add (int lum, std::uint32_t px) noexcept
         {
-           #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
             const __m128i v = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (px)), zero), zero);
             auto* b = reinterpret_cast<__m128i*> (bins[lum]);
             _mm_store_si128 (b, _mm_add_epi32 (_mm_load_si128 (b), v));
-           #else
-            bins[lum][0] += 1;
-            bins[lum][1] += static_cast<std::int32_t> ((px >> 8) & 0xff);
-            bins[lum][2] += static_cast<std::int32_t> ((px >> 16) & 0xff);
-            bins[lum][3] += static_cast<std::int32_t> (px >> 24);
-           #endif
             occupied[lum >> 6] |= std::uint64_t (1) << (lum & 63);
         }
 
         inline void remove (int lum, std::uint32_t px) noexcept
         {
-           #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
             const __m128i v = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (px)), zero), zero);
             auto* b = reinterpret_cast<__m128i*> (bins[lum]);
             const __m128i result = _mm_sub_epi32 (_mm_load_si128 (b), v);
             _mm_store_si128 (b, result);
             const int count = _mm_cvtsi128_si32 (result);
-           #else
-            const int count = --bins[lum][0];
-            bins[lum][1] -= static_cast<std::int32_t> ((px >> 8) & 0xff);
-            bins[lum][2] -= static_cast<std::int32_t> ((px >> 16) & 0xff);
-            bins[lum][3] -= static_cast<std::int32_t> (px >> 24);
-           #endif
             if (count == 0)
                 occupied[lum >> 6] &= ~(std::uint64_t (1) << (lum & 63));
         }
@@ -213,7 +198,6 @@ namespace
         const float* weights = table.covers (m) ? table.row (m) : nullptr;
         float total = 0.000001f;
 
-       #if defined(__SSE2__)
         __m128 acc = _mm_setzero_ps();
 
         for (int i = 0; i < numBins; ++i)
@@ -229,21 +213,6 @@ namespace
         alignas (16) float sums[4];
         _mm_store_ps (sums, acc);
         const float red = sums[1], green = sums[2], blue = sums[3];
-       #else
-        float red = 0.0f, green = 0.0f, blue = 0.0f;
-
-        for (int i = 0; i < numBins; ++i)
-        {
-            const std::int32_t* bin = h.bins[list[i]];
-            const int count = bin[0];
-            const float w = weights != nullptr ? weights[count] : binWeight (count, m, 8.0f, true, 8);
-            const float c = static_cast<float> (count);
-            total += w;
-            red   += static_cast<float> (bin[1]) * w / c;
-            green += static_cast<float> (bin[2]) * w / c;
-            blue  += static_cast<float> (bin[3]) * w / c;
-        }
-       #endif
 
         out[1] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (red / total));
         out[2] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (green / total));

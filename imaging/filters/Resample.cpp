@@ -349,10 +349,7 @@ bool resize (KwImageRgbaBytes& self, int width, int height, int type)
         resampleRect (fresh, self, self.getFullRect(), fresh.getFullRect(), type);
     }
 
-    if (! self.reallocate (width, height))
-        return false;
-
-    self.copyPixelsFrom (fresh);
+    self.swapPixels (fresh);
     return true;
 }
 
@@ -376,9 +373,6 @@ bool scaleToFill (KwImageRgbaBytes& self, const KwFloatRect& target)
     cover.coverAspect (target);
     resampleRect (fresh, self, self.getFullRect(), cover, ResampleType::bilinear);
 
-    if (! self.reallocate (width, height))
-        return false;
-
-    self.copyPixelsFrom (fresh);
+    self.swapPixels (fresh);
     return true;
 }

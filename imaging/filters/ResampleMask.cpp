@@ -361,9 +361,6 @@ bool resize (KwImageAlphaByte& self, int width, int height, int type)
                       { 0.0f, 0.0f, float (width), float (height) }, type);
     }
 
-    if (! self.reallocate (width, height))
-        return false;
-
-    copyPixelsFrom (self, fresh);
+    self.swapPixels (fresh);
     return true;
 }

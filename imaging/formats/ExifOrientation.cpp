@@ -112,7 +112,7 @@ namespace ExifOrientation
         return true;
     }
 
-    int readFromProperties (const juce::NamedValueSet& properties)
+    juce::MemoryBlock firstExifPayload (const juce::NamedValueSet& properties)
     {
         const int count = JpegMarkers::getCount (properties);
 
@@ -124,13 +124,19 @@ namespace ExifOrientation
             if ((int) properties.getWithDefault (JpegMarkers::codeKey (k), 0) != app1)
                 continue;
 
-            const auto payload = JpegMarkers::getPayload (properties, k);
+            auto payload = JpegMarkers::getPayload (properties, k);
 
             if (payload.getSize() >= exifHeaderBytes && std::memcmp (payload.getData(), "Exif\0\0", exifHeaderBytes) == 0)
-                return readFromPayload (payload.getData(), payload.getSize());
+                return payload;
         }
 
-        return 0;
+        return {};
+    }
+
+    int readFromProperties (const juce::NamedValueSet& properties)
+    {
+        const auto payload = firstExifPayload (properties);
+        return readFromPayload (payload.getData(), payload.getSize());
     }
 
     bool resetInProperties (juce::NamedValueSet& properties)

@@ -27,6 +27,11 @@ namespace ExifOrientation
     */
     bool resetInPayload (void* payload, std::size_t numBytes) noexcept;
 
+    /** The payload of the first kept APP1 marker that is an Exif block ("Exif\0\0" ...) of a
+        decoded JPEG's properties; empty when there is none.
+    */
+    juce::MemoryBlock firstExifPayload (const juce::NamedValueSet& properties);
+
     /** The orientation from the first kept APP1 Exif marker of a decoded JPEG's properties
         ("markerCount", "Marker" + k, "MarkerData" + k); 0 when there is none.
     */

@@ -197,7 +197,10 @@ inline void convertRgbToHsl255 (int red, int green, int blue, int& hue, int& sat
 /** Red, green, blue (0..255) to hue in degrees, saturation and lightness (0..255), each
     rounded (+ 0.5, truncated). The hue can come out as 360.
 */
-void convertRgbToHsl (int red, int green, int blue, int& hue, int& saturation, int& lightness) noexcept;
+inline void convertRgbToHsl (int red, int green, int blue, int& hue, int& saturation, int& lightness) noexcept
+{
+    convertRgbToHslOnCircle (red, green, blue, 60.0f, 360.0f, hue, saturation, lightness);
+}
 
 /** Hue on the 0..255 circle, saturation and lightness (0..255) back to red, green, blue,
     rounded (hslChannel255).
@@ -222,4 +225,19 @@ inline void convertHslToRgb255 (int hue, int saturation, int lightness, int& red
 /** Hue in degrees, saturation and lightness (0..255) back to red, green, blue, rounded
     (hueToChannelByte).
 */
-void convertHslToRgb (int hue, int saturation, int lightness, int& red, int& green, int& blue) noexcept;
+inline void convertHslToRgb (int hue, int saturation, int lightness, int& red, int& green, int& blue) noexcept
+{
+    if (saturation == 0)
+    {
+        red = green = blue = lightness;
+        return;
+    }
+
+    double p, q;
+    ColourConversionsDetail::lightnessTerms (saturation, lightness, p, q);
+    const double x = static_cast<double> (hue);
+
+    red   = hueToChannelByte (p, q, x + 120.0);
+    green = hueToChannelByte (p, q, x);
+    blue  = hueToChannelByte (p, q, x - 120.0);
+}

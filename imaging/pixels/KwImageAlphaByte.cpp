@@ -79,6 +79,13 @@ bool KwImageAlphaByte::reallocate (int newWidth, int newHeight)
     return true;
 }
 
+void KwImageAlphaByte::swapPixels (KwImageAlphaByte& other) noexcept
+{
+    std::swap (data, other.data);
+    std::swap (width, other.width);
+    std::swap (height, other.height);
+}
+
 KwRef<KwImageAlphaByte> KwImageAlphaByte::create (int w, int h)
 {
     auto mask = KwRef<KwImageAlphaByte>::adopt (new (std::nothrow) KwImageAlphaByte (w, h));

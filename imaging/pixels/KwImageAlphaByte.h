@@ -88,6 +88,9 @@ public:
     /** Stores the mask in a property set under baseKey (compressed unless plain). */
     void writeToPropertySet (KwPropertySet& set, const juce::String& baseKey, bool plain) const;
 
+    /** Exchanges buffers and sizes with other; neither object's identity or count changes. */
+    void swapPixels (KwImageAlphaByte& other) noexcept;
+
     /** Replaces the buffer with a new width x height one, every byte 0.
         @returns false (and leaves the mask as it was) when the size is refused or memory runs out
     */

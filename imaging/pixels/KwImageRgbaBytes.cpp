@@ -63,6 +63,14 @@ bool KwImageRgbaBytes::reallocate (int newWidth, int newHeight)
     return true;
 }
 
+void KwImageRgbaBytes::swapPixels (KwImageRgbaBytes& other) noexcept
+{
+    std::swap (pixels, other.pixels);
+    std::swap (width, other.width);
+    std::swap (height, other.height);
+    std::swap (ownsData, other.ownsData);
+}
+
 KwRef<KwImageRgbaBytes> KwImageRgbaBytes::create (int w, int h)
 {
     auto image = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (w, h));

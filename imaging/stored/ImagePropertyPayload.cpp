@@ -5,8 +5,11 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "imaging/stored/ZlibStreams.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -18,7 +21,7 @@ namespace
         return KwPropertySet::formatFloat (static_cast<float> (value));
     }
 
-    bool writeCompressed (juce::PropertySet& set, const juce::String& baseKey,
+    bool writeCompressed (KwPropertySet& set, const juce::String& baseKey,
                           int width, int height, const std::uint8_t* pixels, std::size_t numBytes)
     {
         const auto dataKey = baseKey + "_data";
@@ -45,7 +48,7 @@ namespace
         return true;
     }
 
-    bool writePlain (juce::PropertySet& set, const juce::String& baseKey,
+    bool writePlain (KwPropertySet& set, const juce::String& baseKey,
                      int width, int height, const std::uint8_t* pixels, std::size_t numBytes)
     {
         set.setValue (baseKey + "_width", sizeText (width));
@@ -77,8 +80,40 @@ namespace
         return complete && PixelLimits::isAcceptableSize (width, height);
     }
 
+    /** Inflates exactly numBytes into out, growing it only as the data arrives, so a short
+        stream claiming a large picture costs what it holds.
+        @returns false when the stream ends before numBytes or memory runs out
+    */
+    bool inflateGrowing (ZlibInflater& in, std::size_t numBytes, std::vector<std::uint8_t>& out)
+    {
+        constexpr std::size_t firstStep = 64 * 1024;
+        std::size_t filled = 0;
+        std::size_t capacity = std::min (numBytes, firstStep);
+
+        try
+        {
+            for (;;)
+            {
+                out.resize (capacity);
+                filled += in.read (out.data() + filled, capacity - filled);
+
+                if (filled < capacity)
+                    return false;
+
+                if (filled == numBytes)
+                    return true;
+
+                capacity = numBytes - capacity > capacity ? capacity * 2 : numBytes;
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+    }
+
     template <class Image>
-    KwRef<Image> decode (juce::StringRef text, int bytesPerPixel)
+    KwRef<Image> decode (juce::StringRef text, int bytesPerPixel, StoredPictureBudget& budget)
     {
         if (text.isEmpty())
             return nullptr;
@@ -90,65 +125,102 @@ namespace
         bool flag = false;
         int width = 0, height = 0;
 
-        KwRef<Image> image;
+        if (! readHeader (in, flag, width, height))
+            return KwRef<Image>::adopt (new (std::nothrow) Image());
 
-        if (readHeader (in, flag, width, height))
-            image = Image::create (width, height);
+        const auto numBytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * (std::size_t) bytesPerPixel;
+        std::vector<std::uint8_t> inflated;
+
+        // The picture is allocated only once its data has arrived whole, and charged to the
+        // budget of the file it comes from.
+        if (! budget.allows (numBytes) || ! inflateGrowing (in, numBytes, inflated) || ! budget.take (numBytes))
+            return KwRef<Image>::adopt (new (std::nothrow) Image());
+
+        auto image = Image::create (width, height);
 
         if (image == nullptr)
             return KwRef<Image>::adopt (new (std::nothrow) Image());
 
-        const auto numBytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * (std::size_t) bytesPerPixel;
-        std::uint8_t* const pixels = image->getRowPointer (0);
-        in.read (pixels, numBytes);
+        std::uint8_t* __restrict pixels = image->getRowPointer (0);
+        const std::uint8_t* __restrict source = inflated.data();
 
         if (flag && bytesPerPixel == 4)
         {
-            std::uint8_t* __restrict p = pixels;
-
             for (std::size_t i = 0; i < numBytes; i += 4)
             {
-                std::swap (p[i], p[i + 3]);
-                std::swap (p[i + 1], p[i + 2]);
+                pixels[i]     = source[i + 3];
+                pixels[i + 1] = source[i + 2];
+                pixels[i + 2] = source[i + 1];
+                pixels[i + 3] = source[i];
             }
+        }
+        else
+        {
+            std::memcpy (pixels, source, numBytes);
         }
 
         return image;
     }
 }
 
-bool ImagePropertyPayload::write (juce::PropertySet& set, const juce::String& baseKey, const KwImageRgbaBytes& image, bool plain)
+bool ImagePropertyPayload::write (KwPropertySet& set, const juce::String& baseKey, const KwImageRgbaBytes& image, bool plain)
 {
     return plain ? writePlain (set, baseKey, image.getWidth(), image.getHeight(), image.getPixels(), image.getByteCount())
                  : writeCompressed (set, baseKey, image.getWidth(), image.getHeight(), image.getPixels(), image.getByteCount());
 }
 
-bool ImagePropertyPayload::write (juce::PropertySet& set, const juce::String& baseKey, const KwImageAlphaByte& mask, bool plain)
+bool ImagePropertyPayload::write (KwPropertySet& set, const juce::String& baseKey, const KwImageAlphaByte& mask, bool plain)
 {
     return plain ? writePlain (set, baseKey, mask.getWidth(), mask.getHeight(), mask.getData(), mask.getByteCount())
                  : writeCompressed (set, baseKey, mask.getWidth(), mask.getHeight(), mask.getData(), mask.getByteCount());
 }
 
+KwRef<KwImageRgbaBytes> ImagePropertyPayload::decodeRgba (juce::StringRef text, StoredPictureBudget& budget)
+{
+    return decode<KwImageRgbaBytes> (text, 4, budget);
+}
+
+KwRef<KwImageAlphaByte> ImagePropertyPayload::decodeAlpha (juce::StringRef text, StoredPictureBudget& budget)
+{
+    return decode<KwImageAlphaByte> (text, 1, budget);
+}
+
 KwRef<KwImageRgbaBytes> ImagePropertyPayload::decodeRgba (juce::StringRef text)
 {
-    return decode<KwImageRgbaBytes> (text, 4);
+    StoredPictureBudget budget;
+    return decodeRgba (text, budget);
 }
 
 KwRef<KwImageAlphaByte> ImagePropertyPayload::decodeAlpha (juce::StringRef text)
 {
-    return decode<KwImageAlphaByte> (text, 1);
+    StoredPictureBudget budget;
+    return decodeAlpha (text, budget);
 }
 
 template <>
-KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const juce::PropertySet& set, const juce::String& baseKey)
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget)
 {
-    return ImagePropertyPayload::decodeRgba (set.getValue (baseKey + "_data"));
+    return ImagePropertyPayload::decodeRgba (set.getValue (baseKey + "_data"), budget);
 }
 
 template <>
-KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const juce::PropertySet& set, const juce::String& baseKey)
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget)
 {
-    return ImagePropertyPayload::decodeAlpha (set.getValue (baseKey + "_data"));
+    return ImagePropertyPayload::decodeAlpha (set.getValue (baseKey + "_data"), budget);
+}
+
+template <>
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey)
+{
+    StoredPictureBudget budget;
+    return createFromPropertySet<KwImageRgbaBytes> (set, baseKey, budget);
+}
+
+template <>
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey)
+{
+    StoredPictureBudget budget;
+    return createFromPropertySet<KwImageAlphaByte> (set, baseKey, budget);
 }
 
 //==============================================================================

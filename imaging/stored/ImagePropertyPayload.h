@@ -2,6 +2,7 @@
 
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "imaging/stored/StoredPictureBudget.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,10 +16,11 @@
     form (MemoryBlockText). The plain form (base key + "_width", "_height", "_data" with the
     raw pixel bytes as memory-block text) is written but never read.
 
-    Writers and readers use only the string get/set of juce::PropertySet, so they work on any
-    property set. KwImageRgbaBytes::writeToPropertySet and KwImageAlphaByte::writeToPropertySet
+    KwImageRgbaBytes::writeToPropertySet and KwImageAlphaByte::writeToPropertySet
     forward to the writers here.
 */
+class KwPropertySet;
+
 namespace ImagePropertyPayload
 {
     /** The largest width or height the int16 size fields can hold. */
@@ -33,23 +35,34 @@ namespace ImagePropertyPayload
 
         @returns true when the value was stored (or was already equal)
     */
-    bool write (juce::PropertySet& set, const juce::String& baseKey, const KwImageRgbaBytes& image, bool plain);
+    bool write (KwPropertySet& set, const juce::String& baseKey, const KwImageRgbaBytes& image, bool plain);
 
     /** The same for a mask (one byte a pixel). */
-    bool write (juce::PropertySet& set, const juce::String& baseKey, const KwImageAlphaByte& mask, bool plain);
+    bool write (KwPropertySet& set, const juce::String& baseKey, const KwImageAlphaByte& mask, bool plain);
 
     /** Decodes a stored "_data" text into an RGBA picture.
 
-        @returns nullptr for an empty text; otherwise a new picture:
-                 the stored one, with pixels the stream does not deliver left 0; or an empty
+        The pixel data is inflated into a buffer that grows as the data arrives, so what a text
+        costs follows what it holds, not the size its header claims; the picture itself is
+        allocated, and its bytes charged to budget, only once the data has reached the declared
+        size.
+
+        @returns nullptr for an empty text; otherwise a new picture: the stored one; or an empty
                  picture (0 x 0, no buffer) when the text is not a memory block, the bytes are not
-                 a zlib stream, a size is missing, <= 0 or beyond the pixel cap (nothing is
-                 allocated for a refused size), or memory runs out. With flag != 0 the four
-                 bytes of every pixel are reversed (stored blue, green, red, alpha).
+                 a zlib stream, a size is missing, <= 0 or beyond the pixel cap, the data ends
+                 before the declared size, the budget cannot pay for the picture, or memory runs
+                 out. With flag != 0 the four bytes of every pixel are reversed (stored blue,
+                 green, red, alpha).
     */
-    KwRef<KwImageRgbaBytes> decodeRgba (juce::StringRef text);
+    KwRef<KwImageRgbaBytes> decodeRgba (juce::StringRef text, StoredPictureBudget& budget);
 
     /** The same for a mask; the flag has no effect on masks. */
+    KwRef<KwImageAlphaByte> decodeAlpha (juce::StringRef text, StoredPictureBudget& budget);
+
+    /** decodeRgba with a budget of its own (StoredPictureBudget::defaultBytes). */
+    KwRef<KwImageRgbaBytes> decodeRgba (juce::StringRef text);
+
+    /** decodeAlpha with a budget of its own. */
     KwRef<KwImageAlphaByte> decodeAlpha (juce::StringRef text);
 }
 
@@ -59,14 +72,24 @@ namespace ImagePropertyPayload
     createFromPropertySet<KwImageAlphaByte>.
 
     @returns a null handle when baseKey + "_data" is missing or empty; otherwise a new picture
-             as ImagePropertyPayload::decodeRgba/decodeAlpha give
-             (an empty 0 x 0 picture when the value cannot be decoded or its size is refused)
+             as ImagePropertyPayload::decodeRgba/decodeAlpha give (an empty 0 x 0 picture when the
+             value cannot be decoded or its size is refused), charged to budget
 */
 template <class Image>
-KwRef<Image> createFromPropertySet (const juce::PropertySet& set, const juce::String& baseKey);
+KwRef<Image> createFromPropertySet (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget);
 
 template <>
-KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const juce::PropertySet& set, const juce::String& baseKey);
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget);
 
 template <>
-KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const juce::PropertySet& set, const juce::String& baseKey);
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey, StoredPictureBudget& budget);
+
+/** The same with a budget of its own (StoredPictureBudget::defaultBytes). */
+template <class Image>
+KwRef<Image> createFromPropertySet (const KwPropertySet& set, const juce::String& baseKey);
+
+template <>
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const KwPropertySet& set, const juce::String& baseKey);
+
+template <>
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const KwPropertySet& set, const juce::String& baseKey);

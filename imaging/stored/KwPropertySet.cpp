@@ -4,14 +4,16 @@
 
 #include <charconv>
 
-KwPropertySet::KwPropertySet()
-    : juce::PropertySet (false)
-{
-}
+KwPropertySet::KwPropertySet() = default;
 
 KwPropertySet::KwPropertySet (const KwPropertySet& other)
-    : juce::PropertySet (other)
 {
+    {
+        const juce::ScopedLock sl (other.lock);
+        pairs = other.pairs;
+        pairIndex = other.pairIndex;
+    }
+
     takeListsFrom (other);
 }
 
@@ -29,8 +31,18 @@ KwPropertySet& KwPropertySet::operator= (const KwPropertySet& other)
 
     takeListsFrom (other);
 
-    // The base assignment copies the pairs, fallback and case flag, then notifies.
-    juce::PropertySet::operator= (other);
+    std::vector<Pair> otherPairs;
+    std::unordered_map<juce::String, std::size_t> otherIndex;
+
+    {
+        const juce::ScopedLock sl (other.lock);
+        otherPairs = other.pairs;
+        otherIndex = other.pairIndex;
+    }
+
+    const juce::ScopedLock sl (lock);
+    pairs = std::move (otherPairs);
+    pairIndex = std::move (otherIndex);
     return *this;
 }
 
@@ -38,6 +50,7 @@ KwPropertySet::~KwPropertySet() = default;
 
 void KwPropertySet::takeListsFrom (const KwPropertySet& other)
 {
+    pictureBudget = other.pictureBudget;
     images = other.images;  // KwRef copies retain
     imagePaths = other.imagePaths;
     alphaImages = other.alphaImages;
@@ -48,6 +61,146 @@ void KwPropertySet::takeListsFrom (const KwPropertySet& other)
 
     for (auto& child : other.childSets)
         childSets.push_back (std::make_unique<KwPropertySet> (*child));
+}
+
+//==============================================================================
+const KwPropertySet::Pair* KwPropertySet::findPair (juce::StringRef key) const
+{
+    const auto found = pairIndex.find (juce::String (key));
+    return found != pairIndex.end() ? &pairs[found->second] : nullptr;
+}
+
+juce::String KwPropertySet::getValue (juce::StringRef key, const juce::String& defaultValue) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto* pair = findPair (key);
+    return pair != nullptr ? pair->value : defaultValue;
+}
+
+int KwPropertySet::getIntValue (juce::StringRef key, int defaultValue) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto* pair = findPair (key);
+    return pair != nullptr ? pair->value.getIntValue() : defaultValue;
+}
+
+double KwPropertySet::getDoubleValue (juce::StringRef key, double defaultValue) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto* pair = findPair (key);
+    return pair != nullptr ? pair->value.getDoubleValue() : defaultValue;
+}
+
+bool KwPropertySet::getBoolValue (juce::StringRef key, bool defaultValue) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto* pair = findPair (key);
+    return pair != nullptr ? pair->value.getIntValue() != 0 : defaultValue;
+}
+
+bool KwPropertySet::containsKey (juce::StringRef key) const
+{
+    const juce::ScopedLock sl (lock);
+    return findPair (key) != nullptr;
+}
+
+void KwPropertySet::setValue (juce::StringRef key, const juce::var& value)
+{
+    if (key.isEmpty())
+        return;
+
+    juce::String keyText (key);
+    auto text = value.toString();
+    const juce::ScopedLock sl (lock);
+    const auto [position, added] = pairIndex.try_emplace (keyText, pairs.size());
+
+    if (added)
+        pairs.push_back ({ std::move (keyText), std::move (text) });
+    else
+        pairs[position->second].value = std::move (text);
+}
+
+void KwPropertySet::removeValue (juce::StringRef key)
+{
+    if (key.isNotEmpty())
+        removeKeys (juce::StringArray (juce::String (key)));
+}
+
+void KwPropertySet::removeKeys (const juce::StringArray& keys)
+{
+    const juce::ScopedLock sl (lock);
+    bool any = false;
+
+    for (const auto& key : keys)
+    {
+        const auto found = pairIndex.find (key);
+
+        if (found != pairIndex.end())
+        {
+            pairs[found->second].key.clear();  // marks the pair; stored keys are never empty
+            pairIndex.erase (found);
+            any = true;
+        }
+    }
+
+    if (! any)
+        return;
+
+    // One pass closes the gaps and renumbers the index, however many keys went.
+    std::size_t kept = 0;
+
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        if (pairs[i].key.isEmpty())
+            continue;
+
+        if (kept != i)
+        {
+            pairs[kept] = std::move (pairs[i]);
+            pairIndex[pairs[kept].key] = kept;
+        }
+
+        ++kept;
+    }
+
+    pairs.resize (kept);
+}
+
+void KwPropertySet::clear()
+{
+    const juce::ScopedLock sl (lock);
+    pairs.clear();
+    pairIndex.clear();
+}
+
+int KwPropertySet::size() const
+{
+    const juce::ScopedLock sl (lock);
+    return static_cast<int> (pairs.size());
+}
+
+juce::StringArray KwPropertySet::getAllKeys() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray keys;
+    keys.ensureStorageAllocated (static_cast<int> (pairs.size()));
+
+    for (const auto& pair : pairs)
+        keys.add (pair.key);
+
+    return keys;
+}
+
+juce::StringArray KwPropertySet::getAllValues() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray values;
+    values.ensureStorageAllocated (static_cast<int> (pairs.size()));
+
+    for (const auto& pair : pairs)
+        values.add (pair.value);
+
+    return values;
 }
 
 //==============================================================================

@@ -3,17 +3,21 @@
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/stored/StoredPictureBudget.h"
+#include "imaging/stored/XmlText.h"
 
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 /** The one container for settings and saved state: layer settings, presets, undo snapshots,
     project payloads and the asset-pack index.
 
-    It is the framework's string property set with case-sensitive keys (ordered key/value pairs,
-    typed getters with defaults, a re-entrant lock), plus:
+    Ordered key/value text pairs with case-sensitive keys (typed getters with defaults, a
+    re-entrant lock), kept in insertion order with a hashed index beside them, so that setting,
+    finding or removing a key costs the same whether the set holds ten pairs or a million; plus:
     - a list of RGBA pictures and a list of masks, each picture with a path unique in its list;
       the set holds one reference to each listed picture;
     - named child sets held by value (names unique).
@@ -21,34 +25,73 @@
     Copies share the pictures (retained, never copied) and copy the pairs and the child sets, so
     a snapshot costs no pixel copies; changing a shared picture's pixels shows through every copy.
 
-    Stored forms: plist XML (createPlistXml / loadFromPlistXml, pictures folded in as compressed
+    Stored forms: plist XML (createPlistXml / loadFromPlist, pictures folded in as compressed
     text pairs) and binary pairs (writeBinaryPairs / loadFromBinary, pairs only). Neither carries
-    the child sets.
+    the child sets. A set read from a stored form keeps that file's picture budget
+    (getPictureBudget), so that sets nested in its values are charged to the same budget.
 
-    Threads: every getter and setter of the base, loadFromPlistXml and the tree building of
+    Threads: every getter and setter of the pairs, loadFromPlist and the tree building of
     createPlistXml hold the set's lock. Copying, assignment, the picture and child-set lists and
     the binary form do not: a set must not be copied, assigned or streamed while another thread
     changes it.
 */
-class KwPropertySet : public juce::PropertySet
+class KwPropertySet
 {
 public:
     /** An empty set: no pairs, no pictures, no children. */
     KwPropertySet();
 
-    /** Copies the pairs, fallback set and case flag; shares (retains) the pictures with copies of
+    /** Copies the pairs and the picture budget; shares (retains) the pictures with copies of
         their paths; copies every child set recursively with its name.
     */
     KwPropertySet (const KwPropertySet& other);
 
     /** Drops this set's pictures (released), paths, children and names, then takes the other's
-        as the copy constructor does, then its pairs, fallback set and case flag, then runs the
-        change notification. Assigning a set to itself does nothing.
+        as the copy constructor does. Assigning a set to itself does nothing.
     */
     KwPropertySet& operator= (const KwPropertySet& other);
 
     /** Releases every listed picture once. */
-    ~KwPropertySet() override;
+    ~KwPropertySet();
+
+    //==============================================================================
+    /** The value stored under key, or defaultValue when there is none. */
+    juce::String getValue (juce::StringRef key, const juce::String& defaultValue = {}) const;
+
+    /** The stored text read as an int (juce::String::getIntValue), or defaultValue. */
+    int getIntValue (juce::StringRef key, int defaultValue = 0) const;
+
+    /** The stored text read as a double (juce::String::getDoubleValue), or defaultValue. */
+    double getDoubleValue (juce::StringRef key, double defaultValue = 0.0) const;
+
+    /** True when the stored text reads as a non-zero int; defaultValue when there is none. */
+    bool getBoolValue (juce::StringRef key, bool defaultValue = false) const;
+
+    /** True when a pair with exactly this key exists. */
+    bool containsKey (juce::StringRef key) const;
+
+    /** Stores value.toString() under key: an existing key keeps its position and gets the new
+        value, a new key is appended. An empty key is ignored.
+    */
+    void setValue (juce::StringRef key, const juce::var& value);
+
+    /** Removes the pair with this key, if any; the others keep their order. */
+    void removeValue (juce::StringRef key);
+
+    /** Removes every pair (pictures and child sets stay). */
+    void clear();
+
+    /** The number of pairs. */
+    int size() const;
+
+    /** The keys, in order. */
+    juce::StringArray getAllKeys() const;
+
+    /** The values, in the order of their keys. */
+    juce::StringArray getAllValues() const;
+
+    /** The lock every getter and setter of the pairs holds. */
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
 
     //==============================================================================
     /** Stores "1" or "0". An empty key is ignored; an equal value leaves the set untouched. */
@@ -122,22 +165,38 @@ public:
         "propertyAlphaImageCount", propertyAlphaImage<i>_data and propertyAlphaPath<i> for the
         masks. A pair of one of those names already present keeps its position. The set itself is
         not changed.
+        The tree is built in time proportional to the number of pairs.
         @returns the new tree, owned by the caller
     */
     std::unique_ptr<juce::XmlElement> createPlistXml() const;
 
-    /** Replaces the pairs by those of a plist tree and adds the pictures folded into it.
+    /** Replaces the pairs by those of a parsed plist and adds the pictures folded into it.
 
-        The first child element of root is the dictionary, whatever its tag; its child elements
-        alternate key and value by position (tags play no part; a key without a value gets an
-        empty one). Then propertyImageCount pictures are read from propertyImage<i>_data with
-        their paths propertyPath<i> (removed afterwards) and listed with addImage; the loop stops
-        at the first index without a stored picture. The same for the masks. Pictures and child
-        sets already in the set remain; the count and data pairs stay among the pairs.
+        Pairs are taken in order; a key given twice keeps its first position and its last value.
+        Then propertyImageCount pictures are read from propertyImage<i>_data with their paths
+        propertyPath<i> (removed afterwards) and listed with addImage; the loop stops at the first
+        index without a stored picture. The same for the masks. Every picture is charged to
+        budget (a fresh StoredPictureBudget when null), which the set then keeps. Pictures and
+        child sets already in the set remain; the count and data pairs stay among the pairs.
 
-        @returns false when root has no child element (the set's pairs are then cleared)
+        @returns false when the document has no dictionary (the set's pairs are then cleared)
     */
-    bool loadFromPlistXml (const juce::XmlElement& root);
+    bool loadFromPlist (const XmlText::Plist& plist, std::shared_ptr<StoredPictureBudget> budget = nullptr);
+
+    /** Parses plist text (XmlText::readPlist) and loads it as loadFromPlist does.
+        @returns false when the text is not an acceptable document (the set is then unchanged)
+                 or has no dictionary
+    */
+    bool loadFromPlistText (const juce::String& text, std::shared_ptr<StoredPictureBudget> budget = nullptr);
+
+    /** Reads a plist file (XmlText::readPlistFile) with a fresh picture budget and loads it.
+        @returns false when the file cannot be read, is not an acceptable document (the set is
+                 then unchanged) or has no dictionary
+    */
+    bool loadFromPlistFile (const juce::File& file);
+
+    /** The picture budget of the stored file this set was read from; null for a set never read. */
+    const std::shared_ptr<StoredPictureBudget>& getPictureBudget() const noexcept { return pictureBudget; }
 
     /** Writes the pairs in the binary form: int32 LE count, then for each pair the key and the
         value as UTF-8 bytes each followed by one 0 byte. Pictures and children are not written.
@@ -151,13 +210,23 @@ public:
         Reading stops at the end of the stream: only pairs whose key and value both end with their
         0 byte are stored, so a truncated stream gives the whole pairs before the cut and no more.
         A count <= 0, or fewer than 4 bytes, reads nothing. The input is not deleted; it is
-        left just after the last byte used when it can set its position.
+        left just after the last byte used when it can set its position. A set without a picture
+        budget gets a fresh one, for the sets nested in its values.
 
         @returns true when all counted pairs were read whole
     */
     bool loadFromBinary (juce::InputStream& in);
 
 private:
+    struct Pair
+    {
+        juce::String key, value;
+    };
+
+    juce::CriticalSection lock;
+    std::vector<Pair> pairs;
+    std::unordered_map<juce::String, std::size_t> pairIndex;
+    std::shared_ptr<StoredPictureBudget> pictureBudget;
     std::vector<KwRef<KwImageRgbaBytes>> images;
     juce::StringArray imagePaths;
     std::vector<KwRef<KwImageAlphaByte>> alphaImages;
@@ -166,7 +235,9 @@ private:
     juce::StringArray childSetNames;
 
     void takeListsFrom (const KwPropertySet& other);
-    void readFoldedImages();
+    const Pair* findPair (juce::StringRef key) const;
+    void removeKeys (const juce::StringArray& keys);
+    void readFoldedImages (StoredPictureBudget& budget);
     bool readPairs (juce::InputStream& buffered);
 
     JUCE_LEAK_DETECTOR (KwPropertySet)

@@ -19,14 +19,10 @@ namespace
 
 bool KwPropertySet::writeBinaryPairs (juce::OutputStream& out) const
 {
-    const auto& pairs = const_cast<KwPropertySet*> (this)->getAllProperties();
-    const auto& keys = pairs.getAllKeys();
-    const auto& values = pairs.getAllValues();
+    bool ok = out.writeInt (static_cast<int> (pairs.size()));
 
-    bool ok = out.writeInt (keys.size());
-
-    for (int i = 0; ok && i < keys.size(); ++i)
-        ok = writeTerminated (out, keys[i]) && writeTerminated (out, values[i]);
+    for (std::size_t i = 0; ok && i < pairs.size(); ++i)
+        ok = writeTerminated (out, pairs[i].key) && writeTerminated (out, pairs[i].value);
 
     return ok;
 }
@@ -44,6 +40,9 @@ bool KwPropertySet::loadFromBinary (juce::InputStream& in)
         ~PositionRestorer() { source.setPosition (reader.getPosition()); }
     } restorer { in, buffered };
 
+    if (pictureBudget == nullptr)
+        pictureBudget = std::make_shared<StoredPictureBudget>();
+
     return readPairs (buffered);
 }
 
@@ -59,8 +58,6 @@ bool KwPropertySet::readPairs (juce::InputStream& buffered)
 
     if (count <= 0)
         return count == 0;
-
-    auto& pairs = getAllProperties();
 
     for (int i = 0; i < count; ++i)
     {
@@ -83,8 +80,7 @@ bool KwPropertySet::readPairs (juce::InputStream& buffered)
         if (! XmlText::isValidUtf8 (key) || ! XmlText::isValidUtf8 (value))
             return false;
 
-        if (key.isNotEmpty())
-            pairs.set (key, value);
+        setValue (key, value);
     }
 
     return true;

@@ -8,25 +8,6 @@ namespace
     {
         return juce::String (stem) + juce::String (index);
     }
-
-    /** The next sibling that is an element rather than text. */
-    const juce::XmlElement* nextElement (const juce::XmlElement* e) noexcept
-    {
-        while (e != nullptr && e->isTextElement())
-            e = e->getNextElement();
-
-        return e;
-    }
-
-    const juce::XmlElement* firstElementIn (const juce::XmlElement& parent) noexcept
-    {
-        return nextElement (parent.getFirstChildElement());
-    }
-
-    const juce::XmlElement* elementAfter (const juce::XmlElement* e) noexcept
-    {
-        return e != nullptr ? nextElement (e->getNextElement()) : nullptr;
-    }
 }
 
 std::unique_ptr<juce::XmlElement> KwPropertySet::createPlistXml() const
@@ -64,81 +45,99 @@ std::unique_ptr<juce::XmlElement> KwPropertySet::createPlistXml() const
     auto plist = std::make_unique<juce::XmlElement> ("plist");
     auto* dict = plist->createNewChildElement ("dict");
 
-    const auto& pairs = copy.getAllProperties();
-    const auto& keys = pairs.getAllKeys();
-    const auto& values = pairs.getAllValues();
-
-    for (int i = 0; i < keys.size(); ++i)
+    // Appending walks the framework's child list to its end each time; prepending from the last
+    // pair backwards builds the same tree in time proportional to the number of pairs.
+    for (auto pair = copy.pairs.rbegin(); pair != copy.pairs.rend(); ++pair)
     {
-        dict->createNewChildElement ("key")->addTextElement (keys[i]);
-        dict->createNewChildElement ("string")->addTextElement (values[i]);
+        auto* value = new juce::XmlElement ("string");
+        value->addTextElement (pair->value);
+        dict->prependChildElement (value);
+
+        auto* key = new juce::XmlElement ("key");
+        key->addTextElement (pair->key);
+        dict->prependChildElement (key);
     }
 
     return plist;
 }
 
-bool KwPropertySet::loadFromPlistXml (const juce::XmlElement& root)
+bool KwPropertySet::loadFromPlist (const XmlText::Plist& plist, std::shared_ptr<StoredPictureBudget> budget)
 {
-    const juce::ScopedLock sl (getLock());
+    if (budget == nullptr)
+        budget = std::make_shared<StoredPictureBudget>();
 
-    auto& pairs = getAllProperties();
-
-    if (pairs.size() > 0)
     {
-        pairs.clear();
-        propertyChanged();
+        const juce::ScopedLock sl (getLock());
+        clear();
+        pairs.reserve (plist.pairs.size());
+
+        for (const auto& [key, value] : plist.pairs)
+        {
+            if (key.isEmpty())
+                continue;
+
+            const auto [position, added] = pairIndex.try_emplace (key, pairs.size());
+
+            if (added)
+                pairs.push_back ({ key, value });
+            else
+                pairs[position->second].value = value;
+        }
+
+        pictureBudget = budget;
     }
 
-    const auto* dict = firstElementIn (root);
-
-    if (dict == nullptr)
+    if (! plist.hasDictionary)
         return false;
 
-    for (const auto* keyElement = firstElementIn (*dict); keyElement != nullptr;)
-    {
-        const auto* valueElement = elementAfter (keyElement);
-        pairs.set (keyElement->getAllSubText(), valueElement != nullptr ? valueElement->getAllSubText() : juce::String());
-        keyElement = elementAfter (valueElement);
-    }
-
-    readFoldedImages();
-
-    if (pairs.size() > 0)
-        propertyChanged();
-
+    readFoldedImages (*budget);
     return true;
 }
 
-void KwPropertySet::readFoldedImages()
+bool KwPropertySet::loadFromPlistText (const juce::String& text, std::shared_ptr<StoredPictureBudget> budget)
 {
-    auto& pairs = getAllProperties();
+    const auto plist = XmlText::readPlist (text);
+    return plist.has_value() && loadFromPlist (*plist, std::move (budget));
+}
+
+bool KwPropertySet::loadFromPlistFile (const juce::File& file)
+{
+    const auto plist = XmlText::readPlistFile (file);
+    return plist.has_value() && loadFromPlist (*plist);
+}
+
+void KwPropertySet::readFoldedImages (StoredPictureBudget& budget)
+{
+    juce::StringArray pathKeys;
 
     // A stored count is hostile: the loops end at the first index without a stored picture.
     const int imageCount = getIntValue ("propertyImageCount", 0);
 
     for (int i = 0; i < imageCount; ++i)
     {
-        auto image = createFromPropertySet<KwImageRgbaBytes> (*this, indexedKey ("propertyImage", i));
+        auto image = createFromPropertySet<KwImageRgbaBytes> (*this, indexedKey ("propertyImage", i), budget);
 
         if (image == nullptr)
             break;
 
         const auto pathKey = indexedKey ("propertyPath", i);
         addImage (image.get(), getValue (pathKey));
-        pairs.remove (juce::StringRef (pathKey));
+        pathKeys.add (pathKey);
     }
 
     const int maskCount = getIntValue ("propertyAlphaImageCount", 0);
 
     for (int i = 0; i < maskCount; ++i)
     {
-        auto mask = createFromPropertySet<KwImageAlphaByte> (*this, indexedKey ("propertyAlphaImage", i));
+        auto mask = createFromPropertySet<KwImageAlphaByte> (*this, indexedKey ("propertyAlphaImage", i), budget);
 
         if (mask == nullptr)
             break;
 
         const auto pathKey = indexedKey ("propertyAlphaPath", i);
         addAlphaImage (mask.get(), getValue (pathKey));
-        pairs.remove (juce::StringRef (pathKey));
+        pathKeys.add (pathKey);
     }
+
+    removeKeys (pathKeys);
 }

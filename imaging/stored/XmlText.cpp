@@ -1,19 +1,128 @@
 #include "imaging/stored/XmlText.h"
 
-#include <cctype>
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace XmlText
 {
-bool isValidUtf8 (const juce::String& text)
+namespace
 {
-    const auto numBytes = text.getNumBytesAsUTF8();
+    /** Steps through the subtree below root in document order without recursion. */
+    class SubtreeWalk
+    {
+    public:
+        explicit SubtreeWalk (pugi::xml_node rootNode) noexcept
+            : root (rootNode), node (rootNode.first_child()) {}
 
-    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max()))
-        return false;
+        pugi::xml_node current() const noexcept { return node; }
 
-    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
-    size_t i = 0;
+        /** Depth of the current node below root (children of root are at 1). */
+        int depth() const noexcept { return level; }
+
+        void advance() noexcept
+        {
+            if (auto child = node.first_child())
+            {
+                node = child;
+                ++level;
+                return;
+            }
+
+            while (node != root && ! node.next_sibling())
+            {
+                node = node.parent();
+                --level;
+            }
+
+            node = node != root ? node.next_sibling() : pugi::xml_node();
+        }
+
+    private:
+        pugi::xml_node root, node;
+        int level = 1;
+    };
+
+    bool isText (pugi::xml_node node) noexcept
+    {
+        return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+    }
+
+    bool isWithinDepth (const pugi::xml_document& document) noexcept
+    {
+        for (SubtreeWalk walk (document); walk.current(); walk.advance())
+            if (walk.depth() > maxDepth && walk.current().type() == pugi::node_element)
+                return false;
+
+        return true;
+    }
+
+    /** All character data inside element, in document order; false when it is not valid UTF-8.
+        The document's bytes were checked already, so only text that character references made
+        (mayHoldReferences) needs checking again.
+    */
+    bool allText (pugi::xml_node element, bool mayHoldReferences, juce::String& result)
+    {
+        const auto only = element.first_child();
+        const char* bytes = nullptr;
+        std::size_t numBytes = 0;
+        std::string joined;
+
+        if (! only)
+        {
+            result = {};
+            return true;
+        }
+
+        if (! only.next_sibling() && isText (only))
+        {
+            bytes = only.value();
+            numBytes = std::strlen (bytes);
+        }
+        else
+        {
+            for (SubtreeWalk walk (element); walk.current(); walk.advance())
+                if (isText (walk.current()))
+                    joined += walk.current().value();
+
+            bytes = joined.data();
+            numBytes = joined.size();
+        }
+
+        if (mayHoldReferences && ! isValidUtf8 (bytes, numBytes))
+            return false;
+
+        result = juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
+        return true;
+    }
+
+    pugi::xml_node firstElementIn (pugi::xml_node parent) noexcept
+    {
+        auto node = parent.first_child();
+
+        while (node && node.type() != pugi::node_element)
+            node = node.next_sibling();
+
+        return node;
+    }
+
+    pugi::xml_node elementAfter (pugi::xml_node node) noexcept
+    {
+        node = node.next_sibling();
+
+        while (node && node.type() != pugi::node_element)
+            node = node.next_sibling();
+
+        return node;
+    }
+}
+
+bool isValidUtf8 (const char* text, std::size_t numBytes) noexcept
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+    std::size_t i = 0;
 
     while (i < numBytes)
     {
@@ -28,12 +137,12 @@ bool isValidUtf8 (const juce::String& text)
         else if ((lead & 0xf8) == 0xf0) { extra = 3; value = lead & 0x07u; minValue = 0x10000; }
         else return false;
 
-        if (numBytes - i <= static_cast<size_t> (extra))
+        if (numBytes - i <= static_cast<std::size_t> (extra))
             return false;
 
         for (int k = 1; k <= extra; ++k)
         {
-            const juce::uint8 b = bytes[i + static_cast<size_t> (k)];
+            const juce::uint8 b = bytes[i + static_cast<std::size_t> (k)];
 
             if ((b & 0xc0) != 0x80)
                 return false;
@@ -44,99 +153,77 @@ bool isValidUtf8 (const juce::String& text)
         if (value < minValue || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
             return false;
 
-        i += static_cast<size_t> (extra) + 1;
+        i += static_cast<std::size_t> (extra) + 1;
     }
 
     return true;
 }
 
-bool hasOnlyLeadingDeclaration (const juce::String& text)
+bool isValidUtf8 (const juce::String& text)
 {
-    const auto* start = text.toRawUTF8();
-    const char* p = start;
-
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        ++p;
-
-    const char* firstPi = std::strstr (start, "<?");
-
-    if (firstPi == nullptr)
-        return true;
-
-    if (firstPi != p)
-        return false;
-
-    const char* end = std::strstr (firstPi + 2, "?>");
-    return end != nullptr && std::strstr (end + 2, "<?") == nullptr;
+    const auto numBytes = text.getNumBytesAsUTF8();
+    return numBytes <= static_cast<std::size_t> (std::numeric_limits<int>::max())
+            && isValidUtf8 (text.toRawUTF8(), numBytes);
 }
 
-bool hasOnlyPlainEntities (const juce::String& text)
+std::optional<Plist> readPlist (const void* data, std::size_t numBytes)
 {
-    static const char* const named[] = { "amp;", "lt;", "gt;", "quot;", "apos;" };
+    const auto* text = static_cast<const char*> (data);
 
-    for (const char* p = std::strchr (text.toRawUTF8(), '&'); p != nullptr; p = std::strchr (p + 1, '&'))
+    if (numBytes > static_cast<std::size_t> (std::numeric_limits<int>::max())
+         || std::memchr (text, 0, numBytes) != nullptr
+         || ! isValidUtf8 (text, numBytes))
+        return std::nullopt;
+
+    // Character data that is only white space is dropped; line ends are kept as stored, since
+    // values are written with their line ends unchanged.
+    pugi::xml_document document;
+    const auto parsed = document.load_buffer (text, numBytes, pugi::parse_cdata | pugi::parse_escapes, pugi::encoding_utf8);
+
+    if (! parsed || ! isWithinDepth (document))
+        return std::nullopt;
+
+    const auto root = document.document_element();
+
+    if (! root)
+        return std::nullopt;
+
+    const bool mayHoldReferences = std::search (text, text + numBytes, "&#", "&#" + 2) != text + numBytes;
+    Plist plist;
+    const auto dict = firstElementIn (root);
+    plist.hasDictionary = static_cast<bool> (dict);
+
+    for (auto key = firstElementIn (dict); key;)
     {
-        const char* q = p + 1;
-        bool known = false;
+        const auto value = elementAfter (key);
+        std::pair<juce::String, juce::String> pair;
 
-        for (const char* name : named)
-            if (std::strncmp (q, name, std::strlen (name)) == 0)
-                known = true;
+        if (! allText (key, mayHoldReferences, pair.first)
+             || (value && ! allText (value, mayHoldReferences, pair.second)))
+            return std::nullopt;
 
-        if (! known && *q == '#')
-        {
-            ++q;
-            const bool hex = (*q == 'x' || *q == 'X');
-            q += hex ? 1 : 0;
-            const char* digits = q;
-
-            while (hex ? std::isxdigit (static_cast<unsigned char> (*q)) != 0 : std::isdigit (static_cast<unsigned char> (*q)) != 0)
-                ++q;
-
-            known = q > digits && q - digits <= 8 && *q == ';';
-        }
-
-        if (! known)
-            return false;
+        plist.pairs.push_back (std::move (pair));
+        key = value ? elementAfter (value) : pugi::xml_node();
     }
 
-    return true;
+    return plist;
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+std::optional<Plist> readPlist (const juce::String& text)
 {
-    if (! isValidUtf8 (text))
-        return nullptr;
-
-    // The framework's parser can loop for ever on a processing instruction inside an element;
-    // stored documents only ever carry the XML declaration at the very start.
-    if (! hasOnlyLeadingDeclaration (text))
-        return nullptr;
-
-    // Unknown entities and entity declarations send the parser into text it reads past the end of;
-    // stored documents only use the five named entities and character references.
-    if (! hasOnlyPlainEntities (text) || text.contains ("<!ENTITY"))
-        return nullptr;
-
-    return juce::parseXML (text);
+    return readPlist (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes)
+std::optional<Plist> readPlistFile (const juce::File& file, juce::int64 maxBytes)
 {
     if (! file.existsAsFile() || file.getSize() > maxBytes)
-        return nullptr;
+        return std::nullopt;
 
     juce::MemoryBlock bytes;
 
     if (! file.loadFileAsData (bytes) || static_cast<juce::int64> (bytes.getSize()) > maxBytes)
-        return nullptr;
+        return std::nullopt;
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
-
-    // fromUTF8 stops at an embedded NUL; a file holding one is not a text document.
-    if (text.getNumBytesAsUTF8() != bytes.getSize())
-        return nullptr;
-
-    return parse (text);
+    return readPlist (bytes.getData(), bytes.getSize());
 }
 }

@@ -2,32 +2,57 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
-/** Parsing of XML that comes from outside (presets, property sets, pack indexes, projects).
+/** Reading of the XML that comes from outside (presets, property sets, layer stacks, pack
+    indexes, projects).
 
-    JUCE's XML parser walks multi-byte UTF-8 sequences without checking the end of the text, so
-    malformed UTF-8 makes it read past the buffer. Every stored XML text goes through here: the
-    text is checked to be valid UTF-8 first and refused otherwise.
+    Every stored XML document is a plist: a root element whose first child element is the
+    dictionary, whose child elements alternate key and value by position (tags play no part).
+    Documents are parsed with pugixml, which expands only the five named entities and character
+    references and never recurses while parsing. On top of that:
+    - the bytes must be valid UTF-8 without NUL bytes, and so must every text taken out of the
+      tree (a character reference can name a surrogate or a code point past U+10FFFF);
+    - a document nested deeper than maxDepth elements is refused, and every walk of the tree is
+      iterative, so a deeply nested document costs no stack.
 */
 namespace XmlText
 {
+    /** The deepest element nesting a stored document may have (a plist needs three). */
+    constexpr int maxDepth = 64;
+
+    /** True when numBytes bytes are valid UTF-8 (shortest forms, no surrogates, <= U+10FFFF). */
+    bool isValidUtf8 (const char* bytes, std::size_t numBytes) noexcept;
+
     /** True when the text's bytes are valid UTF-8 (checked against its exact byte length). */
     bool isValidUtf8 (const juce::String& text);
 
-    /** True when the only processing instruction is an XML declaration at the start. */
-    bool hasOnlyLeadingDeclaration (const juce::String& text);
+    /** The pairs of a plist document, in document order (a key may repeat). */
+    struct Plist
+    {
+        /** False when the root element has no child element. */
+        bool hasDictionary = false;
 
-    /** True when every '&' starts one of the five named entities or a character reference. */
-    bool hasOnlyPlainEntities (const juce::String& text);
+        /** Each key with the text of the element after it (empty when there is none). The text
+            of an element is all the character data inside it, in document order.
+        */
+        std::vector<std::pair<juce::String, juce::String>> pairs;
+    };
 
-    /** Parses a document; nullptr when the text is not valid UTF-8, carries a processing
-        instruction anywhere but at its start, or is not well-formed XML.
+    /** Parses a plist document from bytes.
+        @returns nothing when the bytes are not valid UTF-8, hold a NUL byte, are not well-formed
+                 XML with a root element, nest deeper than maxDepth, or carry text that is not
+                 valid UTF-8 once references are expanded
     */
-    std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+    std::optional<Plist> readPlist (const void* data, std::size_t numBytes);
 
-    /** Reads a file (at most maxBytes) and parses it; nullptr when it cannot be read, is larger,
-        is not valid UTF-8 or is not well-formed XML.
+    /** The same for a text. */
+    std::optional<Plist> readPlist (const juce::String& text);
+
+    /** Reads a file (at most maxBytes) and parses it; nothing when it cannot be read or is
+        larger, or as readPlist.
     */
-    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes = 64 * 1024 * 1024);
+    std::optional<Plist> readPlistFile (const juce::File& file, juce::int64 maxBytes = 64 * 1024 * 1024);
 }

@@ -11,8 +11,7 @@ namespace
 {
     bool readInstalled (const juce::File& file, KwPropertySet& set)
     {
-        auto xml = juce::XmlDocument::parse (file);
-        return xml != nullptr && set.loadFromPlistXml (*xml);
+        return set.loadFromPlistFile (file);
     }
 }
 
@@ -74,9 +73,7 @@ TEST (BuiltInStyles, KnownStylesReadAsPublished)
     int count = 0;
     const BuiltInStyle* watercolor = getBuiltInStyles (StyleEffect::watercolor, count);
     KwPropertySet set;
-    auto xml = juce::XmlDocument::parse (createBuiltInStylePlist (StyleEffect::watercolor, watercolor[26]));
-    ASSERT_NE (xml, nullptr);
-    ASSERT_TRUE (set.loadFromPlistXml (*xml));
+    ASSERT_TRUE (set.loadFromPlistText (createBuiltInStylePlist (StyleEffect::watercolor, watercolor[26])));
     EXPECT_EQ (set.getValue ("washFile"), "G22.JPG");
     WatercolorSettings s;
     s.loadFrom (set, {}, {});
@@ -85,9 +82,8 @@ TEST (BuiltInStyles, KnownStylesReadAsPublished)
     EXPECT_NEAR (s.wetEdgeStrength, 0.8749, 1e-6);
 
     const BuiltInStyle* twoTone = getBuiltInStyles (StyleEffect::twoTone, count);
-    auto last = juce::XmlDocument::parse (createBuiltInStylePlist (StyleEffect::twoTone, twoTone[27]));
     KwPropertySet lastSet;
-    ASSERT_TRUE (lastSet.loadFromPlistXml (*last));
+    ASSERT_TRUE (lastSet.loadFromPlistText (createBuiltInStylePlist (StyleEffect::twoTone, twoTone[27])));
     TwoToneColours c;
     c.loadFrom (lastSet);
     EXPECT_EQ (c.mainColour, PixelColour::pack (255, 5, 145, 200));       // Style 28

@@ -17,13 +17,15 @@ public:
     juce::String getTypeDisplayName() const override { return "Probe"; }
     std::unique_ptr<Layer> createInstance() const override { return std::make_unique<ProbeLayer>(); }
 
-    void render (LayerRenderContext& context) override
+    bool render (LayerRenderContext& context) override
     {
         ++renderCount;
         lastInput = context.input;
         lastScale = context.scale;
         lastChangeMask = context.changeMask;
-        Layer::render (context);
+
+        if (! Layer::render (context))
+            return false;
 
         auto* out = getOutputCache();
         out->copyPixelsFrom (*context.input);
@@ -35,6 +37,8 @@ public:
             for (int x = 0; x < out->getWidth(); ++x)
                 row[x * 4 + 1] = (std::uint8_t) (row[x * 4 + 1] + step);
         }
+
+        return true;
     }
 
     void saveSettings (KwPropertySet& set, const LayerStorageOptions& options) const override

@@ -1,5 +1,6 @@
 #include "layers/WatercolorBloom.h"
 
+#include "imaging/pixels/ColourConversions.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -54,4 +55,33 @@ TEST (WatercolorBloom, SameBytesForAnyBandCount)
     applyBloomPass (*one, *mask, 0.8f, true, 1);
     applyBloomPass (*many, *mask, 0.8f, true, 6);
     EXPECT_TRUE (TestPictures::samePixels (*one, *many));
+}
+
+TEST (WatercolorBloom, RebuildsEveryColourThroughTheImagingHslConversion)
+{
+    // Every red and green with every third blue, through a mask that shifts lightness by 20.
+    constexpr int width = 256, height = 256 * 86;
+    auto picture = KwImageRgbaBytes::create (width, height);
+    auto mask = KwImageAlphaByte::create (width, height);
+    ASSERT_NE (picture, nullptr);
+    ASSERT_NE (mask, nullptr);
+    mask->fill (127 - 57);   // (127 - m) x 0.35 = 19.95 lighter
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture->setPixel (pack (255, x, y & 255, (y >> 8) * 3), x, y);
+
+    applyBloomPass (*picture, *mask, 1.0f, false);
+
+    int mismatches = 0;
+    for (int y = 0; y < height && mismatches < 5; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            int h, s, l, r, g, b;
+            convertRgbToHsl (x, y & 255, (y >> 8) * 3, h, s, l);
+            convertHslToRgb (h, s, PixelColour::clampByte (static_cast<int> (static_cast<float> (l) + 57.0f * 0.35f)), r, g, b);
+
+            if (picture->getPixel (x, y) != pack (255, r, g, b) && ++mismatches <= 5)
+                ADD_FAILURE() << "colour " << x << ", " << (y & 255) << ", " << (y >> 8) * 3;
+        }
 }

@@ -125,10 +125,8 @@ TEST (WatercolorSettings, SaveLoadRoundTripThroughPlist)
 
     auto xml = saved.createPlistXml();
     ASSERT_NE (xml, nullptr);
-    auto reparsed = juce::XmlDocument::parse (xml->toString());
-    ASSERT_NE (reparsed, nullptr);
     KwPropertySet loaded;
-    ASSERT_TRUE (loaded.loadFromPlistXml (*reparsed));
+    ASSERT_TRUE (loaded.loadFromPlistText (xml->toString()));
 
     WatercolorSettings r;
     r.loadFrom (loaded, "A01", "bloom-01");

@@ -1,7 +1,10 @@
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
 
+#include "imaging/pixels/PixelLimits.h"
 #include "imaging/stored/KwPropertySet.h"
+#include "layers/LayerManager.h"
+#include "layers/StaticImageLayer.h"
 #include "imaging/pixels/ParallelRows.h"
 #include "support/TestPictures.h"
 
@@ -219,4 +222,83 @@ TEST (TwoTone, RandomColoursButtonChangesBothColours)
     }
     EXPECT_TRUE (changed);
     EXPECT_EQ (PixelColour::alpha (layer.getColours().mainColour), 255);
+}
+
+TEST (Watercolor, ARefusedAllocationAtAnyStepFailsTheRenderAndHandsBackNothing)
+{
+    auto input = TestPictures::makePhotoLike (96, 64, 4);
+    LayerRenderContext context;
+    context.input = input.get();
+    context.base = input.get();
+    context.scale = 0.5f;
+    context.presetThumbnail = true;   // the work copy at the picture's size keeps each render small
+
+    for (int effect = 0; effect < 2; ++effect)
+    {
+        auto makeLayer = [effect]
+        {
+            std::unique_ptr<Watercolor> layer = effect == 0 ? std::make_unique<Watercolor>() : std::make_unique<TwoTone>();
+            layer->setRenderSeed (5);
+            return layer;
+        };
+
+        auto reference = makeLayer();
+        auto* painted = reference->getOutput (context);
+        ASSERT_NE (painted, nullptr);
+
+        // Refuse the first allocation, then the second, ... until a render no longer reaches
+        // the refusal: every step that allocates has then failed once.
+        int steps = 0;
+        for (;; ++steps)
+        {
+            auto layer = makeLayer();
+            KwImageRgbaBytes* out = nullptr;
+            bool refused = false;
+            {
+                const PixelLimits::ScopedRefusal refusal (1, steps);
+                out = layer->getOutput (context);
+                refused = PixelLimits::pendingRefusals() == 0;
+            }
+
+            if (! refused)
+            {
+                ASSERT_NE (out, nullptr);
+                EXPECT_TRUE (TestPictures::samePixels (*out, *painted));
+                break;
+            }
+
+            EXPECT_EQ (out, nullptr) << "allocation " << steps;
+            EXPECT_EQ (layer->getOutputCache(), nullptr) << "allocation " << steps;
+            EXPECT_TRUE (layer->isDirty()) << "allocation " << steps;
+
+            // The next request renders again, in full.
+            auto* again = layer->getOutput (context);
+            ASSERT_NE (again, nullptr) << "allocation " << steps;
+            EXPECT_TRUE (TestPictures::samePixels (*again, *painted)) << "allocation " << steps;
+            EXPECT_FALSE (layer->isDirty());
+        }
+
+        // Output, flat or pack paper, wash, bloom, brush, work copies, masks, overlay, grey...
+        EXPECT_GE (steps, 10) << "effect " << effect;
+    }
+}
+
+TEST (Watercolor, AStackWhoseEffectFailsRendersNoPicture)
+{
+    LayerManager stack;
+    auto photo = std::make_unique<StaticImageLayer>();
+    photo->setPicture (TestPictures::makePhotoLike (40, 30, 2));
+    stack.appendLayer (std::move (photo));
+    auto* effect = stack.appendLayer (std::make_unique<Watercolor>());
+
+    for (bool takeResult : { false, true })
+    {
+        effect->markDirty();
+        {
+            const PixelLimits::ScopedRefusal refusal (1, 3);
+            EXPECT_EQ (stack.renderLayers (nullptr, false, takeResult), nullptr);
+        }
+        EXPECT_TRUE (effect->isDirty());
+        EXPECT_NE (stack.renderLayers (nullptr, false, takeResult), nullptr);
+    }
 }

@@ -1,6 +1,8 @@
 // Writes a few valid and near-valid inputs for every reader's fuzz target:
-//     morvane_fuzzseeds <folder>   (normally fuzz/corpus in the source tree)
-// Each target gets <folder>/<target>/<seed>. The files are tiny and committed.
+//     morvane_fuzzseeds <folder>           (normally fuzz/corpus in the source tree)
+//     morvane_fuzzseeds --large <folder>   (the few seeds too large to commit; scripts/fuzz.sh
+//                                           writes them into its build folder and replays them)
+// Each target gets <folder>/<target>/<seed>. The small files are committed.
 #include "imaging/stored/ImageCacheFile.h"
 #include "imaging/stored/ImagePropertyPayload.h"
 #include "imaging/stored/KwPropertySet.h"
@@ -43,17 +45,54 @@ namespace
     {
         return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8());
     }
+
+    /** A plist with 300,000 distinct keys, and one nested 100,000 elements deep. */
+    bool writeLargeSeeds (const juce::File& root)
+    {
+        juce::MemoryOutputStream keys;
+        keys << "<plist><dict>";
+
+        for (int i = 0; i < 300000; ++i)
+            keys << "<k>" << juce::String::toHexString (i) << "</k><v/>";
+
+        keys << "</dict></plist>";
+
+        const auto deep = juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000);
+
+        bool ok = true;
+
+        for (const char* target : { "fuzz_propertyset_plist", "fuzz_layer_stack" })
+        {
+            ok &= writeSeed (root, target, "keys_300000.xml", keys.getData(), keys.getDataSize());
+            ok &= writeSeed (root, target, "deep_100000.xml", text (deep));
+        }
+
+        return ok;
+    }
+
+    /** A folded picture whose few payload bytes claim the largest storable size. */
+    juce::MemoryBlock claimedPictureText (const juce::MemoryBlock& payload)
+    {
+        const auto compressed = zlib (payload);
+        return text (MemoryBlockText::encode (compressed.getData(), compressed.getSize()));
+    }
 }
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const bool large = argc == 3 && juce::String (argv[1]) == "--large";
+
+    if (argc != 2 && ! large)
     {
-        std::fprintf (stderr, "usage: morvane_fuzzseeds <corpus folder>\n");
+        std::fprintf (stderr, "usage: morvane_fuzzseeds [--large] <corpus folder>\n");
         return 2;
     }
 
-    const juce::File root (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const juce::File root (juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]));
+
+    if (large)
+        return writeLargeSeeds (root) ? 0 : 1;
+
     bool ok = true;
 
     KwRef<KwImageRgbaBytes> picture (KwImageRgbaBytes::create (2, 1));
@@ -89,6 +128,27 @@ int main (int argc, char** argv)
     ok &= writeSeed (root, "fuzz_image_payload", "text.txt", storedText);
     ok &= writeSeed (root, "fuzz_image_payload", "payload.bin", bytes ({ 1, 0, 1, 0, 1, 0, 255, 1, 2, 3 }));
     ok &= writeSeed (root, "fuzz_image_payload", "payload_flag.bin", bytes ({ 1, 1, 2, 0, 1, 0, 3, 2, 1, 255, 9, 8, 7, 6 }));
+    // Five payload bytes claiming 32767 x 8192 pixels, swapped: once a whole picture allocated.
+    const auto claim = bytes ({ 1, 0xff, 0x7f, 0x00, 0x20 });
+    ok &= writeSeed (root, "fuzz_image_payload", "claim_32767x8192.bin", bytes ({ 1, 1, 0xff, 0x7f, 0x00, 0x20 }));
+
+    // A preset of eight folded pictures, each claiming that size.
+    {
+        juce::MemoryOutputStream preset;
+        preset << "<plist><dict><key>propertyImageCount</key><string>8</string>";
+        const auto claimText = claimedPictureText (claim);
+
+        for (int i = 0; i < 8; ++i)
+        {
+            preset << "<key>propertyImage" << i << "_data</key><string>";
+            preset.write (claimText.getData(), claimText.getSize());
+            preset << "</string><key>propertyPath" << i << "</key><string>p" << i << "</string>";
+        }
+
+        preset << "</dict></plist>";
+        ok &= writeSeed (root, "fuzz_propertyset_plist", "eight_claimed_pictures.xml", preset.getData(), preset.getDataSize());
+        ok &= writeSeed (root, "fuzz_layer_stack", "eight_claimed_pictures.xml", preset.getData(), preset.getDataSize());
+    }
 
     // Cache file and legacy blocks share the inflated layout.
     const auto cache = bytes ({ 2, 0, 1, 0, 255, 1, 2, 3, 128, 200, 100, 50 });

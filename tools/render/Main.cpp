@@ -6,11 +6,18 @@
 // INPUT is rendered at full resolution with the preset's settings (or the defaults) and OUTPUT
 // is written by its extension (.jpg or .png). --thumbnail crops the centre square of the result
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
-// FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints a message and exits non-zero.
+// FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints one line on stderr, writes nothing
+// and exits non-zero. Without an asset pack (see AssetPack.h for where it is looked for) the
+// picture is painted without paper texture, washes and blooms, after one warning line.
+//
+// Test hook: MORVANE_REFUSE_ALLOCATION=N makes the picture-size gate refuse the allocation that
+// follows the first N, so tests can fail each step of a run.
 
+#include "imaging/assetpack/AssetPack.h"
 #include "imaging/stored/XmlText.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/pixels/ImageTransforms.h"
+#include "imaging/pixels/PixelLimits.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "imaging/filters/Resample.h"
@@ -19,6 +26,7 @@
 #include "layers/Watercolor.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -27,6 +35,13 @@ namespace
     {
         std::fprintf (stderr, "morvane-render: %s\n", message.toRawUTF8());
         return 1;
+    }
+
+    void warnWhenThereIsNoPack()
+    {
+        if (getAssetPackIndex()->groups.empty())
+            std::fprintf (stderr, "morvane-render: warning: no asset pack at %s; painting without paper texture, "
+                                  "washes and blooms\n", findAssetPackFile().getFullPathName().toRawUTF8());
     }
 
     int usage()
@@ -84,6 +99,9 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    if (const char* refuse = std::getenv ("MORVANE_REFUSE_ALLOCATION"))
+        PixelLimits::refuseAllocations (1, juce::String (refuse).getIntValue());
+
     if (args.size() == 2 && args[0] == "--write-styles")
         return writeStyles (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
 
@@ -126,10 +144,9 @@ int main (int argc, char** argv)
     if (presetPath.isNotEmpty())
     {
         const juce::File presetFile = cwd.getChildFile (presetPath);
-        auto xml = XmlText::parseFile (presetFile);
         KwPropertySet preset;
 
-        if (xml == nullptr || ! preset.loadFromPlistXml (*xml))
+        if (! preset.loadFromPlistFile (presetFile))
             return fail ("cannot read the preset " + presetFile.getFullPathName());
 
         layer->loadSettings (preset, {});
@@ -139,6 +156,7 @@ int main (int argc, char** argv)
     if (input == nullptr || ! input->isValid())
         return fail ("cannot read the picture " + inputFile.getFullPathName());
 
+    warnWhenThereIsNoPack();
     layer->setRenderSeed (seed);
 
     LayerRenderContext context;
@@ -148,7 +166,7 @@ int main (int argc, char** argv)
 
     KwImageRgbaBytes* painted = layer->getOutput (context);
     if (painted == nullptr || ! painted->isValid())
-        return fail ("the render failed (out of memory?)");
+        return fail ("cannot paint " + inputFile.getFullPathName() + ": the render failed (out of memory or a damaged asset pack); nothing written");
 
     KwRef<KwImageRgbaBytes> result = KwRef<KwImageRgbaBytes>::share (painted);
     layer.reset();

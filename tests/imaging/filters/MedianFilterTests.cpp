@@ -28,7 +28,7 @@ namespace
     /** The median by sorting each window, with coordinates outside repeated from the border. */
     std::vector<std::uint8_t> referenceMedian (const std::uint8_t* data, int w, int h, int bpp, int r)
     {
-        std::vector<std::uint8_t> out (static_cast<std::size_t> (w) * h * bpp);
+        std::vector<std::uint8_t> out (static_cast<std::size_t> (w * h * bpp));
         std::vector<std::uint8_t> window;
 
         for (int y = 0; y < h; ++y)
@@ -41,11 +41,11 @@ namespace
                         for (int dx = -r; dx <= r; ++dx)
                         {
                             const int sx = std::clamp (x + dx, 0, w - 1), sy = std::clamp (y + dy, 0, h - 1);
-                            window.push_back (data[(static_cast<std::size_t> (sy) * w + sx) * bpp + c]);
+                            window.push_back (data[static_cast<std::size_t> ((sy * w + sx) * bpp + c)]);
                         }
 
                     std::nth_element (window.begin(), window.begin() + 2 * r * r + 2 * r, window.end());
-                    out[(static_cast<std::size_t> (y) * w + x) * bpp + c] = window[static_cast<std::size_t> (2 * r * r + 2 * r)];
+                    out[static_cast<std::size_t> ((y * w + x) * bpp + c)] = window[static_cast<std::size_t> (2 * r * r + 2 * r)];
                 }
 
         return out;

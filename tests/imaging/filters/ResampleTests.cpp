@@ -84,7 +84,9 @@ TEST (Resample, RgbaTwoByTwoToFourByFourByHand)
         EXPECT_EQ (redChannel (dest), c.red) << "type " << c.type;
 
         if (c.type != 7)
+        {
             EXPECT_EQ (PixelColour::alpha (dest.getPixel (1, 1)), 255) << "type " << c.type;
+        }
     }
 }
 

@@ -58,7 +58,7 @@ TEST (ImagePropertyPayload, OnePixelPayloadIsFlagSizesAndPixelBytes)
 
     KwPropertySet set;
     picture->writeToPropertySet (set, "K", false);
-    EXPECT_EQ (set.getAllProperties().getAllKeys(), juce::StringArray ({ "K_data" }));
+    EXPECT_EQ (set.getAllKeys(), juce::StringArray ({ "K_data" }));
 
     Bytes compressed;
     EXPECT_EQ (payloadOf (set.getValue ("K_data"), &compressed), Bytes ({ 0x00, 0x01, 0x00, 0x01, 0x00, 0xFF, 0x01, 0x02, 0x03 }));
@@ -96,7 +96,7 @@ TEST (ImagePropertyPayload, PicturesAndMasksSurviveTheRoundTrip)
         EXPECT_TRUE (TestPictures::sameBytes (*mask2, *mask)) << w << "x" << h;
     }
 
-    EXPECT_EQ (set.getAllProperties().size(), 2) << "writing again under a key replaces its one pair";
+    EXPECT_EQ (set.size(), 2) << "writing again under a key replaces its one pair";
 }
 
 TEST (ImagePropertyPayload, TextFormMatchesTheFrameworkBlockText)
@@ -167,8 +167,8 @@ TEST (ImagePropertyPayload, HostileValuesGiveNullOrAnEmptyPicture)
         { "negative width", textFor (header (0, -1, 5)), false, 0, 0 },
         { "negative height", textFor (header (0, 5, -32768)), false, 0, 0 },
         { "over the pixel cap", textFor (header (0, 32767, 32767)), false, 0, 0 },
-        { "truncated compressed text", textFor (header (0, 4, 4) + Bytes (64, 0x55)).dropLastCharacters (12), false, 4, 4 },
-        { "pixels cut short", textFor (header (0, 2, 2) + Bytes { 1, 2, 3, 4, 5 }), false, 2, 2 },
+        { "truncated compressed text", textFor (header (0, 4, 4) + Bytes (64, 0x55)).dropLastCharacters (12), false, 0, 0 },
+        { "pixels cut short", textFor (header (0, 3, 3) + Bytes (8, 1)), false, 0, 0 },  // refused, one byte short of the mask
     };
 
     for (const auto& c : cases)
@@ -192,13 +192,40 @@ TEST (ImagePropertyPayload, HostileValuesGiveNullOrAnEmptyPicture)
 
     KwPropertySet set;
     EXPECT_EQ (createFromPropertySet<KwImageRgbaBytes> (set, "missing"), nullptr);
+}
 
-    // The pixels a short stream does not deliver stay transparent black.
-    set.setValue ("K_data", textFor (header (0, 2, 2) + Bytes { 1, 2, 3, 4, 5 }));
-    auto partial = createFromPropertySet<KwImageRgbaBytes> (set, "K");
-    EXPECT_EQ (partial->getPixel (0, 0), PixelColour::pack (1, 2, 3, 4));
-    EXPECT_EQ (partial->getPixel (1, 0), PixelColour::pack (5, 0, 0, 0));
-    EXPECT_EQ (partial->getPixel (1, 1), 0u);
+TEST (ImagePropertyPayload, PicturesCostWhatTheirDataHoldsAndShareOneBudget)
+{
+    // A payload of a few bytes claiming the largest storable picture: refused at once, with no
+    // picture allocated (it used to allocate and byte-swap 4 GiB worth of rows).
+    for (int flag : { 0, 1 })
+    {
+        const auto tiny = textFor (header (static_cast<std::uint8_t> (flag), 32767, 8192));
+        StoredPictureBudget budget;
+        auto picture = ImagePropertyPayload::decodeRgba (tiny, budget);
+        ASSERT_NE (picture, nullptr);
+        EXPECT_FALSE (picture->isValid());
+        EXPECT_EQ (budget.getRemaining(), StoredPictureBudget::defaultBytes) << "nothing charged";
+    }
+
+    // Whole pictures are charged to the one budget until it cannot pay for the next.
+    auto source = TestPictures::makePhotoLike (16, 8, 4);
+    KwPropertySet set;
+    source->writeToPropertySet (set, "K", false);
+    const auto text = set.getValue ("K_data");
+
+    StoredPictureBudget budget (2 * 16 * 8 * 4 + 100);
+    auto first = ImagePropertyPayload::decodeRgba (text, budget);
+    auto second = ImagePropertyPayload::decodeRgba (text, budget);
+    auto third = ImagePropertyPayload::decodeRgba (text, budget);
+    EXPECT_TRUE (TestPictures::samePixels (*first, *source));
+    EXPECT_TRUE (TestPictures::samePixels (*second, *source));
+    EXPECT_FALSE (third->isValid()) << "the budget is spent";
+    EXPECT_EQ (budget.getRemaining(), 100u);
+
+    auto mask = ImagePropertyPayload::decodeAlpha (textFor (header (0, 10, 10) + Bytes (100, 7)), budget);
+    EXPECT_TRUE (mask->isValid()) << "a 100-byte mask still fits";
+    EXPECT_EQ (budget.getRemaining(), 0u);
 }
 
 TEST (ImagePropertyPayload, WriterRefusesSidesTheInt16FieldsCannotHold)
@@ -226,7 +253,7 @@ TEST (ImagePropertyPayload, PlainFormStoresSizesAsFloatsAndRawBytes)
     KwPropertySet set;
     picture->writeToPropertySet (set, "K", true);
 
-    EXPECT_EQ (set.getAllProperties().getAllKeys(), juce::StringArray ({ "K_width", "K_height", "K_data" }));
+    EXPECT_EQ (set.getAllKeys(), juce::StringArray ({ "K_width", "K_height", "K_data" }));
     EXPECT_EQ (set.getValue ("K_width"), "3");
     EXPECT_EQ (set.getValue ("K_height"), "2");
     EXPECT_EQ (set.getValue ("K_data"), juce::MemoryBlock (picture->getPixels(), picture->getByteCount()).toBase64Encoding());

@@ -1,5 +1,8 @@
 #include "imaging/stored/ImagePropertyPayload.h"
 #include "imaging/stored/KwPropertySet.h"
+#include "imaging/stored/MemoryBlockText.h"
+#include "imaging/stored/ZlibStreams.h"
+#include "StoredPairs.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
@@ -16,7 +19,7 @@ namespace
 
     juce::StringArray keysOf (const KwPropertySet& set)
     {
-        return const_cast<KwPropertySet&> (set).getAllProperties().getAllKeys();
+        return set.getAllKeys();
     }
 
     juce::String plistText (const KwPropertySet& set)
@@ -24,12 +27,6 @@ namespace
         return set.createPlistXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     }
 
-    std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
-    {
-        auto xml = juce::parseXML (text);
-        EXPECT_NE (xml, nullptr) << text;
-        return xml;
-    }
 }
 
 TEST (KwPropertySet, TypedSettersStoreTheirText)
@@ -43,7 +40,7 @@ TEST (KwPropertySet, TypedSettersStoreTheirText)
     set.setBoolValue ("", true);
     set.setStringValue ("", "ignored");
 
-    EXPECT_EQ (set.getAllProperties().size(), 5);
+    EXPECT_EQ (set.size(), 5);
     EXPECT_EQ (set.getValue ("t"), "1");
     EXPECT_EQ (set.getValue ("f"), "0");
     EXPECT_EQ (set.getValue ("neg"), "-42");
@@ -217,7 +214,7 @@ TEST (KwPropertySet, DuplicatePathsAndChildNamesKeepTheFirst)
     EXPECT_EQ (set.getChildSet ("c").getIntValue ("which"), 1);
 
     auto missing = set.getChildSet ("C");
-    EXPECT_EQ (missing.getAllProperties().size(), 0);
+    EXPECT_EQ (missing.size(), 0);
     EXPECT_EQ (missing.getNumImages(), 0);
 }
 
@@ -243,7 +240,7 @@ TEST (KwPropertySetPlist, FoldsPicturesInAfterTheOwnPairsAndReadsThemBack)
     set.addAlphaImage (mask.get(), "m");
 
     auto tree = set.createPlistXml();
-    EXPECT_EQ (set.getAllProperties().size(), 1) << "the set itself is not changed";
+    EXPECT_EQ (set.size(), 1) << "the set itself is not changed";
 
     const juce::StringArray expectedKeys { "own", "propertyImageCount", "propertyImage0_data", "propertyPath0",
                                            "propertyAlphaImageCount", "propertyAlphaImage0_data", "propertyAlphaPath0" };
@@ -254,9 +251,8 @@ TEST (KwPropertySetPlist, FoldsPicturesInAfterTheOwnPairsAndReadsThemBack)
     EXPECT_EQ (treeKeys, expectedKeys);
 
     // Through the document text, as a file would go.
-    auto reparsed = parse (tree->toString());
     KwPropertySet loaded;
-    ASSERT_TRUE (loaded.loadFromPlistXml (*reparsed));
+    ASSERT_TRUE (loaded.loadFromPlistText (tree->toString()));
 
     ASSERT_EQ (loaded.getNumImages(), 1);
     ASSERT_EQ (loaded.getNumAlphaImages(), 1);
@@ -289,14 +285,13 @@ TEST (KwPropertySetPlist, ReadsPairsByPositionWhateverTheTags)
 
     juce::StringPairArray typed (false);
     typed.set ("n", "0.25");
-    typed.set ("", "empty key");
     typed.set ("amp", "x&y <z>");
 
     const Case cases[] = {
         { "<plist><dict><key>a</key><string>1</string><key>b</key></dict></plist>", aOneBEmpty, true },
         { "<r><anything><x>a</x><y>1</y><z>b</z></anything><ignored/></r>", aOneBEmpty, true },
         { "<plist><dict><key>n</key><real>0.25</real><key></key><string>empty key</string>"
-          "<key>amp</key><string>x&amp;y &lt;z&gt;</string></dict></plist>", typed, true },
+          "<key>amp</key><string>x&amp;y &lt;z&gt;</string></dict></plist>", typed, true },   // no empty key
         { "<plist/>", juce::StringPairArray (false), false },
     };
 
@@ -304,9 +299,8 @@ TEST (KwPropertySetPlist, ReadsPairsByPositionWhateverTheTags)
     {
         KwPropertySet set;
         set.setStringValue ("stale", "gone");
-        auto xml = parse (c.xml);
-        EXPECT_EQ (set.loadFromPlistXml (*xml), c.ok) << c.xml;
-        EXPECT_EQ (set.getAllProperties(), c.expected) << c.xml;
+        EXPECT_EQ (set.loadFromPlistText (c.xml), c.ok) << c.xml;
+        EXPECT_EQ (pairsOf (set), c.expected) << c.xml;
     }
 }
 
@@ -322,7 +316,7 @@ TEST (KwPropertySetPlist, LoadingKeepsPicturesAndChildrenAlreadyThere)
     KwPropertySet target;
     target.addImage (existing.get(), "same");
     target.addChildSet (KwPropertySet(), "child");
-    target.loadFromPlistXml (*tree);
+    target.loadFromPlistText (tree->toString());
 
     EXPECT_EQ (target.getNumImages(), 1);
     EXPECT_EQ (target.findImage ("same"), existing.get()) << "a picture with a listed path is dropped";
@@ -359,7 +353,7 @@ TEST (KwPropertySetPlist, HostileImageCountsStopAtTheFirstMissingPicture)
         xml << "</dict></plist>";
 
         KwPropertySet set;
-        set.loadFromPlistXml (*parse (xml));
+        EXPECT_TRUE (set.loadFromPlistText (xml)) << xml;
         ASSERT_EQ (set.getNumImages(), c.images) << xml;
 
         for (int i = 0; i < set.getNumImages(); ++i)
@@ -370,4 +364,110 @@ TEST (KwPropertySetPlist, HostileImageCountsStopAtTheFirstMissingPicture)
             EXPECT_EQ (set.getImage (0)->getWidth(), c.width0) << xml;
         }
     }
+}
+
+//==============================================================================
+TEST (KwPropertySet, KeysAreCaseSensitiveAndKeepTheirOrder)
+{
+    KwPropertySet set;
+    set.setStringValue ("a", "1");
+    set.setStringValue ("A", "2");
+    set.setStringValue ("b", "3");
+    set.setStringValue ("c", "4");
+    set.setStringValue ("a", "5");
+    set.removeValue ("b");
+    set.removeValue ("missing");
+
+    EXPECT_EQ (keysOf (set), juce::StringArray ({ "a", "A", "c" }));
+    EXPECT_EQ (set.getAllValues(), juce::StringArray ({ "5", "2", "4" }));
+    EXPECT_TRUE (set.containsKey ("A"));
+    EXPECT_FALSE (set.containsKey ("C"));
+    EXPECT_EQ (set.getIntValue ("c"), 4);
+    EXPECT_EQ (set.getIntValue ("b", -1), -1);
+    EXPECT_TRUE (set.getBoolValue ("a"));
+    EXPECT_DOUBLE_EQ (set.getDoubleValue ("x", 0.5), 0.5);
+
+    set.setStringValue ("b", "new");
+    EXPECT_EQ (keysOf (set), juce::StringArray ({ "a", "A", "c", "b" })) << "a removed key comes back at the end";
+    EXPECT_EQ (set.getValue ("c"), "4") << "the index follows the pairs that moved up";
+
+    set.clear();
+    EXPECT_EQ (set.size(), 0);
+    EXPECT_FALSE (set.containsKey ("a"));
+}
+
+TEST (KwPropertySetPlist, ManyDistinctKeysLoadInOrder)
+{
+    // 300,000 keys: the framework's pair store compared every new key with every stored one.
+    constexpr int count = 300000;
+    juce::MemoryOutputStream xml;
+    xml << "<plist><dict>";
+
+    for (int i = 0; i < count; ++i)
+        xml << "<key>k" << i << "</key><string>" << (count - i) << "</string>";
+
+    xml << "<key>k7</key><string>again</string></dict></plist>";
+
+    KwPropertySet set;
+    ASSERT_TRUE (set.loadFromPlistText (xml.toString()));
+    ASSERT_EQ (set.size(), count);
+    EXPECT_EQ (set.getAllKeys()[0], "k0");
+    EXPECT_EQ (set.getAllKeys()[count - 1], "k" + juce::String (count - 1));
+    EXPECT_EQ (set.getValue ("k7"), "again") << "a repeated key keeps its place and takes the last value";
+    EXPECT_EQ (set.getAllKeys()[7], "k7");
+    EXPECT_EQ (set.getIntValue ("k150000"), 150000);
+
+    auto written = set.createPlistXml();
+    EXPECT_EQ (written->getChildElement (0)->getNumChildElements(), 2 * count);
+}
+
+TEST (KwPropertySetPlist, RefusesDeepDocumentsAndLeavesTheSetAsItWas)
+{
+    KwPropertySet set;
+    set.setStringValue ("kept", "1");
+    const auto deep = juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000);
+    EXPECT_FALSE (set.loadFromPlistText (deep));
+    EXPECT_EQ (keysOf (set), juce::StringArray ({ "kept" }));
+}
+
+TEST (KwPropertySetPlist, FoldedPicturesOfOneFileShareItsBudget)
+{
+    // Eight folded pictures that each claim the largest storable size in a few bytes: every one
+    // is refused cheaply (this preset once took 37 s and 4.9 GB).
+    juce::String hostile = "<plist><dict><key>propertyImageCount</key><string>8</string>";
+    juce::MemoryBlock claim;
+    {
+        const std::uint8_t header[] = { 0, 0xff, 0x7f, 0x00, 0x20 };
+        ZlibDeflater deflater (9);
+        deflater.write (header, sizeof (header));
+        deflater.finish();
+        claim = deflater.getOutput().getMemoryBlock();
+    }
+
+    for (int i = 0; i < 8; ++i)
+        hostile << "<key>propertyImage" << i << "_data</key><string>"
+                << MemoryBlockText::encode (claim.getData(), claim.getSize()) << "</string>";
+
+    hostile << "</dict></plist>";
+
+    KwPropertySet set;
+    ASSERT_TRUE (set.loadFromPlistText (hostile));
+    ASSERT_EQ (set.getNumImages(), 1) << "empty pictures share one path";
+    EXPECT_FALSE (set.getImage (0)->isValid());
+    EXPECT_EQ (set.getPictureBudget()->getRemaining(), StoredPictureBudget::defaultBytes);
+
+    // Two sets read from one file with one budget: the second picture no longer fits.
+    auto picture = TestPictures::makePhotoLike (8, 8, 1);
+    KwPropertySet source;
+    source.addImage (picture.get(), "p");
+    const auto text = source.createPlistXml()->toString();
+
+    auto budget = std::make_shared<StoredPictureBudget> (8 * 8 * 4 + 10);
+    KwPropertySet first, second;
+    ASSERT_TRUE (first.loadFromPlistText (text, budget));
+    ASSERT_TRUE (second.loadFromPlistText (text, budget));
+    EXPECT_TRUE (TestPictures::samePixels (*first.getImage (0), *picture));
+    EXPECT_FALSE (second.getImage (0)->isValid());
+    EXPECT_EQ (second.getPictureBudget(), budget);
+    EXPECT_EQ (KwPropertySet (second).getPictureBudget(), budget) << "copies keep the file's budget";
 }

@@ -1,5 +1,6 @@
 #include "imaging/stored/KwPropertySet.h"
 #include "imaging/stored/StreamStrings.h"
+#include "StoredPairs.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST (PropertySetBinary, ReadsWholePairsOnlyFromHostileStreams)
         juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
         KwPropertySet set;
         EXPECT_EQ (set.loadFromBinary (in), c.whole) << c.name;
-        EXPECT_EQ (set.getAllProperties(), c.expected) << c.name;
+        EXPECT_EQ (pairsOf (set), c.expected) << c.name;
     }
 }
 
@@ -81,7 +82,7 @@ TEST (PropertySetBinary, LoadingAddsToTheSetAndLeavesTheStreamAfterThePairs)
     juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
     EXPECT_TRUE (set.loadFromBinary (in));
 
-    EXPECT_EQ (set.getAllProperties().getAllKeys(), juce::StringArray ({ "first", "kept", "n" }));
+    EXPECT_EQ (set.getAllKeys(), juce::StringArray ({ "first", "kept", "n" }));
     EXPECT_EQ (set.getValue ("first"), "new");
     EXPECT_EQ (in.getPosition(), 18);
 }
@@ -107,7 +108,8 @@ TEST (PropertySetBinary, LongValuesAndManyPairsRoundTrip)
     juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
     KwPropertySet loaded;
     EXPECT_TRUE (loaded.loadFromBinary (in));
-    EXPECT_EQ (loaded.getAllProperties(), set.getAllProperties());
+    EXPECT_EQ (loaded.getAllKeys(), set.getAllKeys());
+    EXPECT_EQ (loaded.getAllValues(), set.getAllValues());
 }
 
 TEST (StreamStrings, ReadsUpToTheZeroByteAndReportsWhetherItCame)

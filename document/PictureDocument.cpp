@@ -1,0 +1,70 @@
+#include "document/PictureDocument.h"
+
+#include "document/PictureOpener.h"
+#include "document/WorkingPicture.h"
+#include "imaging/stored/ImageCacheFile.h"
+
+PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
+{
+    auto opened = PictureOpener::open (newFile);
+
+    if (opened.fullSize == nullptr)
+        return OpenStatus::unreadable;
+
+    auto newWorking = WorkingPicture::make (*opened.fullSize);
+
+    if (newWorking == nullptr)
+        return OpenStatus::unreadable;
+
+    fullSize = std::move (opened.fullSize);
+    working = std::move (newWorking);
+    file = newFile;
+    properties = std::move (opened.properties);
+    dpiX = opened.dpiX;
+    dpiY = opened.dpiY;
+
+    ImageCacheFile::getFolder().createDirectory();
+    saveToCacheFile (*fullSize, cacheFile());
+    return OpenStatus::opened;
+}
+
+bool PictureDocument::setPicture (KwRef<KwImageRgbaBytes> picture)
+{
+    auto previous = std::move (fullSize);
+    fullSize = std::move (picture);
+
+    if (! remakeWorkingPicture())
+    {
+        fullSize = std::move (previous);
+        return false;
+    }
+
+    file = juce::File();
+    properties.clear();
+    dpiX = dpiY = 72.0f;
+    return true;
+}
+
+bool PictureDocument::remakeWorkingPicture()
+{
+    if (fullSize == nullptr || ! fullSize->isValid())
+        return false;
+
+    auto newWorking = WorkingPicture::make (*fullSize);
+
+    if (newWorking == nullptr)
+        return false;
+
+    working = std::move (newWorking);
+    return true;
+}
+
+juce::File PictureDocument::cacheFile()
+{
+    return ImageCacheFile::getFile (ImageCacheFile::defaultName);
+}
+
+void PictureDocument::deleteCacheFile()
+{
+    cacheFile().deleteFile();
+}

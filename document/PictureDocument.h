@@ -1,0 +1,91 @@
+#pragma once
+
+#include "imaging/pixels/KwImageRgbaBytes.h"
+#include "layers/LayerCallback.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The open document: the full-size picture, the working picture made from it, the opened file,
+    the decoded picture's properties and its resolution.
+
+    Opening reads the new picture into locals first and replaces the document only when that
+    succeeded ("load, then swap"): a file that cannot be read leaves the open document as it was.
+
+    It answers the layers' LayerCallback questions about the two pictures; an owner with more to
+    do (a canvas to repaint) forwards those two to it.
+
+    Thread: the message thread (or the batch job's one thread).
+*/
+class PictureDocument : public LayerCallback
+{
+public:
+    /** Nothing open: no pictures, no file, 72 x 72 dpi. */
+    PictureDocument() = default;
+    ~PictureDocument() override = default;
+
+    PictureDocument (const PictureDocument&) = delete;
+    PictureDocument& operator= (const PictureDocument&) = delete;
+
+    /** What open() did. */
+    enum class OpenStatus
+    {
+        opened,       ///< the document holds the new picture
+        unreadable    ///< missing, a folder, or no reader could decode it; nothing changed
+    };
+
+    /** Reads a picture file (PictureOpener) and, on success, makes it the document: the
+        full-size picture, the file, the properties and the resolution are replaced, the working
+        picture is made from the new picture (makeWorkingPicture) and the full-size picture is
+        written to the cache file (cacheFile()). A cache file that cannot be written (no space,
+        a side above 32,767) does not stop the opening.
+    */
+    OpenStatus open (const juce::File& file);
+
+    /** Makes picture the full-size picture of a document with no file (72 x 72 dpi, no
+        properties) and makes its working picture.
+        @returns false, changing nothing, for a null or empty picture
+    */
+    bool setPicture (KwRef<KwImageRgbaBytes> picture);
+
+    /** Remakes the working picture from the full-size picture (the fresh project does this).
+        @returns false, changing nothing, when there is no full-size picture or memory runs out
+    */
+    bool remakeWorkingPicture();
+
+    /** Drops the full-size picture (the batch job does once it has rendered); the working
+        picture stays.
+    */
+    void releaseFullSizePicture() noexcept { fullSize.reset(); }
+
+    //==============================================================================
+    KwImageRgbaBytes* getFullSizePicture() override { return fullSize.get(); }
+    KwImageRgbaBytes* getWorkingPicture() override  { return working.get(); }
+
+    /** True when the document holds a picture. */
+    bool hasPicture() const noexcept { return working != nullptr; }
+
+    /** The opened file (empty when none). */
+    const juce::File& getFile() const noexcept { return file; }
+
+    /** The decoded picture's properties ("resX", "resY", the kept JPEG markers ... with every
+        Exif orientation saying 1); empty for TIFF files.
+    */
+    const juce::NamedValueSet& getPictureProperties() const noexcept { return properties; }
+
+    /** The resolution in dots per inch. */
+    float getDpiX() const noexcept { return dpiX; }
+    float getDpiY() const noexcept { return dpiY; }
+
+    //==============================================================================
+    /** The cache file "origBeforeEdit.tmp" in the application's per-user folder. */
+    static juce::File cacheFile();
+
+    /** Deletes the cache file; a missing one is no error. */
+    static void deleteCacheFile();
+
+private:
+    KwRef<KwImageRgbaBytes> fullSize, working;
+    juce::File file;
+    juce::NamedValueSet properties;
+    float dpiX = 72.0f, dpiY = 72.0f;
+};

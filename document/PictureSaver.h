@@ -1,0 +1,54 @@
+#pragma once
+
+#include "imaging/pixels/KwImageRgbaBytes.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Writes a painted picture as PNG, JPEG or TIFF, chosen by the target's ending.
+
+    The picture carries the document's resolution (PNG pHYs, JPEG density, TIFF XResolution and
+    YResolution) and the opened file's properties (the kept JPEG markers: Exif, ICC, XMP,
+    comments). A JPEG target gets the picture flattened onto opaque white first; PNG and TIFF
+    keep transparency (TIFF with ExtraSamples = unassociated alpha).
+
+    The bytes go to a temporary file in the target's folder which then replaces the target, so
+    a failed save leaves an existing file as it was and leaves nothing behind.
+
+    Thread: any thread; one picture per call.
+*/
+namespace PictureSaver
+{
+    /** What a save needs besides the picture and the target. */
+    struct Settings
+    {
+        float dpiX = 72.0f;                    ///< horizontal resolution written
+        float dpiY = 72.0f;                    ///< vertical resolution written
+        juce::NamedValueSet properties;        ///< the opened picture's properties, copied into the file's
+        juce::String fallbackExtension;        ///< appended (".jpg") to a target that has no extension
+    };
+
+    /** The kinds of file the saver writes. */
+    enum class Kind { none, png, tiff, jpeg };
+
+    /** The kind a path's ending names, tested on the whole path in any letter case in the order
+        "png", "tiff" / "tif", "jpg" / "jpeg"; none for anything else.
+    */
+    Kind kindOf (const juce::String& path);
+
+    /** target, with fallbackExtension appended when target has no extension. */
+    juce::File withExtension (const juce::File& target, const juce::String& fallbackExtension);
+
+    /** target when nothing of that name exists; otherwise the first of stem + " (1)" + extension,
+        stem + " (2)" + extension ... that does not exist (stem: the path without its extension).
+    */
+    juce::File firstFreeName (const juce::File& target);
+
+    /** Writes the picture to target (which must already carry its extension).
+
+        The picture's buffer is used up: it may be flattened or turned into the framework's layout.
+        @returns ok, or a failed result whose message says why (an unknown ending, a folder, a
+                 missing or read-only folder, an encoder or write failure); nothing is left
+                 behind on failure
+    */
+    juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings);
+}

@@ -1,0 +1,194 @@
+#include "DocumentFixtures.h"
+#include "document/PictureOpener.h"
+#include "imaging/formats/ExifOrientation.h"
+#include "support/PictureFileWalkers.h"
+#include "support/TestFiles.h"
+#include "support/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace DocumentFixtures;
+
+// The "-r" batch job as a user runs it: the program, a fresh HOME, no display.
+
+namespace
+{
+    class BatchJobProcess : public ::testing::Test
+    {
+    protected:
+        TestFiles::ScratchFolder scratch;
+        juce::File work = scratch.getChildFile ("work");
+        juce::File home = scratch.getChildFile ("home");
+
+        void SetUp() override { work.createDirectory(); }
+
+        TestProcess::Result morvane (const juce::StringArray& arguments)
+        {
+            const auto program = TestFiles::binaryDir().getChildFile ("morvane");
+            if (! program.existsAsFile())
+                throw TestFiles::MissingFixture ("the program is not built: " + program.getFullPathName().toStdString());
+            return TestProcess::run (program, arguments, home, work);
+        }
+
+        juce::File cacheFile() const { return home.getChildFile (".config/Morvane/origBeforeEdit.tmp"); }
+
+        /** The files in the working folder, hidden ones included. */
+        juce::StringArray workFiles() const
+        {
+            juce::StringArray names;
+            for (const auto& f : work.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                names.add (f.getFileName());
+            names.sort (true);
+            return names;
+        }
+    };
+}
+
+TEST_F (BatchJobProcess, PaintsAnExifJpegUprightWithItsResolutionAndMarkers)
+{
+    ASSERT_TRUE (writeJpeg (*quadrants (64, 32), jpegMarkers (exifPayload (6, 300, 300)), work.getChildFile ("in.jpg")));
+
+    const auto run = morvane ({ "-r", "in.jpg,out.jpg" });
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    EXPECT_EQ (run.standardError.trim(), "morvane: wrote " + work.getChildFile ("out.jpg").getFullPathName());
+    EXPECT_FALSE (cacheFile().exists());
+
+    const auto opened = PictureOpener::open (work.getChildFile ("out.jpg"));
+    ASSERT_NE (opened.fullSize, nullptr);
+    EXPECT_EQ (opened.fullSize->getWidth(), 32) << "upright: the quarter turn is in the pixels";
+    EXPECT_EQ (opened.fullSize->getHeight(), 64);
+    EXPECT_EQ (opened.dpiX, 300.0f);
+    EXPECT_EQ (opened.dpiY, 300.0f);
+
+    const auto segments = PictureFileWalkers::readJpegSegments (PictureFileWalkers::load (work.getChildFile ("out.jpg")));
+    const auto exif = std::find_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xe1; });
+    ASSERT_NE (exif, segments.end());
+    EXPECT_EQ (ExifOrientation::readFromPayload (exif->payload.data(), exif->payload.size()), 1);
+    EXPECT_EQ (std::count_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xfe; }), 1);
+}
+
+TEST_F (BatchJobProcess, QuotedPairAndEveryInputKindWriteTheirOutput)
+{
+    ASSERT_TRUE (writeCmykJpeg (work.getChildFile ("cmyk.jpg"), 24, 16));
+    ASSERT_TRUE (writeTiff (work.getChildFile ("lzw16.tif"), 40, 20, { 16, true, true, 300.0f }));
+    const juce::File suite[] = { TestFiles::fixture ("pngsuite/basn2c16.png"),    // 16-bit
+                                 TestFiles::fixture ("pngsuite/tp1n3p08.png"),    // palette with transparency
+                                 TestFiles::fixture ("pngsuite/basn0g08.png"),    // grey
+                                 TestFiles::fixture ("tiff/palette-1c-8b.tiff") };
+
+    struct Case { juce::String input, output; juce::StringArray arguments; };
+    std::vector<Case> cases = {
+        { "cmyk.jpg", "cmyk-out.png", { "-r", "cmyk.jpg,cmyk-out.png" } },
+        { "lzw16.tif", "my out.tif", { "-r", "\"lzw16.tif,my out.tif\"" } },
+    };
+    int n = 0;
+    for (const auto& f : suite)
+    {
+        const auto out = "suite" + juce::String (++n) + ".png";
+        cases.push_back ({ f.getFullPathName(), out, { "-r", f.getFullPathName() + "," + out } });
+    }
+
+    for (const auto& c : cases)
+    {
+        const auto run = morvane (c.arguments);
+        EXPECT_EQ (run.exitCode, 0) << c.arguments.joinIntoString (" ") << ": " << run.standardError;
+
+        const auto input = PictureOpener::open (work.getChildFile (c.input));
+        const auto output = PictureOpener::open (work.getChildFile (c.output));
+        ASSERT_NE (output.fullSize, nullptr) << c.output;
+        EXPECT_EQ (output.fullSize->getWidth(), input.fullSize->getWidth()) << c.output;
+        EXPECT_EQ (output.fullSize->getHeight(), input.fullSize->getHeight()) << c.output;
+    }
+
+    EXPECT_FLOAT_EQ (PictureOpener::open (work.getChildFile ("my out.tif")).dpiX, 300.0f);
+    EXPECT_FALSE (cacheFile().exists());
+}
+
+TEST_F (BatchJobProcess, NeverOverwritesAndNumbersAfterAppendingTheExtension)
+{
+    ASSERT_TRUE (writeJpeg (*quadrants (32, 32), {}, work.getChildFile ("in.jpg")));
+    work.getChildFile ("out.jpg").replaceWithText ("mine");
+    work.getChildFile ("out (1).jpg").replaceWithText ("mine too");
+
+    const auto run = morvane ({ "-r", "in.jpg,out" });
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE (run.standardError.contains ("out (2).jpg"));
+    EXPECT_EQ (work.getChildFile ("out.jpg").loadFileAsString(), "mine");
+    EXPECT_EQ (work.getChildFile ("out (1).jpg").loadFileAsString(), "mine too");
+    EXPECT_NE (PictureOpener::open (work.getChildFile ("out (2).jpg")).fullSize, nullptr);
+}
+
+TEST_F (BatchJobProcess, UnreadableInputsExitTwoAndLeaveNothing)
+{
+    ASSERT_TRUE (writeJpeg (*quadrants (64, 32), {}, work.getChildFile ("good.jpg")));
+    const auto good = PictureFileWalkers::load (work.getChildFile ("good.jpg"));
+    work.getChildFile ("good.jpg").deleteFile();
+
+    juce::Random random (7);
+    Bytes noise (2048);
+    for (auto& b : noise)
+        b = (std::uint8_t) random.nextInt (256);
+
+    const std::pair<const char*, Bytes> inputs[] = {
+        { "empty.jpg", {} },
+        { "truncated.jpg", Bytes ((const std::uint8_t*) good.getData(), (const std::uint8_t*) good.getData() + 30) },
+        { "random.jpg", noise },
+        { "text.png", Bytes ({ 'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e' }) },
+        { "bomb.png", pngBomb() },
+        { "bomb.jpg", jpegBomb() },
+        { "bomb.tif", tiffBomb() },
+    };
+
+    for (const auto& [name, bytes] : inputs)
+    {
+        ASSERT_TRUE (writeBytes (work.getChildFile (name), bytes));
+        const auto run = morvane ({ "-r", juce::String (name) + ",out.png" });
+        EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
+        EXPECT_EQ (run.standardError.trim(), "morvane: cannot read " + work.getChildFile (name).getFullPathName() + " as a picture");
+        EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
+        EXPECT_FALSE (cacheFile().exists()) << name;
+    }
+
+    work.getChildFile ("a folder").createDirectory();
+    const auto folder = morvane ({ "-r", "a folder,out.png" });
+    EXPECT_EQ (folder.exitCode, 2) << folder.standardError;
+    EXPECT_FALSE (work.getChildFile ("out.png").exists());
+}
+
+TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
+{
+    ASSERT_TRUE (writeJpeg (*quadrants (32, 32), {}, work.getChildFile ("in.jpg")));
+    work.getChildFile ("outdir").createDirectory();
+    const auto readOnly = work.getChildFile ("readonly");
+    readOnly.createDirectory();
+    readOnly.setReadOnly (true, false);
+
+    struct Case { const char* output; const char* says; };
+    std::vector<Case> cases = {
+        { "missing/out.jpg", "No such file or directory" },
+        { "outdir", "it is a folder" },
+        { "out.bmp", "must end in" },
+        { "", "no output path" },
+    };
+
+    // Root writes into read-only folders: only check them for a normal user.
+    if (::geteuid() != 0)
+        cases.push_back ({ "readonly/out.jpg", "Permission denied" });
+
+    for (const auto& c : cases)
+    {
+        const juce::String line = juce::String ("in.jpg") + (juce::String (c.output).isEmpty() ? "" : ",") + c.output;
+        const auto run = morvane ({ "-r", line });
+        EXPECT_EQ (run.exitCode, 3) << line << ": " << run.standardError;
+        EXPECT_EQ (run.standardError.trim().indexOfChar ('\n'), -1) << "one line";
+        EXPECT_TRUE (run.standardError.contains (c.says)) << run.standardError;
+        EXPECT_FALSE (cacheFile().exists());
+    }
+
+    readOnly.setReadOnly (false, false);
+    EXPECT_EQ (workFiles(), juce::StringArray ({ "in.jpg", "outdir", "readonly" }));
+    EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (work.getChildFile ("outdir").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}

@@ -1,0 +1,347 @@
+#include "DocumentFixtures.h"
+
+#include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/JuceImageConversion.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+namespace DocumentFixtures
+{
+KwRef<KwImageRgbaBytes> quadrants (int width, int height)
+{
+    auto picture = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes (width, height));
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool right = x >= width / 2, bottom = y >= height / 2;
+            picture->setPixel (bottom ? (right ? white : blue) : (right ? green : red), x, y);
+        }
+
+    return picture;
+}
+
+std::uint32_t quadrantColour (const KwImageRgbaBytes& picture, int qx, int qy)
+{
+    return picture.getPixel (picture.getWidth() / 4 + qx * picture.getWidth() / 2,
+                             picture.getHeight() / 4 + qy * picture.getHeight() / 2);
+}
+
+bool near (std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs ((int) ((a >> shift) & 0xff) - (int) ((b >> shift) & 0xff)) > tolerance)
+            return false;
+
+    return true;
+}
+
+Bytes exifPayload (int orientation, std::uint32_t xResolution, std::uint32_t yResolution, bool bigEndian)
+{
+    struct Entry { std::uint16_t tag, type; std::uint32_t value; };
+    std::vector<Entry> entries;
+
+    if (orientation != 0)   entries.push_back ({ 0x0112, 3, (std::uint32_t) orientation });
+    if (xResolution != 0)   entries.push_back ({ 0x011a, 5, xResolution });
+    if (yResolution != 0)   entries.push_back ({ 0x011b, 5, yResolution });
+
+    Bytes tiff;
+    const auto put16 = [&] (std::uint32_t v)
+    {
+        if (bigEndian) { tiff.push_back ((std::uint8_t) (v >> 8)); tiff.push_back ((std::uint8_t) v); }
+        else           { tiff.push_back ((std::uint8_t) v); tiff.push_back ((std::uint8_t) (v >> 8)); }
+    };
+    const auto put32 = [&] (std::uint32_t v)
+    {
+        if (bigEndian) { put16 (v >> 16); put16 (v & 0xffff); }
+        else           { put16 (v & 0xffff); put16 (v >> 16); }
+    };
+
+    tiff.push_back (bigEndian ? 'M' : 'I');
+    tiff.push_back (bigEndian ? 'M' : 'I');
+    put16 (42);
+    put32 (8);
+    put16 ((std::uint32_t) entries.size());
+
+    std::uint32_t valueArea = 8 + 2 + (std::uint32_t) entries.size() * 12 + 4;
+    std::vector<std::uint32_t> rationals;
+
+    for (const auto& e : entries)
+    {
+        put16 (e.tag);
+        put16 (e.type);
+        put32 (1);
+
+        if (e.type == 3)
+        {
+            put16 (e.value);
+            put16 (0);
+        }
+        else
+        {
+            put32 (valueArea + (std::uint32_t) rationals.size() * 4);
+            rationals.push_back (e.value);
+            rationals.push_back (1);
+        }
+    }
+
+    put32 (0);
+
+    for (auto v : rationals)
+        put32 (v);
+
+    Bytes payload = { 'E', 'x', 'i', 'f', 0, 0 };
+    payload.insert (payload.end(), tiff.begin(), tiff.end());
+    return payload;
+}
+
+juce::NamedValueSet jpegMarkers (const Bytes& exif)
+{
+    juce::NamedValueSet properties;
+    const std::string icc = std::string ("ICC_PROFILE\0", 12) + "\x01\x01" + "not a real profile";
+    const std::string xmp = std::string ("http://ns.adobe.com/xap/1.0/\0", 29) + "<x:xmpmeta/>";
+    const std::string comment = "painted test picture";
+
+    int k = 0;
+    const auto add = [&] (int marker, const void* data, std::size_t size)
+    {
+        ++k;
+        properties.set (JpegMarkers::codeKey (k), marker);
+        properties.set (JpegMarkers::dataKey (k), JpegMarkers::payloadToText (data, size));
+    };
+
+    if (! exif.empty())
+        add (0xe1, exif.data(), exif.size());
+
+    add (0xe2, icc.data(), icc.size());
+    add (0xe1, xmp.data(), xmp.size());
+    add (0xfe, comment.data(), comment.size());
+    properties.set ("markerCount", k);
+    return properties;
+}
+
+bool writeJpeg (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties, const juce::File& file)
+{
+    juce::Image image;
+    toImage (picture, image);
+
+    for (const auto& p : properties)
+        image.getProperties()->set (p.name, p.value);
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    JPEGImageFormat jpeg;
+    jpeg.setQuality (0.95f);
+    return out.openedOk() && jpeg.writeImageToStream (image, out);
+}
+
+bool writeCmykJpeg (const juce::File& file, int width, int height)
+{
+    FILE* f = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+
+    if (f == nullptr)
+        return false;
+
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error (&jerr);
+    jpeg_create_compress (&cinfo);
+    jpeg_stdio_dest (&cinfo, f);
+    cinfo.image_width = (JDIMENSION) width;
+    cinfo.image_height = (JDIMENSION) height;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults (&cinfo);
+    jpeg_set_quality (&cinfo, 95, TRUE);
+    cinfo.write_Adobe_marker = TRUE;
+    jpeg_start_compress (&cinfo, TRUE);
+
+    // Adobe files store inverted inks: full cyan is 0, no ink is 255.
+    std::vector<JSAMPLE> row ((std::size_t) width * 4);
+    for (int x = 0; x < width; ++x)
+    {
+        row[(std::size_t) x * 4 + 0] = 0;
+        row[(std::size_t) x * 4 + 1] = 255;
+        row[(std::size_t) x * 4 + 2] = 255;
+        row[(std::size_t) x * 4 + 3] = 255;
+    }
+
+    for (int y = 0; y < height; ++y)
+    {
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines (&cinfo, rows, 1);
+    }
+
+    jpeg_finish_compress (&cinfo);
+    jpeg_destroy_compress (&cinfo);
+    std::fclose (f);
+    return true;
+}
+
+bool writeTiff (const juce::File& file, int width, int height, const TiffOptions& options)
+{
+    TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+
+    if (tif == nullptr)
+        return false;
+
+    const int samples = options.alpha ? 4 : 3;
+    TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, (std::uint32_t) width);
+    TIFFSetField (tif, TIFFTAG_IMAGELENGTH, (std::uint32_t) height);
+    TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, (std::uint16_t) options.bitsPerSample);
+    TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, (std::uint16_t) samples);
+    TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField (tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField (tif, TIFFTAG_COMPRESSION, options.lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
+
+    if (options.alpha)
+    {
+        const std::uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+        TIFFSetField (tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+
+    if (options.resolution > 0.0f)
+    {
+        TIFFSetField (tif, TIFFTAG_XRESOLUTION, options.resolution);
+        TIFFSetField (tif, TIFFTAG_YRESOLUTION, options.resolution);
+        TIFFSetField (tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+
+    auto picture = quadrants (width, height);
+    const int bytesPerSample = options.bitsPerSample / 8;
+    std::vector<std::uint8_t> row ((std::size_t) (width * samples * bytesPerSample));
+    bool ok = true;
+
+    for (int y = 0; y < height && ok; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const auto c = picture->getPixel (x, y);
+            const std::uint8_t values[] = { (std::uint8_t) (c >> 8), (std::uint8_t) (c >> 16), (std::uint8_t) (c >> 24),
+                                            (std::uint8_t) (x >= width / 2 ? 128 : 255) };
+
+            for (int s = 0; s < samples; ++s)
+            {
+                auto* p = row.data() + ((std::size_t) x * (std::size_t) samples + (std::size_t) s) * (std::size_t) bytesPerSample;
+
+                if (bytesPerSample == 2)
+                {
+                    const std::uint16_t v = (std::uint16_t) (values[s] * 257);
+                    std::memcpy (p, &v, 2);
+                }
+                else
+                {
+                    *p = values[s];
+                }
+            }
+        }
+
+        ok = TIFFWriteScanline (tif, row.data(), (std::uint32_t) y, 0) == 1;
+    }
+
+    TIFFClose (tif);
+    return ok;
+}
+
+namespace
+{
+    void appendPngChunk (Bytes& out, const char* type, const Bytes& data)
+    {
+        const auto length = (std::uint32_t) data.size();
+        for (int s = 24; s >= 0; s -= 8)
+            out.push_back ((std::uint8_t) (length >> s));
+
+        Bytes typed (type, type + 4);
+        typed.insert (typed.end(), data.begin(), data.end());
+        out.insert (out.end(), typed.begin(), typed.end());
+
+        const auto crc = (std::uint32_t) crc32 (0, typed.data(), (uInt) typed.size());
+        for (int s = 24; s >= 0; s -= 8)
+            out.push_back ((std::uint8_t) (crc >> s));
+    }
+}
+
+Bytes pngBomb()
+{
+    Bytes out = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    const std::uint32_t side = 100000;
+    Bytes header;
+    for (int i = 0; i < 2; ++i)
+        for (int s = 24; s >= 0; s -= 8)
+            header.push_back ((std::uint8_t) (side >> s));
+    header.insert (header.end(), { 8, 2, 0, 0, 0 });
+    appendPngChunk (out, "IHDR", header);
+
+    // A few kilobytes of zeros compressed: the start of a picture that would inflate to 30 GB.
+    Bytes zeros (65536, 0);
+    Bytes compressed (compressBound ((uLong) zeros.size()));
+    uLongf compressedSize = (uLongf) compressed.size();
+    compress (compressed.data(), &compressedSize, zeros.data(), (uLong) zeros.size());
+    compressed.resize (compressedSize);
+    appendPngChunk (out, "IDAT", compressed);
+    appendPngChunk (out, "IEND", {});
+    return out;
+}
+
+Bytes jpegBomb()
+{
+    juce::MemoryOutputStream stream;
+    juce::Image image (juce::Image::RGB, 16, 16, true);
+    JPEGImageFormat jpeg;
+    jpeg.writeImageToStream (image, stream);
+
+    Bytes bytes ((const std::uint8_t*) stream.getData(), (const std::uint8_t*) stream.getData() + stream.getDataSize());
+
+    for (std::size_t i = 2; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xff && (bytes[i + 1] == 0xc0 || bytes[i + 1] == 0xc2))
+        {
+            bytes[i + 5] = 0xea; bytes[i + 6] = 0x60;   // height 60000
+            bytes[i + 7] = 0xea; bytes[i + 8] = 0x60;   // width 60000
+            break;
+        }
+
+    return bytes;
+}
+
+Bytes tiffBomb()
+{
+    // Little-endian TIFF, one IFD: 100000 x 100000, 8-bit RGB, one uncompressed strip of 16 bytes.
+    Bytes out = { 'I', 'I', 42, 0, 8, 0, 0, 0 };
+    const auto put16 = [&] (std::uint32_t v) { out.push_back ((std::uint8_t) v); out.push_back ((std::uint8_t) (v >> 8)); };
+    const auto put32 = [&] (std::uint32_t v) { put16 (v & 0xffff); put16 (v >> 16); };
+    const auto entry = [&] (std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value)
+    {
+        put16 (tag); put16 (type); put32 (count);
+        if (type == 3 && count == 1) { put16 (value); put16 (0); }
+        else put32 (value);
+    };
+
+    const std::uint32_t entries = 9;
+    const std::uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
+    put16 (entries);
+    entry (256, 4, 1, 100000);
+    entry (257, 4, 1, 100000);
+    entry (258, 3, 1, 8);
+    entry (259, 3, 1, 1);
+    entry (262, 3, 1, 2);
+    entry (273, 4, 1, dataOffset);
+    entry (277, 3, 1, 3);
+    entry (278, 4, 1, 100000);
+    entry (279, 4, 1, 16);
+    put32 (0);
+    out.insert (out.end(), 16, 0x55);
+    return out;
+}
+
+bool writeBytes (const juce::File& file, const Bytes& bytes)
+{
+    // (File::replaceWithData deletes the file for zero bytes.)
+    juce::FileOutputStream out (file);
+    return out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
+        && (bytes.empty() || out.write (bytes.data(), bytes.size()));
+}
+}

@@ -1,0 +1,35 @@
+#include "document/FileDialogFilters.h"
+
+#include <gtest/gtest.h>
+
+TEST (FileDialogFilters, PicksTheTableAndEntryByKindPatternAndStartingFile)
+{
+    struct Case { const char* pattern; bool saving; const char* start; const char* firstDescription; int selected; const char* extension; };
+    const Case cases[] = {
+        { "*.jpg;*.jpeg;*.png;*.tiff;*.tif", false, "",                "All",           1, "png" },
+        { "*.jpg;*.jpeg;*.png;*.tif",        true,  "/p/photo.TIF",    "JPG",           3, "png" },
+        { "*.jpg;*.jpeg;*.png;*.tif",        true,  "/p/photo.tiff",   "JPG",           3, "png" },
+        { "*.jpg;*.jpeg;*.png;*.tif",        true,  "/p/photo.JPEG",   "JPG",           1, "png" },
+        { "*.jpg;*.jpeg;*.png;*.tif",        true,  "/p/photo.png",    "JPG",           2, "png" },
+        { "*.jpg;*.jpeg;*.png;*.tif",        true,  "/p/photo",        "JPG",           2, "png" },
+        { "*.mvd;",                          true,  "/p/work.mvd",     "Project",       1, "mvd" },
+        { "*mvd;",                           false, "",                "Project",       1, "png" },
+        { "*.mvd;*.mvl",                     false, "",                "Project",       1, "png" },
+        { "*.mvl",                           true,  "",                "Color Palette", 1, "mvl" },
+        { "*.*",                             false, "",                "Anything",      1, "png" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto choice = FileDialogFilters::choose (c.pattern, c.saving, juce::String (c.start).isEmpty() ? juce::File() : juce::File (c.start));
+        ASSERT_FALSE (choice.entries.empty()) << c.pattern;
+        EXPECT_EQ (choice.entries.front().description, c.firstDescription) << c.pattern << " " << c.start;
+        EXPECT_EQ (choice.selected, c.selected) << c.pattern << " " << c.start;
+        EXPECT_EQ (choice.defaultExtension, c.extension) << c.pattern;
+    }
+
+    const auto open = FileDialogFilters::picturesOpen();
+    ASSERT_EQ (open.size(), 4u);
+    EXPECT_EQ (open[0].pattern, "*.jpg;*.JPG;*.JPEG;*.jpeg;*.png;*.PNG;*.tiff;*.tif;*.TIFF");
+    EXPECT_EQ (open[3].pattern, "*.tiff;*.tif;*.TIFF");
+}

@@ -1,0 +1,174 @@
+#include "DocumentFixtures.h"
+#include "document/PictureOpener.h"
+#include "document/PictureSaver.h"
+#include "imaging/formats/ExifOrientation.h"
+#include "support/PictureFileWalkers.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+using namespace DocumentFixtures;
+using namespace PictureFileWalkers;
+
+namespace
+{
+    /** A 40 x 20 picture: quadrants, with the bottom-right pixel fully transparent. */
+    KwRef<KwImageRgbaBytes> paintedPicture()
+    {
+        auto picture = quadrants (40, 20);
+        picture->setPixel (0x00000000u, 39, 19);
+        return picture;
+    }
+
+    PictureSaver::Settings settingsWithMarkers()
+    {
+        PictureSaver::Settings settings;
+        settings.dpiX = 300.0f;
+        settings.dpiY = 150.0f;
+        settings.properties = jpegMarkers (exifPayload (1, 300, 150));
+        return settings;
+    }
+}
+
+TEST (PictureSaver, PngRoundTripKeepsPixelsTransparencyAndResolution)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("painted.PNG");
+    auto picture = paintedPicture();
+    const auto original = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes (*picture));
+
+    ASSERT_TRUE (PictureSaver::save (*picture, file, settingsWithMarkers()).wasOk());
+
+    const auto chunks = readPngChunks (load (file));
+    ASSERT_FALSE (chunks.empty());
+    const auto phys = std::find_if (chunks.begin(), chunks.end(), [] (const auto& c) { return c.type == "pHYs"; });
+    ASSERT_NE (phys, chunks.end());
+    EXPECT_EQ (bigEndian32 (phys->data.data()), 11811u);       // 300 dpi in pixels per metre
+    EXPECT_EQ (bigEndian32 (phys->data.data() + 4), 5905u);    // 150 dpi
+    EXPECT_EQ (phys->data[8], 1);
+
+    const auto reopened = PictureOpener::open (file);
+    ASSERT_NE (reopened.fullSize, nullptr);
+    EXPECT_NEAR (reopened.dpiX, 300.0f, 0.02f);    // whole pixels per metre
+    EXPECT_NEAR (reopened.dpiY, 150.0f, 0.02f);
+    EXPECT_EQ (reopened.fullSize->getPixel (39, 19) & 0xff, 0u) << "transparent stays transparent";
+    EXPECT_EQ (reopened.fullSize->getPixel (0, 0), original->getPixel (0, 0));
+    EXPECT_EQ (reopened.fullSize->getPixel (30, 15), original->getPixel (30, 15));
+}
+
+TEST (PictureSaver, JpegRoundTripKeepsDensityAndEveryMarkerAndFlattensOntoWhite)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("painted.jpeg");
+    auto picture = paintedPicture();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture->setPixel (0x00000000u, x, y);   // a transparent block comes out white
+
+    ASSERT_TRUE (PictureSaver::save (*picture, file, settingsWithMarkers()).wasOk());
+
+    const auto segments = readJpegSegments (load (file));
+    ASSERT_GE (segments.size(), 5u);
+    EXPECT_EQ (segments[0].marker, 0xe0);
+    const auto& jfif = segments[0].payload;
+    ASSERT_GE (jfif.size(), 12u);
+    EXPECT_EQ (std::string ((const char*) jfif.data(), 5), std::string ("JFIF\0", 5));
+    EXPECT_EQ (jfif[7], 1) << "density unit: dots per inch";
+    EXPECT_EQ (bigEndian16 (jfif.data() + 8), 300);
+    EXPECT_EQ (bigEndian16 (jfif.data() + 10), 150);
+
+    std::vector<int> kept;
+    for (const auto& s : segments)
+        if ((s.marker >= 0xe1 && s.marker <= 0xef) || s.marker == 0xfe)
+            kept.push_back (s.marker);
+    EXPECT_EQ (kept, (std::vector<int> { 0xe1, 0xe2, 0xe1, 0xfe }));
+
+    const auto exif = std::find_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xe1; });
+    EXPECT_EQ (ExifOrientation::readFromPayload (exif->payload.data(), exif->payload.size()), 1);
+
+    const auto reopened = PictureOpener::open (file);
+    ASSERT_NE (reopened.fullSize, nullptr);
+    EXPECT_EQ (reopened.dpiX, 300.0f);
+    EXPECT_EQ (reopened.dpiY, 150.0f);
+    EXPECT_TRUE (near (reopened.fullSize->getPixel (2, 2), white, 8)) << std::hex << reopened.fullSize->getPixel (2, 2);
+}
+
+TEST (PictureSaver, TiffRoundTripWritesResolutionAndUnassociatedAlpha)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("painted.tif");
+    auto picture = paintedPicture();
+    picture->setPixel (0xff000080u, 5, 5);   // half-transparent blue
+    const auto original = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes (*picture));
+
+    ASSERT_TRUE (PictureSaver::save (*picture, file, settingsWithMarkers()).wasOk());
+
+    TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "r");
+    ASSERT_NE (tif, nullptr);
+    float xRes = 0, yRes = 0;
+    std::uint16_t count = 0, samples = 0;
+    std::uint16_t* extra = nullptr;
+    EXPECT_EQ (TIFFGetField (tif, TIFFTAG_XRESOLUTION, &xRes), 1);
+    EXPECT_EQ (TIFFGetField (tif, TIFFTAG_YRESOLUTION, &yRes), 1);
+    EXPECT_EQ (TIFFGetField (tif, TIFFTAG_SAMPLESPERPIXEL, &samples), 1);
+    EXPECT_EQ (TIFFGetField (tif, TIFFTAG_EXTRASAMPLES, &count, &extra), 1);
+    const std::uint16_t firstExtra = count == 1 ? extra[0] : 0;
+    TIFFClose (tif);
+    EXPECT_EQ (xRes, 300.0f);
+    EXPECT_EQ (yRes, 150.0f);
+    EXPECT_EQ (samples, 4);
+    EXPECT_EQ (count, 1);
+    EXPECT_EQ (firstExtra, EXTRASAMPLE_UNASSALPHA);
+
+    const auto reopened = PictureOpener::open (file);
+    ASSERT_NE (reopened.fullSize, nullptr);
+    EXPECT_EQ (reopened.dpiX, 300.0f);
+    EXPECT_EQ (reopened.fullSize->getPixel (39, 19) & 0xff, 0u) << "transparent stays transparent";
+    EXPECT_EQ (reopened.fullSize->getPixel (0, 0), original->getPixel (0, 0));
+    EXPECT_TRUE (near (reopened.fullSize->getPixel (5, 5), original->getPixel (5, 5), 2)) << std::hex << reopened.fullSize->getPixel (5, 5);
+}
+
+TEST (PictureSaver, NumbersInsteadOfOverwritingAndAppendsTheExtensionFirst)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto out = scratch.getChildFile ("out.jpg");
+
+    EXPECT_EQ (PictureSaver::firstFreeName (out), out);
+    out.replaceWithText ("old");
+    EXPECT_EQ (PictureSaver::firstFreeName (out), scratch.getChildFile ("out (1).jpg"));
+    scratch.getChildFile ("out (1).jpg").replaceWithText ("old");
+    EXPECT_EQ (PictureSaver::firstFreeName (out), scratch.getChildFile ("out (2).jpg"));
+
+    const auto bare = scratch.getChildFile ("out");
+    EXPECT_EQ (PictureSaver::withExtension (bare, ".jpg"), out);
+    EXPECT_EQ (PictureSaver::firstFreeName (PictureSaver::withExtension (bare, ".jpg")), scratch.getChildFile ("out (2).jpg"));
+    EXPECT_EQ (PictureSaver::withExtension (scratch.getChildFile ("x.png"), ".jpg"), scratch.getChildFile ("x.png"));
+}
+
+TEST (PictureSaver, FailedSavesSayWhyAndLeaveNothingBehind)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto existing = scratch.getChildFile ("keep.png");
+    existing.replaceWithText ("the old file");
+
+    const std::pair<juce::File, const char*> targets[] = {
+        { scratch.getChildFile ("picture.bmp"), "must end in" },
+        { scratch.getChildFile ("missing/picture.png"), "No such file or directory" },
+        { scratch.getChildFile ("folder.png"), "folder" },
+    };
+    scratch.getChildFile ("folder.png").createDirectory();
+
+    for (const auto& [target, reason] : targets)
+    {
+        auto picture = paintedPicture();
+        const auto result = PictureSaver::save (*picture, target, {});
+        EXPECT_TRUE (result.failed()) << target.getFullPathName();
+        EXPECT_TRUE (result.getErrorMessage().contains (reason)) << result.getErrorMessage();
+    }
+
+    EXPECT_EQ (existing.loadFileAsString(), "the old file");
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 2);
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary left";
+}

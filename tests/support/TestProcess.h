@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Runs a program of the build as a child process, the way a user would from a shell (but with
+    an argument array, never through a shell), with its own HOME and XDG folders.
+*/
+namespace TestProcess
+{
+    /** How the child ended. */
+    struct Result
+    {
+        int exitCode = -1;       ///< the exit status, or 128 + the signal that ended it
+        juce::String standardOutput;
+        juce::String standardError;
+    };
+
+    /** Runs executable with arguments and waits for it.
+
+        The child's environment is this process's with HOME set to home and XDG_CONFIG_HOME,
+        XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR set to folders under it
+        (created here); DISPLAY and WAYLAND_DISPLAY are removed. The child starts in workingFolder.
+        Its output streams go to files in home, read back into the result.
+    */
+    Result run (const juce::File& executable, const juce::StringArray& arguments,
+                const juce::File& home, const juce::File& workingFolder);
+}

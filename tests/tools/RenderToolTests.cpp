@@ -1,0 +1,117 @@
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/JuceImageConversion.h"
+#include "support/TestFiles.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+    struct ToolRun
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    /** Runs morvane-render with the given arguments; refuseAfter >= 0 arms the size gate's
+        test hook to refuse the allocation after that many.
+    */
+    ToolRun runRenderTool (const juce::StringArray& arguments, int refuseAfter)
+    {
+        if (refuseAfter >= 0)
+            setenv ("MORVANE_REFUSE_ALLOCATION", juce::String (refuseAfter).toRawUTF8(), 1);
+        else
+            unsetenv ("MORVANE_REFUSE_ALLOCATION");
+
+        juce::StringArray command { TestFiles::binaryDir().getChildFile ("tools/render/morvane-render").getFullPathName() };
+        command.addArray (arguments);
+
+        ToolRun run;
+        juce::ChildProcess process;
+        if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        {
+            run.output = process.readAllProcessOutput();
+            process.waitForProcessToFinish (120000);
+            run.exitCode = static_cast<int> (process.getExitCode());
+        }
+
+        unsetenv ("MORVANE_REFUSE_ALLOCATION");
+        return run;
+    }
+}
+
+TEST (RenderTool, ARefusedAllocationWritesNothingAndSaysWhyInOneLine)
+{
+    TestFiles::ScratchFolder scratch;
+    const juce::File input = scratch.get().getChildFile ("photo.png");
+    const juce::File output = scratch.get().getChildFile ("painted.png");
+    {
+        auto photo = TestPictures::makePhotoLike (48, 32, 6);
+        juce::Image image;
+        toImage (*photo, image);
+        ASSERT_TRUE (writeImageToFile (image, input));
+    }
+
+    const juce::StringArray arguments { "--seed", "3", input.getFullPathName(), output.getFullPathName() };
+
+    // The input's decode, the output, the pack pictures, the masks and work copies of the
+    // render, the thumbnail-free write: a refusal anywhere must leave no file behind.
+    for (int refuseAfter : { 0, 1, 2, 4, 7, 10 })
+    {
+        const ToolRun run = runRenderTool (arguments, refuseAfter);
+        EXPECT_NE (run.exitCode, 0) << "refusal after " << refuseAfter;
+        EXPECT_FALSE (output.exists()) << "refusal after " << refuseAfter;
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("morvane-render: ")) << run.output;
+        EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    }
+
+    const ToolRun run = runRenderTool (arguments, -1);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.isEmpty()) << run.output;
+    EXPECT_TRUE (output.existsAsFile());
+}
+
+TEST (RenderTool, FindsThePackTheBuildPutBesideItOrWarnsOnceWithout)
+{
+    TestFiles::ScratchFolder scratch;
+    const juce::File input = scratch.get().getChildFile ("photo.png");
+    const juce::File output = scratch.get().getChildFile ("painted.png");
+    {
+        auto photo = TestPictures::makePhotoLike (40, 30, 2);
+        juce::Image image;
+        toImage (*photo, image);
+        ASSERT_TRUE (writeImageToFile (image, input));
+    }
+
+    const char* pack = std::getenv ("MORVANE_ASSET_PACK");
+    const juce::String savedPack = pack != nullptr ? juce::String (pack) : juce::String();
+
+    struct Case { const char* packVariable; bool warns; };
+    for (auto c : { Case { nullptr, false }, Case { "absent.bin", true } })
+    {
+        if (c.packVariable != nullptr)
+            setenv ("MORVANE_ASSET_PACK", scratch.get().getChildFile (c.packVariable).getFullPathName().toRawUTF8(), 1);
+        else
+            unsetenv ("MORVANE_ASSET_PACK");
+
+        const ToolRun run = runRenderTool ({ input.getFullPathName(), output.getFullPathName() }, -1);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (output.existsAsFile());
+
+        if (c.warns)
+        {
+            EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << run.output;
+            EXPECT_TRUE (run.output.startsWith ("morvane-render: warning: no asset pack")) << run.output;
+        }
+        else
+        {
+            EXPECT_TRUE (run.output.isEmpty()) << run.output;
+        }
+    }
+
+    if (pack != nullptr) setenv ("MORVANE_ASSET_PACK", savedPack.toRawUTF8(), 1);
+    else                 unsetenv ("MORVANE_ASSET_PACK");
+}
