@@ -9,7 +9,7 @@
 #include "imaging/stored/ImageCacheFile.h"
 #include "imaging/stored/ImagePropertyPayload.h"
 #include "imaging/stored/MemoryBlockText.h"
-#include "imaging/stored/XmlText.h"
+#include "imaging/stored/StoredPictureBudget.h"
 #include "imaging/stored/ZlibStreams.h"
 #include "platform/AtomicFileWriter.h"
 
@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -65,30 +66,9 @@ namespace
                                         "the project could not be written");
     }
 
-    /** Checks the stored picture's header against the pixel cap and the payload's own size. */
-    bool storedPictureSizeIsPlausible (const juce::String& text)
-    {
-        juce::MemoryBlock compressed;
-
-        if (! MemoryBlockText::decode (text, compressed) || compressed.isEmpty())
-            return false;
-
-        ZlibInflater in (compressed.getData(), compressed.getSize());
-        std::uint8_t header[5] = {};
-
-        if (in.read (header, sizeof (header)) != sizeof (header))
-            return false;
-
-        const auto width = (std::int64_t) (std::int16_t) (header[1] | (header[2] << 8));
-        const auto height = (std::int64_t) (std::int16_t) (header[3] | (header[4] << 8));
-
-        return width >= 1 && height >= 1
-            && PixelLimits::isAcceptableSize (width, height)
-            && width * height * 4 <= (std::int64_t) compressed.getSize() * maxInflateRatio + 4096;
-    }
-
-    /** The same check for an "IMAG" block (or a bare zlib stream) at the stream's position;
-        the position is left where it was. */
+    /** Checks the size of an "IMAG" block (or a bare zlib stream) at the stream's position
+        against the pixel cap and the block's own length (deflate cannot expand data by more
+        than about 1032 to 1), before anything is allocated; the position is left where it was. */
     bool blockSizeIsPlausible (juce::MemoryInputStream& in)
     {
         const auto start = in.getPosition();
@@ -123,7 +103,7 @@ namespace
         return std::isfinite (value) && value > 0.0 && value < 1.0e6 ? (float) value : 72.0f;
     }
 
-    juce::Result readPayloadForm (juce::MemoryInputStream& in, ProjectFile::Contents& out)
+    juce::Result readPayloadForm (juce::MemoryInputStream& in, ProjectFile::Contents& out, StoredPictureBudget& budget)
     {
         if (! out.payload.loadFromBinary (in))
             return juce::Result::fail ("The project file is damaged or incomplete");
@@ -133,10 +113,7 @@ namespace
         if (text.isEmpty())
             return juce::Result::fail ("The project file holds no picture");
 
-        if (! storedPictureSizeIsPlausible (text))
-            return juce::Result::fail ("The project's picture is damaged or too large");
-
-        auto picture = ImagePropertyPayload::decodeRgba (text);
+        auto picture = ImagePropertyPayload::decodeRgba (text, budget);
 
         if (picture == nullptr || picture->getWidth() < 1 || picture->getHeight() < 1)
             return juce::Result::fail ("The project's picture is damaged or too large");
@@ -148,7 +125,7 @@ namespace
         return juce::Result::ok();
     }
 
-    juce::Result readUntagged (juce::MemoryInputStream& in, ProjectFile::Contents& out)
+    juce::Result readUntagged (juce::MemoryInputStream& in, ProjectFile::Contents& out, const std::shared_ptr<StoredPictureBudget>& budget)
     {
         out.form = ProjectFile::Form::untagged;
 
@@ -165,9 +142,7 @@ namespace
             return juce::Result::fail ("The file is not a project");
 
         const auto xmlText = juce::String::fromUTF8 (bytes + start, (int) (end - (bytes + start)));
-        const auto xml = XmlText::parse (xmlText);
-
-        if (xml == nullptr || ! out.payload.loadFromPlistXml (*xml))
+        if (! out.payload.loadFromPlistText (xmlText, budget))
             return juce::Result::fail ("The file is not a project");
 
         in.setPosition ((std::int64_t) (end - bytes) + 1);
@@ -177,7 +152,8 @@ namespace
 
         auto picture = readFromStream (in);
 
-        if (picture == nullptr || picture->getWidth() < 1 || picture->getHeight() < 1)
+        if (picture == nullptr || picture->getWidth() < 1 || picture->getHeight() < 1
+            || ! budget->take (picture->getByteCount()))
             return juce::Result::fail ("The project's picture is damaged or too large");
 
         out.picture = picture;
@@ -237,6 +213,7 @@ juce::Result ProjectFile::readFromMemory (const void* data, std::size_t size, Co
         return juce::Result::fail ("The project file is empty");
 
     juce::MemoryInputStream in (data, size, false);
+    const auto budget = std::make_shared<StoredPictureBudget>();   // one for all the file's pictures
 
     if (hasTag (data, size, "VER3"))
     {
@@ -246,17 +223,17 @@ juce::Result ProjectFile::readFromMemory (const void* data, std::size_t size, Co
             return juce::Result::fail ("The project file is damaged or incomplete");
 
         in.setPosition (12);
-        return readPayloadForm (in, out);
+        return readPayloadForm (in, out, *budget);
     }
 
     if (hasTag (data, size, "VER2"))
     {
         out.form = Form::ver2;
         in.setPosition (4);
-        return readPayloadForm (in, out);
+        return readPayloadForm (in, out, *budget);
     }
 
-    return readUntagged (in, out);
+    return readUntagged (in, out, budget);
 }
 
 //==============================================================================
@@ -281,11 +258,10 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
     }
     else
     {
-        const auto xml = XmlText::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max())));
-        whole = xml != nullptr && set.loadFromPlistXml (*xml);
+        whole = set.loadFromPlistText (juce::String::fromUTF8 (static_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max())));
     }
 
-    if (! whole || set.getAllProperties().size() == 0)
+    if (! whole || set.size() == 0)
         return false;
 
     out = set;

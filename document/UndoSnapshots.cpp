@@ -67,6 +67,5 @@ bool UndoSnapshots::apply (const KwPropertySet& snapshot, LayerManager& stack)
 
 bool UndoSnapshots::isEmpty (const KwPropertySet& snapshot)
 {
-    // The framework only offers the pairs through a non-const accessor; nothing is changed.
-    return const_cast<KwPropertySet&> (snapshot).getAllProperties().size() == 0 && snapshot.getNumChildSets() == 0;
+    return snapshot.size() == 0 && snapshot.getNumChildSets() == 0;
 }

@@ -68,7 +68,8 @@ TEST (PresetStore, BuiltInStyleRoundTripsThroughAUserPreset)
     ASSERT_TRUE (PresetStore::load (folder.getChildFile ("Mine.pre"), reloaded));
     Watercolor again;
     again.loadSettings (reloaded, {});
-    EXPECT_EQ (settingsOf (again).getAllProperties(), settings.getAllProperties());
+    EXPECT_EQ (settingsOf (again).getAllKeys(), settings.getAllKeys());
+    EXPECT_EQ (settingsOf (again).getAllValues(), settings.getAllValues());
 
     // Delete takes the preset and its companions away; the built-in files stay.
     EXPECT_TRUE (PresetStore::remove (folder, "Mine"));

@@ -30,9 +30,8 @@ namespace
         registerWatercolor();
         int count = 0;
         const auto* styles = getBuiltInStyles (StyleEffect::watercolor, count);
-        auto xml = juce::parseXML (createBuiltInStylePlist (StyleEffect::watercolor, styles[4]));
         KwPropertySet style;
-        EXPECT_TRUE (xml != nullptr && style.loadFromPlistXml (*xml));
+        EXPECT_TRUE (style.loadFromPlistText (createBuiltInStylePlist (StyleEffect::watercolor, styles[4])));
 
         LayerManager stack;
         stack.appendLayer (std::make_unique<StaticImageLayer>());
@@ -132,7 +131,7 @@ TEST (ProjectFile, RoundTripKeepsPictureStackAndResolution)
     EXPECT_EQ (contents.dpiX, 300.0f);
     EXPECT_EQ (contents.dpiY, 150.0f);
 
-    for (auto& key : state.getAllProperties().getAllKeys())
+    for (auto& key : state.getAllKeys())
         EXPECT_EQ (contents.payload.getValue (key), state.getValue (key)) << key;
 
     // The stack restored from the file saves the same state again.
@@ -152,7 +151,8 @@ TEST (ProjectFile, RoundTripKeepsPictureStackAndResolution)
     ASSERT_TRUE (ProjectFile::readFromMemory (ver2.getData(), ver2.getDataSize(), fromVer2).wasOk());
     EXPECT_EQ (fromVer2.form, ProjectFile::Form::ver2);
     EXPECT_TRUE (samePixels (*fromVer2.picture, *photo));
-    EXPECT_EQ (fromVer2.payload.getAllProperties(), contents.payload.getAllProperties());
+    EXPECT_EQ (fromVer2.payload.getAllKeys(), contents.payload.getAllKeys());
+    EXPECT_EQ (fromVer2.payload.getAllValues(), contents.payload.getAllValues());
 }
 
 // The older untagged form: an int32, the settings as NUL-ended plist XML, then an image block.
