@@ -150,7 +150,7 @@ void install (const Options& options)
 
     struct sigaction action {};
     action.sa_sigaction = handleCrash;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    action.sa_flags = static_cast<int> (SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
     sigemptyset (&action.sa_mask);
 
     for (auto sig : handledSignals)

@@ -2,20 +2,22 @@
 # Configures, builds and runs the whole CTest suite in one configuration.
 #   scripts/test.sh            Release build in build/release
 #   scripts/test.sh sanitize   AddressSanitizer + UndefinedBehaviorSanitizer in build/sanitize
-#   scripts/test.sh tsan       ThreadSanitizer in build/tsan: the tests that exercise threads, named
-#                              so (Thread, Band or Parallel in the test name; keep new ones so)
+#   scripts/test.sh tsan       ThreadSanitizer in build/tsan: only the test programs with threaded
+#                              code are built; of the image core and the layers the tests that
+#                              exercise threads (Thread, Band or Parallel in the name: keep new
+#                              ones so), and every canvas test (preview and thumbnail workers)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 config="${1:-release}"
 jobs="$(nproc)"
 extra=()
-selection=()
+targets=()
 case "$config" in
   release)  extra=(-DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON) ;;
   sanitize) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON) ;;
   tsan)     extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON)
-            selection=(-R 'Thread|Band|Parallel') ;;
+            targets=(--target imaging_tests layers_tests canvas_tests morvane_asset_pack) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 
@@ -25,10 +27,18 @@ if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 if [ -f "$build/CMakeCache.txt" ]; then generator=(); fi
 
 cmake -S . -B "$build" "${generator[@]}" "${extra[@]}"
-cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$jobs" "${targets[@]}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "${selection[@]}"
+if [ "$config" = tsan ]; then
+  threaded='*Thread*:*Band*:*Parallel*'
+  export MORVANE_ASSET_PACK="$PWD/$build/Morvane.bin"
+  "$build/tests/imaging_tests" --gtest_filter="$threaded"
+  "$build/tests/layers_tests" --gtest_filter="$threaded"
+  "$build/tests/canvas_tests"
+  exit 0
+fi
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
