@@ -3,6 +3,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SharedAppObjects.h"
+#include "document/UndoSnapshots.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -563,6 +564,46 @@ void GenericAppComponent::selectEffectType (int typeIndex, bool render)
         return;
 
     installEffectLayer (prototype, render);
+}
+
+void GenericAppComponent::pushUndoSnapshot()
+{
+    if (workingPicture == nullptr || layerStack == nullptr || settings == nullptr)
+        return;
+
+    UndoSnapshots::push (undoStack, *layerStack, *settings);
+}
+
+void GenericAppComponent::undo()
+{
+    stepUndo (true);
+}
+
+void GenericAppComponent::redo()
+{
+    stepUndo (false);
+}
+
+void GenericAppComponent::stepUndo (bool back)
+{
+    if (workingPicture == nullptr || layerStack == nullptr)
+        return;
+
+    const auto snapshot = back ? undoStack.undo() : undoStack.redo();
+
+    if (UndoSnapshots::isEmpty (snapshot))
+        return;
+
+    juce::StringArray typeNames;
+
+    if (auto* category = getCurrentCategory())
+        for (auto* prototype : category->prototypes)
+            typeNames.add (prototype->getTypeDisplayName());
+
+    selectEffectType (UndoSnapshots::findTypeIndex (snapshot, typeNames), false);
+
+    if (UndoSnapshots::apply (snapshot, *layerStack))
+        renderNow();
 }
 
 Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)

@@ -154,6 +154,12 @@ public:
     virtual void refreshPresetLists();
     virtual void selectEffectType (int typeIndex, bool render);
     virtual void renderNow() {}
+    /** Pushes a snapshot of the effect settings onto the undo stack (nothing without a picture). */
+    void pushUndoSnapshot() override;
+    /** Puts the previous (undo) or next (redo) snapshot back into the stack and renders; nothing
+        without a picture or at the end of the stack. */
+    virtual void undo();
+    virtual void redo();
     virtual void initExchangePaths() {}
     virtual void readExchangeHeader() {}
     virtual void loadHostImage() {}
@@ -230,6 +236,8 @@ public:
         @returns the installed layer (kept by the stack), or null
     */
     virtual Layer* installEffectLayer (Layer* layer, bool render);
+    /** One undo (back) or redo step. */
+    void stepUndo (bool back);
 
     std::unique_ptr<Layer> createLayer (const Layer& prototype) override;
     void fillLayerTypeMenu (ItemList& list) override;

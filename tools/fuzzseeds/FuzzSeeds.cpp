@@ -10,6 +10,7 @@
 #include "imaging/stored/ZlibStreams.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -159,6 +160,23 @@ int main (int argc, char** argv)
     tagged.append (compressed.getData(), compressed.getSize());
     ok &= writeSeed (root, "fuzz_legacy_block", "tagged.bin", tagged);
     ok &= writeSeed (root, "fuzz_legacy_block", "bare.bin", compressed);
+
+    // Project containers: "VER3" (offsets, pairs, no thumbnail) and "VER2" (pairs only).
+    KwPropertySet project;
+    project.setIntValue ("LayerCount", 0);
+    picture->writeToPropertySet (project, "ORIG_IMAGE", false);
+    project.setStringValue ("doc_WidthDPI", "300");
+    project.setStringValue ("doc_HeightDPI", "72");
+    juce::MemoryOutputStream projectPairs;
+    project.writeBinaryPairs (projectPairs);
+    auto ver3 = bytes ({ 'V', 'E', 'R', '3', 0, 0, 0, 0, 0, 0, 0, 0 });
+    const auto payloadEnd = (std::uint32_t) (12 + projectPairs.getDataSize());
+    std::memcpy (static_cast<char*> (ver3.getData()) + 4, &payloadEnd, 4);
+    ver3.append (projectPairs.getData(), projectPairs.getDataSize());
+    ok &= writeSeed (root, "fuzz_project_file", "ver3.mvd", ver3);
+    auto ver2 = bytes ({ 'V', 'E', 'R', '2' });
+    ver2.append (projectPairs.getData(), projectPairs.getDataSize());
+    ok &= writeSeed (root, "fuzz_project_file", "ver2.mvd", ver2);
 
     if (! ok)
         std::fprintf (stderr, "could not write every seed under %s\n", root.getFullPathName().toRawUTF8());

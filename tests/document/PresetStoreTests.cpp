@@ -1,0 +1,149 @@
+#include "document/PresetStore.h"
+
+#include "document/ProjectFile.h"
+#include "layers/BuiltInStyles.h"
+#include "layers/Watercolor.h"
+#include "support/TestFiles.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    KwPropertySet settingsOf (const Layer& layer)
+    {
+        KwPropertySet set;
+        layer.saveSettings (set, {});
+        return set;
+    }
+}
+
+// A built-in style read as a preset, saved by the user and read back gives the same settings;
+// the user file is the container with exactly the settings' pairs before its thumbnail.
+TEST (PresetStore, BuiltInStyleRoundTripsThroughAUserPreset)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto folder = scratch.getChildFile ("Morvane");
+    int count = 0;
+    const auto* styles = getBuiltInStyles (StyleEffect::watercolor, count);
+    ASSERT_EQ (installBuiltInStyles (StyleEffect::watercolor, folder, nullptr), count);
+
+    // The installed built-in file is the style's plist text, byte for byte.
+    const auto builtIn = folder.getChildFile (getBuiltInStyleName (styles[6].number) + ".pre");
+    const auto plist = createBuiltInStylePlist (StyleEffect::watercolor, styles[6]);
+    EXPECT_EQ (bytesOf (builtIn), juce::MemoryBlock (plist.toRawUTF8(), plist.getNumBytesAsUTF8()));
+
+    KwPropertySet style;
+    ASSERT_TRUE (PresetStore::load (builtIn, style));
+    Watercolor layer;
+    layer.loadSettings (style, {});
+    auto settings = settingsOf (layer);
+
+    const auto painted = TestPictures::makePhotoLike (90, 60, 4);
+    ASSERT_TRUE (folder.getChildFile ("Mine.jpg").replaceWithText ("old thumbnail"));
+    ASSERT_TRUE (folder.getChildFile ("Mine.prel").replaceWithText ("old layer preset"));
+    ASSERT_TRUE (PresetStore::save (folder, "Mine", settings, painted.get()).wasOk());
+    EXPECT_FALSE (folder.getChildFile ("Mine.jpg").exists());
+    EXPECT_FALSE (folder.getChildFile ("Mine.prel").exists());
+
+    const auto saved = bytesOf (folder.getChildFile ("Mine.pre"));
+    juce::MemoryOutputStream pairs;
+    ASSERT_TRUE (settings.writeBinaryPairs (pairs));
+    ASSERT_GT (saved.getSize(), 12 + pairs.getDataSize());
+    EXPECT_EQ (std::memcmp (saved.getData(), "VER3", 4), 0);
+    const auto* bytes = static_cast<const char*> (saved.getData());
+    EXPECT_EQ ((std::size_t) juce::ByteOrder::littleEndianInt (bytes + 4), 12 + pairs.getDataSize());
+    EXPECT_EQ ((std::size_t) juce::ByteOrder::littleEndianInt (bytes + 8), saved.getSize() - 12 - pairs.getDataSize());
+    EXPECT_EQ (std::memcmp (bytes + 12, pairs.getData(), pairs.getDataSize()), 0);
+    EXPECT_EQ ((std::uint8_t) bytes[12 + pairs.getDataSize()], 0xff);    // the JPEG follows
+
+    KwPropertySet reloaded;
+    ASSERT_TRUE (PresetStore::load (folder.getChildFile ("Mine.pre"), reloaded));
+    Watercolor again;
+    again.loadSettings (reloaded, {});
+    EXPECT_EQ (settingsOf (again).getAllKeys(), settings.getAllKeys());
+    EXPECT_EQ (settingsOf (again).getAllValues(), settings.getAllValues());
+
+    // Delete takes the preset and its companions away; the built-in files stay.
+    EXPECT_TRUE (PresetStore::remove (folder, "Mine"));
+    EXPECT_FALSE (folder.getChildFile ("Mine.pre").exists());
+    EXPECT_TRUE (builtIn.existsAsFile());
+}
+
+// Names never leave the folder; files that are no preset are refused and change nothing.
+TEST (PresetStore, NamesAreBareAndBadFilesAreRefused)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto folder = scratch.getChildFile ("presets");
+
+    const std::pair<const char*, const char*> names[] = {
+        { "Soft wash", "Soft wash" }, { "../../evil", "evil" }, { "a/b\\c", "abc" },
+        { "  .hidden ", "hidden" }, { "..", "" }, { "", "" }, { "/", "" },
+    };
+
+    for (auto& [typed, bare] : names)
+        EXPECT_EQ (PresetStore::bareName (typed), juce::String (bare)) << typed;
+
+    EXPECT_TRUE (PresetStore::save (folder, "..", {}, nullptr).failed());
+    ASSERT_TRUE (PresetStore::save (folder, "../escape", {}, nullptr).wasOk());
+    EXPECT_TRUE (folder.getChildFile ("escape.pre").existsAsFile());
+    EXPECT_FALSE (scratch.getChildFile ("escape.pre").exists());
+
+    juce::Random random (7);
+    juce::MemoryBlock noise (3000);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+
+    const std::pair<const char*, juce::MemoryBlock> files[] = {
+        { "empty", {} },
+        { "tag only", juce::MemoryBlock ("VER3", 4) },
+        { "cut count", juce::MemoryBlock ("VER3\0\0\0\0\0\0\0\0\5\0", 14) },
+        { "hostile count", juce::MemoryBlock ("VER2\xff\xff\xff\x7f" "a\0b\0", 12) },
+        { "random", noise },
+        { "text", juce::MemoryBlock ("just words\n", 11) },
+        { "empty plist", juce::MemoryBlock ("<plist><dict/></plist>", 22) },
+    };
+
+    for (auto& [name, content] : files)
+    {
+        const auto file = folder.getChildFile (juce::String (name) + ".pre");
+        ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+        KwPropertySet out;
+        out.setValue ("kept", "1");
+        EXPECT_FALSE (PresetStore::load (file, out)) << name;
+        EXPECT_EQ (out.getValue ("kept"), "1") << name;
+    }
+}
+
+// The preset-folder upgrade clears only the preset folders and refuses an unusable folder.
+TEST (PresetStore, UpgradeClearsOnlyThePresetFolders)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto app = scratch.getChildFile ("Morvane");
+    const auto presets = app.getChildFile ("EffectPresets");
+    const auto outside = scratch.getChildFile ("outside");
+    ASSERT_TRUE (presets.getChildFile ("Morvane").createDirectory() && outside.createDirectory());
+    ASSERT_TRUE (presets.getChildFile ("Morvane/Style 01.pre").replaceWithText ("x"));
+    ASSERT_TRUE (presets.getChildFile (".keep").replaceWithText ("x"));
+    ASSERT_TRUE (app.getChildFile ("settings.xml").replaceWithText ("x"));
+    ASSERT_TRUE (outside.getChildFile ("precious.txt").replaceWithText ("x"));
+    ASSERT_TRUE (outside.createSymbolicLink (presets.getChildFile ("Link"), false));
+
+    EXPECT_FALSE (PresetStore::upgradePresetFolders (juce::File()));
+    EXPECT_FALSE (PresetStore::upgradePresetFolders (juce::File ("/")));
+    EXPECT_FALSE (PresetStore::upgradePresetFolders (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+    EXPECT_TRUE (presets.getChildFile ("Morvane/Style 01.pre").existsAsFile());
+
+    EXPECT_TRUE (PresetStore::upgradePresetFolders (app));
+    EXPECT_FALSE (presets.getChildFile ("Morvane").exists());
+    EXPECT_FALSE (presets.getChildFile ("Link").exists());
+    EXPECT_TRUE (presets.getChildFile (".keep").existsAsFile());
+    EXPECT_TRUE (app.getChildFile ("settings.xml").existsAsFile());
+    EXPECT_TRUE (outside.getChildFile ("precious.txt").existsAsFile());
+}
