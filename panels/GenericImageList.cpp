@@ -130,13 +130,14 @@ juce::Component* GenericImageList::effectControlComponent() const
 
 int GenericImageList::effectControlHeight() const
 {
-    auto* effect = effectControlComponent();
-    return effect != nullptr ? effect->getHeight() : fallbackHeight;
+    auto* control = effectControlComponent();
+    return control != nullptr ? control->getHeight() : fallbackHeight;
 }
 
 void GenericImageList::setSource (const juce::String& group, const juce::String& databaseName)
 {
     jassert (databaseName.isEmpty());   // image databases are not read by this list
+    juce::ignoreUnused (databaseName);
     groupName = group;
     entryNames = listAssetPackEntries (group, false);
     entryCount = entryNames.size();

@@ -100,6 +100,7 @@ public:
 
     void buttonClicked (juce::Button*) override;
     void controlChanged (juce::Component*) override;
+    using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void timerCallback (int timerID) override;
     void handleAsyncUpdate() override;

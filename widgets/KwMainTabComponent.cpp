@@ -2,8 +2,8 @@
 
 #include "imaging/embedded/ImageResourceRegistry.h"
 
-KwMainTabComponent::KwMainTabComponent (bool scrollable)
-    : KwLayoutComponent (false, scrollable)
+KwMainTabComponent::KwMainTabComponent (bool scrollingColumn)
+    : KwLayoutComponent (false, scrollingColumn)
 {
     ownedTabButton = std::make_unique<KwTabSegmentButton>();
     tabButton = ownedTabButton.get();
