@@ -376,10 +376,41 @@ void Layer::removeAddon (AddonCallback* addon)
     }
 }
 
-void Layer::attachAddons()
+LayerToolBar* Layer::attachAddons()
 {
     for (auto& addon : addons)
         addon->attach (this);
+
+    return nullptr;
+}
+
+LayerTool* Layer::getDefaultTool() const
+{
+    return callback != nullptr ? callback->getDefaultTool() : nullptr;
+}
+
+void Layer::renderRegionNow (const KwFloatRect& rect, bool mode)
+{
+    if (callback != nullptr)
+        callback->renderRegionNow (rect, mode);
+}
+
+void Layer::renderAllNow (bool mode)
+{
+    if (output != nullptr)
+        renderRegionNow (KwFloatRect (0.0f, 0.0f, (float) output->getWidth() - 1.0f, (float) output->getHeight() - 1.0f), mode);
+}
+
+void Layer::imageSizeChangedInSubLayers (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
+{
+    for (auto& sub : subLayers)
+        sub->imageSizeChanged (workingPicture, fullSizePicture);
+}
+
+void Layer::imageSizeRestoredInSubLayers (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
+{
+    for (auto& sub : subLayers)
+        sub->imageSizeRestored (workingPicture, fullSizePicture);
 }
 
 //==============================================================================
