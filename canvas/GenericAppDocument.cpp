@@ -96,11 +96,16 @@ void GenericAppDocument::setImage (KwRef<KwImageRgbaBytes> newPicture)
     }
     else
     {
-        if (newPicture != picture)
-            pictureCache = {};
-
-        picture = std::move (newPicture);
-        refreshCache (*picture, pictureCache, nullptr);
+        if (newPicture != picture || pictureCache.getWidth() != newPicture->getWidth()
+             || pictureCache.getHeight() != newPicture->getHeight())
+        {
+            picture = std::move (newPicture);
+            toImage (*picture, pictureCache);
+        }
+        else
+        {
+            refreshCache (*picture, pictureCache, nullptr);
+        }
     }
 
     view.setPictureSize (pictureCache.getWidth(), pictureCache.getHeight());
@@ -620,6 +625,8 @@ void GenericAppDocument::paint (juce::Graphics& g)
     g.setColour (backgroundColour);
     g.fillRect (r);
 
+    // Pictures are drawn at the context's opacity, which the fill colour above has set.
+    g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     const auto& shown = replacementCache.isValid() ? replacementCache : pictureCache;
     g.drawImage (shown, area, juce::RectanglePlacement::stretchToFit);

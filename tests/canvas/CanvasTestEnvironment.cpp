@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+    /** The framework's message manager for every canvas test: timers, posted messages and modal
+        loops run on the test's main thread, which becomes the message thread.
+    */
+    class GuiEnvironment : public testing::Environment
+    {
+    public:
+        void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+        void TearDown() override { gui.reset(); }
+
+    private:
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    };
+
+    [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new GuiEnvironment());
+}
