@@ -212,8 +212,10 @@ KwImageRgbaBytes* Layer::getOutput (LayerRenderContext& renderContext)
          && output->getHeight() == input->getHeight())
         return output.get();
 
-    render (renderContext);
+    // Cleared before the render, so a change marked while it runs keeps the layer dirty and the
+    // next request (the preview hand-back) renders it again.
     dirty = false;
+    render (renderContext);
     return output.get();
 }
 

@@ -16,6 +16,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -407,7 +408,7 @@ private:
     LayerRenderContext lastContext;
     bool selected = false;
     bool visible = true;
-    bool dirty = true;
+    std::atomic<bool> dirty { true };   // set on the message thread while a worker may render
     bool dependsOnBelowFlag = true;
     bool savableInPreset = true;
     bool registeredPrototype = false;
