@@ -12,7 +12,7 @@ namespace
     std::atomic<juce::int64> renderStartTime { 0 };
 }
 
-void PreviewRenderHost::onRenderComplete()
+void WorkspaceHost::onRenderComplete()
 {
     PreviewRenderControl::logElapsedTime ("Render Complete");
 }

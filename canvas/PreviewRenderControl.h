@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/WorkspaceHost.h"
 #include "imaging/pixels/KwFloatRect.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
@@ -12,17 +13,12 @@ class KwActivityContainer;
 class LayerManager;
 class RenderThread;
 
-/** What the preview render control needs of the workspace (the controller implements it). Every
-    operation is called on the message thread.
+/** What the preview render control needs of the workspace beyond WorkspaceHost (the controller
+    implements it). Every operation is called on the message thread.
 */
-class PreviewRenderHost
+class PreviewRenderHost : public WorkspaceHost
 {
 public:
-    virtual ~PreviewRenderHost() = default;
-
-    /** The canvas the preview is shown on and the busy overlay covers, or null. */
-    virtual GenericAppDocument* getCanvas() = 0;
-
     /** The working picture (the stack's photo at preview size), or null. */
     virtual KwImageRgbaBytes* getWorkingPicture() = 0;
 
@@ -31,15 +27,6 @@ public:
 
     /** The one-shot "render pending" flag of the dormant layer panel: answers and clears it. */
     virtual bool consumeRenderRequest() { return false; }
-
-    /** Puts component into the modal state (the workspace's own bookkeeping). */
-    virtual void beginModal (juce::Component& component, bool alertSound) { (void) alertSound; component.enterModalState (false); }
-
-    /** Ends component's modal state. */
-    virtual void endModal (juce::Component& component) { component.exitModalState (0); }
-
-    /** A preview render ended; the default writes the timing line "Render Complete". */
-    virtual void onRenderComplete();
 
     /** A render gave no picture (a failure): the canvas keeps the last good preview. */
     virtual void onRenderFailed() {}

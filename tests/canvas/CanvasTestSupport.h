@@ -3,6 +3,7 @@
 #include "canvas/GenericAppDocument.h"
 #include "canvas/PreviewRenderControl.h"
 #include "layers/LayerManager.h"
+#include "widgets/KwActivityContainer.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,15 @@ public:
     GenericAppDocument* getCanvas() override { return &canvas; }
     KwImageRgbaBytes* getWorkingPicture() override { return working.get(); }
     void onRenderComplete() override { ++completions; }
+    void hideActivityIndicator() override { ++overlayHides; control->hideActivityIndicator(); }
+
+    void endModal (juce::Component& component, int result) override
+    {
+        if (auto* box = dynamic_cast<KwActivityContainer*> (&component); box != nullptr && result == 1)
+            lastStatusAtEnd = box->getText();
+
+        PreviewRenderHost::endModal (component, result);
+    }
 
     /** Serves the message loop until the running render has been handed back (or 10 s passed). */
     bool waitForHandBack()
@@ -109,4 +119,6 @@ public:
     std::unique_ptr<PreviewRenderControl> control;
     int requests = 0;
     int completions = 0;
+    int overlayHides = 0;
+    juce::String lastStatusAtEnd;
 };
