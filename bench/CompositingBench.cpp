@@ -18,10 +18,10 @@ namespace
         KwRef<KwImageAlphaByte> mask;
 
         Pictures (int w, int h)
-            : photo (Rgba::adopt (TestPictures::makePhotoLike (w, h, 1))),
-              paper (Rgba::adopt (TestPictures::makePhotoLike (w, h, 2))),
-              working (Rgba::adopt (KwImageRgbaBytes::create (w, h))),
-              mask (KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (w, h)))
+            : photo (TestPictures::makePhotoLike (w, h, 1)),
+              paper (TestPictures::makePhotoLike (w, h, 2)),
+              working (KwImageRgbaBytes::create (w, h)),
+              mask (KwImageAlphaByte::create (w, h))
         {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)

@@ -19,7 +19,7 @@ namespace
     void renderEffect (benchmark::State& state, int width, int height)
     {
         usePack();
-        auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (width, height, 3));
+        auto input = TestPictures::makePhotoLike (width, height, 3);
 
         Effect layer;
         layer.setRenderSeed (1);

@@ -9,7 +9,7 @@ namespace
     /** The wet-edge map's median: the grey of a working-size picture, radius 12 (the largest). */
     void medianOfGrey (benchmark::State& state, int width, int height, int radius)
     {
-        auto photo = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (width, height, 1));
+        auto photo = TestPictures::makePhotoLike (width, height, 1);
         const KwImageAlphaByte grey (*photo.get());
         KwImageAlphaByte dest (width, height);
 

@@ -16,7 +16,7 @@ namespace
     KwRef<KwImageAlphaByte> makeOctagonBrush()
     {
         constexpr int side = 500;
-        auto brush = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (side, side));
+        auto brush = KwImageAlphaByte::create (side, side);
 
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
@@ -34,9 +34,9 @@ namespace
 
     void runFilter (benchmark::State& state, float paintAreaSize)
     {
-        const auto source = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (benchWidth, benchHeight, 11));
+        const auto source = TestPictures::makePhotoLike (benchWidth, benchHeight, 11);
         const auto brush = makeOctagonBrush();
-        auto work = KwRef<KwImageRgbaBytes>::adopt (source->createCopy());
+        auto work = source->createCopy();
 
         for (auto _ : state)
         {
@@ -50,7 +50,7 @@ namespace
 
     void runWetEdgeMap (benchmark::State& state)
     {
-        auto filtered = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (benchWidth, benchHeight, 11));
+        auto filtered = TestPictures::makePhotoLike (benchWidth, benchHeight, 11);
         applyPaintAreaFilter (*filtered, *makeOctagonBrush(), windowFor (0.5f));
         const KwImageAlphaByte grey (*filtered);
         KwImageAlphaByte scratch (grey), out (benchWidth, benchHeight);

@@ -11,7 +11,7 @@ namespace
     */
     void resampleWhole (benchmark::State& state, int fromW, int fromH, int toW, int toH, int type)
     {
-        auto source = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (fromW, fromH, 1));
+        auto source = TestPictures::makePhotoLike (fromW, fromH, 1);
         KwImageRgbaBytes dest (toW, toH);
 
         for (auto _ : state)

@@ -27,11 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         text = MemoryBlockText::encode (deflater.getOutput().getData(), deflater.getOutput().getDataSize());
     }
 
-    if (auto* image = ImagePropertyPayload::decodeRgba (text))
-        image->release();
-
-    if (auto* mask = ImagePropertyPayload::decodeAlpha (text))
-        mask->release();
+    ImagePropertyPayload::decodeRgba (text);
+    ImagePropertyPayload::decodeAlpha (text);
 
     return 0;
 }

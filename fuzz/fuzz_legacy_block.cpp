@@ -8,8 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     juce::MemoryInputStream in (data, size, false);
 
-    if (auto* picture = readFromStream (in))
-        picture->release();
+    readFromStream (in);
 
     return 0;
 }

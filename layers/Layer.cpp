@@ -238,7 +238,7 @@ KwRef<KwImageRgbaBytes> Layer::preparePicture (KwRef<KwImageRgbaBytes> picture, 
         return picture;
 
     picture.reset();
-    return KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (input->getWidth(), input->getHeight()));
+    return KwImageRgbaBytes::create (input->getWidth(), input->getHeight());
 }
 
 void Layer::prepareOutput (const LayerRenderContext& renderContext)

@@ -457,7 +457,7 @@ KwRef<KwImageRgbaBytes> LayerManager::renderLayers (const KwFloatRect* rect, boo
         }
 
         if (takeResult)
-            return KwRef<KwImageRgbaBytes>::adopt (result->createCopy());
+            return result->createCopy();
 
         return KwRef<KwImageRgbaBytes>::share (result);
     }
@@ -467,7 +467,7 @@ KwRef<KwImageRgbaBytes> LayerManager::renderLayers (const KwFloatRect* rect, boo
         if (lastRendered != 0)
             return layers[(size_t) lastRendered]->takeOutput();
 
-        return KwRef<KwImageRgbaBytes>::adopt (result->createCopy());
+        return result->createCopy();
     }
 
     return KwRef<KwImageRgbaBytes>::share (result);

@@ -1,12 +1,12 @@
 #include "layers/OctagonBrush.h"
 
-KwImageAlphaByte* createOctagonBrush()
+KwRef<KwImageAlphaByte> createOctagonBrush()
 {
     constexpr int side = 500;
     // A regular octagon in a square of side a cuts a / (2 + sqrt 2) off each corner.
     constexpr double cut = side / 3.414213562373095;
 
-    auto* brush = KwImageAlphaByte::create (side, side);
+    auto brush = KwImageAlphaByte::create (side, side);
 
     if (brush == nullptr)
         return nullptr;

@@ -6,6 +6,6 @@
     (255) regular octagon on black (0), each corner of the square cut off about 146 pixels along
     both edges. Drawn in code, so it never fails to "decode".
 
-    @returns a new mask with count 1 owned by the caller, or nullptr when memory runs out
+    @returns a new mask, or a null handle when memory runs out
 */
-KwImageAlphaByte* createOctagonBrush();
+KwRef<KwImageAlphaByte> createOctagonBrush();

@@ -18,7 +18,7 @@ KwImageRgbaBytes* StaticImageLayer::getOutput (LayerRenderContext& context)
     if (changeMask == nullptr || changeMask->getWidth() != width || changeMask->getHeight() != height)
     {
         changeMask.reset();
-        changeMask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (width, height));
+        changeMask = KwImageAlphaByte::create (width, height);
 
         if (changeMask == nullptr)
             return nullptr;

@@ -26,14 +26,14 @@ namespace
         if (style >= 0 && style < WatercolorSettings::flatPaperStyle)
         {
             const juce::String name = "paper-0" + juce::String (style + 1);
-            auto paper = KwRef<KwImageRgbaBytes>::adopt (loadAssetPackRgbaImage (WatercolorSettings::texturesGroup, name));
+            auto paper = loadAssetPackRgbaImage (WatercolorSettings::texturesGroup, name);
 
             if (paper != nullptr && paper->isValid())
                 return paper;
         }
 
         // The flat paper; also stands in for a pack paper that is missing.
-        auto flat = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (width, height));
+        auto flat = KwImageRgbaBytes::create (width, height);
         if (flat != nullptr)
             flat->fill (flatPaperColour);
         return flat;
@@ -46,7 +46,7 @@ void applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation)
         applySaturationAdjustment (picture, picture, saturation * 0.75f);
 }
 
-KwImageRgbaBytes* buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
+KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
 {
     if (! hasSize (pictures.paper.get(), width, height))
     {
@@ -59,7 +59,7 @@ KwImageRgbaBytes* buildPaperOverlay (const WatercolorSettings& s, WatercolorPict
             resize (*pictures.paper, width, height, resampleAutomatic);
     }
 
-    auto overlay = KwRef<KwImageRgbaBytes>::adopt (pictures.paper->createCopy());
+    auto overlay = pictures.paper->createCopy();
     if (overlay == nullptr)
         return nullptr;
 
@@ -69,7 +69,7 @@ KwImageRgbaBytes* buildPaperOverlay (const WatercolorSettings& s, WatercolorPict
 
         if (s.washFile.isNotEmpty())
         {
-            auto wash = KwRef<KwImageRgbaBytes>::adopt (loadAssetPackRgbaImage (WatercolorSettings::washesGroup, s.washFile));
+            auto wash = loadAssetPackRgbaImage (WatercolorSettings::washesGroup, s.washFile);
 
             if (wash != nullptr && wash->isValid())
             {
@@ -84,7 +84,7 @@ KwImageRgbaBytes* buildPaperOverlay (const WatercolorSettings& s, WatercolorPict
 
     if (pictures.wash != nullptr)
     {
-        auto tinted = KwRef<KwImageRgbaBytes>::adopt (pictures.wash->createCopy());
+        auto tinted = pictures.wash->createCopy();
         if (tinted == nullptr)
             return nullptr;
 
@@ -102,7 +102,7 @@ KwImageRgbaBytes* buildPaperOverlay (const WatercolorSettings& s, WatercolorPict
 
         if (s.bloomFile.isNotEmpty())
         {
-            auto bloom = KwRef<KwImageAlphaByte>::adopt (loadAssetPackAlphaImage (WatercolorSettings::bloomsGroup, s.bloomFile));
+            auto bloom = loadAssetPackAlphaImage (WatercolorSettings::bloomsGroup, s.bloomFile);
 
             if (bloom != nullptr && bloom->isValid())
             {
@@ -115,7 +115,7 @@ KwImageRgbaBytes* buildPaperOverlay (const WatercolorSettings& s, WatercolorPict
         }
     }
 
-    return overlay.handOver();
+    return overlay;
 }
 
 bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, WatercolorRenderJob& job)
@@ -137,7 +137,7 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
 
     KwRef<KwImageAlphaByte> wetEdges;
     {
-        auto brush = KwRef<KwImageAlphaByte>::adopt (createOctagonBrush());
+        auto brush = createOctagonBrush();
         RenderRandom random (job.seed);
 
         if (! brush
@@ -151,13 +151,13 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     if (s.overallStrength != 1.0f)
         output.tintTowards (opaqueWhite, (1.0f - s.overallStrength) * 0.75f);
 
-    if (auto overlay = KwRef<KwImageRgbaBytes>::adopt (buildPaperOverlay (s, job.pictures, width, height)))
+    if (auto overlay = buildPaperOverlay (s, job.pictures, width, height))
     {
         if (! hasSize (overlay.get(), width, height))
             resize (*overlay, width, height, resampleBilinear);
 
         {
-            auto grey = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (width, height));
+            auto grey = KwImageRgbaBytes::create (width, height);
             if (grey == nullptr)
                 return false;
 

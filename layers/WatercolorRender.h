@@ -39,10 +39,10 @@ void applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation);
     multiplied by the hue-shifted, strength-tinted wash; reloads the wash and the bloom mask
     (flipped as set) when missing or of another size. Missing pack entries leave wash or bloom
     null.
-    @returns a new picture owned by the caller, or nullptr when memory runs out
+    @returns a new picture, or a null handle when memory runs out
 */
-KwImageRgbaBytes* buildPaperOverlay (const WatercolorSettings& settings, WatercolorPictures& pictures,
-                                     int width, int height);
+KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& settings, WatercolorPictures& pictures,
+                                            int width, int height);
 
 /** Paints input into output (resized to the input's size) as a watercolour: colour step,
     paint-area filter with the octagon brush, alpha of the input, strength tint, paper overlay

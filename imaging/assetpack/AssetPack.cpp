@@ -440,7 +440,7 @@ juce::Image loadAssetPackImage (const juce::String& groupName, const juce::Strin
     return decodeAssetPicture (block.getData(), block.getSize());
 }
 
-KwImageRgbaBytes* loadAssetPackRgbaImage (const juce::String& groupName, const juce::String& entryName)
+KwRef<KwImageRgbaBytes> loadAssetPackRgbaImage (const juce::String& groupName, const juce::String& entryName)
 {
     const auto picture = loadAssetPackImage (groupName, entryName);
 
@@ -452,12 +452,12 @@ KwImageRgbaBytes* loadAssetPackRgbaImage (const juce::String& groupName, const j
     if (rgba == nullptr || ! rgba->isValid())
         return nullptr;
 
-    return rgba.handOver();
+    return rgba;
 }
 
-KwImageAlphaByte* loadAssetPackAlphaImage (const juce::String& groupName, const juce::String& entryName)
+KwRef<KwImageAlphaByte> loadAssetPackAlphaImage (const juce::String& groupName, const juce::String& entryName)
 {
-    auto rgba = KwRef<KwImageRgbaBytes>::adopt (loadAssetPackRgbaImage (groupName, entryName));
+    auto rgba = loadAssetPackRgbaImage (groupName, entryName);
 
     if (rgba == nullptr)
         return nullptr;
@@ -467,7 +467,7 @@ KwImageAlphaByte* loadAssetPackAlphaImage (const juce::String& groupName, const 
     if (mask == nullptr || ! mask->setFromRgba (*rgba))
         return nullptr;
 
-    return mask.handOver();
+    return mask;
 }
 
 juce::StringArray listAssetPackEntries (const juce::String& groupName, bool fullNames)

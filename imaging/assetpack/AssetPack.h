@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/pixels/KwSmartPtr.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -129,13 +131,13 @@ juce::Image decodeAssetPicture (const void* data, std::size_t numBytes);
 */
 juce::Image loadAssetPackImage (const juce::String& groupName, const juce::String& entryName);
 
-/** The entry as a new RGBA picture (count 1, owned by the caller), or nullptr. */
-KwImageRgbaBytes* loadAssetPackRgbaImage (const juce::String& groupName, const juce::String& entryName);
+/** The entry as a new RGBA picture or a null handle. */
+KwRef<KwImageRgbaBytes> loadAssetPackRgbaImage (const juce::String& groupName, const juce::String& entryName);
 
-/** The entry as a new mask (count 1, owned by the caller) of (R + G + B) / 3 per pixel, alpha
+/** The entry as a new mask of (R + G + B) / 3 per pixel, alpha
     ignored; nullptr when it is missing or does not decode.
 */
-KwImageAlphaByte* loadAssetPackAlphaImage (const juce::String& groupName, const juce::String& entryName);
+KwRef<KwImageAlphaByte> loadAssetPackAlphaImage (const juce::String& groupName, const juce::String& entryName);
 
 /** The group's entry names in index order: as stored when fullNames is true, otherwise in
     short form. Empty when the group is absent.

@@ -481,14 +481,14 @@ namespace
     }
 }
 
-KwImageAlphaByte* makePaintAreaFootprint (const KwImageAlphaByte& brush, float window)
+KwRef<KwImageAlphaByte> makePaintAreaFootprint (const KwImageAlphaByte& brush, float window)
 {
     int n = 0;
 
     if (! brush.isValid() || ! windowToInt (window, n))
         return nullptr;
 
-    auto* footprint = KwImageAlphaByte::create (n + 1, n + 1);
+    auto footprint = KwImageAlphaByte::create (n + 1, n + 1);
 
     if (footprint == nullptr)
         return nullptr;
@@ -504,7 +504,7 @@ bool applyPaintAreaFilter (KwImageRgbaBytes& image, const KwImageAlphaByte& brus
     if (! image.isValid())
         return false;
 
-    auto footprint = KwRef<KwImageAlphaByte>::adopt (makePaintAreaFootprint (brush, window));
+    auto footprint = makePaintAreaFootprint (brush, window);
     return footprint && paintAreaFilterWithFootprint (image, *footprint, numBands);
 }
 

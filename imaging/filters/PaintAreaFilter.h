@@ -69,7 +69,7 @@ bool applyPaintAreaFilter (KwImageRgbaBytes& image, const KwImageAlphaByte& brus
 bool paintAreaFilterRows (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window);
 
 /** The filter's footprint: a new (n + 1) x (n + 1) mask with n = int(window), the whole brush
-    resampled into it bilinearly. Owned by the caller (count 1); null when the brush is empty,
+    resampled into it bilinearly; a null handle when the brush is empty,
     the window is out of range or memory runs out.
 */
-KwImageAlphaByte* makePaintAreaFootprint (const KwImageAlphaByte& brush, float window);
+KwRef<KwImageAlphaByte> makePaintAreaFootprint (const KwImageAlphaByte& brush, float window);

@@ -57,7 +57,7 @@ bool buildPaintAreaMask (KwImageRgbaBytes& picture, KwRef<KwImageAlphaByte>& wet
     const int w = std::max (1, static_cast<int> (static_cast<float> (pw) * g));
     const int h = std::max (1, static_cast<int> (static_cast<float> (ph) * g));
 
-    auto work = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (w, h));
+    auto work = KwImageRgbaBytes::create (w, h);
 
     if (! work)
         return false;
@@ -72,7 +72,7 @@ bool buildPaintAreaMask (KwImageRgbaBytes& picture, KwRef<KwImageAlphaByte>& wet
         return false;
 
     KwImageAlphaByte grey (*work);
-    auto mask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (w, h));
+    auto mask = KwImageAlphaByte::create (w, h);
 
     if (! grey.isValid() || ! mask)
         return false;

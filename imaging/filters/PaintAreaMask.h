@@ -21,7 +21,7 @@
     Runs on a render thread; the filter and the scatter use the shared row-band pool.
 
     @param picture          the picture to paint, changed in place
-    @param wetEdgeMask      receives the new mask (the picture's size, count 1, owned by the caller)
+    @param wetEdgeMask      receives the new mask (the picture's size)
     @param brush            the brush whose footprint shapes the filter window
     @param wetEdgeDetail    0 .. 1
     @param wetEdgeStrength  0 .. 1

@@ -277,7 +277,7 @@ void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
     if (&self == &source)
     {
         // Every destination pixel reads a neighbourhood of the source, so work from a copy.
-        KwRef<KwImageRgbaBytes> copy = KwRef<KwImageRgbaBytes>::adopt (source.createCopy());
+        KwRef<KwImageRgbaBytes> copy = source.createCopy();
 
         if (copy.get() != nullptr)
             resampleRect (self, *copy.get(), sourceRect, destRect, type);

@@ -296,7 +296,7 @@ void resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
 
     if (&self == &source)
     {
-        KwRef<KwImageAlphaByte> copy = KwRef<KwImageAlphaByte>::adopt (source.createCopy());
+        KwRef<KwImageAlphaByte> copy = source.createCopy();
 
         if (copy.get() != nullptr)
             resampleRect (self, *copy.get(), sourceRect, destRect, type);

@@ -16,7 +16,7 @@ bool sobelEdgeMagnitude (const KwImageAlphaByte& source, KwImageAlphaByte& outpu
 
     if (&source == &output)
     {
-        copy = KwRef<KwImageAlphaByte>::adopt (source.createCopy());
+        copy = source.createCopy();
 
         if (! copy)
             return false;

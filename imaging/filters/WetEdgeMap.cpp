@@ -31,7 +31,7 @@ bool buildWetEdgeMap (KwImageAlphaByte& grey, KwImageAlphaByte& output, float st
     output.scaleNonZero (strength * 5.0f);
     applyBrightnessContrast (output, output, 0.0f, std::min (strength * 0.1f + 0.85f, 1.0f));
 
-    auto scratch = KwRef<KwImageAlphaByte>::adopt (output.createCopy());
+    auto scratch = output.createCopy();
 
     if (! scratch)
         return false;

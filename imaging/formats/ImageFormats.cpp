@@ -76,7 +76,7 @@ juce::Image loadImageFromMemory (const void* data, size_t numBytes)
     return loadImageFromStream (stream);
 }
 
-KwImageRgbaBytes* loadPictureFile (const juce::File& file, juce::NamedValueSet* properties)
+KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValueSet* properties)
 {
     if (properties != nullptr)
         properties->clear();
@@ -86,13 +86,10 @@ KwImageRgbaBytes* loadPictureFile (const juce::File& file, juce::NamedValueSet* 
     if (! image.isValid())
         return nullptr;
 
-    auto* picture = new KwImageRgbaBytes (image);
+    auto picture = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (image));
 
-    if (! picture->isValid())
-    {
-        picture->release();
+    if (picture == nullptr || ! picture->isValid())
         return nullptr;
-    }
 
     if (properties != nullptr)
         *properties = *image.getProperties();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/pixels/KwSmartPtr.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 class KwImageRgbaBytes;
@@ -50,10 +52,10 @@ juce::Image loadImageFromMemory (const void* data, size_t numBytes);
 
     @param file        the picture file (PNG, JPEG, GIF or JRA, found by content)
     @param properties  when not null, receives the decoded properties (cleared on failure)
-    @returns a new picture with count 1 owned by the caller, or nullptr when the file cannot be
+    @returns a new picture, or a null handle when the file cannot be
              read or decoded
 */
-KwImageRgbaBytes* loadPictureFile (const juce::File& file, juce::NamedValueSet* properties = nullptr);
+KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValueSet* properties = nullptr);
 
 /** Writes a picture to a file in the format its extension names (png, jpg / jpeg, jra).
 

@@ -300,7 +300,7 @@ void copyRectToImage (const KwImageAlphaByte& self, juce::Image& image, KwFloatR
     }
 }
 
-KwImageAlphaByte* createAlphaImageFromMemory (const void* data, std::size_t numBytes)
+KwRef<KwImageAlphaByte> createAlphaImageFromMemory (const void* data, std::size_t numBytes)
 {
     const auto image = loadImageFromMemory (data, numBytes);
 
@@ -313,5 +313,5 @@ KwImageAlphaByte* createAlphaImageFromMemory (const void* data, std::size_t numB
     if (! mask->isValid())
         return nullptr;
 
-    return mask.handOver();
+    return mask;
 }

@@ -102,7 +102,7 @@ void copyRectToImage (const KwImageAlphaByte& self, juce::Image& image, KwFloatR
 
 /** Decodes image-file bytes (any format of getImageFormatRegistry()) into a grey mask,
     (red + green + blue) / 3 of the decoded picture.
-    @returns a new mask with count 1 owned by the caller, or nullptr for a null pointer, fewer
+    @returns a new mask, or a null handle for a null pointer, fewer
              than 5 bytes or bytes that do not decode
 */
-KwImageAlphaByte* createAlphaImageFromMemory (const void* data, std::size_t numBytes);
+KwRef<KwImageAlphaByte> createAlphaImageFromMemory (const void* data, std::size_t numBytes);

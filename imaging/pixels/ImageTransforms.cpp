@@ -93,12 +93,12 @@ namespace
         by sourceOf (x, y, sx, sy).
     */
     template <typename SourceOf>
-    KwImageRgbaBytes* remap (const KwImageRgbaBytes& source, int width, int height, SourceOf sourceOf)
+    KwRef<KwImageRgbaBytes> remap (const KwImageRgbaBytes& source, int width, int height, SourceOf sourceOf)
     {
         if (! source.isValid())
             return nullptr;
 
-        auto* result = KwImageRgbaBytes::create (width, height);
+        auto result = KwImageRgbaBytes::create (width, height);
 
         if (result == nullptr)
             return nullptr;
@@ -175,20 +175,20 @@ void flip (KwImageAlphaByte& self, bool horizontal) noexcept
         std::swap_ranges (self.getRowPointer (top), self.getRowPointer (top) + width, self.getRowPointer (bottom));
 }
 
-KwImageRgbaBytes* rotated180 (const KwImageRgbaBytes& self)
+KwRef<KwImageRgbaBytes> rotated180 (const KwImageRgbaBytes& self)
 {
     const int w = self.getWidth(), h = self.getHeight();
     return remap (self, w, h, [w, h] (int x, int y, int& sx, int& sy) { sx = w - 1 - x; sy = h - 1 - y; });
 }
 
-KwImageRgbaBytes* rotated90Anticlockwise (const KwImageRgbaBytes& self)
+KwRef<KwImageRgbaBytes> rotated90Anticlockwise (const KwImageRgbaBytes& self)
 {
     // Source (x, y) lands at (y, W - 1 - x), so destination (u, v) comes from (W - 1 - v, u).
     const int w = self.getWidth(), h = self.getHeight();
     return remap (self, h, w, [w] (int u, int v, int& sx, int& sy) { sx = w - 1 - v; sy = u; });
 }
 
-KwImageRgbaBytes* rotated90Clockwise (const KwImageRgbaBytes& self)
+KwRef<KwImageRgbaBytes> rotated90Clockwise (const KwImageRgbaBytes& self)
 {
     // Source (x, y) lands at (H - 1 - y, x), so destination (u, v) comes from (v, H - 1 - u).
     const int w = self.getWidth(), h = self.getHeight();

@@ -38,19 +38,19 @@ void copyPixelsFrom (KwImageAlphaByte& self, const KwImageAlphaByte& source) noe
 void flip (KwImageAlphaByte& self, bool horizontal) noexcept;
 
 /** A new W x H picture with source pixel (x, y) at (W - 1 - x, H - 1 - y).
-    @returns a picture with count 1 owned by the caller, or nullptr for an empty source or when
+    @returns a new picture, or a null handle for an empty source or when
              memory runs out. The source is not changed.
 */
-KwImageRgbaBytes* rotated180 (const KwImageRgbaBytes& self);
+KwRef<KwImageRgbaBytes> rotated180 (const KwImageRgbaBytes& self);
 
 /** A new H x W picture with source pixel (x, y) at (y, W - 1 - x): a quarter turn anticlockwise.
-    @returns a picture with count 1 owned by the caller, or nullptr for an empty source or when
+    @returns a new picture, or a null handle for an empty source or when
              memory runs out.
 */
-KwImageRgbaBytes* rotated90Anticlockwise (const KwImageRgbaBytes& self);
+KwRef<KwImageRgbaBytes> rotated90Anticlockwise (const KwImageRgbaBytes& self);
 
 /** A new H x W picture with source pixel (x, y) at (H - 1 - y, x): a quarter turn clockwise.
-    @returns a picture with count 1 owned by the caller, or nullptr for an empty source or when
+    @returns a new picture, or a null handle for an empty source or when
              memory runs out.
 */
-KwImageRgbaBytes* rotated90Clockwise (const KwImageRgbaBytes& self);
+KwRef<KwImageRgbaBytes> rotated90Clockwise (const KwImageRgbaBytes& self);

@@ -67,11 +67,7 @@ void KwImageAlphaByte::freeBuffer() noexcept
 bool KwImageAlphaByte::reallocate (int newWidth, int newHeight)
 {
     std::size_t bytes = 0;
-
-    if (! PixelLimits::checkedByteCount (newWidth, newHeight, 1, bytes))
-        return false;
-
-    auto* fresh = static_cast<std::uint8_t*> (std::calloc (bytes, 1));
+    auto* fresh = PixelLimits::allocateZeroed (newWidth, newHeight, 1, bytes);
 
     if (fresh == nullptr)
         return false;
@@ -83,28 +79,22 @@ bool KwImageAlphaByte::reallocate (int newWidth, int newHeight)
     return true;
 }
 
-KwImageAlphaByte* KwImageAlphaByte::create (int w, int h)
+KwRef<KwImageAlphaByte> KwImageAlphaByte::create (int w, int h)
 {
-    auto* mask = new (std::nothrow) KwImageAlphaByte (w, h);
+    auto mask = KwRef<KwImageAlphaByte>::adopt (new (std::nothrow) KwImageAlphaByte (w, h));
 
     if (mask != nullptr && ! mask->isValid())
-    {
-        mask->release();
-        return nullptr;
-    }
+        return {};
 
     return mask;
 }
 
-KwImageAlphaByte* KwImageAlphaByte::createCopy() const
+KwRef<KwImageAlphaByte> KwImageAlphaByte::createCopy() const
 {
-    auto* mask = new (std::nothrow) KwImageAlphaByte (*this);
+    auto mask = KwRef<KwImageAlphaByte>::adopt (new (std::nothrow) KwImageAlphaByte (*this));
 
     if (mask != nullptr && isValid() && ! mask->isValid())
-    {
-        mask->release();
-        return nullptr;
-    }
+        return {};
 
     return mask;
 }

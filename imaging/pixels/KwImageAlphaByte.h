@@ -33,11 +33,11 @@ public:
     KwImageAlphaByte& operator= (const KwImageAlphaByte&) = delete;
     ~KwImageAlphaByte() override;
 
-    /** A new heap mask of width x height zero bytes with count 1, or nullptr when refused. */
-    static KwImageAlphaByte* create (int width, int height);
+    /** A new heap mask of width x height zero bytes, or a null handle when refused. */
+    static KwRef<KwImageAlphaByte> create (int width, int height);
 
-    /** A new heap copy with count 1 (owned by the caller), or nullptr when memory runs out. */
-    KwImageAlphaByte* createCopy() const;
+    /** A new heap copy, or a null handle when memory runs out. */
+    KwRef<KwImageAlphaByte> createCopy() const;
 
     //==============================================================================
     int getWidth() const noexcept  { return width; }

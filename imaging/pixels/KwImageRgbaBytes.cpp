@@ -50,12 +50,7 @@ void KwImageRgbaBytes::freeBuffer() noexcept
 bool KwImageRgbaBytes::reallocate (int newWidth, int newHeight)
 {
     std::size_t bytes = 0;
-
-    if (! PixelLimits::checkedByteCount (newWidth, newHeight, 4, bytes))
-        return false;
-
-    // calloc: big zeroed buffers come straight from the kernel's zero pages.
-    auto* fresh = static_cast<std::uint8_t*> (std::calloc (bytes, 1));
+    auto* fresh = PixelLimits::allocateZeroed (newWidth, newHeight, 4, bytes);
 
     if (fresh == nullptr)
         return false;
@@ -68,28 +63,22 @@ bool KwImageRgbaBytes::reallocate (int newWidth, int newHeight)
     return true;
 }
 
-KwImageRgbaBytes* KwImageRgbaBytes::create (int w, int h)
+KwRef<KwImageRgbaBytes> KwImageRgbaBytes::create (int w, int h)
 {
-    auto* image = new (std::nothrow) KwImageRgbaBytes (w, h);
+    auto image = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (w, h));
 
     if (image != nullptr && ! image->isValid())
-    {
-        image->release();
-        return nullptr;
-    }
+        return {};
 
     return image;
 }
 
-KwImageRgbaBytes* KwImageRgbaBytes::createCopy() const
+KwRef<KwImageRgbaBytes> KwImageRgbaBytes::createCopy() const
 {
-    auto* image = new (std::nothrow) KwImageRgbaBytes (*this);
+    auto image = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (*this));
 
     if (image != nullptr && isValid() && ! image->isValid())
-    {
-        image->release();
-        return nullptr;
-    }
+        return {};
 
     return image;
 }

@@ -42,13 +42,13 @@ public:
     KwImageRgbaBytes& operator= (const KwImageRgbaBytes&) = delete;
     ~KwImageRgbaBytes() override;
 
-    /** A new heap picture of width x height transparent-black pixels with count 1, or nullptr
-        when the size is refused or memory runs out.
+    /** A new heap picture of width x height transparent-black pixels, or a null handle when
+        the size is refused or memory runs out.
     */
-    static KwImageRgbaBytes* create (int width, int height);
+    static KwRef<KwImageRgbaBytes> create (int width, int height);
 
-    /** A new heap copy with count 1 (owned by the caller), or nullptr when memory runs out. */
-    KwImageRgbaBytes* createCopy() const;
+    /** A new heap copy, or a null handle when memory runs out. */
+    KwRef<KwImageRgbaBytes> createCopy() const;
 
     //==============================================================================
     int getWidth() const noexcept  { return width; }

@@ -84,6 +84,8 @@ public:
     explicit operator bool() const noexcept { return object != nullptr; }
     bool operator== (const KwRef& other) const noexcept { return object == other.object; }
     bool operator!= (const KwRef& other) const noexcept { return object != other.object; }
+    bool operator== (std::nullptr_t) const noexcept { return object == nullptr; }
+    bool operator!= (std::nullptr_t) const noexcept { return object != nullptr; }
 
 private:
     T* object = nullptr;

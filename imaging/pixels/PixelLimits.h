@@ -6,23 +6,58 @@
 /** The one limit on picture sizes that every buffer allocation goes through.
 
     Sizes read from files are hostile: they are checked here, in 64-bit arithmetic,
-    before anything is allocated.
+    before anything is allocated. Every allocation of pixel memory asks checkedByteCount
+    (or allocateZeroed, which asks it) first, so a test can make the gate refuse the next
+    allocations and see how each step handles a failed one.
 */
 namespace PixelLimits
 {
     /** The largest picture any buffer may hold: 2^28 pixels (a 16384 x 16384 picture). */
     constexpr std::int64_t maxPixels = std::int64_t (1) << 28;
 
-    /** Computes the byte size of a width x height buffer of bytesPerPixel-byte pixels.
+    /** Computes the byte size of a width x height buffer of bytesPerPixel-byte pixels, before
+        the caller allocates it.
 
         @param width          picture width in pixels
         @param height         picture height in pixels
         @param bytesPerPixel  bytes a pixel (1 for masks, 4 for RGBA)
         @param bytesOut       receives width x height x bytesPerPixel when the size is accepted
-        @returns false when width or height is <= 0, or width x height exceeds maxPixels
+        @returns false when width or height is <= 0, width x height exceeds maxPixels, or a
+                 test has asked the gate to refuse this allocation (see refuseAllocations)
     */
     bool checkedByteCount (std::int64_t width, std::int64_t height, int bytesPerPixel, std::size_t& bytesOut) noexcept;
 
-    /** True when width x height is an acceptable picture size (both > 0, at most maxPixels). */
+    /** True when width x height is an acceptable picture size (both > 0, at most maxPixels).
+        A pure size question: it never counts as an allocation.
+    */
     bool isAcceptableSize (std::int64_t width, std::int64_t height) noexcept;
+
+    /** Allocates a zeroed width x height x bytesPerPixel buffer through checkedByteCount.
+
+        @param bytesOut  receives the buffer's size in bytes
+        @returns the buffer (free it with std::free), or nullptr when the size is refused, the
+                 gate refuses or memory runs out
+    */
+    std::uint8_t* allocateZeroed (std::int64_t width, std::int64_t height, int bytesPerPixel, std::size_t& bytesOut) noexcept;
+
+    //==============================================================================
+    /** Test hook: lets the next allowedFirst allocations through the gate pass, then refuses
+        the count after them. Replaces any earlier request; refuseAllocations (0) disarms.
+        Safe to call and to meet from any thread.
+    */
+    void refuseAllocations (int count, int allowedFirst = 0) noexcept;
+
+    /** Test hook: the refusals still to come (0 when the gate is disarmed). */
+    int pendingRefusals() noexcept;
+
+    /** Test hook: refuses allocations for its lifetime as refuseAllocations says, and disarms
+        the gate when it goes.
+    */
+    struct ScopedRefusal
+    {
+        explicit ScopedRefusal (int count, int allowedFirst = 0) noexcept { refuseAllocations (count, allowedFirst); }
+        ~ScopedRefusal() { refuseAllocations (0); }
+        ScopedRefusal (const ScopedRefusal&) = delete;
+        ScopedRefusal& operator= (const ScopedRefusal&) = delete;
+    };
 }

@@ -108,7 +108,7 @@ void deleteCacheFile (const juce::String& fileName)
 }
 
 //==============================================================================
-KwImageRgbaBytes* readFromStream (juce::InputStream& in)
+KwRef<KwImageRgbaBytes> readFromStream (juce::InputStream& in)
 {
     const auto start = in.getPosition();
     std::uint8_t tagBytes[4] = {};
@@ -144,7 +144,7 @@ KwImageRgbaBytes* readFromStream (juce::InputStream& in)
     if (! PixelLimits::isAcceptableSize (width, height))
         return nullptr;
 
-    auto* image = KwImageRgbaBytes::create (width, height);
+    auto image = KwImageRgbaBytes::create (width, height);
 
     if (image != nullptr)
         inflater.read (image->getPixels(), image->getByteCount());

@@ -70,7 +70,7 @@ void deleteCacheFile (const juce::String& fileName);
 
     Needs a stream that can go back to where it started when the tag is missing. A corrupt or
     short zlib stream ends the read early; the pixels not read stay 0.
-    @returns a new picture (count 1, owned by the caller), or nullptr when the size is missing,
+    @returns a new picture or a null handle when the size is missing,
              <= 0 or above the pixel cap, or memory runs out
 */
-KwImageRgbaBytes* readFromStream (juce::InputStream& in);
+KwRef<KwImageRgbaBytes> readFromStream (juce::InputStream& in);

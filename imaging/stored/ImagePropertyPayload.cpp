@@ -78,7 +78,7 @@ namespace
     }
 
     template <class Image>
-    Image* decode (juce::StringRef text, int bytesPerPixel)
+    KwRef<Image> decode (juce::StringRef text, int bytesPerPixel)
     {
         if (text.isEmpty())
             return nullptr;
@@ -90,13 +90,13 @@ namespace
         bool flag = false;
         int width = 0, height = 0;
 
-        Image* image = nullptr;
+        KwRef<Image> image;
 
         if (readHeader (in, flag, width, height))
             image = Image::create (width, height);
 
         if (image == nullptr)
-            return new (std::nothrow) Image();
+            return KwRef<Image>::adopt (new (std::nothrow) Image());
 
         const auto numBytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * (std::size_t) bytesPerPixel;
         std::uint8_t* const pixels = image->getRowPointer (0);
@@ -129,24 +129,24 @@ bool ImagePropertyPayload::write (juce::PropertySet& set, const juce::String& ba
                  : writeCompressed (set, baseKey, mask.getWidth(), mask.getHeight(), mask.getData(), mask.getByteCount());
 }
 
-KwImageRgbaBytes* ImagePropertyPayload::decodeRgba (juce::StringRef text)
+KwRef<KwImageRgbaBytes> ImagePropertyPayload::decodeRgba (juce::StringRef text)
 {
     return decode<KwImageRgbaBytes> (text, 4);
 }
 
-KwImageAlphaByte* ImagePropertyPayload::decodeAlpha (juce::StringRef text)
+KwRef<KwImageAlphaByte> ImagePropertyPayload::decodeAlpha (juce::StringRef text)
 {
     return decode<KwImageAlphaByte> (text, 1);
 }
 
 template <>
-KwImageRgbaBytes* createFromPropertySet<KwImageRgbaBytes> (const juce::PropertySet& set, const juce::String& baseKey)
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const juce::PropertySet& set, const juce::String& baseKey)
 {
     return ImagePropertyPayload::decodeRgba (set.getValue (baseKey + "_data"));
 }
 
 template <>
-KwImageAlphaByte* createFromPropertySet<KwImageAlphaByte> (const juce::PropertySet& set, const juce::String& baseKey)
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const juce::PropertySet& set, const juce::String& baseKey)
 {
     return ImagePropertyPayload::decodeAlpha (set.getValue (baseKey + "_data"));
 }

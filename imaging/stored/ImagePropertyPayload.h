@@ -40,17 +40,17 @@ namespace ImagePropertyPayload
 
     /** Decodes a stored "_data" text into an RGBA picture.
 
-        @returns nullptr for an empty text; otherwise a new picture (count 1, owned by the caller):
+        @returns nullptr for an empty text; otherwise a new picture:
                  the stored one, with pixels the stream does not deliver left 0; or an empty
                  picture (0 x 0, no buffer) when the text is not a memory block, the bytes are not
                  a zlib stream, a size is missing, <= 0 or beyond the pixel cap (nothing is
                  allocated for a refused size), or memory runs out. With flag != 0 the four
                  bytes of every pixel are reversed (stored blue, green, red, alpha).
     */
-    KwImageRgbaBytes* decodeRgba (juce::StringRef text);
+    KwRef<KwImageRgbaBytes> decodeRgba (juce::StringRef text);
 
     /** The same for a mask; the flag has no effect on masks. */
-    KwImageAlphaByte* decodeAlpha (juce::StringRef text);
+    KwRef<KwImageAlphaByte> decodeAlpha (juce::StringRef text);
 }
 
 /** Reads a picture stored under baseKey in the compressed form.
@@ -58,15 +58,15 @@ namespace ImagePropertyPayload
     Only the two specialisations below exist: createFromPropertySet<KwImageRgbaBytes> and
     createFromPropertySet<KwImageAlphaByte>.
 
-    @returns nullptr when baseKey + "_data" is missing or empty; otherwise a new picture with
-             count 1, owned by the caller, as ImagePropertyPayload::decodeRgba/decodeAlpha give
+    @returns a null handle when baseKey + "_data" is missing or empty; otherwise a new picture
+             as ImagePropertyPayload::decodeRgba/decodeAlpha give
              (an empty 0 x 0 picture when the value cannot be decoded or its size is refused)
 */
 template <class Image>
-Image* createFromPropertySet (const juce::PropertySet& set, const juce::String& baseKey);
+KwRef<Image> createFromPropertySet (const juce::PropertySet& set, const juce::String& baseKey);
 
 template <>
-KwImageRgbaBytes* createFromPropertySet<KwImageRgbaBytes> (const juce::PropertySet& set, const juce::String& baseKey);
+KwRef<KwImageRgbaBytes> createFromPropertySet<KwImageRgbaBytes> (const juce::PropertySet& set, const juce::String& baseKey);
 
 template <>
-KwImageAlphaByte* createFromPropertySet<KwImageAlphaByte> (const juce::PropertySet& set, const juce::String& baseKey);
+KwRef<KwImageAlphaByte> createFromPropertySet<KwImageAlphaByte> (const juce::PropertySet& set, const juce::String& baseKey);

@@ -118,7 +118,7 @@ void KwPropertySet::readFoldedImages()
 
     for (int i = 0; i < imageCount; ++i)
     {
-        auto image = KwRef<KwImageRgbaBytes>::adopt (createFromPropertySet<KwImageRgbaBytes> (*this, indexedKey ("propertyImage", i)));
+        auto image = createFromPropertySet<KwImageRgbaBytes> (*this, indexedKey ("propertyImage", i));
 
         if (image == nullptr)
             break;
@@ -132,7 +132,7 @@ void KwPropertySet::readFoldedImages()
 
     for (int i = 0; i < maskCount; ++i)
     {
-        auto mask = KwRef<KwImageAlphaByte>::adopt (createFromPropertySet<KwImageAlphaByte> (*this, indexedKey ("propertyAlphaImage", i)));
+        auto mask = createFromPropertySet<KwImageAlphaByte> (*this, indexedKey ("propertyAlphaImage", i));
 
         if (mask == nullptr)
             break;

@@ -74,7 +74,7 @@ TEST_F (LayerManagerTest, RenderTable)
 
         // The photo is never freed or changed by a render.
         EXPECT_EQ (stack->getImageLayer()->getPicture(), photo);
-        auto pristine = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (6, 4, 7));
+        auto pristine = TestPictures::makePhotoLike (6, 4, 7);
         EXPECT_TRUE (TestPictures::samePixels (*photo, *pristine));
     }
 }
@@ -111,7 +111,7 @@ TEST_F (LayerManagerTest, InputOfAnotherSizeRendersACleanLayerAgain)
 {
     auto stack = makeStack (1);
     stack->renderLayers (nullptr, false, false);
-    stack->getImageLayer()->setPicture (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (9, 5, 3)));
+    stack->getImageLayer()->setPicture (TestPictures::makePhotoLike (9, 5, 3));
 
     auto result = stack->renderLayers (nullptr, false, false);
     EXPECT_EQ (probe (*stack, 1).renderCount, 2);

@@ -111,7 +111,7 @@ public:
     {
         auto stack = std::make_unique<LayerManager>();
         auto photo = std::make_unique<StaticImageLayer>();
-        photo->setPicture (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (w, h, 7)));
+        photo->setPicture (TestPictures::makePhotoLike (w, h, 7));
         stack->appendLayer (std::move (photo));
 
         for (int i = 0; i < probes; ++i)

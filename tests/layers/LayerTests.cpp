@@ -204,7 +204,7 @@ TEST_F (LayerTest, CopySettingsFromCopiesSettingsLinksAndSubLayers)
 TEST_F (LayerTest, OutputIsCachedUntilDirtyOrTheInputChangesSize)
 {
     ProbeLayer layer;
-    auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (5, 3));
+    auto input = TestPictures::makePhotoLike (5, 3);
     LayerRenderContext context;
     context.input = input.get();
 
@@ -214,12 +214,12 @@ TEST_F (LayerTest, OutputIsCachedUntilDirtyOrTheInputChangesSize)
     EXPECT_EQ (layer.getOutput (context), first);
     EXPECT_EQ (layer.renderCount, 1);
 
-    auto sameSize = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (5, 3, 2));
+    auto sameSize = TestPictures::makePhotoLike (5, 3, 2);
     context.input = sameSize.get();
     EXPECT_EQ (layer.getOutput (context), first);
     EXPECT_EQ (layer.renderCount, 1);
 
-    auto larger = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (6, 3));
+    auto larger = TestPictures::makePhotoLike (6, 3);
     context.input = larger.get();
     auto* second = layer.getOutput (context);
     EXPECT_EQ (layer.renderCount, 2);
@@ -233,7 +233,7 @@ TEST_F (LayerTest, OutputIsCachedUntilDirtyOrTheInputChangesSize)
 TEST_F (LayerTest, PrepareOutputKeepsPixelsForTheSameSizeAndZeroesANewPicture)
 {
     Layer layer;
-    auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (4, 4, 0xffffffffu));
+    auto input = TestPictures::makeSolid (4, 4, 0xffffffffu);
     LayerRenderContext context;
     context.input = input.get();
 
@@ -246,7 +246,7 @@ TEST_F (LayerTest, PrepareOutputKeepsPixelsForTheSameSizeAndZeroesANewPicture)
     EXPECT_EQ (layer.getOutputCache(), output);
     EXPECT_EQ (output->getPixel (3, 3), 0x11223344u);
 
-    auto other = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (2, 5, 0xffffffffu));
+    auto other = TestPictures::makeSolid (2, 5, 0xffffffffu);
     context.input = other.get();
     layer.prepareOutput (context);
     ASSERT_NE (layer.getOutputCache(), nullptr);
@@ -350,7 +350,7 @@ TEST_F (LayerTest, AddonsSeeEveryHookAndMayRemoveThemselvesWhileTheLayerDies)
         layer->loadSettings (set, {});
         layer->controlChanged (nullptr);
 
-        auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (2, 2, 0xff000000u));
+        auto input = TestPictures::makeSolid (2, 2, 0xff000000u);
         LayerRenderContext context;
         context.input = input.get();
         layer->getOutput (context);

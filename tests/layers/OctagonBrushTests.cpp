@@ -4,7 +4,7 @@
 
 TEST (OctagonBrush, RegularOctagonOnBlack)
 {
-    auto brush = KwRef<KwImageAlphaByte>::adopt (createOctagonBrush());
+    auto brush = createOctagonBrush();
     ASSERT_NE (brush.get(), nullptr);
     ASSERT_EQ (brush->getWidth(), 500);
     ASSERT_EQ (brush->getHeight(), 500);

@@ -8,7 +8,7 @@ namespace
 {
     KwRef<KwImageRgbaBytes> photo (int w, int h)
     {
-        return KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (w, h));
+        return TestPictures::makePhotoLike (w, h);
     }
 
     /** The number of zero bytes in the mask. */

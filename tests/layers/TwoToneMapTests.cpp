@@ -28,7 +28,7 @@ TEST (TwoToneMap, FormulaTable)
 
     for (const auto& c : cases)
     {
-        KwRef<KwImageRgbaBytes> picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (1, 1, { c.in }));
+        KwRef<KwImageRgbaBytes> picture = TestPictures::makeFromPixels (1, 1, { c.in });
         applyTwoToneMap (*picture, mainColour, secondColour);
         EXPECT_EQ (picture->getPixel (0, 0), c.expected) << c.what;
     }
@@ -36,8 +36,8 @@ TEST (TwoToneMap, FormulaTable)
 
 TEST (TwoToneMap, SameBytesForAnyBandCount)
 {
-    auto one = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (97, 61, 4));
-    auto many = KwRef<KwImageRgbaBytes>::adopt (one->createCopy());
+    auto one = TestPictures::makePhotoLike (97, 61, 4);
+    auto many = one->createCopy();
     applyTwoToneMap (*one, mainColour, secondColour, 1);
     applyTwoToneMap (*many, mainColour, secondColour, 7);
     EXPECT_TRUE (TestPictures::samePixels (*one, *many));

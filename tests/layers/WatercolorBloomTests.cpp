@@ -22,8 +22,8 @@ TEST (WatercolorBloom, FormulaTable)
 
     for (const auto& c : cases)
     {
-        auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (1, 1, { c.in }));
-        auto mask = KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (1, 1, { c.mask }));
+        auto picture = TestPictures::makeFromPixels (1, 1, { c.in });
+        auto mask = TestPictures::makeMask (1, 1, { c.mask });
         applyBloomPass (*picture, *mask, c.strength, c.inverse);
         EXPECT_EQ (picture->getPixel (0, 0), c.expected) << c.what;
     }
@@ -31,12 +31,12 @@ TEST (WatercolorBloom, FormulaTable)
 
 TEST (WatercolorBloom, MaskOfAnotherSizeIsNeverRead)
 {
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (40, 30));
-    auto before = KwRef<KwImageRgbaBytes>::adopt (picture->createCopy());
+    auto picture = TestPictures::makePhotoLike (40, 30);
+    auto before = picture->createCopy();
 
     for (auto size : { std::make_pair (39, 30), std::make_pair (40, 29), std::make_pair (400, 300) })
     {
-        auto mask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (size.first, size.second));
+        auto mask = KwImageAlphaByte::create (size.first, size.second);
         applyBloomPass (*picture, *mask, 1.0f, false);
         EXPECT_TRUE (TestPictures::samePixels (*picture, *before));
     }
@@ -44,9 +44,9 @@ TEST (WatercolorBloom, MaskOfAnotherSizeIsNeverRead)
 
 TEST (WatercolorBloom, SameBytesForAnyBandCount)
 {
-    auto one = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (83, 57, 9));
-    auto many = KwRef<KwImageRgbaBytes>::adopt (one->createCopy());
-    auto mask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (83, 57));
+    auto one = TestPictures::makePhotoLike (83, 57, 9);
+    auto many = one->createCopy();
+    auto mask = KwImageAlphaByte::create (83, 57);
     for (int y = 0; y < 57; ++y)
         for (int x = 0; x < 83; ++x)
             mask->getRowPointer (y)[x] = static_cast<std::uint8_t> ((x * 7 + y * 13) & 0xff);

@@ -18,7 +18,7 @@ namespace
         context.scale = static_cast<float> (std::max (input.getWidth(), input.getHeight())) / 1024.0f;
         layer.render (context);
         auto* out = layer.getOutputCache();
-        return out != nullptr ? KwRef<KwImageRgbaBytes> (KwRef<KwImageRgbaBytes>::adopt (out->createCopy())) : KwRef<KwImageRgbaBytes>();
+        return out != nullptr ? KwRef<KwImageRgbaBytes> (out->createCopy()) : KwRef<KwImageRgbaBytes>();
     }
 
     bool opaqueWhereInputIs (const KwImageRgbaBytes& out, const KwImageRgbaBytes& in)
@@ -39,7 +39,7 @@ namespace
 
 TEST (Watercolor, WholeRenderIsOpaquePaintedAndRepeatable)
 {
-    auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (160, 110, 5));
+    auto input = TestPictures::makePhotoLike (160, 110, 5);
 
     for (int effect = 0; effect < 2; ++effect)
     {
@@ -66,7 +66,7 @@ TEST (Watercolor, WholeRenderIsOpaquePaintedAndRepeatable)
 
 TEST (Watercolor, MissingOrOutOfRangePaperFallsBackToFlatPaper)
 {
-    auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (64, 48, 2));
+    auto input = TestPictures::makePhotoLike (64, 48, 2);
 
     for (const char* stored : { "6", "17", "-4" })
     {
@@ -96,7 +96,7 @@ TEST (Watercolor, FlatPaperAtAnySizeWithoutThePack)
     for (auto size : { std::make_pair (1, 1), std::make_pair (7, 300) })
     {
         WatercolorPictures pictures;
-        auto overlay = KwRef<KwImageRgbaBytes>::adopt (buildPaperOverlay (s, pictures, size.first, size.second));
+        auto overlay = buildPaperOverlay (s, pictures, size.first, size.second);
         ASSERT_NE (overlay, nullptr);
         EXPECT_EQ (overlay->getWidth(), size.first);
         EXPECT_EQ (overlay->getHeight(), size.second);
@@ -108,7 +108,7 @@ TEST (Watercolor, FlatPaperAtAnySizeWithoutThePack)
 
 TEST (Watercolor, RenderKeepsItsPicturesWhenTheLayerDropsThem)
 {
-    auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (64, 48, 8));
+    auto input = TestPictures::makePhotoLike (64, 48, 8);
     Watercolor layer;
     layer.setRenderSeed (3);
     ASSERT_NE (renderOnce (layer, *input), nullptr);
@@ -126,7 +126,7 @@ TEST (Watercolor, RenderKeepsItsPicturesWhenTheLayerDropsThem)
 
 TEST (Watercolor, FlipButtonsToggleAndDropTheirPicture)
 {
-    auto input = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (32, 32, 1));
+    auto input = TestPictures::makePhotoLike (32, 32, 1);
     Watercolor layer;
     layer.setRenderSeed (1);
     ASSERT_NE (renderOnce (layer, *input), nullptr);
@@ -165,7 +165,7 @@ TEST (Watercolor, ColourStepsTable)
     WatercolorSettings s;
     s.saturation = 0.0f;
     layer.setSettings (s);
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (2, 1, { grey, colour }));
+    auto picture = TestPictures::makeFromPixels (2, 1, { grey, colour });
     layer.applyColorStep (*picture);
     EXPECT_EQ (picture->getPixel (1, 0), colour);
 
@@ -178,7 +178,7 @@ TEST (Watercolor, ColourStepsTable)
 
     // The two-tone step maps black to black and white to white (with its own alpha).
     TwoTone twoTone;
-    auto ends = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (2, 1, { pack (100, 0, 0, 0), pack (100, 255, 255, 255) }));
+    auto ends = TestPictures::makeFromPixels (2, 1, { pack (100, 0, 0, 0), pack (100, 255, 255, 255) });
     twoTone.applyColorStep (*ends);
     EXPECT_EQ (ends->getPixel (0, 0), pack (100, 0, 0, 0));
     EXPECT_EQ (ends->getPixel (1, 0), pack (100, 255, 255, 255));

@@ -1,20 +1,89 @@
 #include "support/TestFiles.h"
 
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace TestFiles
 {
-juce::File sourceDir()     { return juce::File (MORVANE_SOURCE_DIR); }
-juce::File binaryDir()     { return juce::File (MORVANE_BINARY_DIR); }
-juce::File sharedTestData() { return sourceDir().getParentDirectory().getChildFile ("shared").getChildFile ("testdata"); }
+juce::File sourceDir() { return juce::File (MORVANE_SOURCE_DIR); }
+juce::File binaryDir() { return juce::File (MORVANE_BINARY_DIR); }
+
+juce::File sharedTestData()
+{
+    for (auto dir = sourceDir(); dir != dir.getParentDirectory(); dir = dir.getParentDirectory())
+        if (dir.getChildFile ("shared/testdata").isDirectory())
+            return dir.getChildFile ("shared/testdata");
+
+    return sourceDir().getParentDirectory().getChildFile ("shared").getChildFile ("testdata");
+}
+
+juce::File requireFixture (const juce::File& file)
+{
+    if (! file.exists())
+        throw MissingFixture ("missing test fixture: " + file.getFullPathName().toStdString());
+
+    return file;
+}
+
+juce::File fixture (const juce::String& relativePath)
+{
+    return requireFixture (sharedTestData().getChildFile (relativePath));
+}
+
+juce::File makeUniqueFolder (const juce::File& parent, const juce::String& prefix)
+{
+    std::string pattern = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+
+    return juce::File (pattern);
+}
 
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("morvane-test", "", false))
+    : folder (makeUniqueFolder (juce::File::getSpecialLocation (juce::File::tempDirectory), "morvane-test-"))
 {
-    folder.createDirectory();
+    if (folder == juce::File())
+        ADD_FAILURE() << "cannot make a scratch folder in "
+                      << juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
 }
 
 ScratchFolder::~ScratchFolder()
 {
-    folder.deleteRecursively();
+    if (folder != juce::File())
+        folder.deleteRecursively();
+}
+
+PrivateUserFolders::PrivateUserFolders()
+{
+    const char* tmp = std::getenv ("TMPDIR");
+    root = makeUniqueFolder (juce::File (tmp != nullptr && *tmp != 0 ? tmp : "/tmp"), "morvane-tests-");
+
+    if (root == juce::File())
+    {
+        std::fprintf (stderr, "cannot make a private folder for the tests\n");
+        std::abort();
+    }
+
+    for (auto* name : { "home", "tmp", "run" })
+        root.getChildFile (name).createDirectory();
+
+    ::chmod (root.getChildFile ("run").getFullPathName().toRawUTF8(), 0700);
+    ::setenv ("HOME", home().getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TMPDIR", root.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_RUNTIME_DIR", root.getChildFile ("run").getFullPathName().toRawUTF8(), 1);
+
+    for (auto* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+        ::unsetenv (name);
+}
+
+PrivateUserFolders::~PrivateUserFolders()
+{
+    root.deleteRecursively();
 }
 }

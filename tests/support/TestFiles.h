@@ -2,11 +2,34 @@
 
 #include <juce_core/juce_core.h>
 
+#include <stdexcept>
+
 /** Where tests find their fixtures and put their scratch files. */
 namespace TestFiles
 {
-    /** The third-party conformance pictures: ../shared/testdata beside the source tree. */
+    /** The third-party conformance pictures: the first "shared/testdata" found beside the source
+        folder or above it (a worktree sits deeper than the main checkout). When there is none,
+        returns ../shared/testdata so that fixture() can name what is missing.
+    */
     juce::File sharedTestData();
+
+    /** Thrown by fixture() when a file a test needs is absent; the test then fails with this
+        message, which names the missing path.
+    */
+    struct MissingFixture : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+
+    /** A file or folder of the shared conformance pictures, by its path inside sharedTestData().
+        @throws MissingFixture naming the full path when it does not exist
+    */
+    juce::File fixture (const juce::String& relativePath);
+
+    /** Returns `file` when it exists.
+        @throws MissingFixture naming the full path when it does not
+    */
+    juce::File requireFixture (const juce::File& file);
 
     /** The project's source folder. */
     juce::File sourceDir();
@@ -14,16 +37,47 @@ namespace TestFiles
     /** The build folder (where the asset pack and tools land). */
     juce::File binaryDir();
 
-    /** A fresh empty folder for one test, removed when the object dies. */
+    /** A fresh empty folder that no other process or object can share: made atomically with a
+        unique name (mkdtemp) in the temporary folder, removed with its contents when the object
+        dies. A folder that cannot be made makes get() an empty File and fails the running test.
+    */
     class ScratchFolder
     {
     public:
         ScratchFolder();
         ~ScratchFolder();
+        ScratchFolder (const ScratchFolder&) = delete;
+        ScratchFolder& operator= (const ScratchFolder&) = delete;
+
         const juce::File& get() const noexcept { return folder; }
         juce::File getChildFile (const juce::String& name) const { return folder.getChildFile (name); }
 
     private:
         juce::File folder;
+    };
+
+    /** Makes a unique folder (mkdtemp) inside `parent` whose name starts with `prefix`.
+        @returns the new folder, or an empty File when it could not be made
+    */
+    juce::File makeUniqueFolder (const juce::File& parent, const juce::String& prefix);
+
+    /** Gives the whole test process its own HOME, TMPDIR and XDG_RUNTIME_DIR under one unique
+        folder and unsets XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_STATE_HOME, so the
+        per-user folder is private to this process; the folder is removed when the object dies.
+        Test executables make one in main() before running any test.
+    */
+    class PrivateUserFolders
+    {
+    public:
+        PrivateUserFolders();
+        ~PrivateUserFolders();
+        PrivateUserFolders (const PrivateUserFolders&) = delete;
+        PrivateUserFolders& operator= (const PrivateUserFolders&) = delete;
+
+        /** The process's HOME. */
+        juce::File home() const { return root.getChildFile ("home"); }
+
+    private:
+        juce::File root;
     };
 }

@@ -24,9 +24,9 @@ namespace
     }
 }
 
-KwImageRgbaBytes* makePhotoLike (int width, int height, std::uint32_t seed)
+KwRef<KwImageRgbaBytes> makePhotoLike (int width, int height, std::uint32_t seed)
 {
-    auto* image = KwImageRgbaBytes::create (width, height);
+    auto image = KwImageRgbaBytes::create (width, height);
 
     if (image == nullptr)
         return nullptr;
@@ -96,9 +96,9 @@ KwImageRgbaBytes* makePhotoLike (int width, int height, std::uint32_t seed)
     return image;
 }
 
-KwImageRgbaBytes* makeSolid (int width, int height, std::uint32_t colour)
+KwRef<KwImageRgbaBytes> makeSolid (int width, int height, std::uint32_t colour)
 {
-    auto* image = KwImageRgbaBytes::create (width, height);
+    auto image = KwImageRgbaBytes::create (width, height);
 
     if (image != nullptr)
         image->fill (colour);
@@ -106,9 +106,9 @@ KwImageRgbaBytes* makeSolid (int width, int height, std::uint32_t colour)
     return image;
 }
 
-KwImageRgbaBytes* makeFromPixels (int width, int height, std::initializer_list<std::uint32_t> pixels)
+KwRef<KwImageRgbaBytes> makeFromPixels (int width, int height, std::initializer_list<std::uint32_t> pixels)
 {
-    auto* image = KwImageRgbaBytes::create (width, height);
+    auto image = KwImageRgbaBytes::create (width, height);
     int i = 0;
 
     for (auto p : pixels)
@@ -123,9 +123,9 @@ KwImageRgbaBytes* makeFromPixels (int width, int height, std::initializer_list<s
     return image;
 }
 
-KwImageAlphaByte* makeMask (int width, int height, std::initializer_list<std::uint8_t> values)
+KwRef<KwImageAlphaByte> makeMask (int width, int height, std::initializer_list<std::uint8_t> values)
 {
-    auto* mask = KwImageAlphaByte::create (width, height);
+    auto mask = KwImageAlphaByte::create (width, height);
     int i = 0;
 
     for (auto v : values)

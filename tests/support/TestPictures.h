@@ -11,18 +11,18 @@ namespace TestPictures
 {
     /** A deterministic photo-like opaque picture: smooth gradients and soft shapes, hard edges
         and fine texture, so that filters see the kind of content a photograph has.
-        @returns a picture with count 1 owned by the caller (never null for sane sizes)
+        @returns a new picture (never null for sane sizes)
     */
-    KwImageRgbaBytes* makePhotoLike (int width, int height, std::uint32_t seed = 1);
+    KwRef<KwImageRgbaBytes> makePhotoLike (int width, int height, std::uint32_t seed = 1);
 
-    /** A width x height picture filled with one packed colour; count 1, owned by the caller. */
-    KwImageRgbaBytes* makeSolid (int width, int height, std::uint32_t colour);
+    /** A width x height picture filled with one packed colour. */
+    KwRef<KwImageRgbaBytes> makeSolid (int width, int height, std::uint32_t colour);
 
-    /** A picture whose pixels are the given packed colours, row by row; count 1, owned by the caller. */
-    KwImageRgbaBytes* makeFromPixels (int width, int height, std::initializer_list<std::uint32_t> pixels);
+    /** A picture whose pixels are the given packed colours, row by row. */
+    KwRef<KwImageRgbaBytes> makeFromPixels (int width, int height, std::initializer_list<std::uint32_t> pixels);
 
-    /** A mask whose bytes are the given values, row by row; count 1, owned by the caller. */
-    KwImageAlphaByte* makeMask (int width, int height, std::initializer_list<std::uint8_t> values);
+    /** A mask whose bytes are the given values, row by row. */
+    KwRef<KwImageAlphaByte> makeMask (int width, int height, std::initializer_list<std::uint8_t> values);
 
     /** True when both pictures have the same size and bytes. */
     bool samePixels (const KwImageRgbaBytes& a, const KwImageRgbaBytes& b);

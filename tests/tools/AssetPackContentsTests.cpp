@@ -84,7 +84,7 @@ TEST_F (GeneratedPack, PapersAreLargeNearWhiteAndDistinct)
     for (int i = 1; i <= 6; ++i)
     {
         const auto name = "paper-0" + juce::String (i);
-        auto paper = KwRef<KwImageRgbaBytes>::adopt (loadAssetPackRgbaImage ("Morvane_Textures", name));
+        auto paper = loadAssetPackRgbaImage ("Morvane_Textures", name);
         ASSERT_NE (paper, nullptr) << name;
         EXPECT_GE (std::max (paper->getWidth(), paper->getHeight()), 3000) << name;
         EXPECT_EQ (PixelColour::alpha (paper->getPixel (17, 23)), 255);
@@ -108,7 +108,7 @@ TEST_F (GeneratedPack, WashesDecodeAndTheGranulatingFamilyIsGrainier)
 
     for (const auto& name : washNames)
     {
-        auto wash = KwRef<KwImageRgbaBytes>::adopt (loadAssetPackRgbaImage ("Morvane_Washes", name));
+        auto wash = loadAssetPackRgbaImage ("Morvane_Washes", name);
         ASSERT_NE (wash, nullptr) << name;
         EXPECT_EQ (wash->getWidth(), 1500) << name;
         EXPECT_EQ (wash->getHeight(), 1000) << name;
@@ -134,7 +134,7 @@ TEST_F (GeneratedPack, BloomsAreGreyBackrunsOnNeutral)
         ASSERT_TRUE (picture.isValid()) << name;
         EXPECT_EQ (picture.getPixelAt (700, 500).getRed(), picture.getPixelAt (700, 500).getBlue()) << name;
 
-        auto bloom = KwRef<KwImageAlphaByte>::adopt (loadAssetPackAlphaImage ("Morvane_Blooms", name));
+        auto bloom = loadAssetPackAlphaImage ("Morvane_Blooms", name);
         ASSERT_NE (bloom, nullptr) << name;
 
         int neutral = 0, paler = 0, darker = 0;

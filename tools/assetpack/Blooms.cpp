@@ -64,7 +64,7 @@ namespace AssetGen
         }
     }
 
-    KwImageAlphaByte* makeBloom (int index, int width, int height)
+    KwRef<KwImageAlphaByte> makeBloom (int index, int width, int height)
     {
         const BloomRecipe recipe = makeRecipe (index, width, height);
         const float size = static_cast<float> (std::min (width, height));
@@ -137,7 +137,7 @@ namespace AssetGen
             }
         });
 
-        auto* mask = KwImageAlphaByte::create (width, height);
+        auto mask = KwImageAlphaByte::create (width, height);
 
         if (mask == nullptr)
             return nullptr;

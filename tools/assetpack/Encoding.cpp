@@ -137,7 +137,7 @@ namespace AssetEncoding
         return juce::MemoryBlock (sink.bytes.data(), sink.bytes.size());
     }
 
-    KwImageRgbaBytes* squareThumbnail (const KwImageRgbaBytes& picture, int size)
+    KwRef<KwImageRgbaBytes> squareThumbnail (const KwImageRgbaBytes& picture, int size)
     {
         const int side = std::min (picture.getWidth(), picture.getHeight());
         const int block = side / size;
@@ -147,7 +147,7 @@ namespace AssetEncoding
 
         const int x0 = (picture.getWidth() - block * size) / 2;
         const int y0 = (picture.getHeight() - block * size) / 2;
-        auto* thumb = KwImageRgbaBytes::create (size, size);
+        auto thumb = KwImageRgbaBytes::create (size, size);
 
         if (thumb == nullptr)
             return nullptr;
@@ -175,7 +175,7 @@ namespace AssetEncoding
         return thumb;
     }
 
-    KwImageAlphaByte* squareThumbnail (const KwImageAlphaByte& mask, int size)
+    KwRef<KwImageAlphaByte> squareThumbnail (const KwImageAlphaByte& mask, int size)
     {
         const int side = std::min (mask.getWidth(), mask.getHeight());
         const int block = side / size;
@@ -185,7 +185,7 @@ namespace AssetEncoding
 
         const int x0 = (mask.getWidth() - block * size) / 2;
         const int y0 = (mask.getHeight() - block * size) / 2;
-        auto* thumb = KwImageAlphaByte::create (size, size);
+        auto thumb = KwImageAlphaByte::create (size, size);
 
         if (thumb == nullptr)
             return nullptr;

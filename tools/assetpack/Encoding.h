@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/pixels/KwSmartPtr.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 class KwImageAlphaByte;
@@ -20,8 +22,8 @@ namespace AssetEncoding
     juce::MemoryBlock encodePng (const KwImageRgbaBytes& picture);
 
     /** The centre square of a picture, reduced to size x size by averaging whole blocks of pixels. */
-    KwImageRgbaBytes* squareThumbnail (const KwImageRgbaBytes& picture, int size);
+    KwRef<KwImageRgbaBytes> squareThumbnail (const KwImageRgbaBytes& picture, int size);
 
     /** The centre square of a mask, reduced the same way. */
-    KwImageAlphaByte* squareThumbnail (const KwImageAlphaByte& mask, int size);
+    KwRef<KwImageAlphaByte> squareThumbnail (const KwImageAlphaByte& mask, int size);
 }

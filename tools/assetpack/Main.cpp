@@ -70,7 +70,7 @@ namespace
         for (int i = 0; i < AssetContents::numPapers; ++i)
         {
             const auto name = AssetContents::paperName (i);
-            auto paper = KwRef<KwImageRgbaBytes>::adopt (AssetGen::makePaper (i, AssetContents::paperWidth, AssetContents::paperHeight));
+            auto paper = AssetGen::makePaper (i, AssetContents::paperWidth, AssetContents::paperHeight);
 
             if (paper == nullptr)
                 return false;
@@ -102,9 +102,9 @@ namespace
 
         for (const auto& name : AssetContents::washNames())
         {
-            auto wash = KwRef<KwImageRgbaBytes>::adopt (AssetGen::makeWash (name, AssetContents::washWidth, AssetContents::washHeight));
-            auto thumb = wash != nullptr ? KwRef<KwImageRgbaBytes>::adopt (AssetEncoding::squareThumbnail (*wash, AssetContents::thumbnailSize))
-                                         : KwRef<KwImageRgbaBytes>();
+            auto wash = AssetGen::makeWash (name, AssetContents::washWidth, AssetContents::washHeight);
+            auto thumb = wash != nullptr ? AssetEncoding::squareThumbnail (*wash, AssetContents::thumbnailSize)
+         : KwRef<KwImageRgbaBytes>();
 
             if (thumb == nullptr)
                 return false;
@@ -139,9 +139,9 @@ namespace
         for (const int number : AssetContents::bloomNumbers())
         {
             const auto name = AssetContents::bloomName (number);
-            auto bloom = KwRef<KwImageAlphaByte>::adopt (AssetGen::makeBloom (number, AssetContents::washWidth, AssetContents::washHeight));
-            auto thumb = bloom != nullptr ? KwRef<KwImageAlphaByte>::adopt (AssetEncoding::squareThumbnail (*bloom, AssetContents::thumbnailSize))
-                                          : KwRef<KwImageAlphaByte>();
+            auto bloom = AssetGen::makeBloom (number, AssetContents::washWidth, AssetContents::washHeight);
+            auto thumb = bloom != nullptr ? AssetEncoding::squareThumbnail (*bloom, AssetContents::thumbnailSize)
+          : KwRef<KwImageAlphaByte>();
 
             if (thumb == nullptr)
                 return false;

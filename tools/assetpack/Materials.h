@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/pixels/KwSmartPtr.h"
+
 #include <juce_core/juce_core.h>
 
 class KwImageAlphaByte;
@@ -11,20 +13,20 @@ class KwImageRgbaBytes;
 namespace AssetGen
 {
     /** Paper styles 0 to 5: cold-pressed, rough, hot-pressed, laid, fibrous, heavy tooth.
-        @returns a new opaque near-white picture (count 1, owned by the caller), or nullptr
+        @returns a new opaque near-white picture or a null handle
                  for an unknown style or a refused size
     */
-    KwImageRgbaBytes* makePaper (int style, int width, int height);
+    KwRef<KwImageRgbaBytes> makePaper (int style, int width, int height);
 
     /** The wash named name ("A10", "G22", ...): the A family are soft wet-in-wet blends, the G
         family granulating pigments with harder pools. Any name gives a wash; the name seeds it.
-        @returns a new opaque picture (count 1, owned by the caller), or nullptr
+        @returns a new opaque picture or a null handle
     */
-    KwImageRgbaBytes* makeWash (const juce::String& name, int width, int height);
+    KwRef<KwImageRgbaBytes> makeWash (const juce::String& name, int width, int height);
 
     /** The bloom numbered index: mid grey (128, neutral) with backrun shapes, darker inside
         (the painting lightens there) and a bright cauliflower rim (it darkens there).
-        @returns a new mask (count 1, owned by the caller), or nullptr
+        @returns a new mask or a null handle
     */
-    KwImageAlphaByte* makeBloom (int index, int width, int height);
+    KwRef<KwImageAlphaByte> makeBloom (int index, int width, int height);
 }

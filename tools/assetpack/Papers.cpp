@@ -96,9 +96,9 @@ namespace AssetGen
         }
 
         /** Paper colour from light (1 = the tone itself) and a slow cloudiness. */
-        KwImageRgbaBytes* colourise (const Plane& light, const Plane* cloud, PaperTone tone)
+        KwRef<KwImageRgbaBytes> colourise (const Plane& light, const Plane* cloud, PaperTone tone)
         {
-            auto* image = KwImageRgbaBytes::create (light.width, light.height);
+            auto image = KwImageRgbaBytes::create (light.width, light.height);
 
             if (image == nullptr)
                 return nullptr;
@@ -140,7 +140,7 @@ namespace AssetGen
         }
 
         // Cold-pressed: a regular medium grain of rounded bumps over a gentle undulation.
-        KwImageRgbaBytes* coldPressed (int w, int h)
+        KwRef<KwImageRgbaBytes> coldPressed (int w, int h)
         {
             Plane height = bumps (w, h, 11.0f, 101);
             mix (height, bumps (w, h, 5.5f, 102), 0.35f);
@@ -153,7 +153,7 @@ namespace AssetGen
         }
 
         // Rough: large irregular tooth with deep valleys and a visible grain inside the bumps.
-        KwImageRgbaBytes* rough (int w, int h)
+        KwRef<KwImageRgbaBytes> rough (int w, int h)
         {
             Plane height = bumps (w, h, 26.0f, 201);
             mix (height, bumps (w, h, 12.0f, 202), 0.45f);
@@ -167,7 +167,7 @@ namespace AssetGen
         }
 
         // Hot-pressed: smooth, a faint felt and the odd fibre, the surface mostly flat and bright.
-        KwImageRgbaBytes* hotPressed (int w, int h)
+        KwRef<KwImageRgbaBytes> hotPressed (int w, int h)
         {
             Plane height (w, h);
             addFelt (height, 301, 0.5f);
@@ -182,7 +182,7 @@ namespace AssetGen
         }
 
         // Laid: close horizontal laid lines crossed by sparse chain lines, over a light grain.
-        KwImageRgbaBytes* laid (int w, int h)
+        KwRef<KwImageRgbaBytes> laid (int w, int h)
         {
             Plane height (w, h);
             // The slow wobble of the lines and their varying depth, as smooth planes.
@@ -232,7 +232,7 @@ namespace AssetGen
         }
 
         // Fibrous: handmade paper full of long fibres over a soft, cloudy felt.
-        KwImageRgbaBytes* fibrous (int w, int h)
+        KwRef<KwImageRgbaBytes> fibrous (int w, int h)
         {
             Plane height = bumps (w, h, 9.0f, 501);
             addCoarseNoise (height, FractalNoise (60.0f, 4, 0.55f, 502), 0.8f, 2);
@@ -250,7 +250,7 @@ namespace AssetGen
         }
 
         // Heavy tooth: very coarse, deep and irregular tooth, like heavy rough paper.
-        KwImageRgbaBytes* heavyTooth (int w, int h)
+        KwRef<KwImageRgbaBytes> heavyTooth (int w, int h)
         {
             Plane coarse (w, h);
             fillCellular (coarse, 34.0f, 601);
@@ -276,7 +276,7 @@ namespace AssetGen
         }
     }
 
-    KwImageRgbaBytes* makePaper (int style, int width, int height)
+    KwRef<KwImageRgbaBytes> makePaper (int style, int width, int height)
     {
         switch (style)
         {

@@ -115,7 +115,7 @@ namespace AssetGen
         float absorbance (float channel) { return -std::log (std::max (channel, 6.0f) / 255.0f); }
     }
 
-    KwImageRgbaBytes* makeWash (const juce::String& name, int width, int height)
+    KwRef<KwImageRgbaBytes> makeWash (const juce::String& name, int width, int height)
     {
         const Recipe recipe = makeRecipe (name);
         const int n = recipe.pigmentCount;
@@ -215,7 +215,7 @@ namespace AssetGen
             granulation[i] = 0.55f * p.granulation * recipe.granulation;
         }
 
-        auto* image = KwImageRgbaBytes::create (width, height);
+        auto image = KwImageRgbaBytes::create (width, height);
 
         if (image == nullptr)
             return nullptr;

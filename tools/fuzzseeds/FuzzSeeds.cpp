@@ -55,10 +55,10 @@ int main (int argc, char** argv)
     const juce::File root (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     bool ok = true;
 
-    KwRef<KwImageRgbaBytes> picture (KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (2, 1)));
+    KwRef<KwImageRgbaBytes> picture (KwImageRgbaBytes::create (2, 1));
     picture->setPixel (PixelColour::pack (255, 1, 2, 3), 0, 0);
     picture->setPixel (PixelColour::pack (128, 200, 100, 50), 1, 0);
-    KwRef<KwImageAlphaByte> mask (KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (1, 2)));
+    KwRef<KwImageAlphaByte> mask (KwImageAlphaByte::create (1, 2));
     mask->getData()[1] = 77;
 
     KwPropertySet set;

@@ -60,7 +60,7 @@ namespace
     KwRef<KwImageRgbaBytes> centreThumbnail (const KwImageRgbaBytes& picture, int size)
     {
         const int side = juce::jmin (picture.getWidth(), picture.getHeight());
-        auto square = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (side, side));
+        auto square = KwImageRgbaBytes::create (side, side);
 
         if (square == nullptr)
             return {};
@@ -135,7 +135,7 @@ int main (int argc, char** argv)
         layer->loadSettings (preset, {});
     }
 
-    auto input = KwRef<KwImageRgbaBytes>::adopt (loadPictureFile (inputFile));
+    auto input = loadPictureFile (inputFile);
     if (input == nullptr || ! input->isValid())
         return fail ("cannot read the picture " + inputFile.getFullPathName());
 

@@ -224,7 +224,7 @@ TEST_F (AssetPackTest, PicturesDecodeAsRgbaAndGrey)
 
     EXPECT_TRUE (loadAssetPackImage ("Morvane_Textures", "paper-05").isValid());
 
-    auto rgba = KwRef<KwImageRgbaBytes>::adopt (loadAssetPackRgbaImage ("Morvane_Textures", "paper-05"));
+    auto rgba = loadAssetPackRgbaImage ("Morvane_Textures", "paper-05");
     ASSERT_NE (rgba, nullptr);
     EXPECT_EQ (rgba->getReferenceCount(), 1);
     EXPECT_EQ (rgba->getWidth(), 3);
@@ -233,7 +233,7 @@ TEST_F (AssetPackTest, PicturesDecodeAsRgbaAndGrey)
     EXPECT_EQ (rgba->getPixel (2, 1), PixelColour::pack (255, 200, 100, 0));
     EXPECT_EQ (PixelColour::alpha (rgba->getPixel (1, 0)), 0);
 
-    auto grey = KwRef<KwImageAlphaByte>::adopt (loadAssetPackAlphaImage ("Morvane_Textures", "paper-05"));
+    auto grey = loadAssetPackAlphaImage ("Morvane_Textures", "paper-05");
     ASSERT_NE (grey, nullptr);
     EXPECT_EQ (grey->getValue (0, 0), (10 + 20 + 30) / 3);
     EXPECT_EQ (grey->getValue (2, 1), (200 + 100 + 0) / 3);
@@ -375,7 +375,7 @@ TEST_F (AssetPackTest, DamagedIndexesGiveEmptyOrPartialIndexes)
 
         usePack (c.bytes);
         EXPECT_EQ (getAssetPackIndex()->groups.size(), index.groups.size()) << c.what;
-        auto picture = KwRef<KwImageRgbaBytes>::adopt (loadAssetPackRgbaImage ("Morvane_Textures", "paper-05"));
+        auto picture = loadAssetPackRgbaImage ("Morvane_Textures", "paper-05");
         EXPECT_EQ (picture != nullptr, c.texturesIntact) << c.what;
     }
 

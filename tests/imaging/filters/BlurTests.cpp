@@ -14,7 +14,7 @@ namespace
     /** A mask of noise, or (blocky) of 4 x 3 blocks so that lines hold runs of equal values. */
     Mask makeMask (int w, int h, std::uint32_t seed, bool blocky = false)
     {
-        auto* mask = KwImageAlphaByte::create (w, h);
+        auto mask = KwImageAlphaByte::create (w, h);
 
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -24,7 +24,7 @@ namespace
                 mask->getRowPointer (y)[x] = static_cast<std::uint8_t> (s >> 24);
             }
 
-        return Mask::adopt (mask);
+        return mask;
     }
 
     /** The window mean over the pixels inside, float division, truncated. */
@@ -114,7 +114,7 @@ TEST (Blur, BoxBlurIsTheMeanOfTheWindowInsideTheMask)
         EXPECT_EQ (bytesOf (dest), referenceBox (*source.get(), c.s)) << c.w << "x" << c.h << " radius " << c.radius;
 
         // In place gives the same bytes.
-        Mask inPlace = Mask::adopt (source.get()->createCopy());
+        Mask inPlace = source.get()->createCopy();
         boxBlurMask (*inPlace.get(), *inPlace.get(), c.radius);
         EXPECT_TRUE (TestPictures::sameBytes (*inPlace.get(), dest));
     }
@@ -222,7 +222,7 @@ TEST (Blur, RunLengthGaussianEqualsTheWeightedSumOfClampedNeighbours)
 
 TEST (Blur, ThresholdBelow)
 {
-    const Mask m = Mask::adopt (TestPictures::makeMask (4, 1, { 0, 99, 100, 255 }));
+    const Mask m = TestPictures::makeMask (4, 1, { 0, 99, 100, 255 });
     thresholdBelow (*m.get(), 100);
     EXPECT_EQ (bytesOf (*m.get()), (std::vector<std::uint8_t> { 255, 255, 0, 0 }));
 }

@@ -13,7 +13,7 @@ namespace
 
     Mask noiseMask (int w, int h, std::uint32_t seed)
     {
-        auto* mask = KwImageAlphaByte::create (w, h);
+        auto mask = KwImageAlphaByte::create (w, h);
         std::uint32_t s = seed * 2654435761u + 7;
 
         for (std::size_t i = 0; i < mask->getByteCount(); ++i)
@@ -22,7 +22,7 @@ namespace
             mask->getData()[i] = static_cast<std::uint8_t> (s >> 24);
         }
 
-        return Mask::adopt (mask);
+        return mask;
     }
 
     /** The median by sorting each window, with coordinates outside repeated from the border. */
@@ -87,7 +87,7 @@ TEST (MedianFilter, EqualsSortedWindowsWithRepeatedBorders)
 
 TEST (MedianFilter, RgbaFiltersEveryByteAlone)
 {
-    const auto photo = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (530, 23, 4));
+    const auto photo = TestPictures::makePhotoLike (530, 23, 4);
     // Noise in every channel, alpha included, so the channels do not move together.
     const Mask noise = noiseMask (530 * 4, 23, 2);
     for (std::size_t i = 0; i < photo.get()->getByteCount(); ++i)
@@ -101,11 +101,11 @@ TEST (MedianFilter, RgbaFiltersEveryByteAlone)
 
 TEST (MedianFilter, RemovesSaltAndPepperAndRadiusZeroCopies)
 {
-    const Mask mask = Mask::adopt (TestPictures::makeMask (6, 5, { 90, 90, 90,  90, 90, 255,
-                                                                   90,  0, 90,  90, 90, 90,
-                                                                   90, 90, 90, 255, 90, 90,
-                                                                   90, 90, 90,  90, 90, 90,
-                                                                  255, 90, 90,  90,  0, 90 }));
+    const Mask mask = TestPictures::makeMask (6, 5, { 90, 90, 90,  90, 90, 255,
+                                                      90,  0, 90,  90, 90, 90,
+                                                      90, 90, 90, 255, 90, 90,
+                                                      90, 90, 90,  90, 90, 90,
+                                                     255, 90, 90,  90,  0, 90 });
     KwImageAlphaByte dest;
     ASSERT_TRUE (medianFilterMask (*mask.get(), dest, 1));
     EXPECT_EQ (bytesOf (dest), std::vector<std::uint8_t> (30, 90));

@@ -17,7 +17,7 @@ namespace
     /** An octagon on black, like the effect's brush: corners cut at a third of the side. */
     Mask makeOctagonBrush (int side)
     {
-        auto brush = Mask::adopt (KwImageAlphaByte::create (side, side));
+        auto brush = KwImageAlphaByte::create (side, side);
         const int cut = side / 3;
 
         for (int y = 0; y < side; ++y)
@@ -33,7 +33,7 @@ namespace
     /** A photo-like picture with varied alpha, so that the filter is seen to leave alpha alone. */
     Rgba makeFixture (int w, int h, std::uint32_t seed)
     {
-        auto image = Rgba::adopt (TestPictures::makePhotoLike (w, h, seed));
+        auto image = TestPictures::makePhotoLike (w, h, seed);
 
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -56,7 +56,7 @@ namespace
 
     Rgba filteredByReference (const KwImageRgbaBytes& source, const KwImageAlphaByte& footprint)
     {
-        auto expected = Rgba::adopt (source.createCopy());
+        auto expected = source.createCopy();
         PaintAreaReference::filterRows (*expected, footprint);
         return expected;
     }
@@ -75,7 +75,7 @@ TEST (PaintAreaFilter, MatchesReferenceForEveryWindowAndBandCount)
 
         for (int bands : { 1, 2, 7 })
         {
-            auto actual = Rgba::adopt (source->createCopy());
+            auto actual = source->createCopy();
             ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
             EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << "paintAreaSize " << size << ", " << bands << " bands";
         }
@@ -86,7 +86,7 @@ TEST (PaintAreaFilter, IrregularFootprintMatchesReference)
 {
     // Holes and several runs per row exercise every entering and leaving column; the odd size
     // leaves the footprint's last row and column out of the window.
-    auto footprint = Mask::adopt (KwImageAlphaByte::create (12, 12));
+    auto footprint = KwImageAlphaByte::create (12, 12);
 
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x)
@@ -97,7 +97,7 @@ TEST (PaintAreaFilter, IrregularFootprintMatchesReference)
 
     for (int bands : { 1, 3 })
     {
-        auto actual = Rgba::adopt (source->createCopy());
+        auto actual = source->createCopy();
         ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
         EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << bands << " bands";
     }
@@ -118,7 +118,7 @@ TEST (PaintAreaFilter, ThinPicturesGiveTheOneBandResult)
 
         for (int bands : { 1, 2, 7 })
         {
-            auto actual = Rgba::adopt (source->createCopy());
+            auto actual = source->createCopy();
             ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
             EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << size.w << "x" << size.h << ", " << bands << " bands";
         }
@@ -126,7 +126,7 @@ TEST (PaintAreaFilter, ThinPicturesGiveTheOneBandResult)
 
     // The old two-part split padded thin pictures with transparent black, which darkened them.
     const auto source = makeFixture (30, 10, 5);
-    auto split = Rgba::adopt (source->createCopy());
+    auto split = source->createCopy();
     PaintAreaReference::filterTwoParts (*split, *footprint);
     EXPECT_FALSE (TestPictures::samePixels (*filteredByReference (*source, *footprint), *split));
 }
@@ -135,17 +135,17 @@ TEST (PaintAreaFilter, OldTwoPartSplitAgreesOnTallPictures)
 {
     const auto footprint = footprintFor (0.0f);
     const auto source = makeFixture (33, 40, 8);
-    auto split = Rgba::adopt (source->createCopy());
+    auto split = source->createCopy();
     PaintAreaReference::filterTwoParts (*split, *footprint);
 
-    auto actual = Rgba::adopt (source->createCopy());
+    auto actual = source->createCopy();
     ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, 2));
     EXPECT_TRUE (TestPictures::samePixels (*split, *actual));
 }
 
 TEST (PaintAreaFilter, UniformAreaLosesOneStepPerChannel)
 {
-    auto image = Rgba::adopt (TestPictures::makeSolid (24, 20, PixelColour::pack (77, 255, 128, 0)));
+    auto image = TestPictures::makeSolid (24, 20, PixelColour::pack (77, 255, 128, 0));
     ASSERT_TRUE (paintAreaFilterWithFootprint (*image, *footprintFor (1.0f)));
 
     for (int y = 0; y < 20; ++y)
@@ -155,14 +155,14 @@ TEST (PaintAreaFilter, UniformAreaLosesOneStepPerChannel)
 
 TEST (PaintAreaFilter, DarkFootprintGivesBlackAndBadFootprintsAreRefused)
 {
-    auto dark = Mask::adopt (KwImageAlphaByte::create (10, 10));
+    auto dark = KwImageAlphaByte::create (10, 10);
     dark->fill (127);
-    auto image = Rgba::adopt (TestPictures::makeSolid (8, 8, PixelColour::pack (200, 90, 90, 90)));
+    auto image = TestPictures::makeSolid (8, 8, PixelColour::pack (200, 90, 90, 90));
     ASSERT_TRUE (paintAreaFilterWithFootprint (*image, *dark));
     EXPECT_EQ (pixelAt (*image, 4, 4), PixelColour::pack (200, 0, 0, 0));
 
     const auto source = makeFixture (10, 10, 2);
-    auto copy = Rgba::adopt (source->createCopy());
+    auto copy = source->createCopy();
     KwImageAlphaByte notSquare (10, 9), empty;
     EXPECT_FALSE (paintAreaFilterWithFootprint (*copy, notSquare));
     EXPECT_FALSE (paintAreaFilterWithFootprint (*copy, empty));
@@ -180,7 +180,7 @@ TEST (PaintAreaFilter, BrushIsResampledIntoTheFootprint)
 
     for (float size : { 0.0f, 1.0f })
     {
-        const auto footprint = Mask::adopt (makePaintAreaFootprint (*brush, windowFor (size)));
+        const auto footprint = makePaintAreaFootprint (*brush, windowFor (size));
         ASSERT_TRUE (footprint);
         EXPECT_EQ (footprint->getWidth(), static_cast<int> (windowFor (size)) + 1);
         EXPECT_EQ (footprint->getHeight(), footprint->getWidth());
@@ -188,25 +188,25 @@ TEST (PaintAreaFilter, BrushIsResampledIntoTheFootprint)
         EXPECT_EQ (footprint->getRowPointer (footprint->getWidth() / 2)[footprint->getWidth() / 2], 255);
 
         const auto expected = filteredByReference (*source, *footprint);
-        auto actual = Rgba::adopt (source->createCopy());
+        auto actual = source->createCopy();
         ASSERT_TRUE (applyPaintAreaFilter (*actual, *brush, windowFor (size), 3));
         EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << size;
 
-        auto oneThread = Rgba::adopt (source->createCopy());
+        auto oneThread = source->createCopy();
         ASSERT_TRUE (paintAreaFilterRows (*oneThread, *brush, windowFor (size)));
         EXPECT_TRUE (TestPictures::samePixels (*expected, *oneThread)) << size;
     }
 
     // A brush of the footprint's own size is taken unchanged.
     const auto exact = makeOctagonBrush (10);
-    EXPECT_TRUE (TestPictures::sameBytes (*exact, *Mask::adopt (makePaintAreaFootprint (*exact, 9.5f))));
+    EXPECT_TRUE (TestPictures::sameBytes (*exact, *makePaintAreaFootprint (*exact, 9.5f)));
 }
 
 TEST (PaintAreaFilter, WindowsBelowOnePixelAndOutOfRange)
 {
-    auto solid = Mask::adopt (KwImageAlphaByte::create (5, 5));
+    auto solid = KwImageAlphaByte::create (5, 5);
     solid->fill (255);
-    auto image = Rgba::adopt (TestPictures::makeFromPixels (2, 1, { PixelColour::pack (255, 10, 20, 30), PixelColour::pack (255, 0, 255, 1) }));
+    auto image = TestPictures::makeFromPixels (2, 1, { PixelColour::pack (255, 10, 20, 30), PixelColour::pack (255, 0, 255, 1) });
     ASSERT_TRUE (applyPaintAreaFilter (*image, *solid, 0.5f));
     EXPECT_EQ (pixelAt (*image, 0, 0), PixelColour::pack (255, 9, 19, 29));
     EXPECT_EQ (pixelAt (*image, 1, 0), PixelColour::pack (255, 0, 254, 0));
@@ -219,7 +219,7 @@ TEST (PaintAreaFilter, WindowsBelowOnePixelAndOutOfRange)
     for (auto c : { Case { &noBrush, 9.0f }, Case { solid.get(), -1.0f }, Case { solid.get(), std::numeric_limits<float>::quiet_NaN() },
                     Case { solid.get(), 1.0e9f }, Case { solid.get(), 40000.0f } })
     {
-        auto copy = Rgba::adopt (source->createCopy());
+        auto copy = source->createCopy();
         EXPECT_FALSE (applyPaintAreaFilter (*copy, *c.brush, c.window)) << c.window;
         EXPECT_TRUE (TestPictures::samePixels (*source, *copy));
     }

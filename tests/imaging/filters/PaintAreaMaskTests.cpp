@@ -15,7 +15,7 @@ namespace
 
     Mask makeOctagonBrush (int side)
     {
-        auto brush = Mask::adopt (KwImageAlphaByte::create (side, side));
+        auto brush = KwImageAlphaByte::create (side, side);
 
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
@@ -42,12 +42,12 @@ TEST (PaintAreaMask, PreviewSizedPictureIsFilteredDirectly)
     // picture through the filter, and with paintAreaSize 1 (no scatter) the mask is the wet-edge
     // map of its grey.
     const auto brush = makeOctagonBrush (100);
-    auto picture = Rgba::adopt (TestPictures::makePhotoLike (1501, 40, 4));
+    auto picture = TestPictures::makePhotoLike (1501, 40, 4);
 
     for (int x = 0; x < 1501; x += 3)
         picture->getRowPointer (7)[x * 4] = static_cast<std::uint8_t> (x & 0xff);   // some translucent pixels
 
-    auto expected = Rgba::adopt (picture->createCopy());
+    auto expected = picture->createCopy();
 
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 1501; ++x)
@@ -71,7 +71,7 @@ TEST (PaintAreaMask, PreviewSizedPictureIsFilteredDirectly)
 TEST (PaintAreaMask, TransparentPictureComesOutOpaqueGrey126)
 {
     const auto brush = makeOctagonBrush (100);
-    auto picture = Rgba::adopt (TestPictures::makeSolid (150, 100, PixelColour::pack (0, 255, 0, 0)));
+    auto picture = TestPictures::makeSolid (150, 100, PixelColour::pack (0, 255, 0, 0));
     Mask mask;
     ASSERT_TRUE (paint (*picture, mask, *brush));
 
@@ -90,13 +90,13 @@ TEST (PaintAreaMask, TransparentPictureComesOutOpaqueGrey126)
 TEST (PaintAreaMask, SameSeedSameMask)
 {
     const auto brush = makeOctagonBrush (100);
-    const auto source = Rgba::adopt (TestPictures::makePhotoLike (1501, 60, 6));
+    const auto source = TestPictures::makePhotoLike (1501, 60, 6);
     Settings s;
     s.size = 0.0f;
     s.renderScale = 3.0f;
 
     Mask first, second, other;
-    auto a = Rgba::adopt (source->createCopy()), b = Rgba::adopt (source->createCopy()), c = Rgba::adopt (source->createCopy());
+    auto a = source->createCopy(), b = source->createCopy(), c = source->createCopy();
     ASSERT_TRUE (paint (*a, first, *brush, s, 7));
     ASSERT_TRUE (paint (*b, second, *brush, s, 7));
     ASSERT_TRUE (paint (*c, other, *brush, s, 8));
@@ -113,7 +113,7 @@ TEST (PaintAreaMask, ExtremeSizesKeepThePictureSize)
 
     for (auto size : { Size { 6000, 3 }, Size { 3, 6000 }, Size { 40, 1 }, Size { 1, 40 }, Size { 2, 2 } })
     {
-        auto picture = Rgba::adopt (TestPictures::makePhotoLike (size.w, size.h, 2));
+        auto picture = TestPictures::makePhotoLike (size.w, size.h, 2);
         Mask mask;
         ASSERT_TRUE (paint (*picture, mask, *brush)) << size.w << "x" << size.h;
         ASSERT_TRUE (mask);
@@ -125,10 +125,10 @@ TEST (PaintAreaMask, ExtremeSizesKeepThePictureSize)
 
 TEST (PaintAreaMask, RefusesAnEmptyBrushOrPicture)
 {
-    const auto source = Rgba::adopt (TestPictures::makePhotoLike (30, 20, 1));
-    auto picture = Rgba::adopt (source->createCopy());
+    const auto source = TestPictures::makePhotoLike (30, 20, 1);
+    auto picture = source->createCopy();
     KwImageAlphaByte noBrush;
-    Mask mask = Mask::adopt (KwImageAlphaByte::create (1, 1));
+    Mask mask = KwImageAlphaByte::create (1, 1);
     EXPECT_FALSE (paint (*picture, mask, noBrush));
     EXPECT_FALSE (mask);
     EXPECT_TRUE (TestPictures::samePixels (*source, *picture));

@@ -18,13 +18,13 @@ namespace
     /** A 2 x 2 picture whose red channel is 0, 101 / 200, 41; the other bytes vary per channel. */
     Rgba twoByTwo()
     {
-        return Rgba::adopt (TestPictures::makeFromPixels (2, 2, { pack (255, 0, 10, 255), pack (255, 101, 20, 0),
-                                                                  pack (255, 200, 30, 0), pack (255, 41, 40, 255) }));
+        return TestPictures::makeFromPixels (2, 2, { pack (255, 0, 10, 255), pack (255, 101, 20, 0),
+                                                     pack (255, 200, 30, 0), pack (255, 41, 40, 255) });
     }
 
     Mask noiseMask (int w, int h, std::uint32_t seed)
     {
-        auto* mask = KwImageAlphaByte::create (w, h);
+        auto mask = KwImageAlphaByte::create (w, h);
         std::uint32_t s = seed * 2654435761u + 1;
 
         for (std::size_t i = 0; i < mask->getByteCount(); ++i)
@@ -33,7 +33,7 @@ namespace
             mask->getData()[i] = static_cast<std::uint8_t> (s >> 24);
         }
 
-        return Mask::adopt (mask);
+        return mask;
     }
 
     std::vector<int> redChannel (const KwImageRgbaBytes& image)
@@ -90,7 +90,7 @@ TEST (Resample, RgbaTwoByTwoToFourByFourByHand)
 
 TEST (Resample, MaskTwoByTwoToFourByFourByHand)
 {
-    const Mask source = Mask::adopt (TestPictures::makeMask (2, 2, { 0, 101, 200, 41 }));
+    const Mask source = TestPictures::makeMask (2, 2, { 0, 101, 200, 41 });
 
     struct Case { int type; std::vector<int> values; };
     const Case cases[] = {
@@ -104,7 +104,7 @@ TEST (Resample, MaskTwoByTwoToFourByFourByHand)
 
     for (const auto& c : cases)
     {
-        Mask m = Mask::adopt (source.get()->createCopy());
+        Mask m = source.get()->createCopy();
         ASSERT_TRUE (resize (*m.get(), 4, 4, c.type));
         EXPECT_EQ (bytesOf (*m.get()), c.values) << "type " << c.type;
     }
@@ -118,8 +118,8 @@ TEST (Resample, MaskSampleKindsAndCubicKernel)
     EXPECT_FLOAT_EQ (cubicKernel (0.5f), 0.5625f);
     EXPECT_FLOAT_EQ (cubicKernel (-1.5f), -0.0625f);
 
-    const Mask m = Mask::adopt (TestPictures::makeMask (4, 2, { 0, 0, 100, 100,
-                                                                7, 8, 9, 10 }));
+    const Mask m = TestPictures::makeMask (4, 2, { 0, 0, 100, 100,
+                                                   7, 8, 9, 10 });
     const auto& mask = *m.get();
 
     // Bicubic between 0 and 100 with the -0.0625 lobes: 56.25 - 6.25 = 50.
@@ -146,7 +146,7 @@ TEST (Resample, MaskSampleKindsAndCubicKernel)
 
 TEST (Resample, BilinearMatchesSampleBilinearEverywhere)
 {
-    const Rgba source = Rgba::adopt (TestPictures::makePhotoLike (37, 23, 5));
+    const Rgba source = TestPictures::makePhotoLike (37, 23, 5);
     KwImageRgbaBytes dest (64, 41);
     resampleRect (dest, *source.get(), source.get()->getFullRect(), dest.getFullRect(), ResampleType::bilinear);
 
@@ -159,8 +159,8 @@ TEST (Resample, BilinearMatchesSampleBilinearEverywhere)
 
 TEST (Resample, ResizeScalesWithPixelCountsPlusOne)
 {
-    const Rgba photo = Rgba::adopt (TestPictures::makePhotoLike (3000, 2000, 3));
-    const Rgba original = Rgba::adopt (photo.get()->createCopy());
+    const Rgba photo = TestPictures::makePhotoLike (3000, 2000, 3);
+    const Rgba original = photo.get()->createCopy();
     KwImageRgbaBytes* image = photo.get();
 
     ASSERT_TRUE (resize (*image, 1501, 1000, ResampleType::bilinear));
@@ -175,7 +175,7 @@ TEST (Resample, ResizeScalesWithPixelCountsPlusOne)
 
 TEST (Resample, EqualSpansCopyForEveryType)
 {
-    const Rgba photo = Rgba::adopt (TestPictures::makePhotoLike (9, 7, 2));
+    const Rgba photo = TestPictures::makePhotoLike (9, 7, 2);
     const Mask mask = noiseMask (9, 7, 4);
 
     for (int type : { 0, 1, 2, 3, 4, 5, 50, 99 })
@@ -188,7 +188,7 @@ TEST (Resample, EqualSpansCopyForEveryType)
         resampleRect (m, *mask.get(), { 0, 0, 9, 7 }, { 0, 0, 9, 7 }, type);
         EXPECT_TRUE (TestPictures::sameBytes (m, *mask.get())) << "type " << type;
 
-        Rgba resized = Rgba::adopt (photo.get()->createCopy());
+        Rgba resized = photo.get()->createCopy();
         if (type != 50)
         {
             ASSERT_TRUE (resize (*resized.get(), 9, 7, type));
@@ -199,7 +199,7 @@ TEST (Resample, EqualSpansCopyForEveryType)
 
 TEST (Resample, ReallocateOnlyGivesZeroBytesOfTheNewSize)
 {
-    Rgba image = Rgba::adopt (TestPictures::makeSolid (5, 5, 0xffffffffu));
+    Rgba image = TestPictures::makeSolid (5, 5, 0xffffffffu);
     ASSERT_TRUE (resize (*image.get(), 8, 3, ResampleType::reallocateOnly));
     EXPECT_TRUE (TestPictures::samePixels (*image.get(), KwImageRgbaBytes (8, 3)));
 
@@ -214,7 +214,7 @@ TEST (Resample, AutomaticPicksBilinearToEnlargeAndAreaToShrink)
 
     auto resized = [&] (int w, int h, int type)
     {
-        Mask m = Mask::adopt (source.get()->createCopy());
+        Mask m = source.get()->createCopy();
         EXPECT_TRUE (resize (*m.get(), w, h, type));
         return m;
     };
@@ -223,10 +223,10 @@ TEST (Resample, AutomaticPicksBilinearToEnlargeAndAreaToShrink)
     EXPECT_TRUE (TestPictures::sameBytes (*resized (13, 17, 4).get(), *resized (13, 17, 3).get()));
     EXPECT_FALSE (TestPictures::sameBytes (*resized (13, 17, 1).get(), *resized (13, 17, 3).get()));
 
-    const Rgba photo = Rgba::adopt (TestPictures::makePhotoLike (20, 12, 9));
+    const Rgba photo = TestPictures::makePhotoLike (20, 12, 9);
     auto resizedRgba = [&] (int w, int h, int type)
     {
-        Rgba image = Rgba::adopt (photo.get()->createCopy());
+        Rgba image = photo.get()->createCopy();
         EXPECT_TRUE (resize (*image.get(), w, h, type));
         return image;
     };
@@ -238,16 +238,16 @@ TEST (Resample, AutomaticPicksBilinearToEnlargeAndAreaToShrink)
 TEST (Resample, AreaAverageTruncatesAndCountsPixelsOutsideAsTransparentBlack)
 {
     // 4 x 4 into 2 x 2: each destination pixel is the truncated mean of a 2 x 2 box.
-    const Mask mask = Mask::adopt (TestPictures::makeMask (4, 4, { 0, 1, 10, 10,
-                                                                   2, 3, 10, 11,
-                                                                   255, 255, 0, 0,
-                                                                   255, 254, 0, 1 }));
+    const Mask mask = TestPictures::makeMask (4, 4, { 0, 1, 10, 10,
+                                                      2, 3, 10, 11,
+                                                      255, 255, 0, 0,
+                                                      255, 254, 0, 1 });
     KwImageAlphaByte small (2, 2);
     resampleRect (small, *mask.get(), { 0, 0, 4, 4 }, { 0, 0, 2, 2 }, ResampleType::areaAverage);
     EXPECT_EQ (bytesOf (small), (std::vector<int> { 1, 10, 254, 0 }));
 
     // A source box reaching one pixel left of and above a 2 x 2 picture: 9 counted, 4 inside.
-    const Rgba grey = Rgba::adopt (TestPictures::makeSolid (2, 2, pack (255, 200, 200, 200)));
+    const Rgba grey = TestPictures::makeSolid (2, 2, pack (255, 200, 200, 200));
     KwImageRgbaBytes one (1, 1);
     resampleRect (one, *grey.get(), { -1, -1, 1, 1 }, { 0, 0, 0, 0 }, ResampleType::areaAverage);
     EXPECT_EQ (one.getPixel (0, 0), pack (113, 88, 88, 88));
@@ -255,7 +255,7 @@ TEST (Resample, AreaAverageTruncatesAndCountsPixelsOutsideAsTransparentBlack)
 
 TEST (Resample, DegenerateSizesAndRectangles)
 {
-    const Rgba photo = Rgba::adopt (TestPictures::makePhotoLike (7, 5, 1));
+    const Rgba photo = TestPictures::makePhotoLike (7, 5, 1);
     const Mask mask = noiseMask (7, 5, 1);
 
     // Refused sizes leave the picture as it was.
@@ -275,7 +275,7 @@ TEST (Resample, DegenerateSizesAndRectangles)
         for (auto from : sizes)
             for (auto to : sizes)
             {
-                Rgba image = Rgba::adopt (TestPictures::makePhotoLike (from.first, from.second, 3));
+                Rgba image = TestPictures::makePhotoLike (from.first, from.second, 3);
                 ASSERT_TRUE (resize (*image.get(), to.first, to.second, type));
                 EXPECT_EQ (image.get()->getWidth(), to.first);
 
@@ -304,7 +304,7 @@ TEST (Resample, DegenerateSizesAndRectangles)
 
 TEST (Resample, BandsGiveTheSameBytes)
 {
-    const Rgba photo = Rgba::adopt (TestPictures::makePhotoLike (301, 197, 8));
+    const Rgba photo = TestPictures::makePhotoLike (301, 197, 8);
     const Mask mask = noiseMask (301, 197, 8);
 
     auto run = [&] (int bands)
@@ -323,7 +323,7 @@ TEST (Resample, BandsGiveTheSameBytes)
         for (int type : { 0, 1, 2, 3 })
             for (auto size : { std::pair<int, int> { 517, 333 }, { 140, 90 } })
             {
-                masks.push_back (Mask::adopt (mask.get()->createCopy()));
+                masks.push_back (mask.get()->createCopy());
                 resize (*masks.back().get(), size.first, size.second, type);
             }
 
@@ -345,7 +345,7 @@ TEST (Resample, ScaleToFillCoversTheTargetCentred)
     // A 4 x 2 picture, left half red, right half blue, filling a 4 x 4 square: the covering
     // rectangle is 8 x 4 centred, so the left half-column band shows red and the right blue.
     const std::uint32_t red = pack (255, 255, 0, 0), blue = pack (255, 0, 0, 255);
-    Rgba image = Rgba::adopt (TestPictures::makeFromPixels (4, 2, { red, red, blue, blue, red, red, blue, blue }));
+    Rgba image = TestPictures::makeFromPixels (4, 2, { red, red, blue, blue, red, red, blue, blue });
 
     ASSERT_TRUE (scaleToFill (*image.get(), { 0, 0, 3, 3 }));
     ASSERT_EQ (image.get()->getWidth(), 4);

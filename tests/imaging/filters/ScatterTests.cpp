@@ -14,7 +14,7 @@ namespace
 
     Mask makeStripes (int w, int h)
     {
-        auto mask = Mask::adopt (KwImageAlphaByte::create (w, h));
+        auto mask = KwImageAlphaByte::create (w, h);
 
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -25,7 +25,7 @@ namespace
 
     Mask scattered (const KwImageAlphaByte& source, float distance, std::uint64_t seed, int bands)
     {
-        auto mask = Mask::adopt (source.createCopy());
+        auto mask = source.createCopy();
         RenderRandom random (seed);
         scatterRandomly (*mask, distance, random, bands);
         return mask;
@@ -53,7 +53,7 @@ TEST (Scatter, MovesValuesOnlyWithinReach)
 {
     // One bright pixel on black: its value lands within ceil(D) of where it was (or travels on
     // in raster order, which only moves it forward in a later row or column), and no new value appears.
-    auto mask = Mask::adopt (KwImageAlphaByte::create (64, 64));
+    auto mask = KwImageAlphaByte::create (64, 64);
     mask->getRowPointer (32)[32] = 200;
     RenderRandom random (7);
     scatterRandomly (*mask, 2.0f, random, 3);

@@ -12,13 +12,13 @@ namespace
 TEST (SobelEdge, StepEdgesAndBorders)
 {
     // A vertical step of 10 between columns 2 and 3, and a horizontal step of 100 from row 4.
-    auto mask = Mask::adopt (KwImageAlphaByte::create (7, 6));
+    auto mask = KwImageAlphaByte::create (7, 6);
 
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 7; ++x)
             mask->getRowPointer (y)[x] = static_cast<std::uint8_t> ((x >= 3 ? 10 : 0) + (y >= 4 ? 100 : 0));
 
-    auto out = Mask::adopt (KwImageAlphaByte::create (7, 6));
+    auto out = KwImageAlphaByte::create (7, 6);
     out->fill (99);
     ASSERT_TRUE (sobelEdgeMagnitude (*mask, *out));
 
@@ -38,7 +38,7 @@ TEST (SobelEdge, StepEdgesAndBorders)
     // In place gives the same, and so does any band count.
     for (int bands : { 1, 4 })
     {
-        auto inPlace = Mask::adopt (mask->createCopy());
+        auto inPlace = mask->createCopy();
         ASSERT_TRUE (sobelEdgeMagnitude (*inPlace, *inPlace, bands));
         EXPECT_TRUE (TestPictures::sameBytes (*out, *inPlace)) << bands;
     }
@@ -48,7 +48,7 @@ TEST (SobelEdge, TinyAndMismatchedMasks)
 {
     for (auto size : { std::make_pair (1, 1), std::make_pair (2, 9), std::make_pair (9, 2) })
     {
-        auto mask = Mask::adopt (KwImageAlphaByte::create (size.first, size.second));
+        auto mask = KwImageAlphaByte::create (size.first, size.second);
         mask->fill (200);
         ASSERT_TRUE (sobelEdgeMagnitude (*mask, *mask));
 

@@ -81,8 +81,8 @@ TEST (UnsharpMask, LineBlursByHand)
 
 TEST (UnsharpMask, AmountZeroAndFlatPicturesAreUnchanged)
 {
-    const Rgba photo = Rgba::adopt (TestPictures::makePhotoLike (40, 30, 2));
-    const Rgba flat = Rgba::adopt (TestPictures::makeSolid (40, 30, pack (200, 10, 128, 255)));
+    const Rgba photo = TestPictures::makePhotoLike (40, 30, 2);
+    const Rgba flat = TestPictures::makeSolid (40, 30, pack (200, 10, 128, 255));
 
     for (double radius : { 0.0, 2.0, 9.9, 10.0, 15.0, 16.5 })
     {
@@ -100,7 +100,7 @@ TEST (UnsharpMask, SharpensEdgesInEveryByteAlphaIncluded)
     // Left half 100, right half 150 in every byte: the edge gets an undershoot and an overshoot,
     // the same in alpha as in the colours; far from the edge nothing changes.
     const std::uint32_t dark = pack (100, 100, 100, 100), light = pack (150, 150, 150, 150);
-    Rgba picture = Rgba::adopt (KwImageRgbaBytes::create (80, 6));
+    Rgba picture = KwImageRgbaBytes::create (80, 6);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 80; ++x)
             picture.get()->setPixel (x < 40 ? dark : light, x, y);
@@ -123,7 +123,7 @@ TEST (UnsharpMask, SharpensEdgesInEveryByteAlphaIncluded)
 
 TEST (UnsharpMask, InPlaceDegenerateSizesAndBands)
 {
-    const Rgba photo = Rgba::adopt (TestPictures::makePhotoLike (211, 157, 6));
+    const Rgba photo = TestPictures::makePhotoLike (211, 157, 6);
 
     for (double radius : { 3.0, 12.0 })
     {
@@ -138,7 +138,7 @@ TEST (UnsharpMask, InPlaceDegenerateSizesAndBands)
         }
         EXPECT_TRUE (TestPictures::samePixels (single, many)) << radius;
 
-        Rgba self = Rgba::adopt (photo.get()->createCopy());
+        Rgba self = photo.get()->createCopy();
         ASSERT_TRUE (applyUnsharpMask (*self.get(), *self.get(), radius, 0.8));
         EXPECT_TRUE (TestPictures::samePixels (*self.get(), single)) << radius;
     }
@@ -146,7 +146,7 @@ TEST (UnsharpMask, InPlaceDegenerateSizesAndBands)
     for (auto size : { std::pair<int, int> { 1, 1 }, { 1, 13 }, { 13, 1 } })
         for (double radius : { 0.5, 30.0 })
         {
-            const Rgba p = Rgba::adopt (TestPictures::makePhotoLike (size.first, size.second, 4));
+            const Rgba p = TestPictures::makePhotoLike (size.first, size.second, 4);
             KwImageRgbaBytes out;
             EXPECT_TRUE (applyUnsharpMask (out, *p.get(), radius, 2.0));
             EXPECT_EQ (out.getWidth(), size.first);

@@ -20,7 +20,7 @@ namespace
 
     KwRef<KwImageAlphaByte> noiseMask (int w, int h, float a, float b, int seed, int ox, int oy)
     {
-        auto mask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (w, h));
+        auto mask = KwImageAlphaByte::create (w, h);
         fillMaskWithNoise (*mask, a, b, seed, ox, oy);
         return mask;
     }
@@ -244,7 +244,7 @@ TEST (ValueNoise, FillMaskIsTheSameForAnyBandCountAndGuardsZeroSize)
 
     for (auto [a, b] : { std::pair { 0.0f, 4.0f }, { 3.0f, 0.0f }, { NAN, 1.0f }, { INFINITY, 1.0f } })
     {
-        auto mask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (8, 8));
+        auto mask = KwImageAlphaByte::create (8, 8);
         mask->fill (200);
         fillMaskWithNoise (*mask, a, b, 1, 0, 0);
         for (int i = 0; i < 64; ++i)

@@ -61,7 +61,7 @@ TEST (WetEdgeMap, ThinMasksAndMismatches)
 
     for (auto size : { Size { 1, 1 }, Size { 1, 50 }, Size { 50, 1 }, Size { 1501, 1 }, Size { 7, 300 } })
     {
-        auto grey = Mask::adopt (KwImageAlphaByte::create (size.w, size.h));
+        auto grey = KwImageAlphaByte::create (size.w, size.h);
 
         for (std::size_t i = 0; i < grey->getByteCount(); ++i)
             grey->getData()[i] = static_cast<std::uint8_t> ((i * 97) & 0xff);

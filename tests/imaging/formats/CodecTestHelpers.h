@@ -12,19 +12,8 @@
 /** Shared helpers of the codec tests. */
 namespace CodecTestHelpers
 {
-    /** The shared conformance pictures: TestFiles::sharedTestData(), or else the first
-        "shared/testdata" found above the source folder (a worktree sits one level deeper). */
-    inline juce::File testData()
-    {
-        if (TestFiles::sharedTestData().isDirectory())
-            return TestFiles::sharedTestData();
-
-        for (auto dir = TestFiles::sourceDir(); dir != dir.getParentDirectory(); dir = dir.getParentDirectory())
-            if (dir.getChildFile ("shared/testdata").isDirectory())
-                return dir.getChildFile ("shared/testdata");
-
-        return TestFiles::sharedTestData();
-    }
+    /** The shared conformance pictures (see TestFiles::sharedTestData()). */
+    inline juce::File testData() { return TestFiles::sharedTestData(); }
 
     /** An output stream that accepts `limit` bytes, then refuses every write. */
     class FailingOutputStream : public juce::OutputStream
@@ -52,7 +41,7 @@ namespace CodecTestHelpers
     /** A photo-like framework picture of the given format. */
     inline juce::Image makeFrameworkPicture (int width, int height, juce::Image::PixelFormat format, std::uint32_t seed = 7)
     {
-        auto photo = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (width, height, seed));
+        auto photo = TestPictures::makePhotoLike (width, height, seed);
         juce::Image image;
         toImage (*photo, image);
         return image.convertedToFormat (format);

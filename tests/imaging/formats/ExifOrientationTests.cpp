@@ -39,7 +39,7 @@ namespace
 
 TEST (ExifOrientation, SharedOrientationSetReadsTheNumberInItsName)
 {
-    const auto folder = testData().getChildFile ("exif-orientation");
+    const auto folder = TestFiles::fixture ("exif-orientation");
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.jpg");
     ASSERT_EQ (files.size(), 18);
 
@@ -47,7 +47,7 @@ TEST (ExifOrientation, SharedOrientationSetReadsTheNumberInItsName)
     {
         const int expected = file.getFileNameWithoutExtension().fromLastOccurrenceOf ("_", false, false).getIntValue();
         juce::NamedValueSet properties;
-        auto picture = KwRef<KwImageRgbaBytes>::adopt (loadPictureFile (file, &properties));
+        auto picture = loadPictureFile (file, &properties);
         ASSERT_TRUE (picture) << file.getFileName();
         EXPECT_EQ (ExifOrientation::readFromProperties (properties), expected) << file.getFileName();
     }

@@ -19,7 +19,7 @@ namespace
 
     juce::Image makeFrameworkPicture (int width, int height, juce::Image::PixelFormat format)
     {
-        KwRef<KwImageRgbaBytes> photo = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (width, height, 7));
+        KwRef<KwImageRgbaBytes> photo = TestPictures::makePhotoLike (width, height, 7);
         juce::Image image;
         toImage (*photo, image);
         return image.convertedToFormat (format);
@@ -84,7 +84,7 @@ TEST (ImageFormats, WriteImageToFileReplacesTargetAndKeepsItOnFailure)
     ASSERT_TRUE (pngFile.replaceWithText ("old contents that are longer than nothing"));
     ASSERT_TRUE (writeImageToFile (image, pngFile));
     juce::NamedValueSet properties;
-    KwRef<KwImageRgbaBytes> back = KwRef<KwImageRgbaBytes>::adopt (loadPictureFile (pngFile, &properties));
+    KwRef<KwImageRgbaBytes> back = loadPictureFile (pngFile, &properties);
     ASSERT_TRUE (back);
     EXPECT_EQ (back->getWidth(), 6);
     EXPECT_TRUE (properties.contains ("resX"));

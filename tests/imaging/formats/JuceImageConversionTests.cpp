@@ -11,7 +11,7 @@ namespace
 {
     KwRef<KwImageRgbaBytes> picture (int w, int h, std::initializer_list<std::uint32_t> pixels)
     {
-        return KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (w, h, pixels));
+        return TestPictures::makeFromPixels (w, h, pixels);
     }
 
     /** The four memory bytes of a framework ARGB pixel. */
@@ -126,7 +126,7 @@ TEST (JuceImageConversion, PartialUpdatesClipAndUseTheirOwnRounding)
     copyRectToImage (*source, small, big);
     EXPECT_EQ (bytesAt (small, 0, 0), (std::array<int, 4> { 254, 254, 254, 255 }));
 
-    auto mask = KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (3, 2, { 10, 20, 30, 40, 50, 60 }));
+    auto mask = TestPictures::makeMask (3, 2, { 10, 20, 30, 40, 50, 60 });
     juce::Image fromMask;
     toImage (*mask, fromMask);
     EXPECT_EQ (bytesAt (fromMask, 2, 1), (std::array<int, 4> { 60, 60, 60, 255 }));
@@ -163,7 +163,7 @@ TEST (JuceImageConversion, AlphaImageFromMemoryDecodesOrRefuses)
     rgb.setPixelAt (0, 0, juce::Colour (30, 60, 91));
     const auto bytes = encode (png, rgb);
 
-    auto mask = KwRef<KwImageAlphaByte>::adopt (createAlphaImageFromMemory (bytes.getData(), bytes.getSize()));
+    auto mask = createAlphaImageFromMemory (bytes.getData(), bytes.getSize());
     ASSERT_TRUE (mask);
     EXPECT_EQ (mask->getReferenceCount(), 1);
     EXPECT_EQ (mask->getRowPointer (0)[0], (30 + 60 + 91) / 3);

@@ -14,12 +14,12 @@ using namespace CodecTestHelpers;
 
 namespace
 {
-    juce::File pngSuite()  { return testData().getChildFile ("pngsuite"); }
+    juce::File pngSuite()  { return TestFiles::fixture ("pngsuite"); }
 
     juce::Image loadSuiteFile (const juce::String& name)
     {
         juce::MemoryBlock bytes;
-        pngSuite().getChildFile (name + ".png").loadFileAsData (bytes);
+        TestFiles::requireFixture (pngSuite().getChildFile (name + ".png")).loadFileAsData (bytes);
         PNGImageFormat png;
         return decode (png, bytes);
     }
@@ -227,7 +227,7 @@ TEST (PngFormat, RoundTripKeepsOpaqueColoursExactlyAndAlpha)
     EXPECT_TRUE (sameColours (rgb, rgbBack));
     EXPECT_EQ ((bool) rgbBack.getProperties()->getWithDefault ("originalImageHadAlpha", true), false);
 
-    auto straight = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (3, 1, { 0x000000FFu, 0x80FF0000u | 0x80u, 0x00000000u }));
+    auto straight = TestPictures::makeFromPixels (3, 1, { 0x000000FFu, 0x80FF0000u | 0x80u, 0x00000000u });
     juce::Image argb;
     toImage (*straight, argb);
     const auto argbBack = decode (png, encode (png, argb));

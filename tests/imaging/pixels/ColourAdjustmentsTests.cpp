@@ -14,7 +14,7 @@ namespace
 {
     using Rgba = KwRef<KwImageRgbaBytes>;
 
-    Rgba onePixel (std::uint32_t colour) { return Rgba::adopt (TestPictures::makeSolid (1, 1, colour)); }
+    Rgba onePixel (std::uint32_t colour) { return TestPictures::makeSolid (1, 1, colour); }
 
     /** The pixel's hue byte, lightness and saturation on the 0..255 scale (truncating). */
     void hsl255Of (std::uint32_t colour, int& hue, int& lightness, int& saturation)

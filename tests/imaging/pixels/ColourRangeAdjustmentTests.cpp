@@ -24,7 +24,7 @@ namespace
     /** Applies the adjustment to a 1 x 1 picture of colour and returns the result. */
     std::uint32_t adjusted (ColourRangeAdjustment& adjustment, std::uint32_t colour)
     {
-        auto picture = Rgba::adopt (TestPictures::makeSolid (1, 1, colour));
+        auto picture = TestPictures::makeSolid (1, 1, colour);
         EXPECT_TRUE (adjustment.apply (*picture, *picture));
         return picture->getPixel (0, 0);
     }
@@ -166,7 +166,7 @@ TEST (ColourRangeAdjustment, SaturationAdjustmentEdges)
     ASSERT_TRUE (applySaturationAdjustment (inPlace, inPlace, 1.0));
     EXPECT_TRUE (TestPictures::samePixels (inPlace, doubled));
 
-    EXPECT_FALSE (applySaturationAdjustment (*start, *Rgba::adopt (TestPictures::makeSolid (3, 3, 0)), 1.0));
+    EXPECT_FALSE (applySaturationAdjustment (*start, *TestPictures::makeSolid (3, 3, 0), 1.0));
 }
 
 TEST (ColourRangeAdjustment, ApplyGivesTheSameBytesForAnyBandCount)

@@ -15,8 +15,8 @@ namespace
     using Rgba = KwRef<KwImageRgbaBytes>;
     using Mask = KwRef<KwImageAlphaByte>;
 
-    Rgba onePixel (std::uint32_t colour) { return Rgba::adopt (TestPictures::makeSolid (1, 1, colour)); }
-    Mask oneByte (std::uint8_t value)    { return Mask::adopt (TestPictures::makeMask (1, 1, { value })); }
+    Rgba onePixel (std::uint32_t colour) { return TestPictures::makeSolid (1, 1, colour); }
+    Mask oneByte (std::uint8_t value)    { return TestPictures::makeMask (1, 1, { value }); }
 
     struct PixelCase
     {
@@ -94,8 +94,8 @@ TEST (Compositing, CompositeThroughMaskScalesCoverageAndRounds)
 TEST (Compositing, CompositeThroughMaskTouchesOnlyTheClippedRectangle)
 {
     const std::uint32_t grey = pack (255, 50, 50, 50), red = pack (255, 255, 0, 0);
-    auto source = Rgba::adopt (TestPictures::makeSolid (5, 4, red));
-    auto mask = Mask::adopt (KwImageAlphaByte::create (5, 4));
+    auto source = TestPictures::makeSolid (5, 4, red);
+    auto mask = KwImageAlphaByte::create (5, 4);
     mask->fill (255);
 
     struct RectCase { const char* name; KwFloatRect rect; int x0, y0, x1, y1; };
@@ -110,7 +110,7 @@ TEST (Compositing, CompositeThroughMaskTouchesOnlyTheClippedRectangle)
 
     for (const auto& c : cases)
     {
-        auto destination = Rgba::adopt (TestPictures::makeSolid (5, 4, grey));
+        auto destination = TestPictures::makeSolid (5, 4, grey);
         ASSERT_TRUE (compositeThroughMask (*destination, *source, *mask, &c.rect)) << c.name;
 
         for (int y = 0; y < 4; ++y)
@@ -157,7 +157,7 @@ TEST (Compositing, MultiplyThroughMaskUsesSourceAlphaAndRefusesOtherSizes)
     ASSERT_TRUE (multiplyThroughMask (*picture, *clear, *mask, 1.0f));
     EXPECT_EQ (picture->getPixel (0, 0), pack (255, 200, 100, 50));
 
-    auto wide = Rgba::adopt (TestPictures::makeSolid (2, 1, pack (255, 0, 0, 0)));
+    auto wide = TestPictures::makeSolid (2, 1, pack (255, 0, 0, 0));
     EXPECT_FALSE (multiplyThroughMask (*picture, *wide, *mask, 1.0f));
     EXPECT_FALSE (multiplyThroughMask (*wide, *wide, *mask, 1.0f));
     EXPECT_EQ (wide->getPixel (1, 0), pack (255, 0, 0, 0));
@@ -186,9 +186,9 @@ TEST (Compositing, MultiplyBlendWeightsByTopAlpha)
 
 TEST (Compositing, MultiplyBlendRunsOverTheBottomsSize)
 {
-    auto picture = Rgba::adopt (TestPictures::makeSolid (3, 2, pack (255, 200, 200, 200)));
-    auto bottom = Rgba::adopt (TestPictures::makeSolid (2, 2, pack (255, 128, 128, 128)));
-    auto black = Rgba::adopt (TestPictures::makeSolid (2, 2, pack (255, 0, 0, 0)));
+    auto picture = TestPictures::makeSolid (3, 2, pack (255, 200, 200, 200));
+    auto bottom = TestPictures::makeSolid (2, 2, pack (255, 128, 128, 128));
+    auto black = TestPictures::makeSolid (2, 2, pack (255, 0, 0, 0));
     ASSERT_TRUE (multiplyBlend (*picture, *bottom, *black));
 
     for (int y = 0; y < 2; ++y)
@@ -234,8 +234,8 @@ TEST (Compositing, OverlayBlendAlphaAndNearestSampling)
     EXPECT_EQ (self->getPixel (0, 0), pack (255, 128, 128, 128));
 
     // A 2 x 1 top stretched over a 4 x 2 bottom: columns 0, 1 take the left pixel, 2, 3 the right.
-    auto picture = Rgba::adopt (TestPictures::makeSolid (4, 2, pack (255, 128, 128, 128)));
-    auto stretched = Rgba::adopt (TestPictures::makeFromPixels (2, 1, { pack (255, 255, 255, 255), pack (255, 0, 0, 0) }));
+    auto picture = TestPictures::makeSolid (4, 2, pack (255, 128, 128, 128));
+    auto stretched = TestPictures::makeFromPixels (2, 1, { pack (255, 255, 255, 255), pack (255, 0, 0, 0) });
     ASSERT_TRUE (overlayBlend (*picture, *picture, *stretched));
 
     for (int y = 0; y < 2; ++y)

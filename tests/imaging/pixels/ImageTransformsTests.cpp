@@ -19,11 +19,11 @@ namespace
     /** A 3 x 2 picture whose pixel (x, y) is the colour x + 10 y in every channel. */
     Rgba numbered()
     {
-        auto* image = KwImageRgbaBytes::create (3, 2);
+        auto image = KwImageRgbaBytes::create (3, 2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
                 image->setPixel (PixelColour::pack (255, x + 10 * y, x + 10 * y, x + 10 * y), x, y);
-        return Rgba::adopt (image);
+        return image;
     }
 
     std::vector<int> redChannel (const KwImageRgbaBytes& image)
@@ -40,9 +40,9 @@ TEST (ImageTransforms, QuarterTurnsMapPixelsAndRoundTrip)
 {
     const Rgba source = numbered();
 
-    const Rgba half = Rgba::adopt (rotated180 (*source.get()));
-    const Rgba left = Rgba::adopt (rotated90Anticlockwise (*source.get()));
-    const Rgba right = Rgba::adopt (rotated90Clockwise (*source.get()));
+    const Rgba half = rotated180 (*source.get());
+    const Rgba left = rotated90Anticlockwise (*source.get());
+    const Rgba right = rotated90Clockwise (*source.get());
 
     // 0 1 2 / 10 11 12 turned.
     EXPECT_EQ (redChannel (*half.get()), (std::vector<int> { 12, 11, 10, 2, 1, 0 }));
@@ -50,15 +50,15 @@ TEST (ImageTransforms, QuarterTurnsMapPixelsAndRoundTrip)
     EXPECT_EQ (redChannel (*left.get()), (std::vector<int> { 2, 12, 1, 11, 0, 10 }));
     EXPECT_EQ (redChannel (*right.get()), (std::vector<int> { 10, 0, 11, 1, 12, 2 }));
 
-    const Rgba photo = Rgba::adopt (TestPictures::makePhotoLike (131, 77, 3));
-    const Rgba back = Rgba::adopt (rotated90Clockwise (*Rgba::adopt (rotated90Anticlockwise (*photo.get())).get()));
-    const Rgba twice = Rgba::adopt (rotated90Clockwise (*Rgba::adopt (rotated90Clockwise (*photo.get())).get()));
+    const Rgba photo = TestPictures::makePhotoLike (131, 77, 3);
+    const Rgba back = rotated90Clockwise (*rotated90Anticlockwise (*photo.get()).get());
+    const Rgba twice = rotated90Clockwise (*rotated90Clockwise (*photo.get()).get());
     EXPECT_TRUE (TestPictures::samePixels (*back.get(), *photo.get()));
-    EXPECT_TRUE (TestPictures::samePixels (*twice.get(), *Rgba::adopt (rotated180 (*photo.get())).get()));
+    EXPECT_TRUE (TestPictures::samePixels (*twice.get(), *rotated180 (*photo.get()).get()));
 
     // One row and one column turn into each other; an empty picture gives nothing.
-    const Rgba row = Rgba::adopt (TestPictures::makePhotoLike (9, 1, 1));
-    const Rgba column = Rgba::adopt (rotated90Clockwise (*row.get()));
+    const Rgba row = TestPictures::makePhotoLike (9, 1, 1);
+    const Rgba column = rotated90Clockwise (*row.get());
     ASSERT_EQ (column.get()->getHeight(), 9);
     EXPECT_EQ (column.get()->getPixel (0, 8), row.get()->getPixel (8, 0));
     EXPECT_EQ (rotated180 (KwImageRgbaBytes()), nullptr);
@@ -67,16 +67,16 @@ TEST (ImageTransforms, QuarterTurnsMapPixelsAndRoundTrip)
 
 TEST (ImageTransforms, MaskFlipKeepsOddMiddleAndTwiceIsIdentity)
 {
-    Mask mask = Mask::adopt (TestPictures::makeMask (3, 3, { 1, 2, 3,
-                                                             4, 5, 6,
-                                                             7, 8, 9 }));
+    Mask mask = TestPictures::makeMask (3, 3, { 1, 2, 3,
+                                                4, 5, 6,
+                                                7, 8, 9 });
     flip (*mask.get(), true);
     EXPECT_EQ (bytesOf (*mask.get()), (std::vector<int> { 3, 2, 1, 6, 5, 4, 9, 8, 7 }));
     flip (*mask.get(), false);
     EXPECT_EQ (bytesOf (*mask.get()), (std::vector<int> { 9, 8, 7, 6, 5, 4, 3, 2, 1 }));
 
-    const Mask original = Mask::adopt (TestPictures::makeMask (4, 2, { 1, 2, 3, 4, 5, 6, 7, 8 }));
-    Mask copy = Mask::adopt (original.get()->createCopy());
+    const Mask original = TestPictures::makeMask (4, 2, { 1, 2, 3, 4, 5, 6, 7, 8 });
+    Mask copy = original.get()->createCopy();
     for (bool horizontal : { true, false })
     {
         flip (*copy.get(), horizontal);
@@ -88,9 +88,9 @@ TEST (ImageTransforms, MaskFlipKeepsOddMiddleAndTwiceIsIdentity)
 
 TEST (ImageTransforms, CopyRectClipsToBothPicturesAndTheDestinationPoint)
 {
-    const Mask source = Mask::adopt (TestPictures::makeMask (3, 3, { 1, 2, 3,
-                                                                     4, 5, 6,
-                                                                     7, 8, 9 }));
+    const Mask source = TestPictures::makeMask (3, 3, { 1, 2, 3,
+                                                        4, 5, 6,
+                                                        7, 8, 9 });
     struct Case { KwFloatRect rect; float dx, dy; std::vector<int> expected; };
     const Case cases[] = {
         { { 0, 0, 2, 2 }, 0, 0,  { 1, 2, 3, 0,  4, 5, 6, 0,  7, 8, 9, 0,  0, 0, 0, 0 } },
@@ -113,12 +113,12 @@ TEST (ImageTransforms, CopyRectClipsToBothPicturesAndTheDestinationPoint)
     }
 
     // Overlapping moves inside one picture behave as if copied from a snapshot.
-    Mask moved = Mask::adopt (TestPictures::makeMask (3, 3, { 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
+    Mask moved = TestPictures::makeMask (3, 3, { 1, 2, 3, 4, 5, 6, 7, 8, 9 });
     copyRectFrom (*moved.get(), *moved.get(), { 0, 0, 1, 1 }, 1, 1);
     EXPECT_EQ (bytesOf (*moved.get()), (std::vector<int> { 1, 2, 3, 4, 1, 2, 7, 4, 5 }));
 
     // The RGBA form moves whole pixels.
-    const Rgba photo = Rgba::adopt (TestPictures::makePhotoLike (5, 4, 2));
+    const Rgba photo = TestPictures::makePhotoLike (5, 4, 2);
     KwImageRgbaBytes image (5, 4);
     copyRectFrom (image, *photo.get(), { 2, 1, 4, 3 }, 0, 0);
     EXPECT_EQ (image.getPixel (0, 0), photo.get()->getPixel (2, 1));
@@ -128,7 +128,7 @@ TEST (ImageTransforms, CopyRectClipsToBothPicturesAndTheDestinationPoint)
 
 TEST (ImageTransforms, MaskCopyPixelsFromTakesTheCommonArea)
 {
-    const Mask big = Mask::adopt (TestPictures::makeMask (3, 2, { 1, 2, 3, 4, 5, 6 }));
+    const Mask big = TestPictures::makeMask (3, 2, { 1, 2, 3, 4, 5, 6 });
     KwImageAlphaByte small (2, 3);
     small.fill (9);
     copyPixelsFrom (small, *big.get());

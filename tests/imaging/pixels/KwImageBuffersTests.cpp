@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using PixelColour::pack;
 
 namespace
@@ -54,6 +58,51 @@ TEST (KwImageRgbaBytes, RefusedSizesGiveEmptyPicturesOrNull)
     EXPECT_FALSE (PixelLimits::isAcceptableSize (16384, 16385));
 }
 
+TEST (PixelLimits, RefusalHookRefusesTheAskedAllocationsOnly)
+{
+    {
+        const PixelLimits::ScopedRefusal refusal (2, 1);
+        EXPECT_NE (KwImageRgbaBytes::create (4, 4), nullptr);
+        EXPECT_EQ (KwImageAlphaByte::create (4, 4), nullptr);
+
+        KwImageRgbaBytes refused (4, 4);
+        EXPECT_FALSE (refused.isValid());
+        EXPECT_EQ (PixelLimits::pendingRefusals(), 0);
+        EXPECT_NE (KwImageAlphaByte::create (4, 4), nullptr);
+
+        PixelLimits::refuseAllocations (1);
+        auto source = TestPictures::makeSolid (3, 3, opaqueRed);
+        EXPECT_EQ (source, nullptr);
+        PixelLimits::refuseAllocations (1);
+    }
+
+    EXPECT_EQ (PixelLimits::pendingRefusals(), 0);
+    EXPECT_NE (KwImageRgbaBytes::create (4, 4), nullptr);
+}
+
+TEST (PixelLimits, RefusalHookCountsExactlyAcrossThreads)
+{
+    constexpr int threads = 8, perThread = 200, refusals = 300, passes = 500;
+    std::atomic<int> refused { 0 };
+    {
+        const PixelLimits::ScopedRefusal refusal (refusals, passes);
+        std::vector<std::thread> workers;
+
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back ([&]
+            {
+                for (int i = 0; i < perThread; ++i)
+                    if (KwImageAlphaByte::create (8, 8) == nullptr)
+                        ++refused;
+            });
+
+        for (auto& w : workers)
+            w.join();
+    }
+
+    EXPECT_EQ (refused.load(), refusals);
+}
+
 TEST (KwImageRgbaBytes, GetAndReadPixelOutside)
 {
     KwImageRgbaBytes image (2, 2);
@@ -70,15 +119,15 @@ TEST (KwImageRgbaBytes, GetAndReadPixelOutside)
 
 TEST (KwImageRgbaBytes, CopyPixelsFromSmallerAndLarger)
 {
-    KwRef<KwImageRgbaBytes> big (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (4, 3, opaqueRed)));
-    KwRef<KwImageRgbaBytes> small (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (2, 2, opaqueBlack)));
+    KwRef<KwImageRgbaBytes> big (TestPictures::makeSolid (4, 3, opaqueRed));
+    KwRef<KwImageRgbaBytes> small (TestPictures::makeSolid (2, 2, opaqueBlack));
 
     big->copyPixelsFrom (*small);
     EXPECT_EQ (big->getPixel (1, 1), opaqueBlack);
     EXPECT_EQ (big->getPixel (2, 1), opaqueRed);
     EXPECT_EQ (big->getPixel (0, 2), opaqueRed);
 
-    KwRef<KwImageRgbaBytes> other (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (5, 5)));
+    KwRef<KwImageRgbaBytes> other (TestPictures::makePhotoLike (5, 5));
     small->copyPixelsFrom (*other);
     EXPECT_EQ (small->getPixel (1, 1), other->getPixel (1, 1));
 }
@@ -97,13 +146,13 @@ TEST (KwImageRgbaBytes, FillRectClipsAndReportsClippedRect)
 
 TEST (KwImageRgbaBytes, FlipKeepsMiddleAndTwiceIsIdentity)
 {
-    KwRef<KwImageRgbaBytes> image (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (3, 1, { 1u, 2u, 3u })));
+    KwRef<KwImageRgbaBytes> image (TestPictures::makeFromPixels (3, 1, { 1u, 2u, 3u }));
     image->flip (true);
     EXPECT_EQ (image->getPixel (0, 0), 3u);
     EXPECT_EQ (image->getPixel (1, 0), 2u);
     EXPECT_EQ (image->getPixel (2, 0), 1u);
 
-    KwRef<KwImageRgbaBytes> photo (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (37, 29)));
+    KwRef<KwImageRgbaBytes> photo (TestPictures::makePhotoLike (37, 29));
     KwImageRgbaBytes copy (*photo);
     for (bool horizontal : { true, false })
     {
@@ -123,7 +172,7 @@ TEST (KwImageRgbaBytes, BlendPixelTowardsEnds)
 
 TEST (KwImageRgbaBytes, SampleBilinear)
 {
-    KwRef<KwImageRgbaBytes> image (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (2, 1, { opaqueBlack, opaqueRed })));
+    KwRef<KwImageRgbaBytes> image (TestPictures::makeFromPixels (2, 1, { opaqueBlack, opaqueRed }));
     EXPECT_EQ (image->sampleBilinear (0.5f, 0.0f), pack (255, 127, 0, 0));
     EXPECT_EQ (image->sampleBilinear (1.0f, 0.0f), opaqueRed);
     EXPECT_EQ (image->sampleBilinear (7.0f, 3.0f), opaqueRed);
@@ -132,14 +181,14 @@ TEST (KwImageRgbaBytes, SampleBilinear)
 
 TEST (KwImageRgbaBytes, MultiplyAlphaAndPaintThroughMask)
 {
-    KwRef<KwImageRgbaBytes> image (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (2, 1, pack (200, 10, 20, 30))));
-    KwRef<KwImageRgbaBytes> other (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (2, 1, { pack (128, 0, 0, 0), pack (255, 0, 0, 0) })));
+    KwRef<KwImageRgbaBytes> image (TestPictures::makeSolid (2, 1, pack (200, 10, 20, 30)));
+    KwRef<KwImageRgbaBytes> other (TestPictures::makeFromPixels (2, 1, { pack (128, 0, 0, 0), pack (255, 0, 0, 0) }));
     image->multiplyAlphaBy (*other);
     EXPECT_EQ (image->getPixel (0, 0), pack (100, 10, 20, 30));
     EXPECT_EQ (image->getPixel (1, 0), pack (200, 10, 20, 30));
 
-    KwRef<KwImageRgbaBytes> canvas (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (3, 1, opaqueBlack)));
-    KwRef<KwImageAlphaByte> mask (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (3, 1, { 0, 255, 128 })));
+    KwRef<KwImageRgbaBytes> canvas (TestPictures::makeSolid (3, 1, opaqueBlack));
+    KwRef<KwImageAlphaByte> mask (TestPictures::makeMask (3, 1, { 0, 255, 128 }));
     canvas->paintColourThroughMask (pack (255, 255, 255, 255), *mask);
     EXPECT_EQ (canvas->getPixel (0, 0), opaqueBlack);
     EXPECT_EQ (canvas->getPixel (1, 0), 0xFFFFFFFFu);
@@ -152,14 +201,14 @@ TEST (KwImageAlphaByte, MaskOperations)
     struct UnionCase { std::uint8_t v, o, expected; };
     for (auto c : { UnionCase { 255, 7, 255 }, UnionCase { 0, 77, 77 }, UnionCase { 100, 100, 160 } })
     {
-        KwRef<KwImageAlphaByte> a (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (1, 1, { c.v })));
-        KwRef<KwImageAlphaByte> b (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (1, 1, { c.o })));
+        KwRef<KwImageAlphaByte> a (TestPictures::makeMask (1, 1, { c.v }));
+        KwRef<KwImageAlphaByte> b (TestPictures::makeMask (1, 1, { c.o }));
         a->unionWith (*b);
         EXPECT_EQ (a->getValue (0, 0), c.expected);
     }
 
-    KwRef<KwImageAlphaByte> a (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (3, 1, { 0, 200, 100 })));
-    KwRef<KwImageAlphaByte> b (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (3, 1, { 255, 3, 50 })));
+    KwRef<KwImageAlphaByte> a (TestPictures::makeMask (3, 1, { 0, 200, 100 }));
+    KwRef<KwImageAlphaByte> b (TestPictures::makeMask (3, 1, { 255, 3, 50 }));
     KwImageAlphaByte copy (*a);
     copy.blendWith (*b, 1.0f);
     EXPECT_TRUE (TestPictures::sameBytes (copy, *b));
@@ -179,7 +228,7 @@ TEST (KwImageAlphaByte, MaskOperations)
 
 TEST (KwImageAlphaByte, GreyFromRgbaIgnoresAlpha)
 {
-    KwRef<KwImageRgbaBytes> rgba (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (1, 1, { pack (0, 255, 255, 254) })));
+    KwRef<KwImageRgbaBytes> rgba (TestPictures::makeFromPixels (1, 1, { pack (0, 255, 255, 254) }));
     KwImageAlphaByte grey (*rgba);
     EXPECT_EQ (grey.getValue (0, 0), 254);
 

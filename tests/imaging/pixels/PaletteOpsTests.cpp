@@ -29,8 +29,8 @@ TEST (PaletteOps, NearestIndexUsesWeightedDistanceAndFirstOnTies)
 TEST (PaletteOps, QuantizeReplacesAllFourBytes)
 {
     const std::vector<std::uint32_t> palette = { pack (10, 0, 0, 0), pack (20, 255, 255, 255), pack (30, 255, 0, 0) };
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeFromPixels (3, 1,
-                       { pack (255, 20, 30, 10), pack (0, 240, 250, 200), pack (128, 200, 40, 60) }));
+    auto picture = TestPictures::makeFromPixels (3, 1,
+                       { pack (255, 20, 30, 10), pack (0, 240, 250, 200), pack (128, 200, 40, 60) });
 
     ASSERT_TRUE (quantizeToPalette (*picture, palette));
     EXPECT_EQ (picture->getPixel (0, 0), palette[0]);

@@ -18,7 +18,7 @@ namespace PixelPassTesting
     /** A photo-like picture whose alpha runs through every value (0 and 255 included). */
     inline KwRef<KwImageRgbaBytes> photoWithAlpha (int width, int height, std::uint32_t seed)
     {
-        auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (width, height, seed));
+        auto picture = TestPictures::makePhotoLike (width, height, seed);
 
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
@@ -30,7 +30,7 @@ namespace PixelPassTesting
     /** A mask with every value, zeros in wide stripes. */
     inline KwRef<KwImageAlphaByte> stripedMask (int width, int height)
     {
-        auto mask = KwRef<KwImageAlphaByte>::adopt (KwImageAlphaByte::create (width, height));
+        auto mask = KwImageAlphaByte::create (width, height);
 
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)

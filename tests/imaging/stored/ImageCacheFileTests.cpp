@@ -60,7 +60,7 @@ TEST (ImageCacheFile, SaveThenLoadKeepsSizeAndPixelsExactly)
 {
     TestFiles::ScratchFolder scratch;
     const auto file = scratch.getChildFile ("cache.tmp");
-    auto picture = Ref::adopt (TestPictures::makePhotoLike (3, 2, 5));
+    auto picture = TestPictures::makePhotoLike (3, 2, 5);
 
     ASSERT_TRUE (saveToCacheFile (*picture, file));
 
@@ -82,7 +82,7 @@ TEST (ImageCacheFile, NamedFilesLiveInTheApplicationFolderWhichIsNotCreated)
     EXPECT_EQ (ImageCacheFile::getFile (ImageCacheFile::defaultName), folder.getChildFile ("origBeforeEdit.tmp"));
     EXPECT_EQ (ImageCacheFile::getFile ("../../escape.tmp"), folder.getChildFile ("escape.tmp"));
 
-    auto picture = Ref::adopt (TestPictures::makeSolid (2, 2, 0x80402010u));
+    auto picture = TestPictures::makeSolid (2, 2, 0x80402010u);
     EXPECT_FALSE (saveToCacheFile (*picture, juce::String (ImageCacheFile::defaultName)));
     EXPECT_FALSE (folder.exists());
 
@@ -106,13 +106,13 @@ TEST (ImageCacheFile, WriterRefusesWhatTheSizeFieldsCannotHoldAndKeepsTheOldFile
     const auto file = scratch.getChildFile ("cache.tmp");
     ASSERT_TRUE (file.replaceWithText ("old"));
 
-    auto wide = Ref::adopt (KwImageRgbaBytes::create (ImageCacheFile::maxSide + 1, 1));
+    auto wide = KwImageRgbaBytes::create (ImageCacheFile::maxSide + 1, 1);
     ASSERT_NE (wide, nullptr);
     EXPECT_FALSE (saveToCacheFile (*wide, file));
     EXPECT_FALSE (saveToCacheFile (KwImageRgbaBytes(), file));
     EXPECT_EQ (file.loadFileAsString(), "old");
 
-    auto widest = Ref::adopt (KwImageRgbaBytes::create (ImageCacheFile::maxSide, 2));
+    auto widest = KwImageRgbaBytes::create (ImageCacheFile::maxSide, 2);
     widest->fill (0x01020304u);
     EXPECT_TRUE (saveToCacheFile (*widest, file));
     KwImageRgbaBytes loaded;
@@ -164,7 +164,7 @@ TEST (ImageCacheFile, HostileCacheFilesFailWithoutAllocating)
 
 TEST (ImageCacheFile, ReadsTaggedBlocksAndBareStreams)
 {
-    auto picture = Ref::adopt (TestPictures::makePhotoLike (4, 3, 11));
+    auto picture = TestPictures::makePhotoLike (4, 3, 11);
     const Bytes inflated = sizes (4, 3) + pixelBytes (*picture);
     const Bytes compressed = zlib (inflated);
     const Bytes shortData = zlib (Bytes (inflated.begin(), inflated.begin() + 4 + 20));
@@ -190,7 +190,7 @@ TEST (ImageCacheFile, ReadsTaggedBlocksAndBareStreams)
     for (const auto& c : cases)
     {
         juce::MemoryInputStream in (c.stream.data(), c.stream.size(), false);
-        auto image = Ref::adopt (readFromStream (in));
+        auto image = readFromStream (in);
 
         if (c.width == 0)
         {

@@ -54,7 +54,7 @@ namespace
 
 TEST (ImagePropertyPayload, OnePixelPayloadIsFlagSizesAndPixelBytes)
 {
-    auto picture = Ref::adopt (TestPictures::makeFromPixels (1, 1, { PixelColour::pack (255, 1, 2, 3) }));
+    auto picture = TestPictures::makeFromPixels (1, 1, { PixelColour::pack (255, 1, 2, 3) });
 
     KwPropertySet set;
     picture->writeToPropertySet (set, "K", false);
@@ -66,13 +66,13 @@ TEST (ImagePropertyPayload, OnePixelPayloadIsFlagSizesAndPixelBytes)
     EXPECT_EQ (compressed[0], 0x78);
     EXPECT_EQ (compressed[1], 0xDA) << "zlib header of level 9";
 
-    auto back = Ref::adopt (createFromPropertySet<KwImageRgbaBytes> (set, "K"));
+    auto back = createFromPropertySet<KwImageRgbaBytes> (set, "K");
     ASSERT_NE (back, nullptr);
     EXPECT_TRUE (TestPictures::samePixels (*back, *picture));
     EXPECT_EQ (back->getReferenceCount(), 1);
     EXPECT_TRUE (back->ownsBuffer());
 
-    auto mask = MaskRef::adopt (TestPictures::makeMask (2, 1, { 9, 250 }));
+    auto mask = TestPictures::makeMask (2, 1, { 9, 250 });
     mask->writeToPropertySet (set, "M", false);
     EXPECT_EQ (payloadOf (set.getValue ("M_data")), Bytes ({ 0x00, 0x02, 0x00, 0x01, 0x00, 9, 250 }));
 }
@@ -83,13 +83,13 @@ TEST (ImagePropertyPayload, PicturesAndMasksSurviveTheRoundTrip)
 
     for (auto [w, h] : { std::pair { 1, 1 }, { 31, 17 }, { 300, 2 }, { ImagePropertyPayload::maxStoredSide, 1 } })
     {
-        auto picture = Ref::adopt (TestPictures::makePhotoLike (w, h, (std::uint32_t) w));
+        auto picture = TestPictures::makePhotoLike (w, h, (std::uint32_t) w);
         auto mask = MaskRef::adopt (new KwImageAlphaByte (*picture));
         picture->writeToPropertySet (set, "p", false);
         mask->writeToPropertySet (set, "m", false);
 
-        auto picture2 = Ref::adopt (createFromPropertySet<KwImageRgbaBytes> (set, "p"));
-        auto mask2 = MaskRef::adopt (createFromPropertySet<KwImageAlphaByte> (set, "m"));
+        auto picture2 = createFromPropertySet<KwImageRgbaBytes> (set, "p");
+        auto mask2 = createFromPropertySet<KwImageAlphaByte> (set, "m");
         ASSERT_NE (picture2, nullptr);
         ASSERT_NE (mask2, nullptr);
         EXPECT_TRUE (TestPictures::samePixels (*picture2, *picture)) << w << "x" << h;
@@ -138,13 +138,13 @@ TEST (ImagePropertyPayload, FlagReversesRgbaPixelsButNotMasks)
     KwPropertySet set;
     set.setValue ("K_data", textFor (header (1, 2, 1) + Bytes { 0x03, 0x02, 0x01, 0xFF, 0x10, 0x20, 0x30, 0x40 }));
 
-    auto picture = Ref::adopt (createFromPropertySet<KwImageRgbaBytes> (set, "K"));
+    auto picture = createFromPropertySet<KwImageRgbaBytes> (set, "K");
     ASSERT_NE (picture, nullptr);
     EXPECT_EQ (picture->getPixel (0, 0), PixelColour::pack (255, 1, 2, 3));
     EXPECT_EQ (picture->getPixel (1, 0), PixelColour::pack (0x40, 0x30, 0x20, 0x10));
 
     set.setValue ("M_data", textFor (header (1, 3, 1) + Bytes { 5, 6, 7 }));
-    auto mask = MaskRef::adopt (createFromPropertySet<KwImageAlphaByte> (set, "M"));
+    auto mask = createFromPropertySet<KwImageAlphaByte> (set, "M");
     ASSERT_NE (mask, nullptr);
     EXPECT_EQ (mask->getValue (0, 0), 5);
     EXPECT_EQ (mask->getValue (2, 0), 7);
@@ -175,8 +175,8 @@ TEST (ImagePropertyPayload, HostileValuesGiveNullOrAnEmptyPicture)
     {
         KwPropertySet set;
         set.setValue ("K_data", c.text);
-        auto picture = Ref::adopt (createFromPropertySet<KwImageRgbaBytes> (set, "K"));
-        auto mask = MaskRef::adopt (createFromPropertySet<KwImageAlphaByte> (set, "K"));
+        auto picture = createFromPropertySet<KwImageRgbaBytes> (set, "K");
+        auto mask = createFromPropertySet<KwImageAlphaByte> (set, "K");
 
         ASSERT_EQ (picture == nullptr, c.null) << c.name;
         ASSERT_EQ (mask == nullptr, c.null) << c.name;
@@ -195,7 +195,7 @@ TEST (ImagePropertyPayload, HostileValuesGiveNullOrAnEmptyPicture)
 
     // The pixels a short stream does not deliver stay transparent black.
     set.setValue ("K_data", textFor (header (0, 2, 2) + Bytes { 1, 2, 3, 4, 5 }));
-    auto partial = Ref::adopt (createFromPropertySet<KwImageRgbaBytes> (set, "K"));
+    auto partial = createFromPropertySet<KwImageRgbaBytes> (set, "K");
     EXPECT_EQ (partial->getPixel (0, 0), PixelColour::pack (1, 2, 3, 4));
     EXPECT_EQ (partial->getPixel (1, 0), PixelColour::pack (5, 0, 0, 0));
     EXPECT_EQ (partial->getPixel (1, 1), 0u);
@@ -203,8 +203,8 @@ TEST (ImagePropertyPayload, HostileValuesGiveNullOrAnEmptyPicture)
 
 TEST (ImagePropertyPayload, WriterRefusesSidesTheInt16FieldsCannotHold)
 {
-    auto wide = Ref::adopt (KwImageRgbaBytes::create (ImagePropertyPayload::maxStoredSide + 1, 1));
-    auto tall = MaskRef::adopt (KwImageAlphaByte::create (1, 40000));
+    auto wide = KwImageRgbaBytes::create (ImagePropertyPayload::maxStoredSide + 1, 1);
+    auto tall = KwImageAlphaByte::create (1, 40000);
     ASSERT_NE (wide, nullptr);
     ASSERT_NE (tall, nullptr);
 
@@ -221,7 +221,7 @@ TEST (ImagePropertyPayload, WriterRefusesSidesTheInt16FieldsCannotHold)
 
 TEST (ImagePropertyPayload, PlainFormStoresSizesAsFloatsAndRawBytes)
 {
-    auto picture = Ref::adopt (TestPictures::makePhotoLike (3, 2));
+    auto picture = TestPictures::makePhotoLike (3, 2);
 
     KwPropertySet set;
     picture->writeToPropertySet (set, "K", true);

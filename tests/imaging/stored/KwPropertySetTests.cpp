@@ -131,8 +131,8 @@ TEST (KwPropertySet, FloatTextIgnoresACommaDecimalLocale)
 
 TEST (KwPropertySet, CopiesSharePicturesAndCopyPairsAndChildren)
 {
-    auto picture = Ref::adopt (TestPictures::makeSolid (2, 2, 0xFF0000FFu));
-    auto mask = MaskRef::adopt (TestPictures::makeMask (1, 1, { 7 }));
+    auto picture = TestPictures::makeSolid (2, 2, 0xFF0000FFu);
+    auto mask = TestPictures::makeMask (1, 1, { 7 });
 
     KwPropertySet child;
     child.setIntValue ("depth", 1);
@@ -170,8 +170,8 @@ TEST (KwPropertySet, CopiesSharePicturesAndCopyPairsAndChildren)
 
 TEST (KwPropertySet, AssignmentReplacesEverythingAndSelfAssignmentKeepsIt)
 {
-    auto first = Ref::adopt (TestPictures::makeSolid (1, 1, 1));
-    auto second = Ref::adopt (TestPictures::makeSolid (1, 1, 2));
+    auto first = TestPictures::makeSolid (1, 1, 1);
+    auto second = TestPictures::makeSolid (1, 1, 2);
 
     KwPropertySet target, source;
     target.setIntValue ("old", 1);
@@ -196,8 +196,8 @@ TEST (KwPropertySet, AssignmentReplacesEverythingAndSelfAssignmentKeepsIt)
 
 TEST (KwPropertySet, DuplicatePathsAndChildNamesKeepTheFirst)
 {
-    auto first = Ref::adopt (TestPictures::makeSolid (1, 1, 1));
-    auto second = Ref::adopt (TestPictures::makeSolid (1, 1, 2));
+    auto first = TestPictures::makeSolid (1, 1, 1);
+    auto second = TestPictures::makeSolid (1, 1, 2);
 
     KwPropertySet set;
     EXPECT_TRUE (set.addImage (first.get(), "p"));
@@ -234,8 +234,8 @@ TEST (KwPropertySetPlist, WritesKeyAndStringElementsInOrder)
 
 TEST (KwPropertySetPlist, FoldsPicturesInAfterTheOwnPairsAndReadsThemBack)
 {
-    auto picture = Ref::adopt (TestPictures::makePhotoLike (7, 5, 3));
-    auto mask = MaskRef::adopt (TestPictures::makeMask (3, 2, { 0, 1, 127, 128, 254, 255 }));
+    auto picture = TestPictures::makePhotoLike (7, 5, 3);
+    auto mask = TestPictures::makeMask (3, 2, { 0, 1, 127, 128, 254, 255 });
 
     KwPropertySet set;
     set.setStringValue ("own", "v");
@@ -312,8 +312,8 @@ TEST (KwPropertySetPlist, ReadsPairsByPositionWhateverTheTags)
 
 TEST (KwPropertySetPlist, LoadingKeepsPicturesAndChildrenAlreadyThere)
 {
-    auto existing = Ref::adopt (TestPictures::makeSolid (1, 1, 5));
-    auto incoming = Ref::adopt (TestPictures::makeSolid (1, 1, 6));
+    auto existing = TestPictures::makeSolid (1, 1, 5);
+    auto incoming = TestPictures::makeSolid (1, 1, 6);
 
     KwPropertySet source;
     source.addImage (incoming.get(), "same");
@@ -331,7 +331,7 @@ TEST (KwPropertySetPlist, LoadingKeepsPicturesAndChildrenAlreadyThere)
 
 TEST (KwPropertySetPlist, HostileImageCountsStopAtTheFirstMissingPicture)
 {
-    auto picture = Ref::adopt (TestPictures::makeSolid (2, 1, 0x11223344u));
+    auto picture = TestPictures::makeSolid (2, 1, 0x11223344u);
     KwPropertySet withOne;
     withOne.addImage (picture.get(), "p");
     const auto goodData = withOne.createPlistXml()->getChildElement (0)->getChildElement (3)->getAllSubText();

@@ -35,7 +35,7 @@ TEST (PropertySetBinary, WritesCountThenZeroTerminatedKeysAndValues)
     set.setStringValue ("e", "");
     set.setStringValue (juce::String::fromUTF8 ("\xc3\xa9"), juce::String::fromUTF8 ("\xe2\x82\xac"));
 
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (1, 1, 1));
+    auto picture = TestPictures::makeSolid (1, 1, 1);
     set.addImage (picture.get(), "not written");
     set.addChildSet (KwPropertySet(), "nor this");
 
@@ -89,7 +89,7 @@ TEST (PropertySetBinary, LoadingAddsToTheSetAndLeavesTheStreamAfterThePairs)
 TEST (PropertySetBinary, LongValuesAndManyPairsRoundTrip)
 {
     // A picture text longer than the read buffer and its growth step, between short pairs.
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (400, 300, 9));
+    auto picture = TestPictures::makePhotoLike (400, 300, 9);
 
     KwPropertySet set;
     set.setStringValue ("before", "b");

@@ -1,0 +1,42 @@
+#include "widgets/KwComponent.h"
+
+void deleteChildrenLastFirst (juce::Component& parent)
+{
+    while (parent.getNumChildComponents() > 0)
+    {
+        auto* child = parent.getChildComponent (parent.getNumChildComponents() - 1);
+        parent.removeChildComponent (child);
+        delete child;
+    }
+}
+
+bool requestCloseOf (juce::Component* component)
+{
+    if (auto* closable = dynamic_cast<KwCloseRequest*> (component))
+    {
+        closable->requestClose();
+        return true;
+    }
+    return false;
+}
+
+KwComponent::KwComponent (const juce::String& name)
+    : juce::Component (name)
+{
+}
+
+KwComponent::~KwComponent()
+{
+    deleteOwnedChildren();
+}
+
+void KwComponent::deleteOwnedChildren()
+{
+    deleteChildrenLastFirst (*this);
+}
+
+void KwComponent::requestClose()
+{
+    if (modelInputCallback != nullptr)
+        modelInputCallback->inputClosed (this);
+}
