@@ -216,7 +216,7 @@ void GenericAppDocument::setMaskOverlay (KwRef<KwImageAlphaByte> newMask, const 
 
     if (tintedMask == nullptr || tintedMask->getWidth() != mask->getWidth() || tintedMask->getHeight() != mask->getHeight())
     {
-        tintedMask = KwRef<KwImageRgbaBytes>::adopt (KwImageRgbaBytes::create (mask->getWidth(), mask->getHeight()));
+        tintedMask = KwImageRgbaBytes::create (mask->getWidth(), mask->getHeight());
         tintedMaskCache = {};
     }
 

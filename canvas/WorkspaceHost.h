@@ -15,15 +15,15 @@ public:
     /** The canvas that previews are shown on and status windows cover, or null. */
     virtual GenericAppDocument* getCanvas() = 0;
 
-    /** Puts component into the modal state (the workspace's own bookkeeping). */
-    virtual void beginModal (juce::Component& component, bool alertSound) { (void) alertSound; component.enterModalState (false); }
+    /** Puts component into the modal state: through the registered workspace controller's
+        beginModal when there is one, else the framework's own.
+    */
+    virtual void beginModal (juce::Component& component, bool alertSound);
 
-    /** Ends component's modal state; a modal loop running for it returns result. */
-    virtual void endModal (juce::Component& component, int result = 0)
-    {
-        if (component.isCurrentlyModal (false))
-            component.exitModalState (result);
-    }
+    /** Ends component's modal state (a modal loop running for it returns result), then tells the
+        registered workspace controller, when there is one.
+    */
+    virtual void endModal (juce::Component& component, int result = 0);
 
     /** Removes the preview render's busy overlay, when one is up. */
     virtual void hideActivityIndicator() {}

@@ -83,30 +83,31 @@ void ActivityIndicator::timerCallback()
 
 //==============================================================================
 KwActivityContainer::KwActivityContainer()
+    : KwComponent (juce::String())
 {
     setSize (boxWidth, boxHeight);
 
-    background = std::make_unique<juce::ImageComponent>();
-    background->setImage (getInterfaceImage ("activity-window"), juce::RectanglePlacement::stretchToFit);
-    background->setInterceptsMouseClicks (false, false);
-    background->setBounds (getLocalBounds());
-    addAndMakeVisible (*background);
+    auto box = std::make_unique<juce::ImageComponent>();
+    box->setImage (getInterfaceImage ("activity-window"), juce::RectanglePlacement::stretchToFit);
+    box->setInterceptsMouseClicks (false, false);
+    box->setBounds (getLocalBounds());
+    background = addOwnedChild (std::move (box));
 
-    titleLabel = std::make_unique<juce::Label> ("KwActivityContainerTitleLabel", juce::String());
-    titleLabel->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
-    titleLabel->setJustificationType (juce::Justification::centred);
-    titleLabel->setSize (300, 23);
-    titleLabel->setCentrePosition (juce::roundToInt (boxWidth * 0.5f), juce::roundToInt (boxHeight * 0.8f));
-    addAndMakeVisible (*titleLabel);
+    auto label = std::make_unique<juce::Label> ("KwActivityContainerTitleLabel", juce::String());
+    label->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
+    label->setJustificationType (juce::Justification::centred);
+    label->setSize (300, 23);
+    label->setCentrePosition (juce::roundToInt (boxWidth * 0.5f), juce::roundToInt (boxHeight * 0.8f));
+    titleLabel = addOwnedChild (std::move (label));
 
-    indicator = std::make_unique<ActivityIndicator>();
-    indicator->setBounds (65, 15, 100, 100);
-    addAndMakeVisible (*indicator);
+    auto wheel = std::make_unique<ActivityIndicator>();
+    wheel->setBounds (65, 15, 100, 100);
+    indicator = addOwnedChild (std::move (wheel));
 }
 
 KwActivityContainer::~KwActivityContainer()
 {
-    indicator->stop();
+    deleteOwnedChildren();
 }
 
 void KwActivityContainer::setText (const juce::String& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/KwComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The spinning wheel of the busy overlay: sixteen spokes turned by a sixteenth of a turn every
@@ -45,10 +47,11 @@ private:
     ("Rendering...", "Saving...") that the workspace shows over the canvas while it works.
 
     236 x 169 pixels (half its background picture). Its owner positions it, sets the text, starts
-    and stops the wheel, and deletes it; it owns its three children. Message thread only: work
+    and stops the wheel, and deletes it; as every kit component it owns and deletes its three
+    children. Message thread only: work
     running on a worker hands its status text to the message thread, which calls setText.
 */
-class KwActivityContainer : public juce::Component
+class KwActivityContainer : public KwComponent
 {
 public:
     /** An empty-named box with no text and the wheel at rest. */
@@ -75,9 +78,9 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    std::unique_ptr<juce::ImageComponent> background;
-    std::unique_ptr<juce::Label> titleLabel;
-    std::unique_ptr<ActivityIndicator> indicator;
+    juce::ImageComponent* background = nullptr;
+    juce::Label* titleLabel = nullptr;
+    ActivityIndicator* indicator = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwActivityContainer)
 };

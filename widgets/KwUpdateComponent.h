@@ -1,5 +1,9 @@
 #pragma once
 
+// layers/ and widgets/ both declare this interface with the same tokens; whichever header comes
+// first in a file defines it (the interface libraries include both).
+#ifndef MORVANE_KW_UPDATE_COMPONENT_DEFINED
+#define MORVANE_KW_UPDATE_COMPONENT_DEFINED
 /** The refresh side of the kit's control contract.
 
     update() re-reads every model value the control is bound to and shows it without notifying
@@ -17,3 +21,5 @@ public:
     /** Re-reads the bound model values into the control, silently. Does nothing by default. */
     virtual void update() {}
 };
+#endif
+

@@ -55,7 +55,7 @@ class TestWorkspace : public LayerManagerCallback,
 {
 public:
     explicit TestWorkspace (int width = 64, int height = 48)
-        : working (KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (width, height, 0x403020FFu)))
+        : working (TestPictures::makeSolid (width, height, 0x403020FFu))
     {
         canvas.setSize (400, 300);
         stack.setCallback (this);

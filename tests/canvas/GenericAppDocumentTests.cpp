@@ -10,7 +10,7 @@ namespace
 {
     KwRef<KwImageRgbaBytes> photo (int w, int h)
     {
-        return KwRef<KwImageRgbaBytes>::adopt (TestPictures::makePhotoLike (w, h));
+        return TestPictures::makePhotoLike (w, h);
     }
 
     /** Writes a snapshot next to the test's scratch files when MORVANE_SNAPSHOT_DIR is set. */
@@ -90,7 +90,7 @@ TEST (GenericAppDocument, UpdateImageRegionCopiesOnlyThatRegion)
 {
     GenericAppDocument canvas;
     canvas.setSize (200, 200);
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (20, 10, 0x000000FFu));
+    auto picture = TestPictures::makeSolid (20, 10, 0x000000FFu);
     canvas.setImage (picture);
 
     picture->fill (0xFFFFFFFFu);   // opaque white
@@ -229,7 +229,7 @@ TEST (GenericAppDocument, MaskOverlayIsRedAtAlpha89)
     GenericAppDocument canvas;
     canvas.setSize (100, 100);
     canvas.setImage (photo (10, 10));
-    canvas.setMaskOverlay (KwRef<KwImageAlphaByte>::adopt (TestPictures::makeMask (2, 1, { 255, 0 })));
+    canvas.setMaskOverlay (TestPictures::makeMask (2, 1, { 255, 0 }));
     canvas.setMaskOverlay (nullptr);
     SUCCEED();
 }

@@ -90,7 +90,7 @@ TEST (ThreadedActivityWindow, FullResolutionRenderSavesAndComesBackToThePreview)
     ASSERT_TRUE (workspace.control->renderNow());
     ASSERT_TRUE (workspace.waitForHandBack());
 
-    auto fullSize = KwRef<KwImageRgbaBytes>::adopt (TestPictures::makeSolid (128, 96, 0x403020FFu));
+    auto fullSize = TestPictures::makeSolid (128, 96, 0x403020FFu);
     auto result = renderFullResolution ({ workspace, workspace.stack, *workspace.control, workspace.working, fullSize });
 
     ASSERT_NE (result, nullptr);
