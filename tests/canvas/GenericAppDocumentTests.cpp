@@ -1,5 +1,6 @@
 #include "canvas/GenericAppDocument.h"
 #include "canvas/KwPanTool.h"
+#include "layers/LayerCallback.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
@@ -241,4 +242,63 @@ TEST (UnionFloatRect, EmptyBecomesTheOtherElseGrows)
     EXPECT_EQ (a, KwFloatRect (1, 2, 3, 4));
     unionFloatRect (a, { 0, 3, 5, 4 });
     EXPECT_EQ (a, KwFloatRect (0, 2, 5, 4));
+}
+
+namespace
+{
+    class RecordingToolOwner : public LayerCallback
+    {
+    public:
+        void activateTool (LayerTool* tool) override { requests.push_back (tool); }
+        std::vector<LayerTool*> requests;
+    };
+
+    class RecordingToolListener : public KwToolCallback
+    {
+    public:
+        void activationChanged (KwTool* tool, bool active) override { events.add (tool->getName() + (active ? "+" : "-")); }
+        juce::StringArray events;
+    };
+
+    juce::Image solidImage (juce::Colour colour)
+    {
+        juce::Image image (juce::Image::ARGB, 4, 4, true);
+        image.clear (image.getBounds(), colour);
+        return image;
+    }
+}
+
+TEST (KwTool, ClicksAskTheOwnerAndActivationSwitchesPicturesAndListeners)
+{
+    const auto normal = solidImage (juce::Colours::red), over = solidImage (juce::Colours::green), active = solidImage (juce::Colours::blue);
+    KwPanTool tool ("panTool", normal, over, active);
+    EXPECT_EQ (tool.getName(), "panTool");
+    bool clicks = true, childClicks = true;
+    tool.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks || childClicks);
+    EXPECT_EQ (tool.getOptionPanel().getName(), "toolUIComponent");
+
+    RecordingToolOwner owner;
+    tool.setController (&owner);
+    tool.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_EQ (owner.requests.size(), 1u);
+    EXPECT_EQ (owner.requests[0], &tool);
+
+    RecordingToolListener first, second;
+    tool.setFirstListener (&first);
+    tool.setSecondListener (&second);
+    tool.setActive (true);
+    EXPECT_TRUE (tool.isActive());
+    EXPECT_EQ (tool.getNormalImage().getPixelAt (0, 0), juce::Colours::blue);
+
+    tool.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_EQ (owner.requests.size(), 2u);
+    EXPECT_EQ (owner.requests[1], nullptr);
+
+    tool.setActive (false);
+    EXPECT_EQ (tool.getNormalImage().getPixelAt (0, 0), juce::Colours::red);
+    EXPECT_EQ (first.events, juce::StringArray ({ "panTool+", "panTool-" }));
+    EXPECT_EQ (second.events, first.events);
 }
