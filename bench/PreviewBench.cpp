@@ -14,6 +14,8 @@
 // result on the canvas, and the canvas paints it (fitted, 1200 x 800).
 namespace
 {
+    juce::ScopedJuceInitialiser_GUI& framework();
+
     class Workspace : public LayerManagerCallback,
                       public PreviewRenderHost
     {
@@ -74,7 +76,7 @@ namespace
         if (std::getenv ("MORVANE_ASSET_PACK") == nullptr)
             setenv ("MORVANE_ASSET_PACK", MORVANE_BINARY_DIR "/Morvane.bin", 0);
 
-        static juce::ScopedJuceInitialiser_GUI gui;
+        framework();
         Workspace workspace (width, height);
 
         // The first render loads the paper, wash and bloom; later ones reuse them, as in the program.
@@ -93,8 +95,45 @@ namespace
     }
 }
 
+namespace
+{
+    juce::ScopedJuceInitialiser_GUI& framework()
+    {
+        // Kept to the end of the process: the framework's own statics go first at exit.
+        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+        return *gui;
+    }
+
+    // The message-thread share of the path: the layer's output (re-rendered in place, so the same
+    // picture) handed to the canvas, and, with paint, one paint of the canvas.
+    void previewHandBack (benchmark::State& state, int width, int height, bool paint)
+    {
+        framework();
+        GenericAppDocument canvas;
+        canvas.setSize (1200, 800);
+        auto output = TestPictures::makePhotoLike (width, height, 3);
+        canvas.setImage (output);
+        canvas.fitInWindow (false);
+
+        for (auto _ : state)
+        {
+            canvas.setImage (output);
+
+            if (paint)
+            {
+                auto frame = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
+                benchmark::DoNotOptimize (frame.getPixelData());
+            }
+        }
+    }
+}
+
 const bool previewRegistered = []
 {
+    benchmark::RegisterBenchmark ("BM_PreviewHandBack/1501x1001", previewHandBack, 1501, 1001, false)
+        ->Unit (benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark ("BM_PreviewHandBackAndPaint/1501x1001", previewHandBack, 1501, 1001, true)
+        ->Unit (benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark ("BM_PreviewPath/1501x1001", previewPath, 1501, 1001)
         ->Unit (benchmark::kMillisecond)->UseRealTime();
     return true;

@@ -33,6 +33,28 @@ namespace
         copyRectToImage (source, cache, area);
     }
 
+    /** Two by two squares of 8 pixels: grey 120 under grey 0.9 and grey 0.5, each at alpha 0.4,
+        the lighter square first. Tiled from the picture's corner it is the backdrop's checkerboard
+        (the framework's own checkerboard fill builds thousands of rectangles on every paint).
+    */
+    const juce::Image& getCheckerTile()
+    {
+        static const juce::Image tile = []
+        {
+            juce::Image image (juce::Image::ARGB, 16, 16, true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (120, 120, 120));
+            g.setColour (juce::Colour::greyLevel (0.9f).withAlpha (0.4f));
+            g.fillRect (0, 0, 8, 8);
+            g.fillRect (8, 8, 8, 8);
+            g.setColour (juce::Colour::greyLevel (0.5f).withAlpha (0.4f));
+            g.fillRect (8, 0, 8, 8);
+            g.fillRect (0, 8, 8, 8);
+            return image;
+        }();
+        return tile;
+    }
+
     struct ShadowPieces
     {
         juce::Image topLeft, topRight, bottomLeft, bottomRight, top, bottom, left, right;
@@ -618,10 +640,8 @@ void GenericAppDocument::paint (juce::Graphics& g)
     paintShadow (g, r);
 
     const auto area = r.toFloat();
-    g.setColour (juce::Colour (120, 120, 120));
+    g.setTiledImageFill (getCheckerTile(), r.getX(), r.getY(), 1.0f);
     g.fillRect (r);
-    g.fillCheckerBoard (area, 8.0f, 8.0f, juce::Colour::greyLevel (0.9f).withAlpha (0.4f),
-                        juce::Colour::greyLevel (0.5f).withAlpha (0.4f));
     g.setColour (backgroundColour);
     g.fillRect (r);
 
