@@ -1,15 +1,5 @@
 #include "widgets/KwComponent.h"
 
-void deleteChildrenLastFirst (juce::Component& parent)
-{
-    while (parent.getNumChildComponents() > 0)
-    {
-        auto* child = parent.getChildComponent (parent.getNumChildComponents() - 1);
-        parent.removeChildComponent (child);
-        delete child;
-    }
-}
-
 bool requestCloseOf (juce::Component* component)
 {
     if (auto* closable = dynamic_cast<KwCloseRequest*> (component))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/KwChildOwnership.h"
 #include "widgets/KwCloseRequest.h"
 #include "widgets/KwModelInputCallback.h"
 #include "widgets/KwUpdateComponent.h"
@@ -55,14 +56,7 @@ public:
     template <typename ChildType>
     ChildType* addOwnedChild (std::unique_ptr<ChildType> child, bool makeVisible = true, int zOrder = -1)
     {
-        auto* raw = child.release();
-        if (raw != nullptr)
-        {
-            juce::Component::addChildComponent (raw, zOrder);
-            if (makeVisible)
-                raw->setVisible (true);
-        }
-        return raw;
+        return adoptChild (*this, std::move (child), makeVisible, zOrder);
     }
 
     /** The owner told when this component is closed; not owned, may be null. */
@@ -89,9 +83,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwComponent)
 };
-
-/** Removes and deletes every child of parent, last first, until none is left. The loop re-reads
-    the child count on each turn, so a child whose destructor removes siblings is handled and every
-    child is deleted exactly once.
-*/
-void deleteChildrenLastFirst (juce::Component& parent);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/KwChildOwnership.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -18,14 +20,7 @@ public:
     template <typename ChildType>
     ChildType* addOwnedChild (std::unique_ptr<ChildType> child, bool makeVisible = true, int zOrder = -1)
     {
-        auto* raw = child.release();
-        if (raw != nullptr)
-        {
-            juce::Component::addChildComponent (raw, zOrder);
-            if (makeVisible)
-                raw->setVisible (true);
-        }
-        return raw;
+        return adoptChild (*this, std::move (child), makeVisible, zOrder);
     }
 
 private:

@@ -48,6 +48,65 @@ void clearImageResourceRegistry()
     getImageResourceRegistry().clear();
 }
 
+int32_t embeddedResourceNameHash (const char* name)
+{
+    uint32_t hash = 0;   // unsigned, so the wrap-around is defined
+    for (const char* c = name; c != nullptr && *c != 0; ++c)
+        hash = hash * 31u + (uint32_t) (int32_t) (signed char) *c;
+    return (int32_t) hash;
+}
+
+namespace
+{
+    struct NamedResource
+    {
+        int32_t hash;
+        juce::String name;
+        const void* data;
+        int byteCount;
+    };
+
+    struct NamedResourceTable
+    {
+        juce::CriticalSection lock;
+        std::vector<NamedResource> entries;
+    };
+
+    NamedResourceTable& namedResources()
+    {
+        static NamedResourceTable table;
+        return table;
+    }
+}
+
+void addEmbeddedResource (const juce::String& name, const void* data, int byteCount)
+{
+    auto& table = namedResources();
+    const juce::ScopedLock sl (table.lock);
+    for (const auto& r : table.entries)
+        if (r.name == name)
+            return;
+    table.entries.push_back ({ embeddedResourceNameHash (name.toRawUTF8()), name, data, byteCount });
+}
+
+const void* lookupEmbeddedResource (const char* name, int& byteCount)
+{
+    byteCount = 0;
+    if (name == nullptr)
+        return nullptr;
+
+    const auto hash = embeddedResourceNameHash (name);
+    auto& table = namedResources();
+    const juce::ScopedLock sl (table.lock);
+    for (const auto& r : table.entries)
+        if (r.hash == hash && r.name == juce::String (juce::CharPointer_UTF8 (name)))
+        {
+            byteCount = r.byteCount;
+            return r.data;
+        }
+    return nullptr;
+}
+
 juce::Image getInterfaceImage (const juce::String& name)
 {
     const auto entry = getImageResourceRegistry().find (name);

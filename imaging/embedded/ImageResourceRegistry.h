@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,19 @@ ImageResourceRegistry& getImageResourceRegistry();
 
 /** Frees the registry's lists (not the picture bytes). */
 void clearImageResourceRegistry();
+
+/** The hash by which the named-resource table knows a name: starting from 0, for each byte of
+    the UTF-8 name taken as a signed 8-bit value, hash = hash * 31 + byte, wrapping in 32 bits. */
+int32_t embeddedResourceNameHash (const char* name);
+
+/** Enters one named resource (the application icon, the entitlements list) into the process-wide
+    named-resource table; the bytes are not owned. A name already present is ignored. */
+void addEmbeddedResource (const juce::String& name, const void* data, int byteCount);
+
+/** The named resource called name: its bytes, with byteCount set to their number; null with
+    byteCount 0 when no resource has that name. Resources are found by their name's hash and the
+    name is then compared, so a different name with the same hash never returns another's bytes. */
+const void* lookupEmbeddedResource (const char* name, int& byteCount);
 
 /** The embedded picture called name, decoded once through juce::ImageCache from memory and shared
     afterwards; a null image (which draws nothing) when no picture has that name. Message thread. */

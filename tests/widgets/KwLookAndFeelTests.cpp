@@ -103,6 +103,35 @@ TEST (KwMainLookAndFeel, MenuItemsUseAFiveQuarterHeightLeftBorderAndBothLooksDif
         window.drawMenuBarItem (g, 60, 20, 0, "File", true, false, true, menuBar);
     }
     EXPECT_EQ (bar.getPixelAt (1, 1), juce::Colour (64, 64, 64));
+
+    // A menu of each look, for the eye: plain, highlighted, ticked, inactive, shortcut, separator, sub-menu.
+    juce::Image menus (juce::Image::ARGB, 420, 6 * 22 + 4, true);
+    {
+        juce::Graphics g (menus);
+        int column = 0;
+        for (auto* lf : { static_cast<juce::LookAndFeel*> (&main), static_cast<juce::LookAndFeel*> (&window) })
+        {
+            const juce::Rectangle<int> area (column * 210, 0, 200, menus.getHeight());
+            g.setColour (juce::Colour (64, 64, 64));
+            g.fillRect (area);
+            int y = 2;
+            const auto item = [&] (const char* text, bool separator, bool active, bool highlighted, bool ticked,
+                                   bool subMenu, const char* shortcut)
+            {
+                lf->drawPopupMenuItem (g, { area.getX(), y, 200, separator ? 10 : 22 }, separator, active, highlighted,
+                                       ticked, subMenu, text, shortcut, nullptr, nullptr);
+                y += separator ? 10 : 22;
+            };
+            item ("Open...", false, true, false, false, false, "Ctrl+O");
+            item ("Save Photo...", false, true, true, false, false, "Ctrl+S");
+            item ("", true, true, false, false, false, "");
+            item ("Show Tooltips", false, true, false, true, false, "");
+            item ("Undo", false, false, false, false, false, "Ctrl+Z");
+            item ("Send To", false, true, false, false, true, "");
+            ++column;
+        }
+    }
+    WidgetTest::writeSnapshot (menus, "popup_menus.png");
 }
 
 TEST (KwSharedLookAndFeels, OneInstancePerClassDestroyedAtShutdownAndResetAsDefault)

@@ -45,3 +45,13 @@ namespace WidgetTest
         std::vector<juce::String> events;   // "begin:<name>", "end:<name>", "changed:<name>"
     };
 }
+
+namespace WidgetTest
+{
+    /** Makes sure the pictures the kit draws exist in the registry: the program's own embedded
+        pictures when this test program is linked with them, and for any name still missing a plain
+        stand-in of the same size (so layout and state tests see real sizes either way).
+        @returns true when the program's own pictures were registered
+    */
+    bool ensureKitPictures();
+}

@@ -1,0 +1,38 @@
+#include "widgets/KwInputCloseComponent.h"
+
+#include "widgets/KwWorkspaceController.h"
+
+KwInputCloseComponent::KwInputCloseComponent (const juce::String& name)
+    : KwComponent (name)
+{
+    if (auto* controller = KwWorkspaceController::getInstance())
+        controller->beginModal (this, false);
+}
+
+KwInputCloseComponent::~KwInputCloseComponent()
+{
+    deleteOwnedChildren();
+}
+
+void KwInputCloseComponent::requestClose()
+{
+    if (auto* controller = KwWorkspaceController::getInstance())
+        controller->endModal (this);
+    else if (isCurrentlyModal (false))
+        exitModalState (0);
+
+    if (auto* callback = getModelInputCallback())
+        callback->inputClosed (this);
+
+    delete this;
+}
+
+void KwInputCloseComponent::inputAttemptWhenModal()
+{
+    juce::Component::SafePointer<KwInputCloseComponent> self (this);
+    juce::MessageManager::callAsync ([self]
+    {
+        if (self != nullptr)
+            self->requestClose();
+    });
+}
