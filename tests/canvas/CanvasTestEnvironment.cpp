@@ -1,3 +1,9 @@
+#include "imaging/embedded/ImageResourceRegistry.h"
+
+#if MORVANE_HAS_UI_PICTURES
+ #include "assets/EmbeddedImages.h"
+#endif
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,8 +15,20 @@ namespace
     class GuiEnvironment : public testing::Environment
     {
     public:
-        void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-        void TearDown() override { gui.reset(); }
+        void SetUp() override
+        {
+            gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+           #if MORVANE_HAS_UI_PICTURES
+            if (getImageResourceRegistry().size() == 0)
+                registerEmbeddedImages();
+           #endif
+        }
+
+        void TearDown() override
+        {
+            juce::ImageCache::releaseUnusedImages();
+            gui.reset();
+        }
 
     private:
         std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
