@@ -2,6 +2,8 @@
 
 #include "widgets/KwActivityContainer.h"
 
+#include <thread>
+
 namespace { constexpr int baseRed = 0x20; }
 
 TEST (PreviewRenderControl, RendersOnAWorkerAndHandsBackToTheCanvas)
@@ -57,9 +59,10 @@ TEST (PreviewRenderControl, QuitDuringARenderJoinsTheWorkerAndDropsItsMessage)
 
     // The render ends while the controller is being torn down.
     auto* layer = workspace->layer;
-    juce::Thread::launch ([layer] { juce::Thread::sleep (50); layer->holdRenders = false; layer->gate.signal(); });
+    std::thread releaser ([layer] { juce::Thread::sleep (50); layer->holdRenders = false; layer->gate.signal(); });
 
     workspace.reset();
+    releaser.join();
 
     // The completion the worker posted finds nobody and does nothing.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
