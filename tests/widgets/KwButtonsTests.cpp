@@ -50,7 +50,16 @@ namespace
         return out;
     }
 
-    bool isTurquoiseish (juce::Colour c) { return c.getBlue() > 150 && c.getRed() < 120; }
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
 }
 
 TEST (KwLabel, NameTextAndTextWidth)
@@ -85,12 +94,15 @@ TEST (KwCheckbox, EachClickTogglesFirstThenReportsAndPressingShowsTheOppositeSta
     EXPECT_EQ (receiver.states, (std::vector<bool> { true, false }));
     EXPECT_FALSE (box.isChecked());
 
+    // The square of the box's height at the left shows the state; pressing shows the opposite.
+    const auto square = [&box] { return box.createComponentSnapshot ({ 0, 0, 31, 31 }); };
+    const auto uncheckedLook = square();
     box.setChecked (true);   // silent
     EXPECT_EQ (receiver.names.size(), 2);
-    const auto centreOfBox = [&box] { return box.createComponentSnapshot (box.getLocalBounds()).getPixelAt (15, 15); };
-    EXPECT_TRUE (isTurquoiseish (centreOfBox()));
+    const auto checkedLook = square();
+    EXPECT_FALSE (samePixels (uncheckedLook, checkedLook));
     press (box.getBox());
-    EXPECT_FALSE (isTurquoiseish (centreOfBox()));   // unchecked picture while held down
+    EXPECT_TRUE (samePixels (square(), uncheckedLook));
     release (box.getBox());
     EXPECT_FALSE (box.isChecked());
 
@@ -112,11 +124,14 @@ TEST (KwCheckbox, SnapshotsWithCaption)
             box.setBounds (size);
             box.setChecked (checked);
             auto image = box.createComponentSnapshot (box.getLocalBounds());
-            // The picture is drawn in the square at the left, never under the caption.
-            for (int x = size.getHeight() + 1; x < size.getWidth(); ++x)
-                for (int y = 0; y < size.getHeight(); ++y)
-                    ASSERT_FALSE (isTurquoiseish (image.getPixelAt (x, y))) << x << "," << y;
-            EXPECT_EQ (checked, isTurquoiseish (image.getPixelAt (size.getHeight() / 2, size.getHeight() / 2)));
+            // The picture stays in the square of the box's height at the left, never under the
+            // caption: right of it both states look the same.
+            box.setChecked (! checked);
+            const auto other = box.createComponentSnapshot (box.getLocalBounds());
+            const juce::Rectangle<int> caption (size.getHeight() + 1, 0, size.getWidth() - size.getHeight() - 1, size.getHeight());
+            EXPECT_TRUE (samePixels (image.getClippedImage (caption), other.getClippedImage (caption)));
+            const juce::Rectangle<int> picture (0, 0, size.getHeight(), size.getHeight());
+            EXPECT_FALSE (samePixels (image.getClippedImage (picture), other.getClippedImage (picture)));
             parts.push_back (image);
         }
     WidgetTest::writeSnapshot (sheet (parts), ownPictures ? "checkbox_with_caption.png" : "checkbox_with_caption_standins.png");

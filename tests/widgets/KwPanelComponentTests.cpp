@@ -26,20 +26,30 @@ TEST (KwPanelComponent, FillBandsAndInsetsArePlacedAndFollowResizes)
     ASSERT_NE (container, nullptr);
     EXPECT_EQ (container->getName(), "mainContainer");
 
+    const auto boundsOf = [] (KwPanelComponent& p, const juce::String& name)
+    {
+        auto* c = p.getChildComponent (0);
+        for (auto* child : c->getChildren())
+            if (child->getName() == name)
+                return child->getBounds();
+        return juce::Rectangle<int>();
+    };
+    EXPECT_EQ (boundsOf (*panel, "topInsetImgComp"), juce::Rectangle<int> (3, 30, 594, 27));
+    EXPECT_EQ (boundsOf (*panel, "centerInsetImgComp"), juce::Rectangle<int> (3, 27, 594, 146));
+
     auto snapshot = panel->createComponentSnapshot (panel->getLocalBounds());
     EXPECT_EQ (snapshot.getPixelAt (5, 27), centreFill);
     EXPECT_EQ (snapshot.getPixelAt (594, 172), centreFill);
     EXPECT_NE (snapshot.getPixelAt (5, 173), centreFill);     // bottom band from y 173
-    EXPECT_NE (snapshot.getPixelAt (3, 100), centreFill);     // the inset strips at x 3-4 and 595-596
-    EXPECT_NE (snapshot.getPixelAt (596, 100), centreFill);
     EXPECT_EQ (snapshot.getPixelAt (1, 100).getAlpha(), 255); // band ends in the outer 3 pixels
 
     panel->setSize (300, 150);
+    EXPECT_EQ (boundsOf (*panel, "centerInsetImgComp"), juce::Rectangle<int> (3, 27, 294, 96));
     snapshot = panel->createComponentSnapshot (panel->getLocalBounds());
     EXPECT_EQ (snapshot.getPixelAt (294, 122), centreFill);
-    EXPECT_NE (snapshot.getPixelAt (296, 100), centreFill);
 
     auto footer = builtPanel (true, 600, 200);
+    EXPECT_EQ (boundsOf (*footer, "centerInsetImgComp"), juce::Rectangle<int> (3, 27, 594, 136));
     snapshot = footer->createComponentSnapshot (footer->getLocalBounds());
     EXPECT_EQ (snapshot.getPixelAt (300, 162), centreFill);
     EXPECT_NE (snapshot.getPixelAt (300, 165), centreFill);   // the body band shows above the bottom band
