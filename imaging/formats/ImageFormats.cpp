@@ -2,8 +2,12 @@
 
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JraFormat.h"
+#include "imaging/formats/JuceImageConversion.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/formats/PngFormat.h"
+#include "platform/AtomicFileWriter.h"
+
+#include <functional>
 
 namespace
 {
@@ -76,47 +80,110 @@ juce::Image loadImageFromMemory (const void* data, size_t numBytes)
     return loadImageFromStream (stream);
 }
 
+KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties)
+{
+    juce::NamedValueSet decoded;
+    KwRef<KwImageRgbaBytes> picture;
+    auto* format = findImageFormatForStream (input);
+
+    if (dynamic_cast<PNGImageFormat*> (format) != nullptr)
+    {
+        picture = PNGImageFormat::decodePicture (input, decoded);
+    }
+    else if (dynamic_cast<JPEGImageFormat*> (format) != nullptr)
+    {
+        picture = JPEGImageFormat::decodePicture (input, decoded);
+    }
+    else if (dynamic_cast<RAWJuceImageFormat*> (format) != nullptr)
+    {
+        picture = RAWJuceImageFormat::decodePicture (input);
+    }
+    else if (format != nullptr)
+    {
+        const auto image = format->decodeImage (input);
+
+        if (image.isValid())
+        {
+            picture = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes (image));
+            decoded = *image.getProperties();
+
+            if (! picture->isValid())
+                picture.reset();
+        }
+    }
+
+    if (properties != nullptr)
+        *properties = picture != nullptr ? decoded : juce::NamedValueSet();
+
+    return picture;
+}
+
+KwRef<KwImageRgbaBytes> loadPictureFromMemory (const void* data, size_t numBytes, juce::NamedValueSet* properties)
+{
+    if (properties != nullptr)
+        properties->clear();
+
+    if (data == nullptr || numBytes < 5)
+        return {};
+
+    juce::MemoryInputStream stream (data, numBytes, false);
+    return loadPictureFromStream (stream, properties);
+}
+
 KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValueSet* properties)
 {
     if (properties != nullptr)
         properties->clear();
 
-    const auto image = loadImageFromFile (file);
+    juce::FileInputStream stream (file);
 
-    if (! image.isValid())
+    if (! stream.openedOk())
         return nullptr;
 
-    auto picture = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (image));
-
-    if (picture == nullptr || ! picture->isValid())
-        return nullptr;
-
-    if (properties != nullptr)
-        *properties = *image.getProperties();
-
-    return picture;
+    juce::BufferedInputStream buffered (stream, 65536);
+    return loadPictureFromStream (buffered, properties);
 }
 
-bool writeImageToFile (const juce::Image& image, const juce::File& file)
+namespace
 {
-    auto* format = findImageFormatForFileExtension (file);
+    using StreamWriter = std::function<bool (juce::OutputStream&)>;
 
-    if (format == nullptr || dynamic_cast<juce::GIFImageFormat*> (format) != nullptr || ! image.isValid())
-        return false;
-
-    juce::TemporaryFile temp (file);
-
+    juce::Result writeThroughFormat (const juce::File& file, bool validPicture,
+                                     const std::function<StreamWriter (juce::ImageFileFormat&)>& writerFor)
     {
-        juce::FileOutputStream out (temp.getFile());
+        auto* format = findImageFormatForFileExtension (file);
 
-        if (! out.openedOk() || ! format->writeImageToStream (image, out))
-            return false;
+        if (format == nullptr || dynamic_cast<juce::GIFImageFormat*> (format) != nullptr)
+            return juce::Result::fail ("Cannot write " + file.getFullPathName() + ": unknown picture format \""
+                                       + file.getFileExtension() + "\"");
 
-        out.flush();
+        if (! validPicture)
+            return juce::Result::fail ("Cannot write " + file.getFullPathName() + ": the picture is empty");
 
-        if (out.getStatus().failed())
-            return false;
+        return AtomicFileWriter::write (file, writerFor (*format), "the picture could not be encoded");
     }
+}
 
-    return temp.overwriteTargetFileWithTemporary();
+juce::Result writePictureToFile (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties, const juce::File& file)
+{
+    return writeThroughFormat (file, picture.isValid(), [&] (juce::ImageFileFormat& format) -> StreamWriter {
+        if (dynamic_cast<PNGImageFormat*> (&format) != nullptr)
+            return [&] (juce::OutputStream& out) { return PNGImageFormat::writePicture (picture, properties, out); };
+
+        if (dynamic_cast<JPEGImageFormat*> (&format) != nullptr)
+            return [&] (juce::OutputStream& out) { return JPEGImageFormat().writePicture (picture, properties, out); };
+
+        return [&] (juce::OutputStream& out) {
+            auto image = toSoftwareImage (picture, true);
+            *image.getProperties() = properties;
+            return image.isValid() && format.writeImageToStream (image, out);
+        };
+    });
+}
+
+juce::Result writeImageToFile (const juce::Image& image, const juce::File& file)
+{
+    return writeThroughFormat (file, image.isValid(), [&] (juce::ImageFileFormat& format) -> StreamWriter {
+        return [&] (juce::OutputStream& out) { return format.writeImageToStream (image, out); };
+    });
 }

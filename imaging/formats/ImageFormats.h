@@ -4,7 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-class KwImageRgbaBytes;
+#include "imaging/pixels/KwImageRgbaBytes.h"
 
 /** The picture formats the system decodes and encodes, and the loaders that walk them.
 
@@ -47,8 +47,25 @@ juce::Image loadImageFromFile (const juce::File& file);
 */
 juce::Image loadImageFromMemory (const void* data, size_t numBytes);
 
-/** Opens a picture file as a KwImageRgbaBytes, handing back the decoded picture's properties
-    ("resX", "resY", the kept JPEG markers ...).
+/** Decodes a picture straight into a KwImageRgbaBytes: PNG, JPEG and JRA with our own decoders
+    (no framework picture on the way), GIF through the framework's decoder.
+
+    This is the program's own load path; every rule of the readers holds (size cap before any
+    allocation, truncation rule, cost bounded by what the stream holds: see PNGImageFormat,
+    JPEGImageFormat, RAWJuceImageFormat).
+
+    @param input       the stream, at the file's first byte
+    @param properties  when not null, receives the decoded properties ("resX", "resY", the kept
+                       JPEG markers ...); cleared on failure
+    @returns the picture, or null when no format understands the stream, the decoder refuses it
+             or memory runs out
+*/
+KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties = nullptr);
+
+/** loadPictureFromStream over bytes in memory; null for a null pointer or fewer than 5 bytes. */
+KwRef<KwImageRgbaBytes> loadPictureFromMemory (const void* data, size_t numBytes, juce::NamedValueSet* properties = nullptr);
+
+/** Opens a picture file as a KwImageRgbaBytes (see loadPictureFromStream), reading it in pieces.
 
     @param file        the picture file (PNG, JPEG, GIF or JRA, found by content)
     @param properties  when not null, receives the decoded properties (cleared on failure)
@@ -57,11 +74,19 @@ juce::Image loadImageFromMemory (const void* data, size_t numBytes);
 */
 KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValueSet* properties = nullptr);
 
-/** Writes a picture to a file in the format its extension names (png, jpg / jpeg, jra).
+/** Writes one of our pictures to a file in the format its extension names (png: RGBA, jpg /
+    jpeg: at the default quality, jra), with the resolution and kept markers of properties.
 
-    The bytes go to a temporary file in the same folder, which then replaces the target, so a
-    failed write leaves an existing file as it was. JPEG is written at the default quality.
+    The program's own save path: the encoders read the picture's rows in place. The file is
+    written through AtomicFileWriter: an existing file is replaced only by a complete, synced
+    new one, a folder is never replaced, and a failure leaves the target as it was.
 
-    @returns false for an unknown extension, a null picture or any failed write
+    @returns ok, or a failed result whose message names the file and says why (unknown
+             extension, empty picture, the system's reason for a failed write)
 */
-bool writeImageToFile (const juce::Image& image, const juce::File& file);
+juce::Result writePictureToFile (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties, const juce::File& file);
+
+/** Writes a framework picture, with its own properties, as writePictureToFile does.
+    @returns ok, or a failed result naming the file and the reason
+*/
+juce::Result writeImageToFile (const juce::Image& image, const juce::File& file);

@@ -1,6 +1,8 @@
 #include "imaging/formats/JpegFormat.h"
 
 #include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/JuceImageConversion.h"
+#include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/PixelLimits.h"
 
@@ -44,12 +46,19 @@ namespace
     // (each scan costs a pass over the whole coefficient buffer).
     constexpr int maxProgressiveScans = 500;
 
-    void onJpegProgress (j_common_ptr cinfo)
-    {
-        if (cinfo->is_decompressor
-             && reinterpret_cast<j_decompress_ptr> (cinfo)->input_scan_number > maxProgressiveScans)
-            cinfo->err->error_exit (cinfo);
-    }
+    // The cost rules of the class notes: a complete file spends at least one bit on every block
+    // (two in a single scan); what it may make the decoder do is counted against its size.
+    constexpr std::int64_t maxBlocksPerByteMultiScan = 8;
+    constexpr std::int64_t maxBlocksPerByteSingleScan = 64;
+    constexpr std::int64_t maxBlockPassesPerByte = 1024;
+
+    // The truncation rule: data must reach this part of the rows.
+    constexpr int minRowFractionDenominator = 8;
+
+    constexpr std::size_t sourceBufferBytes = 65536;
+
+    // A stream of unknown length is read into memory, but never more than this.
+    constexpr std::int64_t maxUnknownStreamBytes = PixelLimits::maxPixels * 4;
 
     //==============================================================================
     /** Plain data that lives in the caller's frame, so nothing in it is skipped by a jump. */
@@ -58,18 +67,85 @@ namespace
         jpeg_decompress_struct cinfo;
         JpegErrorManager err;
         jpeg_progress_mgr progress;
+        jpeg_source_mgr source;
         bool created = false;
 
-        const unsigned char* data = nullptr;
-        unsigned long size = 0;
+        juce::InputStream* input = nullptr;
+        juce::HeapBlock<JOCTET> buffer;
+        std::int64_t bytesRead = 0;
+        std::int64_t streamBytes = -1;      // what the stream holds from the start, when known
+        bool dataEnded = false;
+        int maxScans = maxProgressiveScans;
 
         bool cmyk = false;          // the library delivers C, M, Y, K
         bool inkInverted = false;   // Adobe files store 255 - ink
 
-        std::uint8_t* pixels = nullptr;     // the destination picture's memory (3-byte pixels)
-        std::size_t lineStride = 0;
+        KwImageRgbaBytes* picture = nullptr;
     };
 
+    JpegReadState& stateOf (j_common_ptr cinfo)
+    {
+        return *static_cast<JpegReadState*> (cinfo->client_data);
+    }
+
+    void onJpegProgress (j_common_ptr cinfo)
+    {
+        if (cinfo->is_decompressor
+             && reinterpret_cast<j_decompress_ptr> (cinfo)->input_scan_number > stateOf (cinfo).maxScans)
+            cinfo->err->error_exit (cinfo);
+    }
+
+    //==============================================================================
+    void initSource (j_decompress_ptr) {}
+    void termSource (j_decompress_ptr) {}
+
+    boolean fillSource (j_decompress_ptr cinfo)
+    {
+        auto& state = stateOf (reinterpret_cast<j_common_ptr> (cinfo));
+        const int got = state.dataEnded ? 0 : state.input->read (state.buffer, (int) sourceBufferBytes);
+
+        if (got > 0)
+        {
+            state.bytesRead += got;
+            state.source.next_input_byte = state.buffer;
+            state.source.bytes_in_buffer = (size_t) got;
+            return TRUE;
+        }
+
+        // The truncation rule, applied where the end is met so that the rest is never decoded.
+        const auto rowsReached = cinfo->input_scan_number <= 1 ? cinfo->input_iMCU_row : cinfo->total_iMCU_rows;
+
+        if ((std::int64_t) rowsReached * minRowFractionDenominator < (std::int64_t) cinfo->total_iMCU_rows)
+            cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
+
+        // As the library's own sources do: an inserted end-of-image marker, so the rest decodes
+        // to the deterministic fill.
+        state.dataEnded = true;
+        state.buffer[0] = 0xff;
+        state.buffer[1] = JPEG_EOI;
+        state.source.next_input_byte = state.buffer;
+        state.source.bytes_in_buffer = 2;
+        return TRUE;
+    }
+
+    void skipSource (j_decompress_ptr cinfo, long numBytes)
+    {
+        auto& source = *cinfo->src;
+
+        if (numBytes <= 0)
+            return;
+
+        while (numBytes > (long) source.bytes_in_buffer)
+        {
+            numBytes -= (long) source.bytes_in_buffer;
+            fillSource (cinfo);
+        }
+
+        source.next_input_byte += numBytes;
+        source.bytes_in_buffer -= (size_t) numBytes;
+    }
+
+    //==============================================================================
     bool readJpegHeader (JpegReadState* state)
     {
         auto& cinfo = state->cinfo;
@@ -80,11 +156,20 @@ namespace
         cinfo.err = &state->err.pub;
         jpeg_create_decompress (&cinfo);
         state->created = true;
+        cinfo.client_data = state;
 
         state->progress.progress_monitor = onJpegProgress;
         cinfo.progress = &state->progress;
 
-        jpeg_mem_src (&cinfo, state->data, state->size);
+        state->source.init_source = initSource;
+        state->source.fill_input_buffer = fillSource;
+        state->source.skip_input_data = skipSource;
+        state->source.resync_to_restart = jpeg_resync_to_restart;
+        state->source.term_source = termSource;
+        state->source.next_input_byte = nullptr;
+        state->source.bytes_in_buffer = 0;
+        cinfo.src = &state->source;
+
         jpeg_save_markers (&cinfo, JPEG_COM, 0xffff);
 
         for (int m = 0; m < 16; ++m)
@@ -94,12 +179,57 @@ namespace
 
         state->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
         state->inkInverted = state->cmyk && cinfo.saw_Adobe_marker;
-        cinfo.out_color_space = state->cmyk ? JCS_CMYK : JCS_RGB;
+        cinfo.out_color_space = state->cmyk ? JCS_CMYK : JCS_EXT_ARGB;
 
         jpeg_calc_output_dimensions (&cinfo);
-        return PixelLimits::isAcceptableSize (cinfo.output_width, cinfo.output_height);
+
+        if (! PixelLimits::isAcceptableSize (cinfo.output_width, cinfo.output_height))
+            return false;
+
+        std::int64_t blocks = 0;
+
+        for (int c = 0; c < cinfo.num_components; ++c)
+            blocks += (std::int64_t) cinfo.comp_info[c].width_in_blocks * (std::int64_t) cinfo.comp_info[c].height_in_blocks;
+
+        const bool multiScan = jpeg_has_multiple_scans (&cinfo);
+        const auto bytes = state->streamBytes;
+
+        if (blocks <= 0 || blocks > bytes * (multiScan ? maxBlocksPerByteMultiScan : maxBlocksPerByteSingleScan))
+            return false;
+
+        state->maxScans = (int) juce::jlimit<std::int64_t> (1, maxProgressiveScans, bytes * maxBlockPassesPerByte / blocks);
+        return true;
     }
 
+    void convertInkRow (const std::uint8_t* __restrict src, std::uint8_t* __restrict dest, int width, bool inkInverted)
+    {
+        if (inkInverted)
+        {
+            for (int x = 0; x < width; ++x, src += 4, dest += 4)
+            {
+                const int k = src[3];
+                dest[0] = 255;
+                dest[1] = (std::uint8_t) PixelColour::div255 (src[0] * k);
+                dest[2] = (std::uint8_t) PixelColour::div255 (src[1] * k);
+                dest[3] = (std::uint8_t) PixelColour::div255 (src[2] * k);
+            }
+        }
+        else
+        {
+            for (int x = 0; x < width; ++x, src += 4, dest += 4)
+            {
+                const int k = 255 - src[3];
+                dest[0] = 255;
+                dest[1] = (std::uint8_t) PixelColour::div255 ((255 - src[0]) * k);
+                dest[2] = (std::uint8_t) PixelColour::div255 ((255 - src[1]) * k);
+                dest[3] = (std::uint8_t) PixelColour::div255 ((255 - src[2]) * k);
+            }
+        }
+    }
+
+    /** Decodes every row into the picture: RGB output lands in place (the library writes alpha,
+        red, green, blue), CMYK goes through one scratch row.
+    */
     bool readJpegRows (JpegReadState* state)
     {
         auto& cinfo = state->cinfo;
@@ -109,50 +239,40 @@ namespace
 
         jpeg_start_decompress (&cinfo);
 
-        const int components = state->cmyk ? 4 : 3;
-
-        if (cinfo.output_components != components)
+        if (cinfo.output_components != 4)
             return false;
 
-        JSAMPARRAY scanline = (*cinfo.mem->alloc_sarray) (reinterpret_cast<j_common_ptr> (&cinfo), JPOOL_IMAGE,
-                                                          cinfo.output_width * (JDIMENSION) components, 1);
+        auto& picture = *state->picture;
         const auto width = (int) cinfo.output_width;
+        constexpr int maxRowsPerCall = 16;
+
+        JSAMPARRAY scratch = nullptr;
+
+        if (state->cmyk)
+            scratch = (*cinfo.mem->alloc_sarray) (reinterpret_cast<j_common_ptr> (&cinfo), JPOOL_IMAGE,
+                                                  cinfo.output_width * 4, 1);
 
         while (cinfo.output_scanline < cinfo.output_height)
         {
-            const auto y = cinfo.output_scanline;
+            const auto y = (int) cinfo.output_scanline;
 
-            if (jpeg_read_scanlines (&cinfo, scanline, 1) != 1)
+            if (scratch != nullptr)
+            {
+                if (jpeg_read_scanlines (&cinfo, scratch, 1) != 1)
+                    return false;
+
+                convertInkRow (scratch[0], picture.getRowPointer (y), width, state->inkInverted);
+                continue;
+            }
+
+            JSAMPROW rows[maxRowsPerCall];
+            const int count = juce::jmin (maxRowsPerCall, (int) cinfo.output_height - y);
+
+            for (int i = 0; i < count; ++i)
+                rows[i] = picture.getRowPointer (y + i);
+
+            if (jpeg_read_scanlines (&cinfo, rows, (JDIMENSION) count) == 0)
                 return false;
-
-            const std::uint8_t* __restrict src = scanline[0];
-            auto* __restrict dest = reinterpret_cast<juce::PixelRGB*> (state->pixels + (std::size_t) y * state->lineStride);
-
-            if (! state->cmyk)
-            {
-                for (int x = 0; x < width; ++x, src += 3)
-                    dest[x].setARGB (255, src[0], src[1], src[2]);
-            }
-            else if (state->inkInverted)
-            {
-                for (int x = 0; x < width; ++x, src += 4)
-                {
-                    const int k = src[3];
-                    dest[x].setARGB (255, (std::uint8_t) PixelColour::div255 (src[0] * k),
-                                          (std::uint8_t) PixelColour::div255 (src[1] * k),
-                                          (std::uint8_t) PixelColour::div255 (src[2] * k));
-                }
-            }
-            else
-            {
-                for (int x = 0; x < width; ++x, src += 4)
-                {
-                    const int k = 255 - src[3];
-                    dest[x].setARGB (255, (std::uint8_t) PixelColour::div255 ((255 - src[0]) * k),
-                                          (std::uint8_t) PixelColour::div255 ((255 - src[1]) * k),
-                                          (std::uint8_t) PixelColour::div255 ((255 - src[2]) * k));
-                }
-            }
         }
 
         return true;
@@ -198,6 +318,84 @@ namespace
             properties.set ("markerCount", count);
     }
 
+    /** A JFIF density in dots per centimetre as dots per inch, rounded, within the field's range. */
+    int perCentimetreToDpi (unsigned int density)
+    {
+        return (int) juce::jlimit (1.0, 65535.0, std::floor ((double) density * 2.54 + 0.5));
+    }
+
+    void setResolution (const jpeg_decompress_struct& cinfo, juce::NamedValueSet& properties)
+    {
+        int resX = 72, resY = 72;
+
+        if (cinfo.saw_JFIF_marker && cinfo.X_density > 1 && cinfo.Y_density > 1)
+        {
+            if (cinfo.density_unit == 1)
+            {
+                resX = cinfo.X_density;
+                resY = cinfo.Y_density;
+            }
+            else if (cinfo.density_unit == 2)
+            {
+                resX = perCentimetreToDpi (cinfo.X_density);
+                resY = perCentimetreToDpi (cinfo.Y_density);
+            }
+        }
+
+        properties.set ("resX", resX);
+        properties.set ("resY", resY);
+    }
+
+    KwRef<KwImageRgbaBytes> decodeFromStream (juce::InputStream& input, std::int64_t streamBytes, juce::NamedValueSet& properties)
+    {
+        const auto startPosition = input.getPosition();
+
+        if (streamBytes <= 16)
+            return {};
+
+        auto state = std::make_unique<JpegReadState>();
+        setUpErrorManager (state->err);
+        state->input = &input;
+        state->streamBytes = streamBytes;
+        state->buffer.malloc (sourceBufferBytes);
+
+        KwRef<KwImageRgbaBytes> picture;
+
+        if (readJpegHeader (state.get()))
+        {
+            picture = KwImageRgbaBytes::create ((int) state->cinfo.output_width, (int) state->cinfo.output_height);
+            state->picture = picture.get();
+
+            bool decoded = picture != nullptr && readJpegRows (state.get());
+
+            if (decoded)
+            {
+                properties.set ("originalImageHadAlpha", false);
+                keepMarkers (*state, properties);
+                decoded = finishJpeg (state.get());
+            }
+
+            if (decoded)
+            {
+                setResolution (state->cinfo, properties);
+
+                const auto consumed = state->dataEnded ? state->bytesRead
+                                                       : state->bytesRead - (std::int64_t) state->source.bytes_in_buffer;
+                input.setPosition (startPosition + consumed);
+            }
+            else
+            {
+                picture.reset();
+                properties.clear();
+            }
+        }
+
+        if (state->created)
+            jpeg_destroy_decompress (&state->cinfo);
+
+        return picture;
+    }
+
     //==============================================================================
     struct KeptMarker
     {
@@ -206,7 +404,7 @@ namespace
         unsigned int length = 0;
     };
 
-    constexpr std::size_t outputBufferSize = 16384;
+    constexpr std::size_t outputBufferSize = 65536;
 
     struct JpegWriteState
     {
@@ -216,11 +414,11 @@ namespace
         bool created = false;
 
         juce::OutputStream* output = nullptr;
-        JOCTET buffer[outputBufferSize];
+        juce::HeapBlock<JOCTET> buffer;
         bool writeFailed = false;
 
-        const std::uint8_t* rows = nullptr;     // packed 8-bit RGB rows
-        int width = 0, height = 0;
+        PixelRows::Source* rows = nullptr;
+        juce::HeapBlock<std::uint8_t> scratch;      // one row
         int quality = 85;
         unsigned int dpiX = 72, dpiY = 72;
         const KeptMarker* markers = nullptr;
@@ -284,10 +482,11 @@ namespace
         state->dest.term_destination = terminateDestination;
         cinfo.dest = &state->dest;
 
-        cinfo.image_width = (JDIMENSION) state->width;
-        cinfo.image_height = (JDIMENSION) state->height;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
+        // Rows arrive as alpha, red, green, blue; the library skips the first byte.
+        cinfo.image_width = (JDIMENSION) state->rows->getWidth();
+        cinfo.image_height = (JDIMENSION) state->rows->getHeight();
+        cinfo.input_components = 4;
+        cinfo.in_color_space = JCS_EXT_XRGB;
         cinfo.write_JFIF_header = TRUE;
         jpeg_set_defaults (&cinfo);
 
@@ -304,11 +503,9 @@ namespace
         for (int i = 0; i < state->numMarkers; ++i)
             jpeg_write_marker (&cinfo, state->markers[i].code, state->markers[i].data, state->markers[i].length);
 
-        const std::size_t rowBytes = (std::size_t) state->width * 3;
-
         while (cinfo.next_scanline < cinfo.image_height)
         {
-            JSAMPROW row = const_cast<JSAMPROW> (state->rows + (std::size_t) cinfo.next_scanline * rowBytes);
+            JSAMPROW row = const_cast<JSAMPROW> (state->rows->getRow ((int) cinfo.next_scanline, state->scratch));
             jpeg_write_scanlines (&cinfo, &row, 1);
         }
 
@@ -340,6 +537,56 @@ namespace
         const auto* bytes = static_cast<const char*> (payload.getData());
         return std::memcmp (bytes, "JFIF\0", 5) == 0 || std::memcmp (bytes, "Adobe", 5) == 0;
     }
+
+    bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
+                               juce::OutputStream& destStream)
+    {
+        const int markerCount = JpegMarkers::getCount (properties);
+
+        // The payload blocks own the bytes the kept-marker list points at (moving a block keeps
+        // its heap buffer).
+        std::vector<juce::MemoryBlock> payloads;
+        std::vector<KeptMarker> markers;
+
+        for (int k = 1; k <= markerCount; ++k)
+        {
+            if (! properties.contains (JpegMarkers::codeKey (k)))
+                break;
+
+            const int code = (int) properties.getWithDefault (JpegMarkers::codeKey (k), 0);
+
+            // Only application and comment markers may be written here; any other code would
+            // break the file's structure.
+            if (! ((code >= JPEG_APP0 && code <= JPEG_APP0 + 15) || code == JPEG_COM))
+                continue;
+
+            payloads.push_back (JpegMarkers::getPayload (properties, k));
+            const auto& payload = payloads.back();
+
+            if (isReplacedHeader (code, payload))
+                continue;
+
+            KeptMarker marker;
+            marker.code = code;
+            marker.data = static_cast<const JOCTET*> (payload.getData());
+            marker.length = (unsigned int) payload.getSize();
+            markers.push_back (marker);
+        }
+
+        auto state = std::make_unique<JpegWriteState>();
+        setUpErrorManager (state->err);
+        state->output = &destStream;
+        state->buffer.malloc (outputBufferSize);
+        state->rows = &rows;
+        state->scratch.malloc ((std::size_t) rows.getWidth() * 4);
+        state->quality = juce::jlimit (0, 100, juce::roundToInt ((quality < 0.0f ? 0.85f : quality) * 100.0f));
+        state->dpiX = jfifDensity (properties.getVarPointer ("resX"));
+        state->dpiY = jfifDensity (properties.getVarPointer ("resY"));
+        state->markers = markers.data();
+        state->numMarkers = (int) markers.size();
+
+        return encodeJpeg (state.get());
+    }
 }
 
 //==============================================================================
@@ -352,73 +599,48 @@ bool JPEGImageFormat::canUnderstand (juce::InputStream& input)
     return input.read (header, 24) == 24 && header[0] == 0xff && header[1] == 0xd8 && header[2] == 0xff;
 }
 
-juce::Image JPEGImageFormat::decodeImage (juce::InputStream& input)
+KwRef<KwImageRgbaBytes> JPEGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties)
 {
-    const auto startPosition = input.getPosition();
-    juce::MemoryOutputStream whole;
-    whole << input;
+    properties.clear();
+    const auto total = input.getTotalLength();
 
-    if (whole.getDataSize() <= 16)
+    if (total >= 0)
+        return decodeFromStream (input, total - input.getPosition(), properties);
+
+    // A stream that cannot say its length is read into memory first, within a bound.
+    juce::MemoryBlock whole;
+
+    if (input.readIntoMemoryBlock (whole, maxUnknownStreamBytes + 1) > (size_t) maxUnknownStreamBytes)
         return {};
 
-    auto state = std::make_unique<JpegReadState>();
-    setUpErrorManager (state->err);
-    state->data = static_cast<const unsigned char*> (whole.getData());
-    state->size = (unsigned long) whole.getDataSize();
+    juce::MemoryInputStream memory (whole, false);
+    return decodeFromStream (memory, (std::int64_t) whole.getSize(), properties);
+}
 
-    juce::Image image;
+juce::Image JPEGImageFormat::decodeImage (juce::InputStream& input)
+{
+    juce::NamedValueSet properties;
+    const auto picture = decodePicture (input, properties);
 
-    if (readJpegHeader (state.get()))
-    {
-        image = juce::Image (juce::Image::RGB, (int) state->cinfo.output_width, (int) state->cinfo.output_height, true);
-        bool decoded = false;
+    if (picture == nullptr)
+        return {};
 
-        if (image.isValid())
-        {
-            juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readWrite);
+    auto image = toSoftwareImage (*picture, false);
 
-            if (bitmap.pixelStride == 3)
-            {
-                state->pixels = bitmap.data;
-                state->lineStride = (std::size_t) bitmap.lineStride;
-                decoded = readJpegRows (state.get());
-            }
-        }
-
-        if (decoded)
-        {
-            auto& properties = *image.getProperties();
-            properties.set ("originalImageHadAlpha", false);
-            properties.set ("resX", 72);
-            properties.set ("resY", 72);
-            keepMarkers (*state, properties);
-            decoded = finishJpeg (state.get());
-        }
-
-        if (decoded)
-        {
-            auto& properties = *image.getProperties();
-            const auto& cinfo = state->cinfo;
-
-            if (cinfo.saw_JFIF_marker && cinfo.density_unit == 1
-                 && cinfo.X_density > 1 && cinfo.Y_density > 1)
-            {
-                properties.set ("resX", (int) cinfo.X_density);
-                properties.set ("resY", (int) cinfo.Y_density);
-            }
-
-            input.setPosition (startPosition + (juce::int64) (cinfo.src->next_input_byte - state->data));
-        }
-        else
-        {
-            image = {};
-        }
-    }
-
-    if (state->created)
-        jpeg_destroy_decompress (&state->cinfo);
+    if (image.isValid())
+        *image.getProperties() = properties;
 
     return image;
+}
+
+bool JPEGImageFormat::writePicture (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties,
+                                    juce::OutputStream& destStream)
+{
+    if (! picture.isValid())
+        return false;
+
+    PixelRows::PictureSource rows (picture, false);
+    return encodeWithProperties (rows, properties, quality, destStream);
 }
 
 bool JPEGImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& destStream)
@@ -426,94 +648,6 @@ bool JPEGImageFormat::writeImageToStream (const juce::Image& image, juce::Output
     if (! image.isValid())
         return false;
 
-    const int width = image.getWidth();
-    const int height = image.getHeight();
-    std::size_t byteCount = 0;
-
-    if (! PixelLimits::checkedByteCount (width, height, 3, byteCount))
-        return false;
-
-    juce::HeapBlock<std::uint8_t> rows;
-    rows.allocate (byteCount, false);
-
-    if (rows == nullptr)
-        return false;
-
-    {
-        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
-        std::uint8_t* out = rows;
-
-        for (int y = 0; y < height; ++y)
-        {
-            if (bitmap.pixelFormat == juce::Image::RGB)
-            {
-                const std::uint8_t* in = bitmap.getLinePointer (y);
-
-                for (int x = 0; x < width; ++x, in += bitmap.pixelStride)
-                {
-                    const auto* p = reinterpret_cast<const juce::PixelRGB*> (in);
-                    *out++ = p->getRed();
-                    *out++ = p->getGreen();
-                    *out++ = p->getBlue();
-                }
-            }
-            else
-            {
-                for (int x = 0; x < width; ++x)
-                {
-                    const auto colour = bitmap.getPixelColour (x, y);
-                    *out++ = colour.getRed();
-                    *out++ = colour.getGreen();
-                    *out++ = colour.getBlue();
-                }
-            }
-        }
-    }
-
-    const auto& properties = *image.getProperties();
-    const int markerCount = JpegMarkers::getCount (properties);
-
-    // The payload blocks own the bytes the kept-marker list points at (moving a block keeps
-    // its heap buffer).
-    std::vector<juce::MemoryBlock> payloads;
-    std::vector<KeptMarker> markers;
-
-    for (int k = 1; k <= markerCount; ++k)
-    {
-        if (! properties.contains (JpegMarkers::codeKey (k)))
-            break;
-
-        const int code = (int) properties.getWithDefault (JpegMarkers::codeKey (k), 0);
-
-        // Only application and comment markers may be written here; any other code would
-        // break the file's structure.
-        if (! ((code >= JPEG_APP0 && code <= JPEG_APP0 + 15) || code == JPEG_COM))
-            continue;
-
-        payloads.push_back (JpegMarkers::getPayload (properties, k));
-        const auto& payload = payloads.back();
-
-        if (isReplacedHeader (code, payload))
-            continue;
-
-        KeptMarker marker;
-        marker.code = code;
-        marker.data = static_cast<const JOCTET*> (payload.getData());
-        marker.length = (unsigned int) payload.getSize();
-        markers.push_back (marker);
-    }
-
-    auto state = std::make_unique<JpegWriteState>();
-    setUpErrorManager (state->err);
-    state->output = &destStream;
-    state->rows = rows;
-    state->width = width;
-    state->height = height;
-    state->quality = juce::jlimit (0, 100, juce::roundToInt ((quality < 0.0f ? 0.85f : quality) * 100.0f));
-    state->dpiX = jfifDensity (properties.getVarPointer ("resX"));
-    state->dpiY = jfifDensity (properties.getVarPointer ("resY"));
-    state->markers = markers.data();
-    state->numMarkers = (int) markers.size();
-
-    return encodeJpeg (state.get());
+    PixelRows::FrameworkImageSource rows (image);
+    return encodeWithProperties (rows, *image.getProperties(), quality, destStream);
 }

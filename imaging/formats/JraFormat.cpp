@@ -1,13 +1,76 @@
 #include "imaging/formats/JraFormat.h"
 
+#include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/PixelLimits.h"
+
+#include <cstring>
 
 namespace
 {
+    constexpr int minRowFractionDenominator = 8;
+
     std::size_t jraRowBytes (int width, bool hasAlpha)
     {
         const auto w = (std::size_t) juce::jmax (1, width);
         return hasAlpha ? 4 * w : (3 * w + 3) & ~(std::size_t) 3;
+    }
+
+    struct JraHeader
+    {
+        int width = 0, height = 0;
+        bool hasAlpha = false;
+        std::size_t rowBytes = 0;
+    };
+
+    /** Reads and checks the header; false when the picture is refused before allocating. */
+    bool readHeader (juce::InputStream& input, JraHeader& header)
+    {
+        char signature[3];
+
+        if (input.read (signature, 3) != 3)
+            return false;
+
+        header.width = input.readInt();
+        header.height = input.readInt();
+        header.hasAlpha = input.readInt() != 0;
+
+        if (! PixelLimits::isAcceptableSize (header.width, header.height) || input.isExhausted())
+            return false;
+
+        header.rowBytes = jraRowBytes (header.width, header.hasAlpha);
+        const auto remaining = input.getNumBytesRemaining();
+
+        return remaining < 0
+            || (std::uint64_t) remaining * minRowFractionDenominator >= (std::uint64_t) header.rowBytes * (std::uint64_t) header.height;
+    }
+
+    /** Reads the rows through readRow (y, destination of rowBytes) until the stream ends.
+        @returns false when the stream ended before the truncation rule's eighth of the rows
+    */
+    template <class RowDestination, class RowDone>
+    bool readRows (juce::InputStream& input, const JraHeader& header, RowDestination&& destination, RowDone&& done)
+    {
+        int wholeRows = 0;
+        bool anyRead = false;
+
+        for (int y = 0; y < header.height; ++y)
+        {
+            auto* row = destination (y);
+            const auto got = input.read (row, (int) header.rowBytes);
+
+            if (got > 0)
+            {
+                anyRead = true;
+                done (y);
+            }
+
+            if (got < (int) header.rowBytes)
+                break;
+
+            ++wholeRows;
+        }
+
+        return anyRead && (std::int64_t) wholeRows * minRowFractionDenominator >= (std::int64_t) header.height;
     }
 }
 
@@ -20,47 +83,68 @@ bool RAWJuceImageFormat::canUnderstand (juce::InputStream& input)
     return input.read (header, 3) == 3 && header[0] == 'J' && header[1] == 'R' && header[2] == 'A';
 }
 
+KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& input)
+{
+    JraHeader header;
+
+    if (! readHeader (input, header))
+        return {};
+
+    auto picture = KwImageRgbaBytes::create (header.width, header.height);
+
+    if (picture == nullptr)
+        return {};
+
+    // Rows are read into one scratch row (zeroed for a short read) and converted into the picture.
+    juce::HeapBlock<std::uint8_t> scratch (header.rowBytes, true);
+    const int width = header.width;
+    int rowsReached = 0;
+
+    const bool ok = readRows (input, header,
+        [&] (int) { std::memset (scratch, 0, header.rowBytes); return scratch.get(); },
+        [&] (int y) {
+            rowsReached = y + 1;
+
+            if (header.hasAlpha)
+                PixelRows::frameworkArgbToStraight (scratch, picture->getRowPointer (y), width);
+            else
+                PixelRows::frameworkRgbToStraight (scratch, picture->getRowPointer (y), width);
+        });
+
+    if (! ok)
+        return {};
+
+    // Rows the stream did not reach: opaque black without alpha (transparent black already).
+    if (! header.hasAlpha)
+    {
+        std::memset (scratch, 0, header.rowBytes);
+
+        for (int y = rowsReached; y < header.height; ++y)
+            PixelRows::frameworkRgbToStraight (scratch, picture->getRowPointer (y), width);
+    }
+
+    return picture;
+}
+
 juce::Image RAWJuceImageFormat::decodeImage (juce::InputStream& input)
 {
-    char signature[3];
+    JraHeader header;
 
-    if (input.read (signature, 3) != 3)
+    if (! readHeader (input, header))
         return {};
 
-    const int width = input.readInt();
-    const int height = input.readInt();
-    const bool hasAlpha = input.readInt() != 0;
-
-    if (! PixelLimits::isAcceptableSize (width, height) || input.isExhausted())
-        return {};
-
-    juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
+    juce::Image image (header.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, header.width, header.height, true);
 
     if (! image.isValid())
         return {};
 
-    const auto rowBytes = jraRowBytes (width, hasAlpha);
-    bool anyRead = false;
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
 
-    {
-        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+    if ((std::size_t) bitmap.lineStride < header.rowBytes)
+        return {};
 
-        if ((std::size_t) bitmap.lineStride < rowBytes)
-            return {};
-
-        for (int y = 0; y < height; ++y)
-        {
-            const auto got = input.read (bitmap.getLinePointer (y), (int) rowBytes);
-
-            if (got > 0)
-                anyRead = true;
-
-            if (got < (int) rowBytes)
-                break;
-        }
-    }
-
-    return anyRead ? image : juce::Image();
+    const bool ok = readRows (input, header, [&] (int y) { return bitmap.getLinePointer (y); }, [] (int) {});
+    return ok ? image : juce::Image();
 }
 
 bool RAWJuceImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& destStream)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/pixels/KwImageRgbaBytes.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The raw "JRA" picture format: a framework picture's pixel memory byte for byte.
@@ -12,8 +14,10 @@
 
     Decoding refuses (null picture) a width or height below 1, a size above
     PixelLimits::maxPixels, and a stream that ends before the first pixel byte; these are
-    checked before the picture is allocated. A stream that ends inside the rows gives the
-    picture with the rows read so far; the rest is cleared (transparent black, or black).
+    checked before the picture is allocated. As for PNG and JPEG, a stream that ends before one
+    eighth of the rows is refused (before allocating when the stream knows its length); one that
+    ends later gives the picture with the rows read so far, the rest cleared (transparent black,
+    or black).
 
     Thread: stateless; any thread.
 */
@@ -32,7 +36,15 @@ public:
     /** True for the extension "jra" in any letter case. */
     bool usesFileExtension (const juce::File& possibleFile) override;
 
-    /** Decodes a JRA stream (positioned at its "JRA"); the null picture on failure. */
+    /** Decodes a JRA stream (positioned at its "JRA") into a new picture of ours (colours
+        un-premultiplied as the framework does it; opaque without alpha). No properties are set.
+        @returns the picture, or null on failure (see the class notes)
+    */
+    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input);
+
+    /** Decodes a JRA stream into a framework picture holding the stored pixel memory unchanged;
+        the null picture on failure.
+    */
     juce::Image decodeImage (juce::InputStream& input) override;
 
     /** Writes the picture's pixel memory: an RGB picture without alpha, any other picture as

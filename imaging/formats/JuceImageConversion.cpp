@@ -1,6 +1,7 @@
 #include "imaging/formats/JuceImageConversion.h"
 
 #include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/KwSmartPtr.h"
 
 #include <cstdint>
@@ -11,6 +12,34 @@ namespace
     /** Our (a, r, g, b) rows to the framework's premultiplied (b, g, r, a), with the float
         factor a / 255.0f and truncation. src and dest may be the same buffer.
     */
+    /** The frame both partial updates share: for every pixel of rect (already clipped to the
+        source) that lies inside a framework ARGB picture, writePixel (x, y, pixel bytes). A null
+        picture or another format is left alone.
+    */
+    template <class WritePixel>
+    void writeRectPixels (juce::Image& image, const KwFloatRect& rect, WritePixel&& writePixel)
+    {
+        if (! image.isValid())
+            return;
+
+        juce::Image::BitmapData bitmap (image, 0, 0, image.getWidth(), image.getHeight(),
+                                        juce::Image::BitmapData::readWrite);
+
+        if (bitmap.pixelFormat != juce::Image::ARGB)
+            return;
+
+        const int lastRow = juce::jmin (image.getHeight() - 1, (int) rect.bottom);
+        const int lastColumn = juce::jmin (image.getWidth() - 1, (int) rect.right);
+
+        for (int y = (int) rect.top; y <= lastRow; ++y)
+        {
+            std::uint8_t* d = bitmap.getLinePointer (y);
+
+            for (int x = (int) rect.left; x <= lastColumn; ++x)
+                writePixel (x, y, d + x * bitmap.pixelStride);
+        }
+    }
+
     void premultiplyRows (const std::uint8_t* src, std::uint8_t* dest, int width, int height)
     {
         for (int y = 0; y < height; ++y)
@@ -30,23 +59,44 @@ namespace
             }
         }
     }
+}
 
-    void fillBitmapData (juce::Image::BitmapData& bitmap, std::uint8_t* base, int height, int lineStride, int x, int y)
-    {
-        const auto offset = (std::size_t) x * 4 + (std::size_t) y * (std::size_t) lineStride;
-        bitmap.data = base + offset;
-        bitmap.size = (std::size_t) juce::jmax (1, height) * (std::size_t) lineStride - offset;
-        bitmap.pixelFormat = juce::Image::ARGB;
-        bitmap.lineStride = lineStride;
-        bitmap.pixelStride = 4;
-    }
+//==============================================================================
+RgbaPixelDataBase::RgbaPixelDataBase (int w, int h)
+    : juce::ImagePixelData (juce::Image::ARGB, w, h),
+      lineStride (w * 4)
+{
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> RgbaPixelDataBase::createLowLevelContext()
+{
+    sendDataChangeMessage();
+    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+}
+
+std::unique_ptr<juce::ImageType> RgbaPixelDataBase::createType() const
+{
+    return std::make_unique<juce::SoftwareImageType>();
+}
+
+void RgbaPixelDataBase::initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
+                                              juce::Image::BitmapData::ReadWriteMode mode)
+{
+    const auto offset = (std::size_t) x * (std::size_t) pixelStride + (std::size_t) y * (std::size_t) lineStride;
+    bitmap.data = getPixelMemory() + offset;
+    bitmap.size = (std::size_t) juce::jmax (1, height) * (std::size_t) lineStride - offset;
+    bitmap.pixelFormat = juce::Image::ARGB;
+    bitmap.lineStride = lineStride;
+    bitmap.pixelStride = pixelStride;
+
+    if (mode != juce::Image::BitmapData::readOnly)
+        sendDataChangeMessage();
 }
 
 //==============================================================================
 ImageRGBAPixelData::ImageRGBAPixelData (const KwImageRgbaBytes& sourceToUse)
-    : juce::ImagePixelData (juce::Image::ARGB, sourceToUse.getWidth(), sourceToUse.getHeight()),
-      source (sourceToUse),
-      lineStride (sourceToUse.getWidth() * 4)
+    : RgbaPixelDataBase (sourceToUse.getWidth(), sourceToUse.getHeight()),
+      source (sourceToUse)
 {
     copy.calloc ((std::size_t) juce::jmax (1, height) * (std::size_t) lineStride);
 
@@ -54,61 +104,21 @@ ImageRGBAPixelData::ImageRGBAPixelData (const KwImageRgbaBytes& sourceToUse)
         premultiplyRows (source.getPixels(), copy, width, height);
 }
 
-std::unique_ptr<juce::LowLevelGraphicsContext> ImageRGBAPixelData::createLowLevelContext()
-{
-    sendDataChangeMessage();
-    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
-}
-
 juce::ImagePixelData::Ptr ImageRGBAPixelData::clone()
 {
     return *new ImageRGBAPixelData (source);
 }
 
-std::unique_ptr<juce::ImageType> ImageRGBAPixelData::createType() const
-{
-    return std::make_unique<juce::SoftwareImageType>();
-}
-
-void ImageRGBAPixelData::initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
-                                               juce::Image::BitmapData::ReadWriteMode mode)
-{
-    fillBitmapData (bitmap, copy, height, lineStride, x, y);
-
-    if (mode != juce::Image::BitmapData::readOnly)
-        sendDataChangeMessage();
-}
-
 //==============================================================================
 ImageRGBAPixelDataNoCopy::ImageRGBAPixelDataNoCopy (KwImageRgbaBytes& pictureToUse)
-    : juce::ImagePixelData (juce::Image::ARGB, pictureToUse.getWidth(), pictureToUse.getHeight()),
+    : RgbaPixelDataBase (pictureToUse.getWidth(), pictureToUse.getHeight()),
       picture (pictureToUse)
 {
-}
-
-std::unique_ptr<juce::LowLevelGraphicsContext> ImageRGBAPixelDataNoCopy::createLowLevelContext()
-{
-    sendDataChangeMessage();
-    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
 }
 
 juce::ImagePixelData::Ptr ImageRGBAPixelDataNoCopy::clone()
 {
     return *new ImageRGBAPixelDataNoCopy (picture);
-}
-
-std::unique_ptr<juce::ImageType> ImageRGBAPixelDataNoCopy::createType() const
-{
-    return std::make_unique<juce::SoftwareImageType>();
-}
-
-void ImageRGBAPixelDataNoCopy::initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
-                                                     juce::Image::BitmapData::ReadWriteMode mode)
-{
-    fillBitmapData (bitmap, picture.getPixels(), height, width * 4, x, y);
-
-    if (mode != juce::Image::BitmapData::readOnly)
-        sendDataChangeMessage();
 }
 
 //==============================================================================
@@ -128,50 +138,20 @@ KwImageRgbaBytes::KwImageRgbaBytes (const juce::Image& image)
         const std::uint8_t* __restrict s = bitmap.getLinePointer (y);
         std::uint8_t* __restrict d = getRowPointer (y);
 
-        if (format == juce::Image::RGB)
+        if (format == juce::Image::RGB && bitmap.pixelStride == 3)
         {
-            for (int x = 0; x < width; ++x, s += bitmap.pixelStride, d += 4)
-            {
-                const auto* p = reinterpret_cast<const juce::PixelRGB*> (s);
-                d[0] = 255;
-                d[1] = p->getRed();
-                d[2] = p->getGreen();
-                d[3] = p->getBlue();
-            }
+            PixelRows::frameworkRgbToStraight (s, d, width);
         }
-        else if (format == juce::Image::SingleChannel)
+        else if (format == juce::Image::ARGB && bitmap.pixelStride == 4)
         {
-            for (int x = 0; x < width; ++x, s += bitmap.pixelStride, d += 4)
-            {
-                d[0] = 255;
-                d[1] = d[2] = d[3] = *s;
-            }
+            PixelRows::frameworkArgbToStraight (s, d, width);
         }
         else
         {
             for (int x = 0; x < width; ++x, s += bitmap.pixelStride, d += 4)
             {
-                const auto* p = reinterpret_cast<const juce::PixelARGB*> (s);
-                const int a = p->getAlpha();
-
-                if (a == 0)
-                {
-                    d[0] = d[1] = d[2] = d[3] = 0;
-                }
-                else if (a == 255)
-                {
-                    d[0] = 255;
-                    d[1] = p->getRed();
-                    d[2] = p->getGreen();
-                    d[3] = p->getBlue();
-                }
-                else
-                {
-                    d[0] = (std::uint8_t) a;
-                    d[1] = (std::uint8_t) juce::jmin (255, p->getRed() * 255 / a);
-                    d[2] = (std::uint8_t) juce::jmin (255, p->getGreen() * 255 / a);
-                    d[3] = (std::uint8_t) juce::jmin (255, p->getBlue() * 255 / a);
-                }
+                d[0] = 255;
+                d[1] = d[2] = d[3] = format == juce::Image::SingleChannel ? *s : 0;
             }
         }
     }
@@ -201,31 +181,39 @@ void convertToImageInPlace (KwImageRgbaBytes& self, juce::ImagePixelData::Ptr& o
     out = new ImageRGBAPixelDataNoCopy (self);
 }
 
+juce::Image toSoftwareImage (const KwImageRgbaBytes& self, bool withAlpha)
+{
+    if (! self.isValid())
+        return {};
+
+    juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, self.getWidth(), self.getHeight(), false,
+                       juce::SoftwareImageType());
+
+    if (! image.isValid())
+        return {};
+
+    juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < self.getHeight(); ++y)
+    {
+        if (withAlpha)
+            PixelRows::straightToFrameworkArgb (self.getRowPointer (y), bitmap.getLinePointer (y), self.getWidth());
+        else
+            PixelRows::straightToFrameworkRgb (self.getRowPointer (y), bitmap.getLinePointer (y), self.getWidth());
+    }
+
+    return image;
+}
+
 void copyRectToImage (const KwImageRgbaBytes& self, juce::Image& image, KwFloatRect& rect)
 {
     rect.clipTo (self.getFullRect());
 
-    if (! image.isValid() || ! self.isValid())
-        return;
-
-    juce::Image::BitmapData bitmap (image, 0, 0, image.getWidth(), image.getHeight(),
-                                    juce::Image::BitmapData::readWrite);
-
-    if (bitmap.pixelFormat != juce::Image::ARGB)
-        return;
-
-    const int lastRow = juce::jmin (image.getHeight() - 1, (int) rect.bottom);
-    const int lastColumn = juce::jmin (image.getWidth() - 1, (int) rect.right);
-
-    for (int y = (int) rect.top; y <= lastRow; ++y)
+    if (self.isValid())
     {
-        const std::uint8_t* __restrict s = self.getRowPointer (y);
-        std::uint8_t* __restrict d = bitmap.getLinePointer (y);
-
-        for (int x = (int) rect.left; x <= lastColumn; ++x)
+        writeRectPixels (image, rect, [&self] (int x, int y, std::uint8_t* q)
         {
-            const std::uint8_t* p = s + x * 4;
-            std::uint8_t* q = d + x * bitmap.pixelStride;
+            const std::uint8_t* p = self.getRowPointer (y) + x * 4;
             const int a = p[0];
 
             if (a == 0)
@@ -239,7 +227,7 @@ void copyRectToImage (const KwImageRgbaBytes& self, juce::Image& image, KwFloatR
                 q[2] = (std::uint8_t) ((p[1] * a + 127) >> 8);
                 q[3] = (std::uint8_t) a;
             }
-        }
+        });
     }
 }
 
@@ -274,41 +262,24 @@ void copyRectToImage (const KwImageAlphaByte& self, juce::Image& image, KwFloatR
     rect = KwFloatRect ((float) (int) rect.left, (float) (int) rect.top, (float) (int) rect.right, (float) (int) rect.bottom);
     rect.clipTo (KwFloatRect (0.0f, 0.0f, (float) (self.getWidth() - 1), (float) (self.getHeight() - 1)));
 
-    if (! image.isValid() || ! self.isValid())
-        return;
-
-    juce::Image::BitmapData bitmap (image, 0, 0, image.getWidth(), image.getHeight(),
-                                    juce::Image::BitmapData::readWrite);
-
-    if (bitmap.pixelFormat != juce::Image::ARGB)
-        return;
-
-    const int lastRow = juce::jmin (image.getHeight() - 1, (int) rect.bottom);
-    const int lastColumn = juce::jmin (image.getWidth() - 1, (int) rect.right);
-
-    for (int y = (int) rect.top; y <= lastRow; ++y)
+    if (self.isValid())
     {
-        const std::uint8_t* __restrict s = self.getRowPointer (y);
-        std::uint8_t* __restrict d = bitmap.getLinePointer (y);
-
-        for (int x = (int) rect.left; x <= lastColumn; ++x)
+        writeRectPixels (image, rect, [&self] (int x, int y, std::uint8_t* q)
         {
-            std::uint8_t* q = d + x * bitmap.pixelStride;
-            q[0] = q[1] = q[2] = s[x];
+            q[0] = q[1] = q[2] = self.getRowPointer (y)[x];
             q[3] = 255;
-        }
+        });
     }
 }
 
 KwRef<KwImageAlphaByte> createAlphaImageFromMemory (const void* data, std::size_t numBytes)
 {
-    const auto image = loadImageFromMemory (data, numBytes);
+    const auto picture = loadPictureFromMemory (data, numBytes);
 
-    if (! image.isValid())
+    if (picture == nullptr)
         return nullptr;
 
-    const KwImageRgbaBytes picture (image);
-    auto mask = KwRef<KwImageAlphaByte>::adopt (new KwImageAlphaByte (picture));
+    auto mask = KwRef<KwImageAlphaByte>::adopt (new KwImageAlphaByte (*picture));
 
     if (! mask->isValid())
         return nullptr;

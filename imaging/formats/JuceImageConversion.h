@@ -17,6 +17,26 @@
     Thread: a conversion touches its pictures only; one thread at a time per picture.
 */
 
+/** What both pixel-data adapters below share: framework ARGB pixel data over 4-byte pixels
+    with a line stride of width x 4, drawn into by the framework's software renderer.
+*/
+class RgbaPixelDataBase : public juce::ImagePixelData
+{
+public:
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
+    std::unique_ptr<juce::ImageType> createType() const override;
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override;
+
+protected:
+    RgbaPixelDataBase (int width, int height);
+
+    /** The first byte of the premultiplied pixels the bitmaps point into. */
+    virtual std::uint8_t* getPixelMemory() noexcept = 0;
+
+    const int pixelStride = 4;
+    const int lineStride;
+};
+
 /** Framework pixel data holding a premultiplied copy of a KwImageRgbaBytes.
 
     The copy is max(1, height) x width x 4 bytes, each pixel (a, r, g, b) stored as the bytes
@@ -26,23 +46,20 @@
     The source is not retained: it must outlive every clone() call (a clone converts the source
     afresh, so what was drawn into the copy is not carried over).
 */
-class ImageRGBAPixelData : public juce::ImagePixelData
+class ImageRGBAPixelData : public RgbaPixelDataBase
 {
 public:
     /** Converts source (which must be valid) into a new premultiplied copy. */
     explicit ImageRGBAPixelData (const KwImageRgbaBytes& source);
     ~ImageRGBAPixelData() override = default;
 
-    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
     juce::ImagePixelData::Ptr clone() override;
-    std::unique_ptr<juce::ImageType> createType() const override;
-    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override;
 
 private:
     const KwImageRgbaBytes& source;
-    const int pixelStride = 4;
-    const int lineStride;
     juce::HeapBlock<std::uint8_t> copy;
+
+    std::uint8_t* getPixelMemory() noexcept override { return copy; }
 };
 
 /** Framework pixel data over a KwImageRgbaBytes's own buffer, with no copy.
@@ -51,19 +68,18 @@ private:
     that). The picture is not retained and must outlive this object and its clones; the buffer
     is never freed here.
 */
-class ImageRGBAPixelDataNoCopy : public juce::ImagePixelData
+class ImageRGBAPixelDataNoCopy : public RgbaPixelDataBase
 {
 public:
     explicit ImageRGBAPixelDataNoCopy (KwImageRgbaBytes& picture);
     ~ImageRGBAPixelDataNoCopy() override = default;
 
-    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
     juce::ImagePixelData::Ptr clone() override;
-    std::unique_ptr<juce::ImageType> createType() const override;
-    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override;
 
 private:
     KwImageRgbaBytes& picture;
+
+    std::uint8_t* getPixelMemory() noexcept override { return picture.getPixels(); }
 };
 
 //==============================================================================
@@ -78,6 +94,12 @@ void toImage (const KwImageRgbaBytes& self, juce::Image& out);
     An empty self leaves out null.
 */
 void convertToImageInPlace (KwImageRgbaBytes& self, juce::ImagePixelData::Ptr& out);
+
+/** A new framework software picture of self: ARGB premultiplied as the framework does it
+    (see PixelRows::straightToFrameworkArgb) when withAlpha, else RGB with alpha dropped.
+    The null picture for an empty self or when memory runs out.
+*/
+juce::Image toSoftwareImage (const KwImageRgbaBytes& self, bool withAlpha);
 
 /** Writes the pixels of rect, premultiplied as (c x a + 127) >> 8 (alpha 0 gives four zero
     bytes), into the same positions of a framework ARGB picture.
@@ -100,8 +122,8 @@ void toImage (const KwImageAlphaByte& self, juce::Image& out);
 */
 void copyRectToImage (const KwImageAlphaByte& self, juce::Image& image, KwFloatRect& rect);
 
-/** Decodes image-file bytes (any format of getImageFormatRegistry()) into a grey mask,
-    (red + green + blue) / 3 of the decoded picture.
+/** Decodes image-file bytes (any format of getImageFormatRegistry(), see loadPictureFromMemory)
+    into a grey mask, (red + green + blue) / 3 of the decoded picture.
     @returns a new mask, or a null handle for a null pointer, fewer
              than 5 bytes or bytes that do not decode
 */

@@ -1,5 +1,7 @@
 #include "imaging/formats/PngFormat.h"
 
+#include "imaging/formats/JuceImageConversion.h"
+#include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/PixelLimits.h"
 
 #include <png.h>
@@ -14,6 +16,11 @@ namespace
     constexpr float metresPerInchFloat = 39.3701f;
     constexpr double metresPerInchDouble = 39.3701;
 
+    // The cost rules of the class notes.
+    constexpr int minRowFractionDenominator = 8;
+    constexpr std::int64_t maxDeflateRatio = 1032;
+    constexpr std::int64_t rowBufferAllowance = 16 * 1024 * 1024;
+
     void onPngError (png_structp png, png_const_charp)  { png_longjmp (png, 1); }
     void onPngWarning (png_structp, png_const_charp)    {}
 
@@ -24,6 +31,7 @@ namespace
     struct PngReadState
     {
         juce::InputStream* input = nullptr;
+        std::int64_t streamBytes = -1;      // what the stream holds from the start, when known
         png_structp png = nullptr;
         png_infop info = nullptr;
 
@@ -34,9 +42,8 @@ namespace
         int physUnit = 0;
         int numPasses = 1;
 
-        std::uint8_t* pixels = nullptr;     // the destination picture's memory
-        std::size_t lineStride = 0;
-        png_uint_32 rowsRead = 0;
+        KwImageRgbaBytes* picture = nullptr;
+        std::int64_t rowsRead = 0;          // over all passes
         bool streamEnded = false;
     };
 
@@ -63,7 +70,7 @@ namespace
         }
     }
 
-    /** Reads the header and sets up the expansion to 8-bit RGB or RGBA, in BGR(A) order.
+    /** Reads the header and sets up the expansion to 8-bit alpha, red, green, blue.
         Every libpng call that may fail happens in this frame, which set the jump target.
     */
     bool readPngHeader (PngReadState* state)
@@ -88,6 +95,20 @@ namespace
         if (! PixelLimits::isAcceptableSize (width, height))
             return false;
 
+        // The stored rows (a filter byte each) that the first eighth needs, against what the
+        // stream could inflate to.
+        const std::int64_t storedRowBytes = ((std::int64_t) width * bitDepth * png_get_channels (png, info) + 7) / 8 + 1;
+
+        if (state->streamBytes >= 0
+             && storedRowBytes * (std::int64_t) height / minRowFractionDenominator > state->streamBytes * maxDeflateRatio)
+            return false;
+
+        // libpng keeps two rows of the widest pixel it meets (up to 8 bytes) plus slack.
+        const std::int64_t rowBuffers = 2 * ((std::int64_t) width * 8 + 64);
+
+        if (rowBuffers > 2 * (std::int64_t) width * (std::int64_t) height + rowBufferAllowance)
+            return false;
+
         if (bitDepth == 16)
             png_set_strip_16 (png);
 
@@ -104,15 +125,24 @@ namespace
 
         state->hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
 
-        // Without alpha the rows land as 3-byte BGR; with alpha as BGRA (premultiplied later).
-        if (state->hasAlpha && (colourType & PNG_COLOR_MASK_ALPHA) == 0)
-            png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+        // Rows land as alpha, red, green, blue: a filler of 255 without alpha, else the alpha
+        // moved to the front.
+        if (! state->hasAlpha)
+        {
+            png_set_filler (png, 0xff, PNG_FILLER_BEFORE);
+        }
+        else
+        {
+            if ((colourType & PNG_COLOR_MASK_ALPHA) == 0)
+                png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
 
-        png_set_bgr (png);
+            png_set_swap_alpha (png);
+        }
+
         state->numPasses = png_set_interlace_handling (png);
         png_read_update_info (png, info);
 
-        if (png_get_rowbytes (png, info) != (size_t) width * (state->hasAlpha ? 4u : 3u))
+        if (png_get_rowbytes (png, info) != (size_t) width * 4u)
             return false;
 
         png_uint_32 resX = 0, resY = 0;
@@ -131,7 +161,7 @@ namespace
         return true;
     }
 
-    /** Reads every pass of every row into state->pixels, then the chunks after the image data. */
+    /** Reads every pass of every row into the picture, then the chunks after the image data. */
     bool readPngRows (PngReadState* state)
     {
         png_structp png = state->png;
@@ -139,11 +169,13 @@ namespace
         if (setjmp (png_jmpbuf (png)) != 0)
             return false;
 
+        auto& picture = *state->picture;
+
         for (int pass = 0; pass < state->numPasses; ++pass)
         {
             for (png_uint_32 y = 0; y < state->height; ++y)
             {
-                png_read_row (png, state->pixels + (std::size_t) y * state->lineStride, nullptr);
+                png_read_row (png, picture.getRowPointer ((int) y), nullptr);
                 ++state->rowsRead;
             }
         }
@@ -156,9 +188,8 @@ namespace
     struct PngWriteState
     {
         juce::OutputStream* output = nullptr;
-        const std::uint8_t* rows = nullptr;     // 8-bit RGB or RGBA rows, packed
-        png_uint_32 width = 0, height = 0;
-        bool hasAlpha = false;
+        PixelRows::Source* rows = nullptr;
+        std::uint8_t* scratch = nullptr;
         png_uint_32 physX = 0, physY = 0;
         bool writeFailed = false;
     };
@@ -200,9 +231,10 @@ namespace
             return false;
         }
 
+        auto& rows = *state->rows;
         png_set_write_fn (png, state, writePngData, flushPngData);
-        png_set_IHDR (png, info, state->width, state->height, 8,
-                      state->hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+        png_set_IHDR (png, info, (png_uint_32) rows.getWidth(), (png_uint_32) rows.getHeight(), 8,
+                      rows.hasAlpha() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                       PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
 
         png_color_8 significantBits {};
@@ -213,10 +245,14 @@ namespace
 
         png_write_info (png, info);
 
-        const std::size_t rowBytes = (std::size_t) state->width * (state->hasAlpha ? 4u : 3u);
+        // Rows arrive as alpha, red, green, blue: libpng moves the alpha behind, or drops it.
+        if (rows.hasAlpha())
+            png_set_swap_alpha (png);
+        else
+            png_set_filler (png, 0, PNG_FILLER_BEFORE);
 
-        for (png_uint_32 y = 0; y < state->height; ++y)
-            png_write_row (png, state->rows + (std::size_t) y * rowBytes);
+        for (int y = 0; y < rows.getHeight(); ++y)
+            png_write_row (png, rows.getRow (y, state->scratch));
 
         png_write_end (png, info);
         png_destroy_write_struct (&png, &info);
@@ -236,6 +272,19 @@ namespace
 
         return perMetre >= 2147483647.0 ? 2147483647u : (png_uint_32) perMetre;
     }
+
+    bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, juce::OutputStream& destStream)
+    {
+        juce::HeapBlock<std::uint8_t> scratch ((std::size_t) rows.getWidth() * 4);
+
+        PngWriteState state;
+        state.output = &destStream;
+        state.rows = &rows;
+        state.scratch = scratch;
+        state.physX = pixelsPerMetre (properties.getVarPointer ("resX"));
+        state.physY = pixelsPerMetre (properties.getVarPointer ("resY"));
+        return encodePng (&state);
+    }
 }
 
 //==============================================================================
@@ -248,10 +297,16 @@ bool PNGImageFormat::canUnderstand (juce::InputStream& input)
     return input.read (header, 4) == 4 && header[1] == 'P' && header[2] == 'N' && header[3] == 'G';
 }
 
-juce::Image PNGImageFormat::decodeImage (juce::InputStream& input)
+KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties)
 {
+    properties.clear();
+
     PngReadState state;
     state.input = &input;
+
+    if (const auto total = input.getTotalLength(); total >= 0)
+        state.streamBytes = total - input.getPosition();
+
     state.png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
 
     if (state.png == nullptr)
@@ -265,34 +320,29 @@ juce::Image PNGImageFormat::decodeImage (juce::InputStream& input)
         return {};
     }
 
-    juce::Image image (state.hasAlpha ? juce::Image::ARGB : juce::Image::RGB,
-                       (int) state.width, (int) state.height, true);
-
+    auto picture = KwImageRgbaBytes::create ((int) state.width, (int) state.height);
     bool usable = false;
 
-    if (image.isValid())
+    if (picture != nullptr)
     {
-        juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readWrite);
+        state.picture = picture.get();
 
-        if (bitmap.pixelStride == (state.hasAlpha ? 4 : 3))
+        // A stream that ends inside the pixel data keeps the rows read so far when they reach
+        // the truncation rule's eighth. Any other failure (bad CRC, corrupt data) refuses it.
+        const auto allRows = (std::int64_t) state.numPasses * (std::int64_t) state.height;
+        const bool complete = readPngRows (&state);
+        usable = complete || (state.streamEnded && state.rowsRead * minRowFractionDenominator >= allRows && state.rowsRead > 0);
+
+        // Pixels never written are still zero: transparent black, or made opaque black here.
+        for (int y = 0; usable && y < picture->getHeight() && (state.hasAlpha || ! complete); ++y)
         {
-            state.pixels = bitmap.data;
-            state.lineStride = (std::size_t) bitmap.lineStride;
+            auto* row = picture->getRowPointer (y);
 
-            // A stream that ends inside the pixel data keeps the rows read so far; the rest
-            // stay cleared. Any other failure (bad CRC, corrupt data) refuses the picture.
-            usable = readPngRows (&state) || (state.streamEnded && state.rowsRead > 0);
-
-            if (usable && state.hasAlpha)
-            {
-                for (png_uint_32 y = 0; y < state.height; ++y)
-                {
-                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer ((int) y));
-
-                    for (png_uint_32 x = 0; x < state.width; ++x)
-                        pixel[x].premultiply();
-                }
-            }
+            if (state.hasAlpha)
+                PixelRows::clearTransparentPixels (row, picture->getWidth());
+            else
+                for (int x = 0; x < picture->getWidth(); ++x)
+                    row[x * 4] = 255;
         }
     }
 
@@ -301,82 +351,48 @@ juce::Image PNGImageFormat::decodeImage (juce::InputStream& input)
     if (! usable)
         return {};
 
-    auto* properties = image.getProperties();
-    properties->set ("originalImageHadAlpha", image.hasAlphaChannel());
+    properties.set ("originalImageHadAlpha", state.hasAlpha);
 
     if (state.hasPhys && state.physUnit == PNG_RESOLUTION_METER)
     {
-        properties->set ("resX", (double) ((float) state.physX / metresPerInchFloat));
-        properties->set ("resY", (double) ((float) state.physY / metresPerInchFloat));
+        properties.set ("resX", (double) ((float) state.physX / metresPerInchFloat));
+        properties.set ("resY", (double) ((float) state.physY / metresPerInchFloat));
     }
+
+    return picture;
+}
+
+juce::Image PNGImageFormat::decodeImage (juce::InputStream& input)
+{
+    juce::NamedValueSet properties;
+    const auto picture = decodePicture (input, properties);
+
+    if (picture == nullptr)
+        return {};
+
+    auto image = toSoftwareImage (*picture, (bool) properties["originalImageHadAlpha"]);
+
+    if (image.isValid())
+        *image.getProperties() = properties;
 
     return image;
 }
 
-bool PNGImageFormat::writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& destStream)
+bool PNGImageFormat::writePicture (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties,
+                                   juce::OutputStream& destStream)
 {
-    if (! sourceImage.isValid())
+    if (! picture.isValid())
         return false;
 
-    // A single-channel picture goes out as RGBA like any picture with alpha.
-    const juce::Image image = sourceImage.getFormat() == juce::Image::SingleChannel
-                                  ? sourceImage.convertedToFormat (juce::Image::ARGB)
-                                  : sourceImage;
+    PixelRows::PictureSource rows (picture, true);
+    return encodeWithProperties (rows, properties, destStream);
+}
 
-    PngWriteState state;
-    state.output = &destStream;
-    state.width = (png_uint_32) image.getWidth();
-    state.height = (png_uint_32) image.getHeight();
-    state.hasAlpha = image.getFormat() != juce::Image::RGB;
-
-    const auto* properties = sourceImage.getProperties();
-    state.physX = pixelsPerMetre (properties->getVarPointer ("resX"));
-    state.physY = pixelsPerMetre (properties->getVarPointer ("resY"));
-
-    std::size_t byteCount = 0;
-
-    if (! PixelLimits::checkedByteCount (image.getWidth(), image.getHeight(), state.hasAlpha ? 4 : 3, byteCount))
+bool PNGImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& destStream)
+{
+    if (! image.isValid())
         return false;
 
-    juce::HeapBlock<std::uint8_t> rows;
-    rows.allocate (byteCount, false);
-
-    if (rows == nullptr)
-        return false;
-
-    {
-        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
-        std::uint8_t* out = rows;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-        {
-            const std::uint8_t* in = bitmap.getLinePointer (y);
-
-            if (state.hasAlpha)
-            {
-                for (int x = 0; x < image.getWidth(); ++x, in += bitmap.pixelStride)
-                {
-                    juce::PixelARGB p (*reinterpret_cast<const juce::PixelARGB*> (in));
-                    p.unpremultiply();
-                    *out++ = p.getRed();
-                    *out++ = p.getGreen();
-                    *out++ = p.getBlue();
-                    *out++ = p.getAlpha();
-                }
-            }
-            else
-            {
-                for (int x = 0; x < image.getWidth(); ++x, in += bitmap.pixelStride)
-                {
-                    const auto* p = reinterpret_cast<const juce::PixelRGB*> (in);
-                    *out++ = p->getRed();
-                    *out++ = p->getGreen();
-                    *out++ = p->getBlue();
-                }
-            }
-        }
-    }
-
-    state.rows = rows;
-    return encodePng (&state);
+    PixelRows::FrameworkImageSource rows (image);
+    return encodeWithProperties (rows, *image.getProperties(), destStream);
 }

@@ -1,25 +1,40 @@
 #pragma once
 
+#include "imaging/pixels/KwImageRgbaBytes.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The PNG picture format on the system libpng.
 
+    The program's own pictures go through decodePicture() and writePicture(): libpng writes its
+    rows straight into a KwImageRgbaBytes (straight alpha, no premultiplying) and reads them
+    straight out of one. decodeImage() and writeImageToStream() serve the framework's image
+    searches with the same decoder and encoder.
+
     Reading expands every PNG kind (palette, grey, 1- to 16-bit, tRNS, interlaced) to 8-bit
-    RGB or premultiplied ARGB, and sets the picture properties:
+    pixels, opaque unless the file has alpha (a fully transparent pixel is four zero bytes), and
+    sets the picture properties:
     - "resX", "resY" (double, dots per inch) from a pHYs chunk whose unit is the metre
       (pixels per metre as float / 39.3701f); absent without pHYs or with unit 0;
     - "originalImageHadAlpha" (bool): the picture has an alpha channel (alpha colour type or tRNS).
 
-    Failures: a stream that is not a PNG, is corrupt (bad CRC, bad header, missing image data)
-    or holds a picture above PixelLimits::maxPixels gives the null picture; the limit is checked
-    before any pixel memory is allocated. A stream that ends inside the pixel data gives the
-    picture with the rows decoded so far; the missing rows are transparent black (black without
-    alpha).
+    What a file may cost is bounded by what it holds, not by what its header claims:
+    - a stream that is not a PNG, is corrupt (bad CRC, bad header, missing image data) or holds
+      a picture above PixelLimits::maxPixels is refused; the size is checked before any pixel
+      memory is allocated;
+    - the truncation rule: a file whose data ends before one eighth of its rows (of all passes'
+      rows, for an interlaced file) is refused; one that ends later gives the picture with the
+      rows decoded so far, the missing rows transparent black (opaque black without alpha);
+    - a file too small to hold that eighth even at deflate's largest ratio (1032 to 1) is
+      refused before anything is allocated;
+    - libpng's row buffers (at most about 16 bytes a column) must stay within half the picture's
+      own size plus 16 MiB, so decoding a picture of N pixels needs at most about 4.5 N bytes
+      plus a constant.
 
-    Writing stores 8-bit RGB (RGBA for a picture with alpha, colours un-premultiplied) and always
-    a pHYs chunk in pixels per metre, truncate(double(float(res)) x 39.3701), res being "resX" /
-    "resY" of the picture's properties or 72 when absent. writeImageToStream() returns false
-    when any write to the stream fails.
+    Writing stores 8-bit RGB (RGBA for a picture with alpha, colours straight) and always a pHYs
+    chunk in pixels per metre, truncate(double(float(res)) x 39.3701), res being "resX" /
+    "resY" of the properties or 72 when absent. The writers return false when any write to the
+    stream fails.
 
     Thread: one object may be used by one thread at a time; distinct objects are independent.
 */
@@ -38,10 +53,26 @@ public:
     /** True for the extension "png" in any letter case. */
     bool usesFileExtension (const juce::File& possibleFile) override;
 
-    /** Decodes a PNG stream; the null picture on failure (see the class notes). */
+    /** Decodes a PNG stream straight into a new picture (see the class notes).
+
+        @param input       the stream, at the file's first byte
+        @param properties  receives the properties above (cleared first)
+        @returns the picture, or null when the file is refused or memory runs out
+    */
+    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties);
+
+    /** decodePicture() as a framework picture (ARGB premultiplied when the file has alpha, else
+        RGB) carrying the properties; the null picture on failure.
+    */
     juce::Image decodeImage (juce::InputStream& input) override;
 
-    /** Encodes the picture as PNG.
+    /** Encodes one of our pictures as 8-bit RGBA with the resolution of properties.
+        @returns false for an empty picture, a libpng failure or any failed stream write
+    */
+    static bool writePicture (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties, juce::OutputStream& destStream);
+
+    /** Encodes a framework picture with its own properties: RGB stays RGB, any other picture is
+        written as RGBA (colours un-premultiplied; a single-channel picture as white with alpha).
         @returns false for a null picture, a libpng failure or any failed stream write
     */
     bool writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& destStream) override;

@@ -2,13 +2,12 @@
 
 #include "imaging/pixels/PixelLimits.h"
 #include "imaging/stored/ZlibStreams.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <cstdint>
 
 namespace
 {
-    constexpr int writeBufferBytes = 16384;
-
     bool fitsInt16Sizes (const KwImageRgbaBytes& image) noexcept
     {
         return image.isValid() && image.getWidth() <= ImageCacheFile::maxSide && image.getHeight() <= ImageCacheFile::maxSide;
@@ -53,25 +52,11 @@ bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::File& file)
     if (! fitsInt16Sizes (self) || ! file.getParentDirectory().isDirectory())
         return false;
 
-    juce::TemporaryFile temp (file);
-
-    {
-        juce::FileOutputStream out (temp.getFile(), writeBufferBytes);
-
-        if (! out.openedOk())
-            return false;
-
-        const bool ok = out.writeShort ((short) self.getWidth())
-                     && out.writeShort ((short) self.getHeight())
-                     && out.write (self.getPixels(), self.getByteCount());
-
-        out.flush();
-
-        if (! ok || out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+    return AtomicFileWriter::write (file, [&self] (juce::OutputStream& out) {
+        return out.writeShort ((short) self.getWidth())
+            && out.writeShort ((short) self.getHeight())
+            && out.write (self.getPixels(), self.getByteCount());
+    }).wasOk();
 }
 
 bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::String& fileName)
@@ -131,23 +116,34 @@ KwRef<KwImageRgbaBytes> readFromStream (juce::InputStream& in)
         return nullptr;
     }
 
-    ZlibInflater inflater (in, sourceLimit);
-    auto read = [&inflater] (void* dest, int n) { return (int) inflater.read (dest, (std::size_t) n); };
+    KwRef<KwImageRgbaBytes> image;
 
-    const int width = readSize (read);
+    {
+        ZlibInflater inflater (in, sourceLimit);
+        auto read = [&inflater] (void* dest, int n) { return (int) inflater.read (dest, (std::size_t) n); };
 
-    if (width <= 0)
-        return nullptr;
+        const int width = readSize (read);
+        const int height = width > 0 ? readSize (read) : 0;
 
-    const int height = readSize (read);
+        if (PixelLimits::isAcceptableSize (width, height))
+        {
+            image = KwImageRgbaBytes::create (width, height);
 
-    if (! PixelLimits::isAcceptableSize (width, height))
-        return nullptr;
+            if (image != nullptr)
+                inflater.read (image->getPixels(), image->getByteCount());
+        }
+    }
 
-    auto image = KwImageRgbaBytes::create (width, height);
+    // The inflater stops once it has the pixels, before the zlib stream's Adler-32 trailer; the
+    // block's whole length is consumed so the next field is read from the right place.
+    if (tagged)
+    {
+        const auto blockEnd = start + 8 + sourceLimit;
+        const auto position = in.getPosition();
 
-    if (image != nullptr)
-        inflater.read (image->getPixels(), image->getByteCount());
+        if (position < blockEnd && ! in.setPosition (blockEnd))
+            in.skipNextBytes (blockEnd - in.getPosition());
+    }
 
     return image;
 }

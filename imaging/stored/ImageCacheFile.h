@@ -45,7 +45,8 @@ namespace ImageCacheFile
 */
 bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::String& fileName);
 
-/** The same, writing to any file (through a temporary file in the same folder). */
+/** The same, writing to any file (through AtomicFileWriter: a hidden temporary file in the same
+    folder, synced, then renamed over the target; a folder target is refused). */
 bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::File& file);
 
 /** Replaces the picture's size and pixels with those of the cache file of that name.
@@ -69,7 +70,9 @@ void deleteCacheFile (const juce::String& fileName);
 /** Reads a picture in the "IMAG" block form, or a bare zlib stream when the tag is missing.
 
     Needs a stream that can go back to where it started when the tag is missing. A corrupt or
-    short zlib stream ends the read early; the pixels not read stay 0.
+    short zlib stream ends the read early; the pixels not read stay 0. After a tagged block the
+    stream stands just behind the block's N bytes (its zlib trailer included), whatever was
+    decoded.
     @returns a new picture or a null handle when the size is missing,
              <= 0 or above the pixel cap, or memory runs out
 */

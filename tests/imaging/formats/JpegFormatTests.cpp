@@ -1,3 +1,4 @@
+#include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/formats/PngFormat.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +28,8 @@ namespace
         bool jfif = true;
         int densityUnit = 1, densityX = 72, densityY = 72;
         bool adobe = false;
+        bool progressive = false;
+        int quality = 95;
         std::vector<std::pair<int, std::string>> markers;
         std::vector<std::uint8_t> pixels;       // width x height x components; grey ramp when empty
     };
@@ -53,7 +57,11 @@ namespace
         cinfo.density_unit = (UINT8) recipe.densityUnit;
         cinfo.X_density = (UINT16) recipe.densityX;
         cinfo.Y_density = (UINT16) recipe.densityY;
-        jpeg_set_quality (&cinfo, 95, TRUE);
+        jpeg_set_quality (&cinfo, recipe.quality, TRUE);
+
+        if (recipe.progressive)
+            jpeg_simple_progression (&cinfo);
+
         jpeg_start_compress (&cinfo, TRUE);
 
         for (const auto& m : recipe.markers)
@@ -118,19 +126,35 @@ namespace
         return segments;
     }
 
+    /** The density fields of the JFIF header that a written file starts with (after SOI):
+        unit, X density, Y density; all -1 when the second segment is no JFIF APP0. */
+    std::array<int, 3> savedJfifDensity (const std::vector<Segment>& segments)
+    {
+        if (segments.size() < 2 || segments[1].code != 0xe0 || segments[1].payload.getSize() < 12
+             || std::memcmp (segments[1].payload.getData(), "JFIF\0", 5) != 0)
+            return { -1, -1, -1 };
+
+        const auto* jfif = static_cast<const std::uint8_t*> (segments[1].payload.getData());
+        return { jfif[7], (jfif[8] << 8) | jfif[9], (jfif[10] << 8) | jfif[11] };
+    }
+
     const std::string exifPayload = std::string ("Exif\0\0MM\0*\0\0\0\x08\0\0", 16);
     const std::string iccPayload = std::string ("ICC_PROFILE\0\x01\x01", 14) + "profile bytes";
 }
 
-TEST (JpegFormat, ReadsJfifDensityOnlyInDotsPerInch)
+TEST (JpegFormat, ReadsJfifDensityPerInchAndPerCentimetre)
 {
     struct Case { bool jfif; int unit, x, y, resX, resY; };
     const Case cases[] = {
         { true, 1, 300, 300, 300, 300 },
         { true, 1, 300, 150, 300, 150 },
-        { true, 2, 300, 300, 72, 72 },      // per centimetre
-        { true, 0, 3, 2, 72, 72 },          // aspect ratio only
+        { true, 2, 118, 118, 300, 300 },    // per centimetre: x 2.54, rounded
+        { true, 2, 609, 609, 1547, 1547 },
+        { true, 2, 118, 59, 300, 150 },
+        { true, 2, 65535, 65535, 65535, 65535 },
+        { true, 2, 1, 1, 72, 72 },          // an aspect ratio only
         { true, 1, 1, 1, 72, 72 },
+        { true, 0, 3, 2, 72, 72 },
         { false, 1, 300, 300, 72, 72 },
     };
 
@@ -143,16 +167,55 @@ TEST (JpegFormat, ReadsJfifDensityOnlyInDotsPerInch)
         recipe.densityUnit = c.unit;
         recipe.densityX = c.x;
         recipe.densityY = c.y;
-        const auto image = decode (jpeg, makeJpeg (recipe));
+        const auto bytes = makeJpeg (recipe);
+        const auto image = decode (jpeg, bytes);
 
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getFormat(), juce::Image::RGB);
-        const auto& props = *image.getProperties();
-        EXPECT_TRUE (props["resX"].isInt());
-        EXPECT_EQ ((int) props["resX"], c.resX) << c.unit << " " << c.x;
-        EXPECT_EQ ((int) props["resY"], c.resY) << c.unit << " " << c.y;
-        EXPECT_FALSE ((bool) props.getWithDefault ("originalImageHadAlpha", true));
+
+        juce::MemoryInputStream in (bytes, false);
+        juce::NamedValueSet pictureProps;
+        ASSERT_NE (JPEGImageFormat::decodePicture (in, pictureProps), nullptr);
+
+        for (const auto* props : { image.getProperties(), &pictureProps })
+        {
+            EXPECT_TRUE ((*props)["resX"].isInt());
+            EXPECT_EQ ((int) (*props)["resX"], c.resX) << c.unit << " " << c.x;
+            EXPECT_EQ ((int) (*props)["resY"], c.resY) << c.unit << " " << c.y;
+            EXPECT_FALSE ((bool) props->getWithDefault ("originalImageHadAlpha", true));
+        }
     }
+}
+
+TEST (JpegFormat, APerCentimetreFileOpenedAndSavedStatesTheSameResolutionPerInch)
+{
+    TestFiles::ScratchFolder scratch;
+    JpegRecipe recipe;
+    recipe.densityUnit = 2;
+    recipe.densityX = recipe.densityY = 118;
+    const auto source = makeJpeg (recipe);
+    const auto opened = scratch.getChildFile ("scan.jpg");
+    ASSERT_TRUE (opened.replaceWithData (source.getData(), source.getSize()));
+
+    juce::NamedValueSet properties;
+    auto picture = loadPictureFile (opened, &properties);
+    ASSERT_NE (picture, nullptr);
+
+    const auto saved = scratch.getChildFile ("painted.jpg");
+    ASSERT_TRUE (writePictureToFile (*picture, properties, saved).wasOk());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (saved.loadFileAsData (bytes));
+    const auto segments = readSegments (bytes);
+    EXPECT_EQ (savedJfifDensity (segments), (std::array<int, 3> { 1, 300, 300 }));     // dots per inch
+
+    // The opened file's own JFIF marker is not written a second time.
+    int app0Count = 0;
+
+    for (const auto& segment : segments)
+        app0Count += segment.code == 0xe0 ? 1 : 0;
+
+    EXPECT_EQ (app0Count, 1);
 }
 
 TEST (JpegFormat, KeepsMarkersInFileOrderAndWritesThemBackAfterItsOwnJfifHeader)
@@ -182,12 +245,7 @@ TEST (JpegFormat, KeepsMarkersInFileOrderAndWritesThemBackAfterItsOwnJfifHeader)
     ASSERT_GE (saved.size(), 6u);
 
     EXPECT_EQ (saved[0].code, 0xd8);
-    EXPECT_EQ (saved[1].code, 0xe0);
-    const auto* jfif = static_cast<const std::uint8_t*> (saved[1].payload.getData());
-    ASSERT_EQ (std::memcmp (jfif, "JFIF\0", 5), 0);
-    EXPECT_EQ (jfif[7], 1);                                 // dots per inch
-    EXPECT_EQ ((jfif[8] << 8) | jfif[9], 300);
-    EXPECT_EQ ((jfif[10] << 8) | jfif[11], 150);
+    EXPECT_EQ (savedJfifDensity (saved), (std::array<int, 3> { 1, 300, 150 }));       // dots per inch
     EXPECT_EQ (saved[2].code, 0xe1);
     EXPECT_EQ (saved[2].payload, juce::MemoryBlock (exifPayload.data(), exifPayload.size()));
     EXPECT_EQ (saved[3].code, 0xe2);
@@ -397,4 +455,103 @@ TEST (JpegFormat, WriterReportsEveryFailedStreamWriteAndDropsAlpha)
             total += std::abs ((int) back.getPixelAt (x, y).getGreen() - (int) image.getPixelAt (x, y).getGreen());
 
     EXPECT_LT (total / (64 * 64), 8);
+}
+
+TEST (JpegFormat, HeadersClaimingFarMoreThanTheFileHoldsAreRefusedBeforeDecoding)
+{
+    // A few hundred bytes whose frame header claims 16384 x 16384 (baseline) or 3072 x 19201
+    // (progressive): once minutes and gigabytes, now refused from the header.
+    for (const char* name : { "regression-claims-16384x16384.jpg", "regression-progressive-claims-3072x19201.jpg" })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (TestFiles::sourceDir().getChildFile ("fuzz/corpus/fuzz_jpeg_reader").getChildFile (name).loadFileAsData (bytes)) << name;
+        ASSERT_LT (bytes.getSize(), 1000u);
+
+        juce::MemoryInputStream in (bytes, false);
+        juce::NamedValueSet properties;
+        properties.set ("stale", 1);
+        EXPECT_EQ (JPEGImageFormat::decodePicture (in, properties), nullptr) << name;
+        EXPECT_EQ (properties.size(), 0) << name;
+    }
+
+    // The same kind of files at their true size decode.
+    for (bool progressive : { false, true })
+    {
+        JpegRecipe recipe;
+        recipe.width = 96;
+        recipe.height = 80;
+        recipe.progressive = progressive;
+        juce::MemoryInputStream in (makeJpeg (recipe), true);
+        juce::NamedValueSet properties;
+        const auto picture = JPEGImageFormat::decodePicture (in, properties);
+        ASSERT_NE (picture, nullptr) << progressive;
+        EXPECT_EQ (picture->getWidth(), 96);
+        EXPECT_EQ (picture->getHeight(), 80);
+    }
+}
+
+TEST (JpegFormat, DataEndingBeforeAnEighthOfTheRowsIsRefusedAndLaterEndsAreFilled)
+{
+    JpegRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 1024;
+    const auto bytes = makeJpeg (recipe);
+    const auto segments = readSegments (bytes);
+
+    // The scan data starts behind the start-of-scan segment.
+    std::size_t scanStart = 0;
+
+    for (const auto& segment : segments)
+        scanStart += segment.code == 0xd8 ? 2 : 4 + segment.payload.getSize();
+
+    const auto scanBytes = bytes.getSize() - scanStart;
+
+    struct Case { double part; bool accepted; };
+    const Case cases[] = { { 0.0, false }, { 0.03, false }, { 0.08, false }, { 0.3, true }, { 0.6, true } };
+
+    for (const auto& c : cases)
+    {
+        const auto cut = scanStart + (std::size_t) (c.part * (double) scanBytes);
+        juce::MemoryInputStream in (bytes.getData(), cut, false);
+        juce::NamedValueSet properties;
+        const auto picture = JPEGImageFormat::decodePicture (in, properties);
+        EXPECT_EQ (picture != nullptr, c.accepted) << c.part;
+
+        if (picture != nullptr)
+        {
+            // The rows the data did not reach are the decoder's flat fill.
+            const auto* last = picture->getRowPointer (1023);
+
+            for (int x = 1; x < 64; ++x)
+                EXPECT_EQ (std::memcmp (last, last + x * 4, 4), 0) << c.part << " " << x;
+        }
+    }
+}
+
+TEST (JpegFormat, PicturePathAndFrameworkPathAgree)
+{
+    JPEGImageFormat jpeg;
+    JpegRecipe recipe;
+    recipe.width = 40;
+    recipe.height = 24;
+    recipe.markers = { { JPEG_APP0 + 1, exifPayload } };
+    const auto bytes = makeJpeg (recipe);
+
+    juce::MemoryInputStream in (bytes, false);
+    juce::NamedValueSet properties;
+    const auto picture = JPEGImageFormat::decodePicture (in, properties);
+    ASSERT_NE (picture, nullptr);
+    const auto image = decode (jpeg, bytes);
+    EXPECT_TRUE (TestPictures::samePixels (*picture, KwImageRgbaBytes (image)));
+    EXPECT_TRUE (properties == *image.getProperties());
+
+    // Writing one of our pictures reads its rows in place; the bytes equal the framework path's.
+    auto photo = TestPictures::makePhotoLike (33, 17, 4);
+    juce::MemoryOutputStream direct;
+    ASSERT_TRUE (jpeg.writePicture (*photo, properties, direct));
+
+    auto framework = toSoftwareImage (*photo, false);
+    *framework.getProperties() = properties;
+    EXPECT_EQ (direct.getMemoryBlock(), encode (jpeg, framework));
+    EXPECT_FALSE (jpeg.writePicture (KwImageRgbaBytes(), properties, direct));
 }

@@ -335,3 +335,118 @@ TEST (PngFormat, WriterReportsEveryFailedStreamWrite)
     EXPECT_TRUE (png.writeImageToStream (image, enough));
     EXPECT_FALSE (png.writeImageToStream (juce::Image(), enough));
 }
+
+namespace
+{
+    /** A grey 8-bit PNG of width x height whose image data is stored uncompressed (deflate
+        level 0), so the file's bytes grow with the rows; row y holds the value y.
+    */
+    juce::MemoryBlock makeStoredGreyPng (std::uint32_t width, std::uint32_t height)
+    {
+        juce::MemoryOutputStream out;
+        const std::uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+        out.write (signature, 8);
+        appendChunk (out, "IHDR", { (std::uint8_t) (width >> 24), (std::uint8_t) (width >> 16), (std::uint8_t) (width >> 8), (std::uint8_t) width,
+                                    (std::uint8_t) (height >> 24), (std::uint8_t) (height >> 16), (std::uint8_t) (height >> 8), (std::uint8_t) height,
+                                    8, 0, 0, 0, 0 });
+
+        std::vector<std::uint8_t> raw;
+
+        for (std::uint32_t y = 0; y < height; ++y)
+        {
+            raw.push_back (0);
+            raw.insert (raw.end(), width, (std::uint8_t) y);
+        }
+
+        std::vector<std::uint8_t> compressed (compressBound ((uLong) raw.size()));
+        uLongf size = (uLongf) compressed.size();
+        EXPECT_EQ (compress2 (compressed.data(), &size, raw.data(), (uLong) raw.size(), 0), Z_OK);
+        compressed.resize (size);
+        appendChunk (out, "IDAT", compressed);
+        appendChunk (out, "IEND", {});
+        return out.getMemoryBlock();
+    }
+
+    KwRef<KwImageRgbaBytes> decodePicture (const void* data, std::size_t size, juce::NamedValueSet* properties = nullptr)
+    {
+        juce::MemoryInputStream in (data, size, false);
+        juce::NamedValueSet ignored;
+        return PNGImageFormat::decodePicture (in, properties != nullptr ? *properties : ignored);
+    }
+}
+
+TEST (PngFormat, FilesHoldingLessThanAnEighthOfTheirRowsAreRefused)
+{
+    // A 260-byte file claiming 16384 x 16384: refused from its size before anything is allocated.
+    juce::MemoryBlock claim;
+    ASSERT_TRUE (TestFiles::sourceDir().getChildFile ("fuzz/corpus/fuzz_png_reader/regression-claims-16384x16384.png").loadFileAsData (claim));
+    EXPECT_EQ (decodePicture (claim.getData(), claim.getSize()), nullptr);
+
+    // Stored rows: the cut decides how many rows the data holds (1001 bytes a row; libpng reads
+    // the image data in 8 KiB pieces, so a row counts once its piece is whole).
+    const auto bytes = makeStoredGreyPng (1000, 64);
+    const std::size_t headerBytes = 8 + 25 + 8 + 2 + 5;     // signature, IHDR, IDAT head, zlib head, first block head
+
+    struct Case { int rowsHeld; bool accepted; };
+    const Case cases[] = { { 0, false }, { 5, false }, { 7, false }, { 20, true }, { 40, true } };
+
+    for (const auto& c : cases)
+    {
+        const auto picture = decodePicture (bytes.getData(), headerBytes + (std::size_t) c.rowsHeld * 1001);
+        EXPECT_EQ (picture != nullptr, c.accepted) << c.rowsHeld;
+
+        if (picture != nullptr)
+        {
+            EXPECT_EQ (picture->getPixel (999, 1), PixelColour::pack (255, 1, 1, 1));
+            EXPECT_EQ (picture->getPixel (0, 63), PixelColour::pack (255, 0, 0, 0)) << "rows not reached are opaque black";
+        }
+    }
+
+    EXPECT_NE (decodePicture (bytes.getData(), bytes.getSize()), nullptr);
+}
+
+TEST (PngFormat, RowBuffersOutOfProportionToThePictureAreRefused)
+{
+    // libpng's two row buffers grow with the width alone: a picture one row high may not make
+    // them far larger than itself.
+    const auto tooWide = makeStoredGreyPng (4000000, 1);
+    EXPECT_EQ (decodePicture (tooWide.getData(), tooWide.getSize()), nullptr);
+
+    const auto wide = makeStoredGreyPng (500000, 1);
+    const auto picture = decodePicture (wide.getData(), wide.getSize());
+    ASSERT_NE (picture, nullptr);
+    EXPECT_EQ (picture->getWidth(), 500000);
+}
+
+TEST (PngFormat, PicturePathKeepsStraightAlphaExactly)
+{
+    // Straight colours go to the file and come back with no premultiplying on the way: every
+    // translucent colour survives exactly; a fully transparent pixel is four zero bytes.
+    auto straight = TestPictures::makeFromPixels (4, 1, {
+        PixelColour::pack (128, 255, 0, 0), PixelColour::pack (1, 200, 100, 50),
+        PixelColour::pack (0, 9, 8, 7), PixelColour::pack (255, 1, 2, 3) });
+
+    juce::NamedValueSet properties;
+    properties.set ("resX", 300.0);
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (PNGImageFormat::writePicture (*straight, properties, out));
+
+    juce::NamedValueSet read;
+    const auto back = decodePicture (out.getData(), out.getDataSize(), &read);
+    ASSERT_NE (back, nullptr);
+    EXPECT_EQ (back->getPixel (0, 0), PixelColour::pack (128, 255, 0, 0));
+    EXPECT_EQ (back->getPixel (1, 0), PixelColour::pack (1, 200, 100, 50));
+    EXPECT_EQ (back->getPixel (2, 0), 0u);
+    EXPECT_EQ (back->getPixel (3, 0), PixelColour::pack (255, 1, 2, 3));
+    EXPECT_TRUE ((bool) read["originalImageHadAlpha"]);
+    EXPECT_NEAR ((double) read["resX"], 299.99927, 1.0e-5);
+
+    // The framework path decodes the same file to the framework's premultiplied pixels.
+    PNGImageFormat png;
+    const auto image = decode (png, out.getMemoryBlock());
+    ASSERT_EQ (image.getFormat(), juce::Image::ARGB);
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+    const std::uint8_t expected[] = { 0, 0, 127, 128 };                 // (255 x 128 + 127) >> 8
+    EXPECT_EQ (std::memcmp (bitmap.getLinePointer (0), expected, 4), 0);
+    EXPECT_FALSE (PNGImageFormat::writePicture (KwImageRgbaBytes(), properties, out));
+}

@@ -213,3 +213,29 @@ TEST (ImageCacheFile, ReadsTaggedBlocksAndBareStreams)
         }
     }
 }
+
+TEST (ImageCacheFile, ATaggedBlockIsConsumedWholeWithItsTrailer)
+{
+    // Noise does not compress, so the big block's zlib stream is longer than the inflater's
+    // 32 KiB reads and its Adler-32 trailer lies beyond the last piece the pixels need.
+    auto noise = KwImageRgbaBytes::create (96, 96);
+    juce::Random random (12);
+
+    for (std::size_t i = 0; i < noise->getByteCount(); ++i)
+        noise->getPixels()[i] = (std::uint8_t) random.nextInt (256);
+
+    const auto small = TestPictures::makePhotoLike (4, 3, 2);
+
+    for (const auto* picture : { noise.get(), small.get() })
+    {
+        const Bytes compressed = zlib (sizes (picture->getWidth(), picture->getHeight()) + pixelBytes (*picture));
+        const Bytes stream = block (compressed, (int) compressed.size()) + Bytes { 'N', 'E', 'X', 'T' };
+
+        juce::MemoryInputStream in (stream.data(), stream.size(), false);
+        auto image = readFromStream (in);
+        ASSERT_NE (image, nullptr);
+        EXPECT_TRUE (TestPictures::samePixels (*image, *picture));
+        EXPECT_EQ (in.getPosition(), (juce::int64) (8 + compressed.size())) << compressed.size();
+        EXPECT_EQ (in.readString(), "NEXT");
+    }
+}

@@ -1,0 +1,656 @@
+#include "app/GenericAppComponent.h"
+
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "app/SharedAppObjects.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "platform/AppFolders.h"
+#include "widgets/KwMainLookAndFeel.h"
+#include "widgets/KwSharedLookAndFeels.h"
+
+GenericAppComponent* GenericAppComponent::instance = nullptr;
+
+namespace
+{
+constexpr const char* effectPanelId = "effectControlComponent";
+}
+
+GenericAppComponent::GenericAppComponent()
+    : juce::ImageComponent (juce::String())
+{
+    setImagePlacement (juce::RectanglePlacement::centred);
+    instance = this;
+    KwWorkspaceController::setInstance (this);
+
+    commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    commandManager->registerAllCommandsForTarget (this);
+
+    if (auto* app = juce::JUCEApplication::getInstance())
+        commandManager->registerAllCommandsForTarget (app);
+
+    addKeyListener (commandManager->getKeyMappings());
+    setApplicationCommandManagerToWatch (commandManager.get());
+
+    setLookAndFeel (&KwSharedLookAndFeels::get<KwMainLookAndFeel>());
+    addMouseListener (this, true);
+}
+
+GenericAppComponent::~GenericAppComponent()
+{
+    stopThumbnailWorker();
+    stopTimers();
+    removeTooltipWindow();
+    removeMouseListener (this);
+    deleteAllChildren();
+    canvas = nullptr;
+    canvasComponent = nullptr;
+    styleBrowser = nullptr;
+    busyOverlay = nullptr;
+
+    removeKeyListener (commandManager->getKeyMappings());
+    setApplicationCommandManagerToWatch (nullptr);
+    commandManager.reset();
+    setLookAndFeel (nullptr);
+
+    if (instance == this)
+        instance = nullptr;
+
+    if (KwWorkspaceController::getInstance() == this)
+        KwWorkspaceController::setInstance (nullptr);
+}
+
+juce::Component* GenericAppComponent::getMainWindowComponent()
+{
+    auto* window = getTopLevelComponent();
+    return window != this ? window : nullptr;
+}
+
+//==============================================================================
+void GenericAppComponent::stopTimers()
+{
+    for (int id : { 100, 101, 300, 302, 303, 500, 512, 513, 601, 1000, 1100, 1101, 3005, 4001, 8100, 8200, 8300, 9000 })
+        stopTimer (id);
+}
+
+void GenericAppComponent::stopThumbnailWorker()
+{
+    if (thumbnailWorker != nullptr)
+    {
+        thumbnailWorker->signalThreadShouldExit();
+        thumbnailWorker->waitForThreadToExit (-1);
+        thumbnailWorker.reset();
+    }
+}
+
+bool GenericAppComponent::consumeRenderRequest()
+{
+    if (! renderPending)
+        return true;
+
+    renderPending = false;
+    return false;
+}
+
+juce::File GenericAppComponent::getPictureCacheFile()
+{
+    return AppFolders::getApplicationFolder().getChildFile ("origBeforeEdit.tmp");
+}
+
+//==============================================================================
+void GenericAppComponent::startup()
+{
+    auto& shared = SharedAppObjects::get();
+    const auto file = AppFolders::getUserDataFolder().getChildFile (getAppDataFolderName())
+                                                     .getChildFile (getApplicationName() + ".plist");
+
+    if (shared.settings == nullptr || shared.settings->getFile() != file)
+        shared.settings = std::make_unique<SettingsFile> (file);
+
+    settings = shared.settings.get();
+
+    useImageLocation = settings->getBoolValue (SettingsKeys::useImageLocation, SettingsKeys::defaultUseImageLocation);
+    lastVersionNumber = settings->getIntValue (SettingsKeys::lastVersionNumber, SettingsKeys::defaultLastVersionNumber);
+    currentVersionNumber = ::currentVersionNumber;
+    settings->setValue (SettingsKeys::lastVersionNumber, currentVersionNumber);
+
+    shared.layerStack = std::make_unique<LayerManager>();
+    layerStack = shared.layerStack.get();
+    layerStack->setCallback (this);
+    layerStack->setMaxLayerCount (getMaxLayerCount());
+
+    registerLayerTypes();
+    createCanvas();
+
+    const int upgradeVersion = getPresetUpgradeVersion();
+
+    if (upgradeVersion != -1 && lastVersionNumber < upgradeVersion)
+        upgradePresetFolders();
+
+    installBuiltInPresetsAtStartup();
+
+    initExchangePaths();
+    readExchangeHeader();
+}
+
+void GenericAppComponent::installBuiltInPresetsAtStartup()
+{
+    const int refreshVersion = getPresetRefreshVersion();
+    const bool refresh = refreshVersion != -1 && lastVersionNumber < refreshVersion
+                          && lastVersionNumber < currentVersionNumber;
+
+    if (isLayeredMode())
+    {
+        onStartupPresetRefresh (refresh);
+        return;
+    }
+
+    for (auto& category : categories)
+        for (auto* prototype : category.prototypes)
+            if (prototype != nullptr && (refresh || ! prototype->hasEffectPresets()))
+                prototype->installBuiltInPresets();
+}
+
+void GenericAppComponent::initialiseComplete()
+{
+    setWantsKeyboardFocus (true);
+
+    if (isShowing())
+        grabKeyboardFocus();
+
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+        window->toFront (true);
+
+    const bool styleBrowserWanted = settings == nullptr
+        || settings->getBoolValue (SettingsKeys::presetManagerOpened, SettingsKeys::defaultPresetManagerOpened);
+    const bool effectPanelWanted = settings == nullptr
+        || settings->getBoolValue (SettingsKeys::effectControlComponentOpened, SettingsKeys::defaultEffectControlComponentOpened);
+
+    if (styleBrowserWanted && isStyleBrowserHidden())
+        openStyleBrowser();
+
+    if (isEffectPanelHidden() && effectPanelWanted)
+    {
+        juce::TextButton arrow;
+        arrow.setName ("leftArrowButton");
+        buttonClicked (&arrow);
+    }
+
+    ready = true;
+
+    if (batchArmed)
+    {
+        runBatchJob();
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+
+    // Stand-alone: the notification check's start window.
+    startTimer (8100, isHostKind (1) ? 10000 : 3000);
+
+    if (settings != nullptr)
+        notificationCounter = settings->getIntValue (SettingsKeys::lastNotifyValue, SettingsKeys::defaultLastNotifyValue);
+}
+
+bool GenericAppComponent::requestQuit()
+{
+    setShuttingDown();
+    getPictureCacheFile().deleteFile();
+    return true;
+}
+
+void GenericAppComponent::armBatchJob (const juce::String& inputPath, const juce::String& outputPath)
+{
+    batchArmed = true;
+    batchInputPath = inputPath;
+    batchOutputPath = outputPath;
+}
+
+bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpening)
+{
+    (void) file;
+    (void) fitAfterOpening;
+    return false;
+}
+
+bool GenericAppComponent::openProjectFile (const juce::File& file)
+{
+    (void) file;
+    return false;
+}
+
+void GenericAppComponent::quitApplication()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+void GenericAppComponent::openUrl (const juce::String& address)
+{
+    juce::ChildProcess process;
+    process.start (juce::StringArray ("xdg-open", address), 0);
+}
+
+void GenericAppComponent::removeTooltipWindow()
+{
+    tooltipWindow.reset();
+}
+
+void GenericAppComponent::applyTooltipSetting()
+{
+    const bool show = settings == nullptr
+        || settings->getBoolValue (SettingsKeys::showToolTips, SettingsKeys::defaultShowToolTips);
+
+    if (show && tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 800);
+        tooltipWindow->setLookAndFeel (&getLookAndFeel());
+    }
+}
+
+void GenericAppComponent::refreshPresetLists()
+{
+    for (auto& category : categories)
+        for (auto* prototype : category.prototypes)
+            if (prototype != nullptr)
+                prototype->installBuiltInPresets();
+
+    rebuildStyleBrowser();
+}
+
+void GenericAppComponent::repaintCanvas()
+{
+    if (canvasComponent != nullptr)
+        canvasComponent->repaint();
+}
+
+void GenericAppComponent::focusCanvas()
+{
+    if (canvasComponent != nullptr && canvasComponent->isShowing())
+        canvasComponent->grabKeyboardFocus();
+}
+
+//==============================================================================
+void GenericAppComponent::beginModal (juce::Component* component, bool alert)
+{
+    alertFlag = alert;
+
+    if (component == nullptr)
+        return;
+
+    if (juce::Component::getCurrentlyModalComponent() != component)
+    {
+        component->enterModalState (false);
+        component->setVisible (true);
+    }
+
+    disableInterface();
+}
+
+void GenericAppComponent::endModal (juce::Component* component)
+{
+    if (component != nullptr && component->isCurrentlyModal (false))
+        component->exitModalState (0);
+
+    if (juce::Component::getNumCurrentlyModalComponents() > 0)
+    {
+        alertFlag = false;
+        return;
+    }
+
+    alertFlag = true;
+    enableInterface();
+}
+
+void GenericAppComponent::enableInterface()
+{
+    if (workingPicture == nullptr)
+        return;
+
+    for (auto* child : getChildren())
+        if (child != canvasComponent)
+            child->setEnabled (true);
+}
+
+void GenericAppComponent::disableInterface()
+{
+    for (auto* child : getChildren())
+        if (child != canvasComponent && ! child->isCurrentlyModal (false))
+            child->setEnabled (false);
+}
+
+//==============================================================================
+// Deferred work: numbered one-shot timers.
+
+void GenericAppComponent::timerCallback (int timerID)
+{
+    switch (timerID)
+    {
+        case 100:  dockEffectPanelOutside(); break;
+        case 101:  dockEffectPanelInside(); break;
+
+        case 300:
+            stopTimer (300);
+            stopTimer (302);
+
+            if (! rendering)
+                applyPendingPreset();
+
+            break;
+
+        case 500:  rebuildStyleBrowser(); break;
+        case 512:  showSavePresetDialog(); break;
+        case 513:  showSaveLayersPresetDialog(); break;
+        case 601:  closePreferencesDialog(); break;
+
+        case 3005:
+            if (usesThumbnailWorker())
+            {
+                if (workingPicture == nullptr || ! isEnabled() || rendering)
+                {
+                    startTimer (3005, 100);
+                    return;
+                }
+
+                startThumbnailWorker();
+            }
+            break;
+
+        case 4001:
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Default Settings",
+                "Your current layers and effects have been saved as a default setting. The next time you "
+                "open an image these settings will be applied automatically");
+            break;
+
+        case 8200: fitCanvasToWindow(); break;
+
+        case 8300:
+            stopTimer (8300);
+            loadHostImage();
+            break;
+
+        case 9000: focusCanvas(); break;
+        default:   break;   // 8100 and unknown ids only run out
+    }
+
+    stopTimer (timerID);
+}
+
+bool GenericAppComponent::isEffectPanelHidden()
+{
+    if (auto* panel = findChildWithID (effectPanelId))
+        return panel->getX() >= getWidth();
+
+    return false;
+}
+
+void GenericAppComponent::dockEffectPanelOutside()
+{
+    if (auto* panel = findChildWithID (effectPanelId))
+        juce::RelativeRectangle ("parent.width, topBar.height, left + 256, presetControlComponent.top").applyToComponent (*panel);
+
+    if (auto* arrow = findChildWithID ("leftArrowButton"))
+    {
+        juce::Desktop::getInstance().getAnimator().fadeIn (arrow, 300);
+        arrow->setEnabled (true);
+        juce::RelativeRectangle ("parent.width - 35, 33, left + 41, top + 30").applyToComponent (*arrow);
+    }
+}
+
+void GenericAppComponent::dockEffectPanelInside()
+{
+    if (auto* panel = findChildWithID (effectPanelId))
+        juce::RelativeRectangle ("parent.width - 256, topBar.height, left + 256, presetControlComponent.top").applyToComponent (*panel);
+
+    if (auto* arrow = findChildWithID ("arrowRightButton"))
+        arrow->setAlpha (1.0f);
+}
+
+//==============================================================================
+void GenericAppComponent::buttonClicked (juce::Button* button)
+{
+    (void) button;
+}
+
+bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return files.size() == 1 && juce::File::isAbsolutePath (files[0]) && juce::File (files[0]).existsAsFile();
+}
+
+void GenericAppComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (! isInterestedInFileDrag (files))
+        return;
+
+    const juce::File file (files[0]);
+
+    if (acceptsDroppedProjects() && file.hasFileExtension (getProjectExtension()))
+        openProjectFile (file);
+    else
+        openImage (file, true);
+}
+
+juce::PopupMenu GenericAppComponent::getMenuForIndex (int index, const juce::String& name)
+{
+    (void) index;
+    (void) name;
+    return {};
+}
+
+void GenericAppComponent::menuItemSelected (int itemID, int topLevelMenuIndex)
+{
+    (void) itemID;
+    (void) topLevelMenuIndex;
+}
+
+//==============================================================================
+// Preset categories and layers.
+
+void GenericAppComponent::registerLayerType (Layer* prototype)
+{
+    if (prototype == nullptr)
+        return;
+
+    if (categories.empty())
+    {
+        auto icon = getInterfaceImage ("icon_png");
+
+        if (! icon.isValid())
+        {
+            int byteCount = 0;
+
+            if (const auto* bytes = lookupEmbeddedResource ("icon_png", byteCount))
+                icon = juce::ImageCache::getFromMemory (bytes, byteCount);
+        }
+
+        if (icon.isValid())
+            icon = icon.rescaled (128, 128, juce::Graphics::mediumResamplingQuality);
+
+        addCategory (getApplicationName(), icon);
+    }
+
+    categories[(size_t) currentCategoryIndex].prototypes.push_back (prototype);
+}
+
+void GenericAppComponent::addCategory (const juce::String& name, const juce::Image& icon)
+{
+    categories.push_back ({ {}, name, icon });
+    currentCategoryIndex = (int) categories.size() - 1;
+}
+
+PresetCategory* GenericAppComponent::getCurrentCategory()
+{
+    if (currentCategoryIndex < 0 || currentCategoryIndex >= (int) categories.size())
+        return nullptr;
+
+    return &categories[(size_t) currentCategoryIndex];
+}
+
+juce::StringArray GenericAppComponent::getCategoryNames() const
+{
+    juce::StringArray names;
+
+    for (const auto& category : categories)
+        names.add (category.name);
+
+    return names;
+}
+
+juce::Array<juce::Image> GenericAppComponent::getCategoryIcons() const
+{
+    juce::Array<juce::Image> icons;
+
+    for (const auto& category : categories)
+        icons.add (category.icon);
+
+    return icons;
+}
+
+juce::String GenericAppComponent::getCurrentCategoryName()
+{
+    auto* category = getCurrentCategory();
+    return category != nullptr ? category->name : juce::String();
+}
+
+juce::Image GenericAppComponent::getCurrentCategoryIcon()
+{
+    auto* category = getCurrentCategory();
+    return category != nullptr ? category->icon : juce::Image();
+}
+
+void GenericAppComponent::selectCategory (int index, int typeIndex, bool render)
+{
+    if (index == currentCategoryIndex || categories.empty())
+        return;
+
+    currentCategoryIndex = juce::jlimit (0, (int) categories.size() - 1, index);
+
+    if (settings != nullptr)
+        settings->setValue (SettingsKeys::lastCategory, currentCategoryIndex);
+
+    rebuildStyleBrowser();
+    selectEffectType (typeIndex, render);
+}
+
+void GenericAppComponent::selectCategoryByName (const juce::String& name, int typeIndex, bool render)
+{
+    int index = 0;
+
+    for (int i = 0; i < (int) categories.size(); ++i)
+    {
+        if (categories[(size_t) i].name.equalsIgnoreCase (name))
+        {
+            index = i;
+            break;
+        }
+    }
+
+    if (index != currentCategoryIndex)
+        selectCategory (index, typeIndex, render);
+}
+
+void GenericAppComponent::selectEffectType (int typeIndex, bool render)
+{
+    auto* category = getCurrentCategory();
+
+    if (category == nullptr || layerStack == nullptr || typeIndex < 0 || typeIndex >= (int) category->prototypes.size())
+        return;
+
+    auto* prototype = category->prototypes[(size_t) typeIndex];
+
+    if (auto* current = layerStack->getEffectLayer(); current != nullptr && current->getClassName() == prototype->getClassName())
+        return;
+
+    installEffectLayer (prototype, render);
+}
+
+Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)
+{
+    if (layer == nullptr || layerStack == nullptr)
+        return nullptr;
+
+    Layer* installed = nullptr;
+
+    if (isLayeredMode())
+    {
+        installed = layerStack->appendLayer (createLayer (*layer));
+    }
+    else
+    {
+        std::unique_ptr<Layer> owned;
+
+        // The stack never takes a prototype: it gets an instance carrying the prototype's settings.
+        if (layer->isRegisteredPrototype())
+        {
+            owned = layer->createInstance();
+
+            if (owned != nullptr)
+                owned->copySettingsFrom (*layer);
+        }
+        else if (layerStack->findLayer (layer) < 0)
+        {
+            jassertfalse;   // only prototypes or layers already in the stack can be installed
+            return nullptr;
+        }
+
+        if (owned != nullptr)
+        {
+            owned->setManager (layerStack);
+            owned->setCallback (this);
+            installed = owned.get();
+            layerStack->setEffectLayer (std::move (owned));
+        }
+        else
+        {
+            installed = layer;
+        }
+
+        if (installed != nullptr)
+            layerStack->selectLayer (installed, true);
+    }
+
+    if (installed == nullptr)
+        return nullptr;
+
+    installed->setDirty (true);
+    layerStack->markDirtyFrom (installed, render);
+    return installed;
+}
+
+std::unique_ptr<Layer> GenericAppComponent::createLayer (const Layer& prototype)
+{
+    auto layer = prototype.createInstance();
+
+    if (layer == nullptr)
+        return {};
+
+    layer->randomize();
+    layer->setManager (layerStack);
+    layer->setCallback (this);
+    layer->sourceChanged (workingPicture.get(), true);
+    layer->setDirty (true);
+    return layer;
+}
+
+void GenericAppComponent::fillLayerTypeMenu (ItemList& list)
+{
+    if (categories.empty())
+        return;
+
+    for (auto* prototype : categories.front().prototypes)
+        list.addItem (prototype->getTypeDisplayName());
+}
+
+//==============================================================================
+void GenericAppComponent::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)
+{
+    (void) component;
+    (void) wasMoved;
+    (void) wasResized;
+}
+
+void GenericAppComponent::resized()
+{
+    juce::ImageComponent::resized();
+}

@@ -1,0 +1,368 @@
+#pragma once
+
+#include "app/LayerControllerDelegate.h"
+#include "app/PresetCategory.h"
+#include "imaging/pixels/KwFloatRect.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
+#include "imaging/pixels/KwSmartPtr.h"
+#include "layers/KwUndo.h"
+#include "layers/LayerCallback.h"
+#include "layers/LayerManagerCallback.h"
+#include "layers/SegmentControllerCallback.h"
+#include "widgets/KwWorkspaceController.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+class GenericAppDocument;
+class Layer;
+class LayerManager;
+class LayerTool;
+class PresetManager;
+class SettingsFile;
+
+/** The workspace controller: the one component that fills the main window, owns the open
+    document and the interface, receives commands, key presses, control changes and dropped
+    files, and starts every render.
+
+    A product configures it through its virtual hooks (the defaults are the family's; the
+    product class overrides a few). Exactly one controller exists at a time and every other part
+    reaches it through GenericAppComponent::instance, which is valid from its construction until
+    its destructor runs (then null). It registers itself as the widget kit's workspace controller
+    for the same span.
+
+    The layer stack and the settings are borrowed from SharedAppObjects, the look-and-feel from the
+    shared look-and-feels; the prototypes live in the prototype registry; none of them is deleted
+    here.
+    Message thread only.
+*/
+class GenericAppComponent : public juce::ImageComponent,
+                            public LayerManagerCallback,
+                            public LayerCallback,
+                            public juce::MultiTimer,
+                            public juce::Button::Listener,
+                            public juce::FileDragAndDropTarget,
+                            public juce::MenuBarModel,
+                            public juce::ApplicationCommandTarget,
+                            public SegmentControllerCallback,
+                            public KwWorkspaceController,
+                            public juce::ComponentListener,
+                            public LayerControllerDelegate
+{
+public:
+    /** The one controller, or null before the first and after the last one. */
+    static GenericAppComponent* instance;
+
+    /** Sets instance to this controller, creates the command manager (registering the
+        controller's and the running application's commands) and gives the controller the
+        main look-and-feel.
+    */
+    GenericAppComponent();
+
+    /** Stops the thumbnail worker, deletes the children and the command manager, and clears
+        instance when it points here.
+    */
+    ~GenericAppComponent() override;
+
+    //==============================================================================
+    // Hooks, in slot order. A product overrides what it needs.
+
+    /** Stops and deletes the preset-thumbnail worker when there is one (waiting for it). */
+    virtual void stopThumbnailWorker();
+    /** Stops and joins a running preview render and drops its pending result; the canvas's
+        render worker supplies the work. Called first at shutdown.
+    */
+    virtual void stopPreviewRender() {}
+    virtual juce::String getShareTag() { return {}; }
+    /** The version below which a previous run gets its built-in presets rewritten; -1 never. */
+    virtual int getPresetRefreshVersion() { return -1; }
+    /** The version below which the preset folders are upgraded; -1 never. */
+    virtual int getPresetUpgradeVersion() { return -1; }
+    virtual bool usesWideEffectPanel() { return false; }
+    /** The name of the per-user folder; the application name. */
+    virtual juce::String getAppDataFolderName() { return getApplicationName(); }
+    virtual bool allowsRandomizeInLayeredMode() { return false; }
+    /** Settings file, layer stack, layer types, canvas and built-in presets. Once, before the
+        interface is built.
+    */
+    virtual void startup();
+    virtual void applicationNotificationHook (const juce::String& text) { (void) text; }
+    virtual void resumeHook() {}
+    virtual bool isPluginBuild() { return false; }
+    /** The post-start work, once the message loop runs. */
+    virtual void initialiseComplete();
+    /** Whether the application may quit now; removes the picture cache file and agrees. */
+    virtual bool requestQuit();
+    /** True when the controller runs inside that plug-in host kind (never here). */
+    virtual bool isHostKind (int kind) { (void) kind; return hostKind != 0 && (kind == 1 || kind == hostKind); }
+    /** Registers the product's layer prototypes (none by default). */
+    virtual void registerLayerTypes() {}
+    virtual bool isLayeredMode() { return false; }
+    virtual bool usesRandomPresetSwitch() { return false; }
+    virtual bool offersSaveLayersAsDefaults() { return false; }
+    virtual bool acceptsDroppedProjects() { return false; }
+    virtual bool supportsNewProject() { return false; }
+    virtual void onStartupPresetRefresh (bool refresh) { (void) refresh; }
+    virtual bool usesCategoryBrowser() { return false; }
+    virtual bool categoryBrowserOption() { return false; }
+    virtual int getMaxLayerCount() { return 10; }
+    virtual bool showsCropButton() { return true; }
+    virtual bool isReady() { return ready; }
+    virtual juce::String getApplicationName() { return "Ostrevane"; }
+    virtual juce::String getCompanyName() { return "Quorbix"; }
+    virtual juce::String getBundleIdentifier() { return "com.quorbix.ostrevane"; }
+    virtual bool offersRevealPresetFolder() { return false; }
+    virtual bool cropResetsLayers() { return isLayeredMode(); }
+    virtual bool canvasSwitch() { return true; }
+    virtual juce::String getProjectExtension() { return "mvd"; }
+    /** True when no render request is pending; otherwise clears the pending request, false. */
+    virtual bool consumeRenderRequest();
+    virtual bool shouldRenderAfterRestore() { return true; }
+    virtual bool usesThumbnailWorker() { return false; }
+    virtual bool showsRenderControls() { return false; }
+    virtual void fileListHook (const juce::StringArray& files) { (void) files; }
+    virtual bool limitsFullSizePicture() { return false; }
+    virtual int getMaxFullSizeSide() { return 4096; }
+    virtual KwFloatRect getMaxCanvasBox() { return KwFloatRect (0.0f, 0.0f, 3199.0f, 3199.0f); }
+    /** Opens a picture file through the document opener; false when it could not be opened. */
+    virtual bool openImage (const juce::File& file, bool fitAfterOpening);
+    /** The box the working picture is fitted into. */
+    virtual KwFloatRect getWorkingSizeBox() { return KwFloatRect (0.0f, 0.0f, 1300.0f, 1300.0f); }
+    virtual bool usesHighQualityScaling() { return false; }
+    virtual bool sharpensWorkingPicture() { return false; }
+    /** Opens a project file; false when it could not be read. */
+    virtual bool openProjectFile (const juce::File& file);
+    /** Writes the painted picture through the saver; message thread. */
+    virtual void saveImage() {}
+    virtual void saveProject (bool saveAs) { (void) saveAs; }
+    virtual void runBatchJob() {}
+    virtual bool showsOriginalButton() { return true; }
+    virtual bool usesToolTabs() { return false; }
+    virtual bool wantsToolOptionPanels() { return false; }
+    virtual LayerTool* getToolHolder() { return toolHolder; }
+    virtual void removeTooltipWindow();
+    /** Creates the tooltip window when "showToolTips" is on and there is none. */
+    virtual void applyTooltipSetting();
+    virtual bool isShowingOriginal() { return showingOriginal; }
+    /** Asks the running application to quit (its quit request). */
+    virtual void quitApplication();
+    virtual void buildInterface() {}
+    virtual void setTooltips() {}
+    virtual juce::String getInfoPageUrl() { return {}; }
+    virtual void showInfoPage() {}
+    virtual void showSavePresetDialog() {}
+    virtual void refreshPresetLists();
+    virtual void selectEffectType (int typeIndex, bool render);
+    virtual void renderNow() {}
+    virtual void initExchangePaths() {}
+    virtual void readExchangeHeader() {}
+    virtual void loadHostImage() {}
+    virtual void upgradePresetFolders() {}
+    /** Opens the preferences dialog. */
+    virtual void showPreferences() {}
+    /** Runs the full-resolution render under a modal activity window and keeps its result as
+        the full-resolution picture.
+    */
+    virtual void renderHiRes (bool keepResult) { (void) keepResult; }
+    /** Renders area of the stack synchronously; refused while a render thread runs. */
+    virtual void renderRegionNow (const KwFloatRect* area, int flags) { (void) area; (void) flags; }
+    /** Shows the busy overlay with text over the workspace. */
+    virtual void showActivityIndicator (const juce::String& text) { (void) text; }
+    /** Removes the busy overlay. */
+    virtual void hideActivityIndicator() {}
+    /** The naming dialog's answer: name typed into the dialog (told apart by its name). */
+    virtual void nameEntered (const juce::String& name, juce::Component* dialog) { (void) name; (void) dialog; }
+    virtual juce::ApplicationCommandManager* getCommandManager() { return commandManager.get(); }
+    virtual void openUrl (const juce::String& address);
+
+    //==============================================================================
+    // Seams for the deferred actions whose work belongs to other workspace code.
+
+    /** Applies the preset chosen last (deferred id 300) when no render runs. */
+    virtual void applyPendingPreset() {}
+    /** Starts the project writer's activity window (deferred id 303). */
+    virtual void startProjectSaveJob() {}
+    /** The style browser rebuilds its content (deferred id 500). */
+    virtual void rebuildStyleBrowser() {}
+    /** Ends and deletes the preferences dialog (deferred id 601). */
+    virtual void closePreferencesDialog() {}
+    /** Starts the preset-thumbnail worker (deferred id 3005). */
+    virtual void startThumbnailWorker() {}
+    /** The canvas fits the picture into the window without animation (deferred id 8200). */
+    virtual void fitCanvasToWindow() {}
+    /** Gives the canvas the keyboard focus (deferred id 9000). */
+    virtual void focusCanvas();
+    /** Slides the effect panel out of (id 100) or into (id 101) view: final layouts. */
+    virtual void dockEffectPanelOutside();
+    virtual void dockEffectPanelInside();
+    /** Opens the style browser as its up-arrow button would. */
+    virtual void openStyleBrowser() {}
+    /** True while the effect panel is slid out of sight beyond the right edge. */
+    virtual bool isEffectPanelHidden();
+    /** True while the style browser is slid out of sight below the bottom edge. */
+    virtual bool isStyleBrowserHidden() { return false; }
+
+    //==============================================================================
+    // Preset categories and the layer-panel delegate.
+
+    /** Appends a prototype to the current category, creating the first category (named after
+        the application, with the embedded "icon_png" at 128 x 128) on first use.
+    */
+    void registerLayerType (Layer* prototype);
+    /** Appends a category and makes it current. */
+    void addCategory (const juce::String& name, const juce::Image& icon);
+    PresetCategory* getCurrentCategory();
+    juce::StringArray getCategoryNames() const;
+    juce::Array<juce::Image> getCategoryIcons() const;
+    /** Makes category index (clamped) current, stores it as "LastCategory" and selects the
+        effect type typeIndex; nothing when index already is the current one.
+    */
+    void selectCategory (int index, int typeIndex, bool render);
+    /** As selectCategory, for the first category named name (ignoring case), else the first. */
+    void selectCategoryByName (const juce::String& name, int typeIndex, bool render);
+    virtual juce::String getCurrentCategoryName();
+    virtual juce::Image getCurrentCategoryIcon();
+    virtual int getCurrentCategoryIndex() { return currentCategoryIndex; }
+    virtual const std::vector<PresetCategory>& getCategories() { return categories; }
+    /** Makes layer the stack's effect layer (or, in layered mode, appends a fresh copy of its
+        type) and marks it dirty. The stack never takes a prototype: a prototype is replaced by
+        a new instance of its type.
+        @returns the installed layer (kept by the stack), or null
+    */
+    virtual Layer* installEffectLayer (Layer* layer, bool render);
+
+    std::unique_ptr<Layer> createLayer (const Layer& prototype) override;
+    void fillLayerTypeMenu (ItemList& list) override;
+
+    //==============================================================================
+    // What the widgets and panels use.
+
+    /** The settings file, or null before start-up. */
+    SettingsFile* getSettings() const noexcept { return settings; }
+    /** The layer stack, or null before start-up. */
+    LayerManager* getLayerStack() const noexcept { return layerStack; }
+    GenericAppDocument* getCanvas() const noexcept { return canvas; }
+    PresetManager* getStyleBrowser() const noexcept { return styleBrowser; }
+
+    /** Enters component into the modal state (without a blocking loop), shows it and disables
+        the panels and toolbar; alertFlag is kept for the alert sound.
+    */
+    void beginModal (juce::Component* component, bool alertFlag) override;
+    /** Takes component out of the modal state; the interface comes back when nothing else is
+        modal.
+    */
+    void endModal (juce::Component* component) override;
+    virtual void enableInterface();
+    virtual void disableInterface();
+
+    // KwWorkspaceController
+    juce::Component& getWorkspaceComponent() override { return *this; }
+    bool isAlertFlagSet() const override { return alertFlag; }
+    bool isShuttingDown() const override { return shuttingDown; }
+    juce::Component* getCanvasComponent() override { return canvasComponent; }
+    juce::Component* getMainWindowComponent() override;
+
+    bool getAlertFlag() const noexcept { return alertFlag; }
+    /** Marks the start of the application's quit; pop-ups stop reacting to close requests. */
+    void setShuttingDown() noexcept { shuttingDown = true; }
+    bool getUseImageLocation() const noexcept { return useImageLocation; }
+    void setUseImageLocation (bool shouldUse) noexcept { useImageLocation = shouldUse; }
+    int getLastVersionNumber() const noexcept { return lastVersionNumber; }
+    int getCurrentVersionNumber() const noexcept { return currentVersionNumber; }
+    int getNotificationCounter() const noexcept { return notificationCounter; }
+    bool isRendering() const noexcept { return rendering; }
+    bool isBusy() { return rendering; }
+    const juce::String& getCurrentDocumentFile() const noexcept { return currentDocumentFile; }
+
+    /** The batch job armed by the command line. */
+    void armBatchJob (const juce::String& inputPath, const juce::String& outputPath);
+    bool isBatchArmed() const noexcept { return batchArmed; }
+
+    //==============================================================================
+    // LayerCallback
+    KwImageRgbaBytes* getWorkingPicture() override { return workingPicture.get(); }
+    KwImageRgbaBytes* getFullSizePicture() override { return fullSizePicture.get(); }
+    void repaintCanvas() override;
+
+    // MultiTimer: performs the action bound to id (one-shot ids).
+    void timerCallback (int timerID) override;
+
+    // Button::Listener, FileDragAndDropTarget, ComponentListener
+    void buttonClicked (juce::Button* button) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
+    // MenuBarModel and ApplicationCommandTarget: the menus and commands of the workspace.
+    juce::StringArray getMenuBarNames() override { return {}; }
+    juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
+    void menuItemSelected (int itemID, int topLevelMenuIndex) override;
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override { (void) commands; }
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override { (void) id; (void) info; }
+    bool perform (const InvocationInfo& info) override { (void) info; return false; }
+
+    void resized() override;
+
+    /** The full path of the picture cache file ("origBeforeEdit.tmp" in the per-user folder). */
+    static juce::File getPictureCacheFile();
+
+protected:
+    /** Stores the settings file; used by start-up (and by tests). Borrowed, not owned. */
+    void setSettings (SettingsFile* newSettings) noexcept { settings = newSettings; }
+
+    // The open document.
+    KwRef<KwImageRgbaBytes> fullSizePicture, workingPicture, previewResult;
+    juce::String currentDocumentFile;
+    float documentDpi[2] { 72.0f, 72.0f };
+    juce::NamedValueSet pictureProperties;
+
+    int hostKind = 0;
+    int lastVersionNumber = 0;
+    int currentVersionNumber = 0;
+    bool useImageLocation = true;
+    bool batchArmed = false;
+    juce::String batchInputPath, batchOutputPath;
+    PresetManager* styleBrowser = nullptr;
+    GenericAppDocument* canvas = nullptr;
+    juce::Component* busyOverlay = nullptr;
+    bool ready = true;
+    bool rendering = false;
+    bool renderPending = false;
+    bool batchRunning = false;
+    KwUndo undoStack;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::StretchableLayoutManager splitterLayout;
+    std::vector<LayerTool*> tools;
+    LayerTool* currentTool = nullptr;
+    LayerTool* toolHolder = nullptr;
+    KwFloatRect renderRectangle { 0.0f, 0.0f, 0.0f, 0.0f };
+    bool interfaceBuilt = false;
+    bool showingOriginal = false;
+    std::vector<PresetCategory> categories;
+    int currentCategoryIndex = 0;
+    int notificationCounter = 0;
+    LayerManager* layerStack = nullptr;
+    SettingsFile* settings = nullptr;
+    int panelBuildingSwitch = 0;
+    juce::String hostExchangeText;
+    juce::String exchangeFileNames[4] { ".QuorImg.dat", ".QuorFlag.dat", ".QuorData.dat", ".QuorActionData.dat" };
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    std::unique_ptr<juce::Thread> thumbnailWorker;
+    bool alertFlag = false;
+    bool shuttingDown = false;
+
+    /** The canvas as a component (the same object as canvas), for focus and repaints. */
+    juce::Component* canvasComponent = nullptr;
+
+    /** Creates the canvas, adds it as a visible child and sets canvas and canvasComponent; the
+        canvas library supplies it.
+    */
+    virtual void createCanvas() {}
+
+private:
+    void installBuiltInPresetsAtStartup();
+    void stopTimers();
+
+    JUCE_DECLARE_NON_COPYABLE (GenericAppComponent)
+};

@@ -1,0 +1,105 @@
+#include "app/QuorMainWindow.h"
+
+#include "app/GenericAppComponent.h"
+#include "app/GenericApplication.h"
+#include "app/MainWindowSize.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "widgets/KwMainWindowLookAndFeel.h"
+#include "widgets/KwSharedLookAndFeels.h"
+
+bool QuorMainWindow::stateSavingOn = false;
+
+QuorMainWindow::QuorMainWindow()
+    : QuorMainWindow (GenericApplication::instance != nullptr ? GenericApplication::instance->createMainComponent()
+                                                              : nullptr)
+{
+}
+
+QuorMainWindow::QuorMainWindow (GenericAppComponent* c)
+    : juce::DocumentWindow ("QuorMainWindow", juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, true),
+      controller (c)
+{
+    stateSavingOn = false;
+    setResizable (true, false);
+    setResizeLimits (MainWindowSize::minimumWidth, MainWindowSize::minimumHeight,
+                     MainWindowSize::maximumWidth, MainWindowSize::maximumHeight);
+    setTitleBarHeight (22);
+
+    if (controller == nullptr)
+        return;
+
+    if (auto* app = GenericApplication::instance)
+        app->setMainComponent (controller);
+
+    build();
+}
+
+void QuorMainWindow::build()
+{
+    controller->startup();
+    controller->buildInterface();
+    controller->setTooltips();
+
+    const auto displayWidth = juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getWidth();
+    const auto size = MainWindowSize::computeInitialContentSize (displayWidth);
+    controller->setSize (size.x, size.y);
+
+    setContentOwned (controller, true);
+    centreWithSize (getWidth(), getHeight());
+    setMenuBar (controller);
+
+    setLookAndFeel (&KwSharedLookAndFeels::get<KwMainWindowLookAndFeel>());
+    setUsingNativeTitleBar (true);
+
+    if (auto* settings = controller->getSettings())
+    {
+        const auto state = settings->getValue (SettingsKeys::windowSavedState, {});
+
+        if (state.isNotEmpty())
+            restoreWindowStateFromString (state);
+
+        settings->setValue (SettingsKeys::freshProject, true);
+        stateSavingOn = true;
+    }
+
+    setVisible (true);
+}
+
+QuorMainWindow::~QuorMainWindow()
+{
+    stateSavingOn = false;
+    setMenuBar (nullptr);
+    clearContentComponent();
+    setLookAndFeel (nullptr);
+}
+
+void QuorMainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+void QuorMainWindow::saveWindowState()
+{
+    if (! stateSavingOn || controller == nullptr)
+        return;
+
+    if (auto* settings = controller->getSettings())
+    {
+        settings->setValue (SettingsKeys::windowSavedState, getWindowStateAsString());
+        settings->save();
+    }
+}
+
+void QuorMainWindow::resized()
+{
+    saveWindowState();
+    juce::DocumentWindow::resized();
+}
+
+void QuorMainWindow::moved()
+{
+    saveWindowState();
+    juce::ResizableWindow::moved();
+}

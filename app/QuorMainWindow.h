@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class GenericAppComponent;
+
+/** The application's only top-level window. It owns the workspace controller as its content,
+    runs the controller's start-up, interface building and tooltip set-up, sizes itself from the
+    displays, restores and keeps saving its position and size ("windowSavedState"), and turns
+    its close button into the application's quit request. Message thread.
+*/
+class QuorMainWindow : public juce::DocumentWindow
+{
+public:
+    /** Asks the running application for the main component and builds the window around it. */
+    QuorMainWindow();
+
+    /** Builds the window around controller (taking ownership); for a window without an
+        application object.
+    */
+    explicit QuorMainWindow (GenericAppComponent* controller);
+
+    /** Removes the menu bar, deletes the controller, then the window. */
+    ~QuorMainWindow() override;
+
+    /** Asks the application to quit (it decides); never deletes the window itself. */
+    void closeButtonPressed() override;
+
+    GenericAppComponent* getController() const noexcept { return controller; }
+
+    /** True once the constructor has restored the saved state; only then moves and resizes
+        are saved.
+    */
+    static bool isStateSavingOn() noexcept { return stateSavingOn; }
+
+protected:
+    void resized() override;
+    void moved() override;
+
+private:
+    void build();
+    void saveWindowState();
+
+    GenericAppComponent* controller = nullptr;
+    static bool stateSavingOn;
+
+    JUCE_DECLARE_NON_COPYABLE (QuorMainWindow)
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+/** The per-user settings file: string keys and values, stored as an XML properties document
+    (a "PROPERTIES" element holding one "VALUE" element per key, with the value in its "val"
+    attribute, or as a child element when the value is itself XML text).
+
+    Reading goes through pugixml, never the framework's XML parser. A missing, empty, truncated,
+    oversized or malformed file leaves the set empty, so every reader gets its default. Every
+    change marks the set as changed and (re)starts the save delay; the file is then written
+    through a temporary file beside it that replaces the old one, so a failed write leaves the
+    previous file whole. Message thread.
+*/
+class SettingsFile : public juce::PropertySet,
+                     private juce::Timer
+{
+public:
+    /** The largest settings file that is read; a larger one is ignored. */
+    static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
+
+    /** Opens (reads) the file; nothing is written until a value changes.
+        @param file         the settings file; its folder is created when the file is saved
+        @param saveDelayMs  how long after the last change the file is written; 0 or less
+                            writes at every change
+    */
+    explicit SettingsFile (const juce::File& file, int saveDelayMs = 3000);
+
+    /** Writes pending changes. */
+    ~SettingsFile() override;
+
+    /** The file this set is kept in. */
+    const juce::File& getFile() const noexcept { return file; }
+
+    /** True when a change has not reached the file yet. */
+    bool needsToBeSaved() const noexcept { return changed; }
+
+    /** Writes the file when there are unsaved changes.
+        @returns false when a needed write failed (the changes stay pending)
+    */
+    bool saveIfNeeded();
+
+    /** Writes the file now.
+        @returns false when it could not be written (the old file is left as it was)
+    */
+    bool save();
+
+    /** Replaces every value with the file's contents (or nothing, when it cannot be read). */
+    void reload();
+
+    /** The document text of the values as they would be saved (keys in sorted order). */
+    juce::String createDocumentText() const;
+
+    /** Parses document text into key/value pairs; false (and nothing added) when the text is
+        not a well-formed properties document.
+    */
+    static bool parseDocumentText (const juce::String& text, juce::StringPairArray& values);
+
+protected:
+    void propertyChanged() override;
+
+private:
+    void timerCallback() override;
+
+    juce::File file;
+    int saveDelayMs;
+    bool changed = false;
+    bool loading = false;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsFile)
+};

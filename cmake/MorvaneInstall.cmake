@@ -1,0 +1,26 @@
+# cmake --install: the program in bin/, the asset pack in share/morvane/ (where the program looks
+# for it, ../share/morvane beside its bin folder), and a desktop entry with the program's icon in
+# the XDG data folders, so a desktop finds it under any prefix.
+include(GNUInstallDirs)
+
+if(TARGET morvane)
+    install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(FILES "${PROJECT_BINARY_DIR}/Morvane.bin" DESTINATION ${CMAKE_INSTALL_DATADIR}/morvane)
+install(FILES "${PROJECT_SOURCE_DIR}/assets/desktop/morvane.desktop"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The program's icon is the application icon the interface-picture tool draws.
+if(TARGET morvane-uipictures)
+    set(iconDir "${PROJECT_BINARY_DIR}/icon")
+    add_custom_command(OUTPUT "${iconDir}/icon_png.png"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${iconDir}"
+        COMMAND morvane-uipictures --preview "${iconDir}"
+        DEPENDS morvane-uipictures
+        COMMENT "Drawing the program's icon"
+        VERBATIM)
+    add_custom_target(morvane_app_icon ALL DEPENDS "${iconDir}/icon_png.png")
+    install(FILES "${iconDir}/icon_png.png" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/512x512/apps
+            RENAME morvane.png)
+endif()

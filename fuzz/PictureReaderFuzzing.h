@@ -1,0 +1,35 @@
+#pragma once
+
+#include "imaging/pixels/KwImageRgbaBytes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+
+/** What the picture-reader fuzz targets share: decode arbitrary bytes with one of our decoders
+    and read every pixel of the picture it hands back, so that a row the decoder left unwritten
+    or wrote past its end shows up under the sanitizers.
+
+    @param decode  (juce::InputStream&, juce::NamedValueSet&) -> KwRef<KwImageRgbaBytes>
+*/
+template <class Decode>
+int fuzzPictureReader (const std::uint8_t* data, std::size_t size, Decode&& decode)
+{
+    juce::MemoryInputStream in (data, size, false);
+    juce::NamedValueSet properties;
+
+    if (const auto picture = decode (in, properties))
+    {
+        std::uint32_t sum = 0;
+        const auto* bytes = picture->getPixels();
+
+        for (std::size_t i = 0; i < picture->getByteCount(); ++i)
+            sum += bytes[i];
+
+        volatile std::uint32_t sink = sum;
+        (void) sink;
+    }
+
+    return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+#include <memory>
+
+/** One running instance per user, and the hand-over of a second launch's command line.
+
+    The first process takes an exclusive lock on a lock file and listens on a Unix socket; a
+    later process finds the lock taken and sends its command line to the socket instead of
+    starting. A message is a 4-byte big-endian byte count followed by that many bytes of UTF-8
+    (at most maxMessageBytes). The listener accepts only peers running under its own user id,
+    refuses malformed UTF-8 and oversized messages, and removes a stale socket file left by a
+    process that died before binding its own.
+*/
+class SingleInstance
+{
+public:
+    /** Called on the listener's own thread with each text received; hand it to the message
+        thread from there.
+    */
+    using MessageHandler = std::function<void (const juce::String&)>;
+
+    static constexpr int maxMessageBytes = 64 * 1024;
+
+    /** Nothing is opened until acquire.
+        @param lockFile    the file whose lock marks the running instance (its folder is created)
+        @param socketFile  the socket path the running instance listens on
+    */
+    SingleInstance (const juce::File& lockFile, const juce::File& socketFile);
+
+    /** Stops and joins the listener, removes the socket file this instance created and drops
+        the lock.
+    */
+    ~SingleInstance();
+
+    SingleInstance (const SingleInstance&) = delete;
+    SingleInstance& operator= (const SingleInstance&) = delete;
+
+    /** Tries to become the running instance.
+        @returns true when this object now holds the lock (also when called again after success);
+                 false when another process holds it, or the lock file cannot be opened
+    */
+    bool acquire();
+
+    /** True after a successful acquire. */
+    bool isPrimary() const noexcept { return lockFd >= 0; }
+
+    /** Binds the socket (removing a stale file first) and starts the listener thread. Only for
+        the instance holding the lock.
+        @returns false when not primary, the path is too long for a socket, or binding fails
+    */
+    bool startListening (MessageHandler handler);
+
+    /** Stops and joins the listener and removes the socket file; the lock stays held. */
+    void stopListening();
+
+    /** Sends text to the instance listening on socketFile, retrying for up to timeoutMs while
+        the socket is not there yet (the first instance may still be starting).
+        @returns true when the whole message was written
+    */
+    static bool sendToRunningInstance (const juce::File& socketFile, const juce::String& text,
+                                       int timeoutMs = 5000);
+
+private:
+    class Listener;
+
+    juce::File lockFile, socketFile;
+    int lockFd = -1;
+    int listenFd = -1;
+    std::unique_ptr<Listener> listener;
+};

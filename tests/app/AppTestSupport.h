@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/SharedAppObjects.h"
+#include "support/TestFiles.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A test with the framework's message loop and a fresh HOME of its own, so the per-user
+    folder (settings, presets, cache file) starts empty; the shared objects are destroyed after
+    each test.
+*/
+class AppTest : public testing::Test
+{
+protected:
+    AppTest()
+        : oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    {
+        ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~AppTest() override
+    {
+        SharedAppObjects::destroy();
+        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+    }
+
+    /** The per-user folder of the program under the test's HOME. */
+    juce::File appFolder() const { return home.getChildFile (".config/Morvane"); }
+
+    /** Runs the message loop for ms milliseconds. */
+    static void runLoop (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    TestFiles::ScratchFolder home;
+    juce::String oldHome;
+};

@@ -1,0 +1,260 @@
+#include "app/GenericAppComponent.h"
+#include "app/MorvaneAppComponent.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "assets/EmbeddedImages.h"
+#include "assets/StyleThumbnails.h"
+#include "layers/LayerManager.h"
+#include "layers/LayerPrototypeList.h"
+#include "layers/StaticImageLayer.h"
+#include "AppTestSupport.h"
+
+namespace
+{
+/** The product controller with the deferred actions' seams counted. */
+struct TestController : public MorvaneAppComponent
+{
+    int presetsApplied = 0, savePresetDialogs = 0, thumbnailStarts = 0, batchJobs = 0;
+    bool usesWorker = false;
+
+    void applyPendingPreset() override { ++presetsApplied; }
+    void showSavePresetDialog() override { ++savePresetDialogs; }
+    void startThumbnailWorker() override { ++thumbnailStarts; }
+    bool usesThumbnailWorker() override { return usesWorker; }
+    void runBatchJob() override { ++batchJobs; }
+    void setRendering (bool r) { rendering = r; }
+};
+
+int countFiles (const juce::File& folder)
+{
+    return folder.getNumberOfChildFiles (juce::File::findFiles);
+}
+}
+
+class ControllerTest : public AppTest
+{
+protected:
+    ControllerTest() { setBuiltInStyleThumbnailSource (&getEmbeddedStyleThumbnail); }
+    ~ControllerTest() override { setBuiltInStyleThumbnailSource (nullptr); }
+
+    juce::File presetFolder (const char* name) const { return appFolder().getChildFile ("EffectPresets").getChildFile (name); }
+
+    /** Writes a settings file as a previous run of version would have left it. */
+    void previousRun (int version)
+    {
+        SettingsFile settings (appFolder().getChildFile ("Morvane.plist"));
+        settings.setValue (SettingsKeys::lastVersionNumber, version);
+        settings.save();
+    }
+};
+
+TEST_F (ControllerTest, InstancePointerLivesAsLongAsTheController)
+{
+    {
+        GenericAppComponent base;
+        EXPECT_EQ (GenericAppComponent::instance, &base);
+        EXPECT_EQ (base.getLayerStack(), nullptr);
+        EXPECT_EQ (base.getSettings(), nullptr);
+        EXPECT_EQ (base.getApplicationName(), "Ostrevane");
+        EXPECT_EQ (base.getPresetRefreshVersion(), -1);
+        EXPECT_EQ (base.getWorkingSizeBox().right, 1300.0f);
+        EXPECT_EQ (base.getProjectExtension(), "mvd");
+        EXPECT_EQ (base.getMaxFullSizeSide(), 4096);
+        EXPECT_TRUE (base.isReady());
+    }
+    EXPECT_EQ (GenericAppComponent::instance, nullptr);
+
+    auto product = std::make_unique<MorvaneAppComponent>();
+    EXPECT_EQ (GenericAppComponent::instance, product.get());
+    EXPECT_EQ (product->getApplicationName(), "Morvane");
+    EXPECT_EQ (product->getPresetRefreshVersion(), 66816);
+    EXPECT_EQ (product->getWorkingSizeBox().right, 1500.0f);
+    EXPECT_EQ (product->getWorkingSizeBox().bottom, 1500.0f);
+    product.reset();   // thumbnail worker never started: no wait, no failure
+    EXPECT_EQ (GenericAppComponent::instance, nullptr);
+}
+
+TEST_F (ControllerTest, FirstStartInstallsEveryBuiltInStyleWithThumbnails)
+{
+    TestController controller;
+    controller.startup();
+
+    EXPECT_EQ (controller.getLastVersionNumber(), 0);
+    EXPECT_EQ (controller.getCurrentVersionNumber(), 75264);
+    EXPECT_EQ (countFiles (presetFolder ("Morvane")), 64);
+    EXPECT_EQ (countFiles (presetFolder ("Two Tone")), 56);
+    EXPECT_TRUE (presetFolder ("Morvane").getChildFile ("Style 32.jpg").getSize() > 0);
+    EXPECT_TRUE (presetFolder ("Two Tone").getChildFile ("Style 28.pre").existsAsFile());
+    EXPECT_TRUE (controller.getUseImageLocation());
+
+    ASSERT_NE (controller.getSettings(), nullptr);
+    controller.getSettings()->saveIfNeeded();
+    EXPECT_EQ (SettingsFile (appFolder().getChildFile ("Morvane.plist")).getIntValue (SettingsKeys::lastVersionNumber, 0), 75264);
+}
+
+TEST_F (ControllerTest, BuiltInStylesAreRewrittenOnlyAfterOlderRunsOrWhenAFolderIsMissing)
+{
+    struct Case { int previousVersion; bool rewritten; };
+
+    for (const auto c : { Case { 66569, true }, Case { 66816, false }, Case { 75264, false } })
+    {
+        {
+            TestController first;
+            first.startup();
+        }
+        SharedAppObjects::destroy();
+
+        previousRun (c.previousVersion);
+        presetFolder ("Morvane").getChildFile ("Style 01.jpg").deleteFile();
+        presetFolder ("Two Tone").getChildFile ("Style 05.pre").deleteFile();
+
+        TestController controller;
+        controller.startup();
+        EXPECT_EQ (controller.getLastVersionNumber(), c.previousVersion);
+        EXPECT_EQ (presetFolder ("Morvane").getChildFile ("Style 01.jpg").existsAsFile(), c.rewritten) << c.previousVersion;
+        EXPECT_EQ (presetFolder ("Two Tone").getChildFile ("Style 05.pre").existsAsFile(), c.rewritten) << c.previousVersion;
+        SharedAppObjects::destroy();
+    }
+
+    // One type's folder gone: only that type comes back.
+    presetFolder ("Two Tone").deleteRecursively();
+    presetFolder ("Morvane").getChildFile ("Style 02.pre").deleteFile();
+    TestController controller;
+    controller.startup();
+    EXPECT_EQ (countFiles (presetFolder ("Two Tone")), 56);
+    EXPECT_FALSE (presetFolder ("Morvane").getChildFile ("Style 02.pre").existsAsFile());
+}
+
+TEST_F (ControllerTest, OneCategoryNamedAfterTheApplication)
+{
+    registerEmbeddedImages();
+    TestController controller;
+    controller.startup();
+    const auto icon = controller.getCurrentCategoryIcon();
+    EXPECT_EQ (icon.getWidth(), 128);
+    EXPECT_EQ (icon.getHeight(), 128);
+
+    EXPECT_EQ (controller.getCategoryNames(), juce::StringArray ("Morvane"));
+    ASSERT_EQ (controller.getCategories().size(), 1u);
+    const auto& prototypes = controller.getCategories()[0].prototypes;
+    ASSERT_EQ (prototypes.size(), 2u);
+    EXPECT_EQ (prototypes[0]->getClassName(), "Watercolor");
+    EXPECT_EQ (prototypes[1]->getClassName(), "TwoTone");
+
+    controller.selectCategoryByName ("anything", 1, false);
+    EXPECT_EQ (controller.getCurrentCategoryIndex(), 0);
+    EXPECT_FALSE (controller.getSettings()->containsKey (SettingsKeys::lastCategory));
+
+    // Out-of-range indices clamp, and the index is stored.
+    controller.addCategory ("Second", {});
+    controller.selectCategory (0, 0, false);
+    controller.selectCategory (5, 0, false);
+    EXPECT_EQ (controller.getCurrentCategoryIndex(), 1);
+    EXPECT_EQ (controller.getSettings()->getIntValue (SettingsKeys::lastCategory, -1), 1);
+    controller.selectCategory (-3, 0, false);
+    EXPECT_EQ (controller.getCurrentCategoryIndex(), 0);
+    controller.selectCategoryByName ("sECOND", 0, false);
+    EXPECT_EQ (controller.getCurrentCategoryIndex(), 1);
+}
+
+TEST_F (ControllerTest, EffectTypeInstallsAnInstanceNeverThePrototype)
+{
+    TestController controller;
+    controller.startup();
+    auto* stack = controller.getLayerStack();
+    ASSERT_NE (stack, nullptr);
+    stack->appendLayer (std::make_unique<StaticImageLayer>());
+
+    controller.selectEffectType (0, false);
+    auto* first = stack->getEffectLayer();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getClassName(), "Watercolor");
+    EXPECT_FALSE (first->isRegisteredPrototype());
+    EXPECT_EQ (first->getCallback(), &controller);
+
+    controller.selectEffectType (0, false);   // already that type: nothing changes
+    EXPECT_EQ (stack->getEffectLayer(), first);
+
+    controller.selectEffectType (1, false);
+    ASSERT_NE (stack->getEffectLayer(), nullptr);
+    EXPECT_EQ (stack->getEffectLayer()->getClassName(), "TwoTone");
+    controller.selectEffectType (7, false);   // no such type
+    EXPECT_EQ (stack->getEffectLayer()->getClassName(), "TwoTone");
+
+    // The prototypes outlive any stack change; the holder deletes them at shutdown.
+    EXPECT_EQ (gLayerEffectRegistry.size(), 2);
+}
+
+TEST_F (ControllerTest, DeferredIdsFireOnceAfterTheirDelay)
+{
+    TestController controller;
+    controller.startup();
+
+    // Restarting an id replaces its pending firing.
+    controller.startTimer (512, 400);
+    runLoop (200);
+    controller.startTimer (512, 400);
+    runLoop (300);
+    EXPECT_EQ (controller.savePresetDialogs, 0);
+    runLoop (400);
+    EXPECT_EQ (controller.savePresetDialogs, 1);
+    runLoop (500);
+    EXPECT_EQ (controller.savePresetDialogs, 1);
+
+    // A preset timer firing during a render is dropped, not retried.
+    controller.setRendering (true);
+    controller.startTimer (300, 100);
+    runLoop (300);
+    controller.setRendering (false);
+    runLoop (200);
+    EXPECT_EQ (controller.presetsApplied, 0);
+    controller.startTimer (300, 100);
+    runLoop (300);
+    EXPECT_EQ (controller.presetsApplied, 1);
+
+    // The thumbnail id retries every 100 ms until there is a picture; never without a worker.
+    controller.startTimer (3005, 100);
+    runLoop (300);
+    EXPECT_EQ (controller.thumbnailStarts, 0);
+    EXPECT_FALSE (controller.isTimerRunning (3005));
+    controller.usesWorker = true;
+    controller.startTimer (3005, 100);
+    runLoop (350);
+    EXPECT_EQ (controller.thumbnailStarts, 0);
+    EXPECT_TRUE (controller.isTimerRunning (3005));
+    controller.stopTimer (3005);
+}
+
+TEST_F (ControllerTest, StartupCompletionArrivesThroughId1000)
+{
+    {
+        SettingsFile settings (appFolder().getChildFile ("Morvane.plist"));
+        settings.setValue (SettingsKeys::lastNotifyValue, 9);
+    }
+
+    TestController controller;
+    controller.startup();
+    controller.initialiseComplete();
+    EXPECT_TRUE (controller.isTimerRunning (1000));
+    EXPECT_FALSE (controller.isTimerRunning (8100));
+    runLoop (400);
+    EXPECT_FALSE (controller.isTimerRunning (1000));
+    EXPECT_TRUE (controller.isTimerRunning (8100));
+    EXPECT_EQ (controller.getTimerInterval (8100), 3000);
+    EXPECT_EQ (controller.getNotificationCounter(), 9);
+    EXPECT_TRUE (controller.isReady());
+    EXPECT_EQ (controller.batchJobs, 0);
+}
+
+TEST_F (ControllerTest, QuitRemovesThePictureCacheFile)
+{
+    TestController controller;
+    controller.startup();
+    const auto cache = GenericAppComponent::getPictureCacheFile();
+    EXPECT_EQ (cache, appFolder().getChildFile ("origBeforeEdit.tmp"));
+    cache.replaceWithText ("pixels");
+
+    EXPECT_TRUE (controller.requestQuit());
+    EXPECT_FALSE (cache.exists());
+    EXPECT_TRUE (controller.isShuttingDown());
+}

@@ -1,0 +1,113 @@
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "AppTestSupport.h"
+
+using SettingsFileTest = AppTest;
+
+TEST_F (SettingsFileTest, EveryKeyReadsItsDefaultWhenMissingAndRoundTrips)
+{
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+
+    {
+        SettingsFile settings (file);
+        EXPECT_EQ (settings.getValue (SettingsKeys::windowSavedState, {}), "");
+        EXPECT_TRUE (settings.getBoolValue (SettingsKeys::freshProject, SettingsKeys::defaultFreshProject));
+        EXPECT_EQ (settings.getIntValue (SettingsKeys::freshProjectUndoCount, SettingsKeys::defaultFreshProjectUndoCount), 0);
+        EXPECT_TRUE (settings.getBoolValue (SettingsKeys::useImageLocation, SettingsKeys::defaultUseImageLocation));
+        EXPECT_EQ (settings.getIntValue (SettingsKeys::lastVersionNumber, SettingsKeys::defaultLastVersionNumber), 0);
+        EXPECT_FALSE (settings.getBoolValue (SettingsKeys::manualRedraw, SettingsKeys::defaultManualRedraw));
+        EXPECT_DOUBLE_EQ (settings.getDoubleValue (SettingsKeys::layerSplitterBarSize, SettingsKeys::defaultLayerSplitterBarSize), -0.25);
+        EXPECT_DOUBLE_EQ (settings.getDoubleValue (SettingsKeys::controlSplitterBarSize, SettingsKeys::defaultControlSplitterBarSize), -0.75);
+        EXPECT_EQ (settings.getIntValue (SettingsKeys::backgroundAlpha, SettingsKeys::defaultBackgroundAlpha), 0);
+        EXPECT_FALSE (file.exists());   // reading writes nothing
+
+        settings.setValue (SettingsKeys::windowSavedState, "10 20 1024 660");
+        settings.setValue (SettingsKeys::freshProject, false);
+        settings.setValue (SettingsKeys::freshProjectUndoCount, "");
+        settings.setValue (SettingsKeys::imagePath, juce::String (juce::CharPointer_UTF8 ("/home/u/caf\xc3\xa9 & <1>.jpg")));
+        settings.setValue (SettingsKeys::lastVersionNumber, currentVersionNumber);
+        settings.setValue (SettingsKeys::startupLayerSettings, "<plist version=\"1.0\"><dict><key>a</key><real>0.5</real></dict></plist>");
+        settings.setValue (SettingsKeys::layerSplitterBarSize, -0.3);
+        settings.setValue (SettingsKeys::presetManagerOpened, false);
+        settings.setValue (SettingsKeys::backgroundRed, 12);
+        EXPECT_TRUE (settings.needsToBeSaved());
+        EXPECT_TRUE (settings.saveIfNeeded());
+        EXPECT_FALSE (settings.needsToBeSaved());
+    }
+
+    SettingsFile reread (file);
+    EXPECT_EQ (reread.getValue (SettingsKeys::windowSavedState, {}), "10 20 1024 660");
+    EXPECT_FALSE (reread.getBoolValue (SettingsKeys::freshProject, true));
+    EXPECT_EQ (reread.getIntValue (SettingsKeys::freshProjectUndoCount, 7), 0);   // empty reads as 0
+    EXPECT_EQ (reread.getValue (SettingsKeys::imagePath, {}), juce::String (juce::CharPointer_UTF8 ("/home/u/caf\xc3\xa9 & <1>.jpg")));
+    EXPECT_EQ (reread.getIntValue (SettingsKeys::lastVersionNumber, 0), 75264);
+    EXPECT_EQ (reread.getValue (SettingsKeys::startupLayerSettings, {}),
+               "<plist version=\"1.0\"><dict><key>a</key><real>0.5</real></dict></plist>");
+    EXPECT_DOUBLE_EQ (reread.getDoubleValue (SettingsKeys::layerSplitterBarSize, 0.0), -0.3);
+    EXPECT_FALSE (reread.getBoolValue (SettingsKeys::presetManagerOpened, true));
+    EXPECT_EQ (reread.getIntValue (SettingsKeys::backgroundRed, 255), 12);
+    EXPECT_FALSE (reread.needsToBeSaved());
+}
+
+TEST_F (SettingsFileTest, BrokenFilesGiveDefaults)
+{
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+    const juce::String good ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"lastVersionNumber\" val=\"66569\"/>\n</PROPERTIES>\n");
+
+    const juce::StringArray broken {
+        "",
+        good.substring (0, good.length() / 2),                      // truncated
+        "this is not XML at all",
+        "<?xml version=\"1.0\"?><OTHER><VALUE name=\"lastVersionNumber\" val=\"1\"/></OTHER>",
+    };
+
+    appFolder().createDirectory();
+
+    for (const auto& text : broken)
+    {
+        file.replaceWithText (text);
+        SettingsFile settings (file);
+        EXPECT_EQ (settings.getIntValue (SettingsKeys::lastVersionNumber, -5), -5) << text;
+        EXPECT_EQ (settings.getAllProperties().size(), 0) << text;
+    }
+
+    // Entities declared in a document type are never expanded.
+    file.replaceWithText ("<!DOCTYPE x [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+                          "<PROPERTIES><VALUE name=\"k\" val=\"&b;\"/></PROPERTIES>");
+    EXPECT_EQ (SettingsFile (file).getValue ("k", {}), "&b;");
+
+    // Invalid UTF-8 and binary noise.
+    const unsigned char noise[] { 0x3c, 0x50, 0xff, 0xfe, 0x00, 0xc3, 0x28 };
+    file.replaceWithData (noise, sizeof (noise));
+    EXPECT_EQ (SettingsFile (file).getAllProperties().size(), 0);
+
+    file.replaceWithText (good);
+    EXPECT_EQ (SettingsFile (file).getIntValue (SettingsKeys::lastVersionNumber, 0), 66569);
+
+    // A folder where the file should be: defaults, and saving reports the failure.
+    file.deleteFile();
+    file.createDirectory();
+    file.getChildFile ("inside").replaceWithText ("x");
+    SettingsFile onFolder (file);
+    onFolder.setValue ("x", 1);
+    EXPECT_FALSE (onFolder.save());
+    EXPECT_TRUE (onFolder.needsToBeSaved());
+}
+
+TEST_F (SettingsFileTest, ChangesReachTheDiskAfterTheDelayOrAtSaveIfNeeded)
+{
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+    SettingsFile settings (file, 200);
+    settings.setValue (SettingsKeys::manualRedraw, true);
+    EXPECT_FALSE (file.exists());
+    runLoop (600);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (SettingsFile (file).getBoolValue (SettingsKeys::manualRedraw, false));
+
+    // The last change before quitting is written by saveIfNeeded, not lost with the timer.
+    SettingsFile slow (file, 3000);
+    slow.setValue (SettingsKeys::lastNotifyValue, 4);
+    EXPECT_TRUE (slow.saveIfNeeded());
+    EXPECT_EQ (SettingsFile (file).getIntValue (SettingsKeys::lastNotifyValue, 0), 4);
+    EXPECT_TRUE (SettingsFile (file).getBoolValue (SettingsKeys::manualRedraw, false));
+}

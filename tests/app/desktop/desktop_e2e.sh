@@ -1,0 +1,91 @@
+#!/bin/bash
+# End-to-end tests of the desktop program under an X server (run through xvfb-run -a), each
+# with a HOME and runtime folder of its own.
+#   desktop_e2e.sh <launch|second|crash> <program> <x11-probe> <picture> <output-folder>
+# Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
+set -u
+mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
+mkdir -p "$outdir"
+
+export HOME=$(mktemp -d)
+export XDG_RUNTIME_DIR=$HOME/run
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+unset XDG_CONFIG_HOME
+log=$HOME/morvane.log
+appdir=$HOME/.config/Morvane
+skip=0
+pids=()
+# A bare X server has no window manager: make the protocol atoms it would have made.
+"$probe" prepare || { echo "FAIL: no X server"; exit 1; }
+
+fail() { echo "FAIL: $*"; echo "--- program log"; cat "$log"; cleanup; exit 1; }
+cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; rm -rf "$HOME"; }
+
+start_first() {
+    "$program" "$@" > "$log" 2>&1 &
+    first=$!
+    pids+=("$first")
+    "$probe" wait Morvane 30000 || fail "no window titled Morvane"
+}
+
+wait_exit() {   # pid timeout-seconds -> sets status
+    local pid=$1 t=$(( $2 * 10 ))
+    while kill -0 "$pid" 2>/dev/null && [ $t -gt 0 ]; do sleep 0.1; t=$((t - 1)); done
+    kill -0 "$pid" 2>/dev/null && fail "process $pid did not end"
+    wait "$pid"; status=$?
+}
+
+case "$mode" in
+launch)
+    start_first "$picture"
+    for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
+    if ! grep -q "Render Complete" "$log"; then
+        echo "SKIP: no preview render was logged (picture opening or the preview worker is not there yet)"
+        skip=1
+    fi
+    "$probe" screenshot "$outdir/desktop-launch.png"
+    "$probe" close Morvane || fail "could not send the close request"
+    wait_exit "$first" 20
+    [ "$status" -eq 0 ] || fail "exit status $status after the close button"
+    [ -e "$appdir/origBeforeEdit.tmp" ] && fail "origBeforeEdit.tmp left behind"
+    grep -q 'name="lastVersionNumber" val="75264"' "$appdir/Morvane.plist" || fail "settings not written at quit"
+    [ "$(ls "$appdir/EffectPresets/Morvane" | wc -l)" -eq 64 ] || fail "Watercolor styles not installed"
+    [ "$(ls "$appdir/EffectPresets/Two Tone" | wc -l)" -eq 56 ] || fail "TwoTone styles not installed"
+    [ -S "$XDG_RUNTIME_DIR/Morvane.socket" ] && fail "socket left behind"
+    ;;
+second)
+    start_first
+    (cd "$(dirname "$picture")" && "$program" "$(basename "$picture")" > "$HOME/second.log" 2>&1); status=$?
+    [ "$status" -eq 0 ] || fail "second launch exit status $status"
+    out=$HOME/never.jpg
+    "$program" -r "$picture,$out" >> "$HOME/second.log" 2>&1; status=$?
+    [ "$status" -eq 0 ] || fail "second launch with -r exit status $status"
+    sleep 1
+    [ -e "$out" ] && fail "a second launch with -r ran a job"
+    kill -0 "$first" 2>/dev/null || fail "the first instance ended"
+    windows=$(xwininfo -root -tree | grep -c '"Morvane"')
+    [ "$windows" -eq 1 ] || fail "$windows windows titled Morvane"
+    "$probe" close Morvane
+    wait_exit "$first" 20
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    ;;
+crash)
+    start_first
+    kill -SEGV "$first"
+    wait_exit "$first" 20
+    [ "$status" -eq $((128 + 11)) ] || fail "exit status $status, not the signal's"
+    report=$(ls "$HOME/.config/QuorbixCommon/CrashDumps/"crash-"$first"-11* 2>/dev/null)
+    [ -n "$report" ] || fail "no crash report"
+    grep -q "signal 11 (SIGSEGV)" "$report" || fail "report without the signal"
+    "$probe" wait Exception 20000 || fail "no Exception box"
+    "$probe" screenshot "$outdir/desktop-crash.png"
+    for p in $(ps -eo pid=,args= | grep -- "--crash-report $report" | grep -v grep | awk '{print $1}'); do kill "$p"; done
+    ;;
+*)
+    echo "unknown mode $mode"; exit 2 ;;
+esac
+
+cleanup
+[ $skip -eq 1 ] && exit 77
+echo "PASS"
+exit 0

@@ -1,0 +1,210 @@
+// A small X11 client for the desktop end-to-end tests: finds a top-level window by its title,
+// sends it the window manager's close request, and takes screenshots.
+//
+//   morvane-x11-probe prepare                         creates the atoms a window manager would have
+//                                                     made (the framework only looks them up)
+//   morvane-x11-probe wait <title> <timeout-ms>      exit 0 once a window with that title is mapped
+//   morvane-x11-probe close <title>                   sends WM_DELETE_WINDOW (the close button)
+//   morvane-x11-probe screenshot <file.png>           the whole screen as a PNG picture
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::string textProperty (Display* display, Window window, Atom property)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string text;
+
+    if (XGetWindowProperty (display, window, property, 0, 1024, False, AnyPropertyType,
+                            &type, &format, &count, &after, &data) == Success
+         && data != nullptr && type != None && format == 8)
+        text.assign (reinterpret_cast<char*> (data), count);
+
+    if (data != nullptr)
+        XFree (data);
+
+    return text;
+}
+
+/** _NET_WM_NAME, else WM_NAME (of any text type: the framework stores UTF8_STRING there). */
+std::string windowTitle (Display* display, Window window)
+{
+    auto title = textProperty (display, window, XInternAtom (display, "_NET_WM_NAME", False));
+    return title.empty() ? textProperty (display, window, XA_WM_NAME) : title;
+}
+
+Window findWindow (Display* display, Window parent, const std::string& title)
+{
+    Window root, parentOut, *children = nullptr;
+    unsigned int count = 0;
+
+    if (! XQueryTree (display, parent, &root, &parentOut, &children, &count))
+        return 0;
+
+    Window found = 0;
+
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+    {
+        XWindowAttributes attributes;
+
+        if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable
+             && windowTitle (display, children[i]) == title)
+            found = children[i];
+        else
+            found = findWindow (display, children[i], title);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+
+int screenshot (Display* display, const char* path)
+{
+    const Window root = DefaultRootWindow (display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes (display, root, &attributes);
+    XImage* image = XGetImage (display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return 1;
+
+    FILE* out = std::fopen (path, "wb");
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
+
+    if (out == nullptr || info == nullptr || setjmp (png_jmpbuf (png)))
+    {
+        if (png != nullptr)
+            png_destroy_write_struct (&png, info != nullptr ? &info : nullptr);
+
+        if (out != nullptr)
+            std::fclose (out);
+
+        XDestroyImage (image);
+        return 1;
+    }
+
+    png_init_io (png, out);
+    png_set_IHDR (png, info, (png_uint_32) attributes.width, (png_uint_32) attributes.height, 8, PNG_COLOR_TYPE_RGB,
+                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info (png, info);
+    std::vector<unsigned char> row ((size_t) attributes.width * 3);
+
+    for (int y = 0; y < attributes.height; ++y)
+    {
+        for (int x = 0; x < attributes.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel (image, x, y);
+            row[(size_t) x * 3 + 0] = (unsigned char) ((pixel & image->red_mask) >> 16);
+            row[(size_t) x * 3 + 1] = (unsigned char) ((pixel & image->green_mask) >> 8);
+            row[(size_t) x * 3 + 2] = (unsigned char) (pixel & image->blue_mask);
+        }
+
+        png_write_row (png, row.data());
+    }
+
+    png_write_end (png, nullptr);
+    png_destroy_write_struct (&png, &info);
+    std::fclose (out);
+    XDestroyImage (image);
+    return 0;
+}
+}
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+
+    Display* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return 3;
+
+    const std::string command (argv[1]);
+    int result = 1;
+
+    if (command == "prepare")
+    {
+        for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING",
+                                  "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_STATE", "_NET_WM_NAME", "UTF8_STRING" })
+            XInternAtom (display, name, False);
+
+        XFlush (display);
+        result = 0;
+    }
+    else if (argc < 3)
+    {
+        result = 2;
+    }
+    else if (command == "list")
+    {
+        Window root, parentOut, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (display, DefaultRootWindow (display), &root, &parentOut, &children, &count);
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes;
+            XGetWindowAttributes (display, children[i], &attributes);
+            std::printf ("0x%lx map %d \"%s\"\n", children[i], attributes.map_state, windowTitle (display, children[i]).c_str());
+        }
+
+        result = 0;
+    }
+    else if (command == "wait" && argc == 4)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::atoi (argv[3]));
+
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (findWindow (display, DefaultRootWindow (display), argv[2]) != 0)
+            {
+                result = 0;
+                break;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+    }
+    else if (command == "close")
+    {
+        if (const Window window = findWindow (display, DefaultRootWindow (display), argv[2]))
+        {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent (display, window, False, NoEventMask, &event);
+            XFlush (display);
+            result = 0;
+        }
+    }
+    else if (command == "screenshot")
+    {
+        result = screenshot (display, argv[2]);
+    }
+
+    XCloseDisplay (display);
+    return result;
+}

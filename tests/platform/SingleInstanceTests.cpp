@@ -1,0 +1,223 @@
+#include "platform/SingleInstance.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+/** Collects what a listener receives, on its thread. */
+struct Inbox
+{
+    std::mutex lock;
+    juce::StringArray texts;
+    juce::WaitableEvent arrived;
+
+    SingleInstance::MessageHandler handler()
+    {
+        return [this] (const juce::String& text)
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                texts.add (text);
+            }
+            arrived.signal();
+        };
+    }
+
+    juce::StringArray snapshot()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return texts;
+    }
+};
+
+/** Runs body in a child process and returns its exit status (-1 when it did not exit). */
+template <typename Body>
+int runInChild (Body body)
+{
+    const pid_t pid = ::fork();
+
+    if (pid == 0)
+        ::_exit (body());
+
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+/** Connects to the socket and writes raw bytes, as a misbehaving peer would. */
+bool sendRaw (const juce::File& socketFile, const void* data, size_t size)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+    if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+    {
+        ::close (fd);
+        return false;
+    }
+
+    const bool ok = ::write (fd, data, size) == (ssize_t) size;
+    ::close (fd);
+    return ok;
+}
+}
+
+TEST (SingleInstance, SecondProcessHandsItsCommandLineToTheFirst)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto lockFile = scratch.getChildFile ("config/Morvane/Morvane.lock");
+    const auto socketFile = scratch.getChildFile ("run/Morvane.socket");
+    const juce::String commandLine (juce::CharPointer_UTF8 ("/home/u/Bilder/caf\xc3\xa9 \"1\".jpg"));
+
+    SingleInstance first (lockFile, socketFile);
+    ASSERT_TRUE (first.acquire());
+    Inbox inbox;
+    ASSERT_TRUE (first.startListening (inbox.handler()));
+
+    const int childStatus = runInChild ([&]
+    {
+        SingleInstance second (lockFile, socketFile);
+
+        if (second.acquire())
+            return 10;
+
+        return SingleInstance::sendToRunningInstance (socketFile, commandLine) ? 0 : 11;
+    });
+
+    EXPECT_EQ (childStatus, 0);
+    ASSERT_TRUE (inbox.arrived.wait (5000));
+    EXPECT_EQ (inbox.snapshot(), juce::StringArray (commandLine));
+}
+
+TEST (SingleInstance, LockIsFreeAgainAfterTheFirstEnds)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto lockFile = scratch.getChildFile ("Morvane.lock");
+    const auto socketFile = scratch.getChildFile ("Morvane.socket");
+
+    {
+        SingleInstance first (lockFile, socketFile);
+        ASSERT_TRUE (first.acquire());
+        ASSERT_TRUE (first.startListening ([] (const juce::String&) {}));
+        EXPECT_TRUE (socketFile.exists());
+        EXPECT_EQ (runInChild ([&] { SingleInstance other (lockFile, socketFile); return other.acquire() ? 1 : 0; }), 0);
+    }
+
+    EXPECT_FALSE (socketFile.exists());
+    EXPECT_EQ (runInChild ([&] { SingleInstance other (lockFile, socketFile); return other.acquire() ? 0 : 1; }), 0);
+}
+
+TEST (SingleInstance, StaleSocketIsReplaced)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto lockFile = scratch.getChildFile ("Morvane.lock");
+    const auto socketFile = scratch.getChildFile ("Morvane.socket");
+
+    // A socket file whose process is gone: bound, then closed without removing the file.
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+        ::close (fd);
+    }
+    ASSERT_TRUE (socketFile.exists());
+    EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, "x", 100));
+
+    SingleInstance first (lockFile, socketFile);
+    ASSERT_TRUE (first.acquire());
+    Inbox inbox;
+    ASSERT_TRUE (first.startListening (inbox.handler()));
+    EXPECT_TRUE (SingleInstance::sendToRunningInstance (socketFile, "after"));
+    ASSERT_TRUE (inbox.arrived.wait (5000));
+    EXPECT_EQ (inbox.snapshot(), juce::StringArray ("after"));
+}
+
+TEST (SingleInstance, MalformedMessagesAreDropped)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto socketFile = scratch.getChildFile ("Morvane.socket");
+    SingleInstance first (scratch.getChildFile ("Morvane.lock"), socketFile);
+    ASSERT_TRUE (first.acquire());
+    Inbox inbox;
+    ASSERT_TRUE (first.startListening (inbox.handler()));
+
+    const unsigned char huge[] { 0x7f, 0xff, 0xff, 0xff, 'a' };        // claims 2 GiB
+    const unsigned char badUtf8[] { 0, 0, 0, 2, 0xc3, 0x28 };           // invalid sequence
+    const unsigned char embeddedNul[] { 0, 0, 0, 3, 'a', 0, 'b' };
+    const unsigned char truncated[] { 0, 0, 0, 10, 'a', 'b' };          // ends early
+    EXPECT_TRUE (sendRaw (socketFile, huge, sizeof (huge)));
+    EXPECT_TRUE (sendRaw (socketFile, badUtf8, sizeof (badUtf8)));
+    EXPECT_TRUE (sendRaw (socketFile, embeddedNul, sizeof (embeddedNul)));
+    EXPECT_TRUE (sendRaw (socketFile, truncated, sizeof (truncated)));
+    EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, juce::String::repeatedString ("x", SingleInstance::maxMessageBytes + 1)));
+
+    // The listener is still there, and only the good message arrives.
+    EXPECT_TRUE (SingleInstance::sendToRunningInstance (socketFile, ""));
+    EXPECT_TRUE (SingleInstance::sendToRunningInstance (socketFile, "good"));
+
+    for (int i = 0; i < 50 && inbox.snapshot().size() < 2; ++i)
+        inbox.arrived.wait (100);
+
+    EXPECT_EQ (inbox.snapshot(), juce::StringArray ("", "good"));
+}
+
+TEST (SingleInstance, PeersOfAnotherUserAreRefused)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to run a peer as another user";
+
+    // Every folder on the way must be open to the other user, so that only the peer check
+    // stands in the way: a folder of its own directly in /tmp.
+    char folderName[] = "/tmp/morvane-peer-XXXXXX";
+    ASSERT_NE (::mkdtemp (folderName), nullptr);
+    ::chmod (folderName, 0755);
+    const juce::File folder (folderName);
+    const auto socketFile = folder.getChildFile ("Morvane.socket");
+
+    {
+        SingleInstance first (folder.getChildFile ("Morvane.lock"), socketFile);
+        ASSERT_TRUE (first.acquire());
+        Inbox inbox;
+        ASSERT_TRUE (first.startListening (inbox.handler()));
+        ::chmod (socketFile.getFullPathName().toRawUTF8(), 0777);
+
+        // 0: the peer connected and wrote (and must be refused); 21: the system already kept it
+        // out (seen under the sanitizers). Either way "intruder" must never arrive.
+        const int peerStatus = runInChild ([&]
+        {
+            if (::setuid (65534) != 0)
+                return 20;
+
+            return SingleInstance::sendToRunningInstance (socketFile, "intruder", 1000) ? 0 : 21;
+        });
+        EXPECT_TRUE (peerStatus == 0 || peerStatus == 21) << peerStatus;
+
+        EXPECT_TRUE (SingleInstance::sendToRunningInstance (socketFile, "own"));
+        for (int i = 0; i < 50 && inbox.snapshot().isEmpty(); ++i)
+            inbox.arrived.wait (100);
+
+        EXPECT_EQ (inbox.snapshot(), juce::StringArray ("own"));
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST (SingleInstance, SocketPathTooLongIsRefused)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto socketFile = scratch.getChildFile (juce::String::repeatedString ("s", 200));
+    SingleInstance first (scratch.getChildFile ("Morvane.lock"), socketFile);
+    ASSERT_TRUE (first.acquire());
+    EXPECT_FALSE (first.startListening ([] (const juce::String&) {}));
+    EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, "x", 0));
+}
