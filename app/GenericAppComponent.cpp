@@ -3,6 +3,8 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SharedAppObjects.h"
+#include "canvas/GenericAppDocument.h"
+#include "document/FreshProject.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -39,6 +41,7 @@ GenericAppComponent::GenericAppComponent()
 
 GenericAppComponent::~GenericAppComponent()
 {
+    stopPreviewRender();
     stopThumbnailWorker();
     stopTimers();
     removeTooltipWindow();
@@ -95,7 +98,7 @@ bool GenericAppComponent::consumeRenderRequest()
 
 juce::File GenericAppComponent::getPictureCacheFile()
 {
-    return AppFolders::getApplicationFolder().getChildFile ("origBeforeEdit.tmp");
+    return PictureDocument::cacheFile();
 }
 
 //==============================================================================
@@ -207,11 +210,80 @@ void GenericAppComponent::armBatchJob (const juce::String& inputPath, const juce
     batchOutputPath = outputPath;
 }
 
+void GenericAppComponent::createCanvas()
+{
+    if (canvas != nullptr)
+        return;
+
+    auto* newCanvas = new GenericAppDocument();   // a child: deleteAllChildren deletes it
+    newCanvas->setLayerManager (layerStack);
+    addAndMakeVisible (newCanvas);
+    newCanvas->toBack();
+    canvas = newCanvas;
+    canvasComponent = newCanvas;
+    resized();
+
+    if (layerStack != nullptr)
+        previewControl = std::make_unique<PreviewRenderControl> (*layerStack, previewHost);
+}
+
+void GenericAppComponent::stopPreviewRender()
+{
+    if (previewControl != nullptr)
+    {
+        previewControl->stopAndJoin();
+        previewControl.reset();
+    }
+}
+
+void GenericAppComponent::renderNow()
+{
+    if (previewControl != nullptr && getWorkingPicture() != nullptr)
+        previewControl->renderNow();
+}
+
+void GenericAppComponent::renderRegionNow (const KwFloatRect& rect, bool mode)
+{
+    if (previewControl != nullptr)
+        previewControl->renderRegionNow (rect, mode);
+}
+
+void GenericAppComponent::fitCanvasToWindow()
+{
+    if (canvas != nullptr)
+        canvas->fitInWindow (false);
+}
+
 bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpening)
 {
-    (void) file;
-    (void) fitAfterOpening;
-    return false;
+    if (layerStack == nullptr || isRendering())
+        return false;
+
+    // Load, then swap: a picture that cannot be read leaves the open document as it was.
+    if (document.open (file) != PictureDocument::OpenStatus::opened)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open Image",
+                                                "The file \"" + file.getFileName() + "\" could not be opened.");
+        return false;
+    }
+
+    if (! FreshProject::start (document, *layerStack, this))
+        return false;
+
+    currentDocumentFile = file.getFullPathName();
+    undoStack.clear();
+
+    if (canvas != nullptr)
+    {
+        canvas->setImage (KwRef<KwImageRgbaBytes>::share (document.getWorkingPicture()));
+
+        if (fitAfterOpening)
+            canvas->fitInWindow (false);
+    }
+
+    enableInterface();
+    renderNow();
+    return true;
 }
 
 bool GenericAppComponent::openProjectFile (const juce::File& file)
@@ -305,7 +377,7 @@ void GenericAppComponent::endModal (juce::Component* component)
 
 void GenericAppComponent::enableInterface()
 {
-    if (workingPicture == nullptr)
+    if (getWorkingPicture() == nullptr)
         return;
 
     for (auto* child : getChildren())
@@ -334,7 +406,7 @@ void GenericAppComponent::timerCallback (int timerID)
             stopTimer (300);
             stopTimer (302);
 
-            if (! rendering)
+            if (! isRendering())
                 applyPendingPreset();
 
             break;
@@ -347,7 +419,7 @@ void GenericAppComponent::timerCallback (int timerID)
         case 3005:
             if (usesThumbnailWorker())
             {
-                if (workingPicture == nullptr || ! isEnabled() || rendering)
+                if (getWorkingPicture() == nullptr || ! isEnabled() || isRendering())
                 {
                     startTimer (3005, 100);
                     return;
@@ -628,7 +700,7 @@ std::unique_ptr<Layer> GenericAppComponent::createLayer (const Layer& prototype)
     layer->randomize();
     layer->setManager (layerStack);
     layer->setCallback (this);
-    layer->sourceChanged (workingPicture.get(), true);
+    layer->sourceChanged (getWorkingPicture(), true);
     layer->setDirty (true);
     return layer;
 }
@@ -653,4 +725,7 @@ void GenericAppComponent::componentMovedOrResized (juce::Component& component, b
 void GenericAppComponent::resized()
 {
     juce::ImageComponent::resized();
+
+    if (canvasComponent != nullptr)
+        canvasComponent->setBounds (getLocalBounds());
 }

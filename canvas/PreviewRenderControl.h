@@ -25,8 +25,10 @@ public:
     /** A render is being asked for: the deferred work that a render replaces stops. */
     virtual void stopRenderTimers() {}
 
-    /** The one-shot "render pending" flag of the dormant layer panel: answers and clears it. */
-    virtual bool consumeRenderRequest() { return false; }
+    /** The one-shot "render pending" flag of the dormant layer panel: true when no request is
+        pending; otherwise clears the pending request and answers false (the overlay then stays
+        off and the framework, not the workspace, makes it modal). */
+    virtual bool consumeRenderRequest() { return true; }
 
     /** A render gave no picture (a failure): the canvas keeps the last good preview. */
     virtual void onRenderFailed() {}
