@@ -20,7 +20,7 @@ public:
     juce::String getClassName() const override { return "GatedLayer"; }
     std::unique_ptr<Layer> createInstance() const override { return std::make_unique<GatedLayer>(); }
 
-    void render (LayerRenderContext& context) override
+    bool render (LayerRenderContext& context) override
     {
         const int stepNow = step.load();
         renderCount.fetch_add (1);
@@ -29,7 +29,9 @@ public:
         if (holdRenders.load())
             gate.wait (10000);
 
-        Layer::render (context);
+        if (! Layer::render (context))
+            return false;
+
         auto* out = getOutputCache();
         out->copyPixelsFrom (*context.input);
 
@@ -40,6 +42,8 @@ public:
             for (int x = 0; x < out->getWidth(); ++x)
                 row[x * 4 + 1] = (std::uint8_t) (row[x * 4 + 1] + stepNow);
         }
+
+        return true;
     }
 
     std::atomic<int> step { 10 };

@@ -21,17 +21,22 @@ namespace
             step = set.getIntValue ("probeStep", 1);
         }
 
-        void render (LayerRenderContext& context) override
+        bool render (LayerRenderContext& context) override
         {
             lastScale = context.scale;
             lastWasThumbnail = context.presetThumbnail;
-            Layer::render (context);
+
+            if (! Layer::render (context))
+                return false;
+
             auto* out = getOutputCache();
             out->copyPixelsFrom (*context.input);
 
             for (int y = 0; y < out->getHeight(); ++y)
                 for (int x = 0; x < out->getWidth(); ++x)
                     out->getRowPointer (y)[x * 4 + 1] = (std::uint8_t) (out->getRowPointer (y)[x * 4 + 1] + step);
+
+            return true;
         }
 
         int step = 1;

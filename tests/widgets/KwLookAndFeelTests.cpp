@@ -115,10 +115,10 @@ TEST (KwMainLookAndFeel, MenuItemsUseAFiveQuarterHeightLeftBorderAndBothLooksDif
             g.setColour (juce::Colour (64, 64, 64));
             g.fillRect (area);
             int y = 2;
-            const auto item = [&] (const char* text, bool separator, bool active, bool highlighted, bool ticked,
+            const auto item = [&] (const char* text, bool separator, bool active, bool isHighlighted, bool ticked,
                                    bool subMenu, const char* shortcut)
             {
-                lf->drawPopupMenuItem (g, { area.getX(), y, 200, separator ? 10 : 22 }, separator, active, highlighted,
+                lf->drawPopupMenuItem (g, { area.getX(), y, 200, separator ? 10 : 22 }, separator, active, isHighlighted,
                                        ticked, subMenu, text, shortcut, nullptr, nullptr);
                 y += separator ? 10 : 22;
             };
