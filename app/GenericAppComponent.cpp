@@ -3,6 +3,8 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SharedAppObjects.h"
+#include "canvas/GenericAppDocument.h"
+#include "document/FreshProject.h"
 #include "document/UndoSnapshots.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
@@ -40,6 +42,7 @@ GenericAppComponent::GenericAppComponent()
 
 GenericAppComponent::~GenericAppComponent()
 {
+    stopPreviewRender();
     stopThumbnailWorker();
     stopTimers();
     removeTooltipWindow();
@@ -96,7 +99,7 @@ bool GenericAppComponent::consumeRenderRequest()
 
 juce::File GenericAppComponent::getPictureCacheFile()
 {
-    return AppFolders::getApplicationFolder().getChildFile ("origBeforeEdit.tmp");
+    return PictureDocument::cacheFile();
 }
 
 //==============================================================================
@@ -208,11 +211,80 @@ void GenericAppComponent::armBatchJob (const juce::String& inputPath, const juce
     batchOutputPath = outputPath;
 }
 
+void GenericAppComponent::createCanvas()
+{
+    if (canvas != nullptr)
+        return;
+
+    auto* newCanvas = new GenericAppDocument();   // a child: deleteAllChildren deletes it
+    newCanvas->setLayerManager (layerStack);
+    addAndMakeVisible (newCanvas);
+    newCanvas->toBack();
+    canvas = newCanvas;
+    canvasComponent = newCanvas;
+    resized();
+
+    if (layerStack != nullptr)
+        previewControl = std::make_unique<PreviewRenderControl> (*layerStack, previewHost);
+}
+
+void GenericAppComponent::stopPreviewRender()
+{
+    if (previewControl != nullptr)
+    {
+        previewControl->stopAndJoin();
+        previewControl.reset();
+    }
+}
+
+void GenericAppComponent::renderNow()
+{
+    if (previewControl != nullptr && getWorkingPicture() != nullptr)
+        previewControl->renderNow();
+}
+
+void GenericAppComponent::renderRegionNow (const KwFloatRect& rect, bool mode)
+{
+    if (previewControl != nullptr)
+        previewControl->renderRegionNow (rect, mode);
+}
+
+void GenericAppComponent::fitCanvasToWindow()
+{
+    if (canvas != nullptr)
+        canvas->fitInWindow (false);
+}
+
 bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpening)
 {
-    (void) file;
-    (void) fitAfterOpening;
-    return false;
+    if (layerStack == nullptr || isRendering())
+        return false;
+
+    // Load, then swap: a picture that cannot be read leaves the open document as it was.
+    if (document.open (file) != PictureDocument::OpenStatus::opened)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open Image",
+                                                "The file \"" + file.getFileName() + "\" could not be opened.");
+        return false;
+    }
+
+    if (! FreshProject::start (document, *layerStack, this))
+        return false;
+
+    currentDocumentFile = file.getFullPathName();
+    undoStack.clear();
+
+    if (canvas != nullptr)
+    {
+        canvas->setImage (KwRef<KwImageRgbaBytes>::share (document.getWorkingPicture()));
+
+        if (fitAfterOpening)
+            canvas->fitInWindow (false);
+    }
+
+    enableInterface();
+    renderNow();
+    return true;
 }
 
 bool GenericAppComponent::openProjectFile (const juce::File& file)
@@ -306,7 +378,7 @@ void GenericAppComponent::endModal (juce::Component* component)
 
 void GenericAppComponent::enableInterface()
 {
-    if (workingPicture == nullptr)
+    if (getWorkingPicture() == nullptr)
         return;
 
     for (auto* child : getChildren())
@@ -335,7 +407,7 @@ void GenericAppComponent::timerCallback (int timerID)
             stopTimer (300);
             stopTimer (302);
 
-            if (! rendering)
+            if (! isRendering())
                 applyPendingPreset();
 
             break;
@@ -348,7 +420,7 @@ void GenericAppComponent::timerCallback (int timerID)
         case 3005:
             if (usesThumbnailWorker())
             {
-                if (workingPicture == nullptr || ! isEnabled() || rendering)
+                if (getWorkingPicture() == nullptr || ! isEnabled() || isRendering())
                 {
                     startTimer (3005, 100);
                     return;
@@ -568,7 +640,7 @@ void GenericAppComponent::selectEffectType (int typeIndex, bool render)
 
 void GenericAppComponent::pushUndoSnapshot()
 {
-    if (workingPicture == nullptr || layerStack == nullptr || settings == nullptr)
+    if (getWorkingPicture() == nullptr || layerStack == nullptr || settings == nullptr)
         return;
 
     UndoSnapshots::push (undoStack, *layerStack, *settings);
@@ -586,7 +658,7 @@ void GenericAppComponent::redo()
 
 void GenericAppComponent::stepUndo (bool back)
 {
-    if (workingPicture == nullptr || layerStack == nullptr)
+    if (getWorkingPicture() == nullptr || layerStack == nullptr)
         return;
 
     const auto snapshot = back ? undoStack.undo() : undoStack.redo();
@@ -669,7 +741,7 @@ std::unique_ptr<Layer> GenericAppComponent::createLayer (const Layer& prototype)
     layer->randomize();
     layer->setManager (layerStack);
     layer->setCallback (this);
-    layer->sourceChanged (workingPicture.get(), true);
+    layer->sourceChanged (getWorkingPicture(), true);
     layer->setDirty (true);
     return layer;
 }
@@ -694,4 +766,7 @@ void GenericAppComponent::componentMovedOrResized (juce::Component& component, b
 void GenericAppComponent::resized()
 {
     juce::ImageComponent::resized();
+
+    if (canvasComponent != nullptr)
+        canvasComponent->setBounds (getLocalBounds());
 }

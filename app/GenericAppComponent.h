@@ -2,6 +2,8 @@
 
 #include "app/LayerControllerDelegate.h"
 #include "app/PresetCategory.h"
+#include "canvas/PreviewRenderControl.h"
+#include "document/PictureDocument.h"
 #include "imaging/pixels/KwFloatRect.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
@@ -72,7 +74,7 @@ public:
     /** Stops and joins a running preview render and drops its pending result; the canvas's
         render worker supplies the work. Called first at shutdown.
     */
-    virtual void stopPreviewRender() {}
+    virtual void stopPreviewRender();
     virtual juce::String getShareTag() { return {}; }
     /** The version below which a previous run gets its built-in presets rewritten; -1 never. */
     virtual int getPresetRefreshVersion() { return -1; }
@@ -153,7 +155,8 @@ public:
     virtual void showSavePresetDialog() {}
     virtual void refreshPresetLists();
     virtual void selectEffectType (int typeIndex, bool render);
-    virtual void renderNow() {}
+    /** Starts a preview render of the whole stack under the busy overlay. */
+    virtual void renderNow();
     /** Pushes a snapshot of the effect settings onto the undo stack (nothing without a picture). */
     void pushUndoSnapshot() override;
     /** Puts the previous (undo) or next (redo) snapshot back into the stack and renders; nothing
@@ -171,7 +174,7 @@ public:
     */
     virtual void renderHiRes (bool keepResult) { (void) keepResult; }
     /** Renders area of the stack synchronously; refused while a render thread runs. */
-    virtual void renderRegionNow (const KwFloatRect* area, int flags) { (void) area; (void) flags; }
+    void renderRegionNow (const KwFloatRect& rect, bool mode) override;
     /** Shows the busy overlay with text over the workspace. */
     virtual void showActivityIndicator (const juce::String& text) { (void) text; }
     /** Removes the busy overlay. */
@@ -195,7 +198,7 @@ public:
     /** Starts the preset-thumbnail worker (deferred id 3005). */
     virtual void startThumbnailWorker() {}
     /** The canvas fits the picture into the window without animation (deferred id 8200). */
-    virtual void fitCanvasToWindow() {}
+    virtual void fitCanvasToWindow();
     /** Gives the canvas the keyboard focus (deferred id 9000). */
     virtual void focusCanvas();
     /** Slides the effect panel out of (id 100) or into (id 101) view: final layouts. */
@@ -278,8 +281,8 @@ public:
     int getLastVersionNumber() const noexcept { return lastVersionNumber; }
     int getCurrentVersionNumber() const noexcept { return currentVersionNumber; }
     int getNotificationCounter() const noexcept { return notificationCounter; }
-    bool isRendering() const noexcept { return rendering; }
-    bool isBusy() { return rendering; }
+    bool isRendering() const noexcept { return previewControl != nullptr && previewControl->isRendering(); }
+    bool isBusy() { return isRendering(); }
     const juce::String& getCurrentDocumentFile() const noexcept { return currentDocumentFile; }
 
     /** The batch job armed by the command line. */
@@ -288,8 +291,8 @@ public:
 
     //==============================================================================
     // LayerCallback
-    KwImageRgbaBytes* getWorkingPicture() override { return workingPicture.get(); }
-    KwImageRgbaBytes* getFullSizePicture() override { return fullSizePicture.get(); }
+    KwImageRgbaBytes* getWorkingPicture() override { return document.getWorkingPicture(); }
+    KwImageRgbaBytes* getFullSizePicture() override { return document.getFullSizePicture(); }
     void repaintCanvas() override;
 
     // MultiTimer: performs the action bound to id (one-shot ids).
@@ -320,10 +323,8 @@ protected:
     void setSettings (SettingsFile* newSettings) noexcept { settings = newSettings; }
 
     // The open document.
-    KwRef<KwImageRgbaBytes> fullSizePicture, workingPicture, previewResult;
+    PictureDocument document;
     juce::String currentDocumentFile;
-    float documentDpi[2] { 72.0f, 72.0f };
-    juce::NamedValueSet pictureProperties;
 
     int hostKind = 0;
     int lastVersionNumber = 0;
@@ -335,7 +336,6 @@ protected:
     GenericAppDocument* canvas = nullptr;
     juce::Component* busyOverlay = nullptr;
     bool ready = true;
-    bool rendering = false;
     bool renderPending = false;
     bool batchRunning = false;
     KwUndo undoStack;
@@ -366,9 +366,26 @@ protected:
     /** Creates the canvas, adds it as a visible child and sets canvas and canvasComponent; the
         canvas library supplies it.
     */
-    virtual void createCanvas() {}
+    virtual void createCanvas();
+
+    /** The preview renders: created with the canvas, stopped and deleted by stopPreviewRender. */
+    std::unique_ptr<PreviewRenderControl> previewControl;
 
 private:
+    /** What the preview render control asks of the workspace, answered by this controller. */
+    class PreviewHost : public PreviewRenderHost
+    {
+    public:
+        explicit PreviewHost (GenericAppComponent& c) : owner (c) {}
+        GenericAppDocument* getCanvas() override { return owner.canvas; }
+        KwImageRgbaBytes* getWorkingPicture() override { return owner.getWorkingPicture(); }
+        bool consumeRenderRequest() override { return owner.consumeRenderRequest(); }
+    private:
+        GenericAppComponent& owner;
+    };
+
+    PreviewHost previewHost { *this };
+
     void installBuiltInPresetsAtStartup();
     void stopTimers();
 

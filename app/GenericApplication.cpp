@@ -5,6 +5,7 @@
 #include "app/QuorMainWindow.h"
 #include "app/SettingsFile.h"
 #include "app/SharedAppObjects.h"
+#include "document/CommandLine.h"
 #include "platform/AppFolders.h"
 #include "platform/CrashHandler.h"
 #include "platform/SingleInstance.h"
@@ -95,61 +96,39 @@ void GenericApplication::shutdown()
     SharedAppObjects::destroy();
 }
 
-juce::String GenericApplication::cleanPathText (const juce::String& text)
-{
-    auto result = text;
-
-    if (result.startsWithChar ('"'))
-    {
-        while (result.startsWithChar ('"'))
-            result = result.substring (1);
-
-        while (result.startsWithChar ('\\'))
-            result = result.substring (1);
-    }
-
-    if (result.endsWithChar ('"'))
-        result = result.dropLastCharacters (1);
-
-    return result;
-}
-
 void GenericApplication::anotherInstanceStarted (const juce::String& line)
 {
-    if (line.isEmpty() || mainComponent == nullptr)
+    // A second launch hands its command line over; a batch line never starts a job here.
+    const auto request = CommandLine::parse (line);
+
+    if (mainComponent == nullptr || request.kind != CommandLine::Request::Kind::openPicture
+        || ! juce::File::isAbsolutePath (request.inputPath))
         return;
 
-    const auto path = cleanPathText (line);
-    const auto projectSuffix = "." + mainComponent->getProjectExtension();
-
-    if (! juce::File::isAbsolutePath (path))
-        return;
-
-    const juce::File file (path);
-
-    if (path.endsWithIgnoreCase (".mvd") || path.endsWithIgnoreCase (".mvt") || path.endsWithIgnoreCase (projectSuffix))
-        mainComponent->openProjectFile (file);
-    else if (file.existsAsFile())
-        mainComponent->openImage (file, true);
+    openPath (juce::File (request.inputPath));
 }
 
 void GenericApplication::handleCommandLine (const juce::String& line)
 {
-    if (mainComponent == nullptr || line.trimStart().startsWith ("-r"))
+    const auto request = CommandLine::parse (line);
+
+    if (mainComponent == nullptr || request.kind != CommandLine::Request::Kind::openPicture
+        || ! CommandLine::namesSomething (request.inputPath))
         return;
 
-    const auto path = cleanPathText (line.trim());
+    if (openPath (CommandLine::toFile (request.inputPath)))
+        mainComponent->startTimer (8200, 1500);
+}
 
-    if (path.isEmpty())
-        return;
+bool GenericApplication::openPath (const juce::File& file)
+{
+    const auto projectSuffix = "." + mainComponent->getProjectExtension();
+    const auto path = file.getFullPathName();
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    if (path.endsWithIgnoreCase (".mvd") || path.endsWithIgnoreCase (".mvt") || path.endsWithIgnoreCase (projectSuffix))
+        return mainComponent->openProjectFile (file);
 
-    if (file.existsAsFile())
-    {
-        if (mainComponent->openImage (file, true))
-            mainComponent->startTimer (8200, 1500);
-    }
+    return file.existsAsFile() && mainComponent->openImage (file, true);
 }
 
 void GenericApplication::systemRequestedQuit()

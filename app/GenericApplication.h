@@ -68,10 +68,8 @@ public:
     */
     virtual void handleCommandLine (const juce::String& commandLine);
 
-    /** The text with leading double quotes (then leading backslashes) and one trailing double
-        quote removed, as a command line carries a path.
-    */
-    static juce::String cleanPathText (const juce::String& text);
+    /** Opens file as a project (by its suffix) or a picture; false when nothing was opened. */
+    bool openPath (const juce::File& file);
 
     /** The single-instance guard of this process, whose listener the application starts in
         initialise and stops in shutdown; null when there is none (tests).

@@ -212,6 +212,9 @@ KwImageRgbaBytes* Layer::getOutput (LayerRenderContext& renderContext)
          && output->getHeight() == input->getHeight())
         return output.get();
 
+    // Cleared before the render, so a change marked while it runs keeps the layer dirty and the
+    // next request (the preview hand-back) renders it again. A failed render leaves it dirty.
+    dirty = false;
     if (! render (renderContext))
     {
         output.reset();
@@ -219,7 +222,6 @@ KwImageRgbaBytes* Layer::getOutput (LayerRenderContext& renderContext)
         return nullptr;
     }
 
-    dirty = false;
     return output.get();
 }
 
@@ -383,10 +385,41 @@ void Layer::removeAddon (AddonCallback* addon)
     }
 }
 
-void Layer::attachAddons()
+LayerToolBar* Layer::attachAddons()
 {
     for (auto& addon : addons)
         addon->attach (this);
+
+    return nullptr;
+}
+
+LayerTool* Layer::getDefaultTool() const
+{
+    return callback != nullptr ? callback->getDefaultTool() : nullptr;
+}
+
+void Layer::renderRegionNow (const KwFloatRect& rect, bool mode)
+{
+    if (callback != nullptr)
+        callback->renderRegionNow (rect, mode);
+}
+
+void Layer::renderAllNow (bool mode)
+{
+    if (output != nullptr)
+        renderRegionNow (KwFloatRect (0.0f, 0.0f, (float) output->getWidth() - 1.0f, (float) output->getHeight() - 1.0f), mode);
+}
+
+void Layer::imageSizeChangedInSubLayers (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
+{
+    for (auto& sub : subLayers)
+        sub->imageSizeChanged (workingPicture, fullSizePicture);
+}
+
+void Layer::imageSizeRestoredInSubLayers (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
+{
+    for (auto& sub : subLayers)
+        sub->imageSizeRestored (workingPicture, fullSizePicture);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "layers/GenericImageListCallback.h"
 #include "layers/KwComboBoxCallback.h"
 #include "layers/KwControlChangedCallback.h"
+#include "layers/LayerCanvasHooks.h"
 #include "layers/LayerPanel.h"
 #include "layers/LayerRenderContext.h"
 #include "layers/LayerStorageOptions.h"
@@ -15,6 +16,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -244,6 +246,36 @@ public:
     /** The layer's copy of the last render context. */
     const LayerRenderContext& getRenderContext() const noexcept { return lastContext; }
 
+    /** Renders rect (inclusive pixels) of the stack now through the owner and shows it on the
+        canvas; nothing without an owner. Message thread.
+    */
+    void renderRegionNow (const KwFloatRect& rect, bool mode);
+
+    /** renderRegionNow over the whole output (nothing without an output). */
+    void renderAllNow (bool mode);
+
+    /** Draws on the canvas over the picture while the canvas paints this (the single selected)
+        layer; empty in every layer here.
+        @param pictureViewRect  the picture's rectangle in view pixels (inclusive)
+        @param canvasRect       the canvas's own rectangle (0, 0, width - 1, height - 1)
+    */
+    virtual void drawOnCanvas (LayerCanvasDrawing& canvas, const KwFloatRect& pictureViewRect, const KwFloatRect& canvasRect)
+    {
+        (void) canvas; (void) pictureViewRect; (void) canvasRect;
+    }
+
+    /** A key press offered by the owner. @returns true when the layer used it; false here */
+    virtual bool keyPressed (const LayerKeyPress& key) { (void) key; return false; }
+
+    /** The "Pen Gesture" command on the selected layer; nothing here. */
+    virtual void penGesture() {}
+
+    /** Passes imageSizeChanged on to every sub-layer. */
+    void imageSizeChangedInSubLayers (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture);
+
+    /** Passes imageSizeRestored on to every sub-layer. */
+    void imageSizeRestoredInSubLayers (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture);
+
     /** Overwrites the layer's copy of the render context (the stack does it before a request). */
     void setRenderContext (const LayerRenderContext& newContext) noexcept { lastContext = newContext; }
 
@@ -308,8 +340,8 @@ public:
     */
     virtual void setActiveTool (LayerTool* tool);
 
-    /** The tool the owner falls back on; null in the base (the owner supplies its pan tool). */
-    virtual LayerTool* getDefaultTool() const { return nullptr; }
+    /** The tool the owner falls back on: the owner's hand tool, or null without an owner. */
+    virtual LayerTool* getDefaultTool() const;
 
     /** Deletes every tool; an active one is first deactivated through the owner. */
     virtual void deleteTools();
@@ -320,8 +352,10 @@ public:
     /** Forgets the first occurrence of addon without deleting it; nothing when absent. */
     virtual void removeAddon (AddonCallback* addon);
 
-    /** Attaches every add-on to this layer. */
-    virtual void attachAddons();
+    /** Attaches every add-on to this layer.
+        @returns the layer's tool bar for the owner to place above the panel; null in the base
+    */
+    virtual LayerToolBar* attachAddons();
 
     /** The number of add-ons. */
     int getNumAddons() const noexcept { return (int) addons.size(); }
@@ -377,7 +411,7 @@ private:
     LayerRenderContext lastContext;
     bool selected = false;
     bool visible = true;
-    bool dirty = true;
+    std::atomic<bool> dirty { true };   // set on the message thread while a worker may render
     bool dependsOnBelowFlag = true;
     bool savableInPreset = true;
     bool registeredPrototype = false;

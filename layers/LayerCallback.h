@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/pixels/KwFloatRect.h"
+
 class KwImageRgbaBytes;
 class LayerTool;
 
@@ -26,4 +28,13 @@ public:
 
     /** Makes tool the active canvas tool; null deactivates the current one. */
     virtual void activateTool (LayerTool* tool) { (void) tool; }
+
+    /** The tool a layer falls back on (the owner's hand tool), or null. */
+    virtual LayerTool* getDefaultTool() { return nullptr; }
+
+    /** Renders the stack now, on the calling (message) thread, for rect (inclusive pixels) and
+        shows that region on the canvas; refused while a preview render runs.
+        @param mode  the region mode passed down the render
+    */
+    virtual void renderRegionNow (const KwFloatRect& rect, bool mode) { (void) rect; (void) mode; }
 };

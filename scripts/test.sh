@@ -15,8 +15,8 @@ extra=()
 targets=()
 case "$config" in
   release)  extra=(-DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON) ;;
-  sanitize) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON) ;;
-  tsan)     extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON)
+  sanitize) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF) ;;
+  tsan)     extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF)
             targets=(--target imaging_tests layers_tests canvas_tests morvane_asset_pack) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac

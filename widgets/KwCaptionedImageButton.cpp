@@ -1,8 +1,8 @@
 #include "widgets/KwCaptionedImageButton.h"
 
 KwCaptionedImageButton::KwCaptionedImageButton (const juce::String& name, const juce::String& labelName,
-                                                const juce::String& text)
-    : KwImageButton (name), caption (std::make_unique<juce::Label> (labelName, text))
+                                                const juce::String& captionText)
+    : KwImageButton (name), caption (std::make_unique<juce::Label> (labelName, captionText))
 {
     caption->setFont (juce::Font (12.0f, juce::Font::plain));
     caption->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));

@@ -20,11 +20,11 @@ KwColorSelector::KwColorSelector (bool showAlpha)
 
 juce::Array<juce::Slider*> KwColorSelector::getSliders() const
 {
-    juce::Array<juce::Slider*> sliders;
+    juce::Array<juce::Slider*> found;
     for (auto* child : getChildren())
         if (auto* slider = dynamic_cast<juce::Slider*> (child))
-            sliders.add (slider);
-    return sliders;
+            found.add (slider);
+    return found;
 }
 
 //==============================================================================

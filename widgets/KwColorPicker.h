@@ -148,6 +148,7 @@ public:
     /** Shows the bound colour in the chip. */
     void update() override;
 
+    using juce::Component::colourChanged;
     void colourChanged (KwColorPicker* picker, KwArgbBytes colour) override;
 
     KwColorPicker& getPicker() noexcept { return *picker; }

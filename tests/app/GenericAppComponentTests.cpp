@@ -22,7 +22,7 @@ struct TestController : public MorvaneAppComponent
     void startThumbnailWorker() override { ++thumbnailStarts; }
     bool usesThumbnailWorker() override { return usesWorker; }
     void runBatchJob() override { ++batchJobs; }
-    void setRendering (bool r) { rendering = r; }
+    void setRendering (bool r) { ASSERT_NE (previewControl, nullptr); previewControl->setRendering (r); }
 };
 
 int countFiles (const juce::File& folder)

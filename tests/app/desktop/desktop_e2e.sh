@@ -39,10 +39,8 @@ case "$mode" in
 launch)
     start_first "$picture"
     for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
-    if ! grep -q "Render Complete" "$log"; then
-        echo "SKIP: no preview render was logged (picture opening or the preview worker is not there yet)"
-        skip=1
-    fi
+    grep -q "Render Complete" "$log" || fail "no preview render was logged"
+    grep -q '"Morvane"' <(xwininfo -root -tree) || fail "no window titled Morvane"
     "$probe" screenshot "$outdir/desktop-launch.png"
     "$probe" close Morvane || fail "could not send the close request"
     wait_exit "$first" 20
@@ -57,11 +55,16 @@ second)
     start_first
     (cd "$(dirname "$picture")" && "$program" "$(basename "$picture")" > "$HOME/second.log" 2>&1); status=$?
     [ "$status" -eq 0 ] || fail "second launch exit status $status"
-    out=$HOME/never.jpg
+    # The first instance opens the handed-over picture and renders its preview.
+    for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
+    [ "$(grep -c "Render Complete" "$log")" -eq 1 ] || fail "the handed-over picture was not opened"
+    # A -r launch runs its job in its own process, without a window; the first instance opens nothing.
+    out=$HOME/batch.jpg
     "$program" -r "$picture,$out" >> "$HOME/second.log" 2>&1; status=$?
     [ "$status" -eq 0 ] || fail "second launch with -r exit status $status"
+    [ -s "$out" ] || fail "the -r launch wrote no picture"
     sleep 1
-    [ -e "$out" ] && fail "a second launch with -r ran a job"
+    [ "$(grep -c "Render Complete" "$log")" -eq 1 ] || fail "a -r launch reached the first instance"
     kill -0 "$first" 2>/dev/null || fail "the first instance ended"
     windows=$(xwininfo -root -tree | grep -c '"Morvane"')
     [ "$windows" -eq 1 ] || fail "$windows windows titled Morvane"

@@ -1,0 +1,140 @@
+#include "canvas/GenericAppDocument.h"
+#include "canvas/PreviewRenderControl.h"
+#include "layers/LayerManager.h"
+#include "layers/Watercolor.h"
+#include "support/TestPictures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+// The preview path as the user meets it: a slider changes a Watercolor setting, the layer asks the
+// stack for a render, the render control starts its worker, the worker renders the 1501 x 1001
+// working picture, the completion comes back to the message thread, the hand-back shows the
+// result on the canvas, and the canvas paints it (fitted, 1200 x 800).
+namespace
+{
+    juce::ScopedJuceInitialiser_GUI& framework();
+
+    class Workspace : public LayerManagerCallback,
+                      public PreviewRenderHost
+    {
+    public:
+        Workspace (int width, int height)
+            : working (TestPictures::makePhotoLike (width, height, 3))
+        {
+            canvas.setSize (1200, 800);
+            stack.setCallback (this);
+
+            auto photo = std::make_unique<StaticImageLayer>();
+            photo->setPicture (working);
+            stack.appendLayer (std::move (photo));
+
+            auto effect = std::make_unique<Watercolor>();
+            effect->setRenderSeed (1);
+            watercolor = effect.get();
+            stack.appendLayer (std::move (effect));
+            control = std::make_unique<PreviewRenderControl> (stack, *this);
+        }
+
+        ~Workspace() override { control.reset(); }
+
+        void startPreviewRender (bool showBusyOverlay, const KwFloatRect* rect) override { control->startPreviewRender (showBusyOverlay, rect); }
+        float getPreviewScale() override { return (float) std::max (working->getWidth(), working->getHeight()) / 1024.0f; }
+        GenericAppDocument* getCanvas() override { return &canvas; }
+        KwImageRgbaBytes* getWorkingPicture() override { return working.get(); }
+        void onRenderComplete() override {}
+
+        /** A slider release: the value goes into the layer, which invalidates itself. */
+        void moveSlider (float value)
+        {
+            auto settings = watercolor->getSettings();
+            settings.overallStrength = value;
+            watercolor->setSettings (settings);
+            watercolor->invalidate();
+        }
+
+        /** Serves the message loop until the canvas got the new preview, then paints it. */
+        void waitUntilShown()
+        {
+            while (control->isRenderRunning())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+            auto frame = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
+            benchmark::DoNotOptimize (frame.getPixelData());
+        }
+
+        KwRef<KwImageRgbaBytes> working;
+        GenericAppDocument canvas;
+        LayerManager stack;
+        Watercolor* watercolor = nullptr;
+        std::unique_ptr<PreviewRenderControl> control;
+    };
+
+    void previewPath (benchmark::State& state, int width, int height)
+    {
+        if (std::getenv ("MORVANE_ASSET_PACK") == nullptr)
+            setenv ("MORVANE_ASSET_PACK", MORVANE_BINARY_DIR "/Morvane.bin", 0);
+
+        framework();
+        Workspace workspace (width, height);
+
+        // The first render loads the paper, wash and bloom; later ones reuse them, as in the program.
+        workspace.moveSlider (0.9f);
+        workspace.waitUntilShown();
+        workspace.canvas.fitInWindow (false);
+
+        float value = 0.5f;
+
+        for (auto _ : state)
+        {
+            value = value > 0.7f ? 0.5f : value + 0.01f;
+            workspace.moveSlider (value);
+            workspace.waitUntilShown();
+        }
+    }
+}
+
+namespace
+{
+    juce::ScopedJuceInitialiser_GUI& framework()
+    {
+        // Kept to the end of the process: the framework's own statics go first at exit.
+        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+        return *gui;
+    }
+
+    // The message-thread share of the path: the layer's output (re-rendered in place, so the same
+    // picture) handed to the canvas, and, with paint, one paint of the canvas.
+    void previewHandBack (benchmark::State& state, int width, int height, bool paint)
+    {
+        framework();
+        GenericAppDocument canvas;
+        canvas.setSize (1200, 800);
+        auto output = TestPictures::makePhotoLike (width, height, 3);
+        canvas.setImage (output);
+        canvas.fitInWindow (false);
+
+        for (auto _ : state)
+        {
+            canvas.setImage (output);
+
+            if (paint)
+            {
+                auto frame = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
+                benchmark::DoNotOptimize (frame.getPixelData());
+            }
+        }
+    }
+}
+
+const bool previewRegistered = []
+{
+    benchmark::RegisterBenchmark ("BM_PreviewHandBack/1501x1001", previewHandBack, 1501, 1001, false)
+        ->Unit (benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark ("BM_PreviewHandBackAndPaint/1501x1001", previewHandBack, 1501, 1001, true)
+        ->Unit (benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark ("BM_PreviewPath/1501x1001", previewPath, 1501, 1001)
+        ->Unit (benchmark::kMillisecond)->UseRealTime();
+    return true;
+}();

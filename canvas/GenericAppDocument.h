@@ -1,0 +1,208 @@
+#pragma once
+
+#include "canvas/CanvasViewModel.h"
+#include "canvas/GenericAppDocumentMouseInterceptCallback.h"
+#include "canvas/PanGesture.h"
+#include "canvas/PointerRecord.h"
+#include "imaging/pixels/KwFloatRect.h"
+#include "imaging/pixels/KwImageAlphaByte.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
+#include "layers/LayerCanvasHooks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+class KwTool;
+class LayerManager;
+
+/** Grows a region: when a is exactly the empty rectangle it becomes b; otherwise left and top
+    become the minima and right and bottom the maxima of the two.
+*/
+void unionFloatRect (KwFloatRect& a, const KwFloatRect& b) noexcept;
+
+/** The size of the shown picture as the tools ask for it. */
+struct CanvasImageSize
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    float scale = 1.0f;
+};
+
+/** The canvas: shows the current picture at a zoom and a pan offset, with a soft shadow around
+    it and a checkerboard under transparent parts, and passes mouse input to the current canvas
+    tool or to a component that has taken the canvas's input for a moment.
+
+    The picture belongs to the layer stack, which may replace it; the canvas holds one reference
+    to every picture it shows and draws from its own framework copy, so a layer dropping or
+    re-rendering its output never leaves the canvas pointing at freed pixels. Zoom and pan live in
+    a CanvasViewModel.
+
+    Threads: the picture operations (setImage, updateImageRegion, setReplacementImage,
+    setOverlayImage, setMaskOverlay) take the framework's message-manager lock, so a worker may
+    call them; everything else runs on the message thread.
+*/
+class GenericAppDocument : public juce::Component,
+                           public juce::Button::Listener,
+                           public juce::MultiTimer,
+                           public PanGestureTarget
+{
+public:
+    /** The timer of the zoom and fit animation. */
+    static constexpr int animationTimerId = 100;
+
+    /** The timer that flushes pending repaints (nothing starts it here). */
+    static constexpr int repaintFlushTimerId = 5000;
+
+    /** Zoom 1, offsets 0, no picture, no tool; the "Drag Image Here" placeholder centred. */
+    GenericAppDocument();
+    ~GenericAppDocument() override;
+
+    //==============================================================================
+    /** Shows picture (null for none), holding a reference to it. The replacement picture is
+        cleared and the placeholder removed. The same picture again refreshes the drawing copy.
+    */
+    virtual void setImage (KwRef<KwImageRgbaBytes> picture);
+
+    /** Copies region (picture pixels, inclusive; empty or four zeros for the whole picture) of the
+        picture into the drawing copy and repaints that part of the view at once. Clears the
+        replacement picture. Nothing without a picture.
+    */
+    virtual void updateImageRegion (KwFloatRect region);
+
+    /** Draws picture instead of the shown one while set (null clears it). */
+    virtual void setReplacementImage (KwRef<KwImageRgbaBytes> picture);
+
+    /** Draws picture over the shown one while set (null clears it). The same picture again with a
+        region refreshes only that region of its drawing copy.
+    */
+    virtual void setOverlayImage (KwRef<KwImageRgbaBytes> picture, const KwFloatRect* region = nullptr);
+
+    /** Shows mask as a translucent red layer over the picture (alpha 89); null forgets it. The same
+        mask again with a region repaints only that region.
+    */
+    virtual void setMaskOverlay (KwRef<KwImageAlphaByte> mask, const KwFloatRect* region = nullptr);
+
+    /** The shown picture (the canvas holds a reference), or null. */
+    KwImageRgbaBytes* getImage() const noexcept { return picture.get(); }
+
+    /** The drawing copy of the shown picture (premultiplied ARGB). */
+    const juce::Image& getImageCache() const noexcept { return pictureCache; }
+
+    //==============================================================================
+    /** (0, 0, width - 1, height - 1) of the picture; all zero without one. */
+    virtual KwFloatRect getImageBounds() const;
+
+    /** The picture's rectangle in view pixels (inclusive); all zero without a picture. */
+    virtual KwFloatRect getImageViewBounds() const;
+
+    /** max(picture width, height) / 1024; 1.0 without a picture. */
+    virtual float getPreviewScale() const;
+
+    /** The picture's size (0 x 0 without one). */
+    virtual CanvasImageSize getImageSize() const;
+
+    /** The 4-byte pixel of the picture under the view point; zero outside it or without one. */
+    std::uint32_t getPixelAtViewPoint (juce::Point<float> viewPoint) const;
+
+    juce::Point<float> viewToImage (juce::Point<float> viewPoint) const noexcept;
+    juce::Point<float> imageToView (juce::Point<float> picturePoint) const noexcept;
+
+    //==============================================================================
+    /** One zoom step out / in around the view centre; repaint; the tool's viewChanged. */
+    virtual void zoomOut();
+    virtual void zoomIn();
+
+    void setZoomAround (float z, bool animate) override;
+    void zoomTo (float z, float x, float y, bool animate) override;
+    void fitInWindow (bool animate) override;
+    void panBy (float dx, float dy) override;
+
+    /** Zoom 1 with the picture centred. */
+    virtual void showActualSize();
+
+    float getZoom() const override { return view.getZoom(); }
+    int getViewWidth() const override { return getWidth(); }
+    int getViewHeight() const override { return getHeight(); }
+    int getPictureWidth() const override { return view.getPictureWidth(); }
+    int getPictureHeight() const override { return view.getPictureHeight(); }
+
+    /** The zoom and pan model (tests drive its clock). */
+    CanvasViewModel& getViewModel() noexcept { return view; }
+
+    //==============================================================================
+    /** The tool that receives input (not owned), or null. */
+    void setCurrentTool (KwTool* tool) noexcept { currentTool = tool; }
+    KwTool* getCurrentTool() const noexcept { return currentTool; }
+
+    /** While set, the current tool's two drawing hooks are not called (a full-resolution render). */
+    bool toolDrawingSuspended = false;
+
+    /** A component taking every mouse event instead of the tool (not owned), or null. */
+    void setMouseInterceptCallback (GenericAppDocumentMouseInterceptCallback* callback) noexcept { interceptCallback = callback; }
+    GenericAppDocumentMouseInterceptCallback* getMouseInterceptCallback() const noexcept { return interceptCallback; }
+
+    /** The pointers that are down, in the order they were pressed. */
+    std::vector<PointerRecord> getMouseSources() const { return mouseSources; }
+
+    /** The record the canvas keeps of a framework mouse event. */
+    static PointerRecord recordOf (const juce::MouseEvent& e);
+
+    /** The stack whose single selected layer draws on the canvas (not owned), or null. */
+    void setLayerManager (LayerManager* manager) noexcept { layerManager = manager; }
+
+    /** The colour laid over the checkerboard ("backgroundColor.*" of the settings; white at alpha
+        0 by default, so the checkerboard shows through transparent parts).
+    */
+    void setBackgroundColour (juce::Colour colour);
+
+    /** True while the "Drag Image Here" placeholder is shown. */
+    bool hasPlaceholder() const noexcept { return placeholder != nullptr; }
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback (int timerID) override;
+
+    /** Keeps the mouse-source list for a press, drag or release record (the canvas's own handlers
+        call it; tests feed it records directly).
+    */
+    void pointerPressed (const PointerRecord& record);
+    void pointerDragged (const PointerRecord& record);
+    void pointerReleased (const PointerRecord& record);
+
+private:
+    CanvasViewModel view;
+    KwTool* currentTool = nullptr;
+    KwRef<KwImageRgbaBytes> picture;
+    juce::Image pictureCache;
+    std::unique_ptr<juce::ImageComponent> placeholder;
+    bool repaintFlushPending = false;
+    KwRef<KwImageRgbaBytes> replacement;
+    juce::Image replacementCache;
+    KwRef<KwImageRgbaBytes> overlay;
+    juce::Image overlayCache;
+    KwRef<KwImageAlphaByte> mask;
+    KwRef<KwImageRgbaBytes> tintedMask;
+    juce::Image tintedMaskCache;
+    std::vector<PointerRecord> mouseSources;
+    GenericAppDocumentMouseInterceptCallback* interceptCallback = nullptr;
+    LayerManager* layerManager = nullptr;
+    juce::Colour backgroundColour { (juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 0 };
+
+    void viewChanged();
+    void startAnimationTimer();
+    bool toolTakesInput() const;
+    juce::Rectangle<int> pictureViewRect() const;
+    void paintShadow (juce::Graphics& g, juce::Rectangle<int> r) const;
+    void paintSelectedLayer (juce::Graphics& g, juce::Rectangle<int> r);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocument)
+};

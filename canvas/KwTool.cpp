@@ -1,0 +1,131 @@
+#include "canvas/KwTool.h"
+
+#include "canvas/GenericAppDocument.h"
+#include "canvas/PanGesture.h"
+#include "layers/KwUpdateComponent.h"
+#include "layers/LayerCallback.h"
+
+#include <algorithm>
+
+KwTool::KwTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& activeImageToUse)
+    : juce::ImageButton (juce::String()),
+      normalImage (normal), overImage (over), activeImage (activeImageToUse)
+{
+    setName (name);
+    optionPanel = std::make_unique<juce::Component> ("toolUIComponent");
+    showImages();
+    setInterceptsMouseClicks (false, false);
+    addListener (this);
+}
+
+KwTool::~KwTool()
+{
+    removeListener (this);
+    stopTimer (0);
+}
+
+void KwTool::showImages()
+{
+    const auto& normal = active ? activeImage : normalImage;
+    const auto& over = active ? activeImage : overImage;
+    setImages (false, true, true,
+               normal, 1.0f, juce::Colours::transparentBlack,
+               over, 1.0f, juce::Colours::transparentBlack,
+               activeImage, 1.0f, juce::Colours::transparentBlack);
+}
+
+void KwTool::setActive (bool shouldBeActive)
+{
+    const bool wasActive = active;
+    active = shouldBeActive;
+
+    if (firstListener != nullptr)
+        firstListener->activationChanged (this, active);
+
+    if (secondListener != nullptr)
+        secondListener->activationChanged (this, active);
+
+    showImages();
+
+    if (canvas != nullptr && canvas->getCurrentTool() == this && wasActive && ! active)
+        canvas->setCurrentTool (nullptr);
+
+    if (! active && canvas != nullptr && canvas->getMouseCursor() != juce::MouseCursor::NormalCursor)
+    {
+        canvas->setMouseCursor (juce::MouseCursor::NormalCursor);
+
+        if (canvas->isShowing())
+            canvas->updateMouseCursor();
+    }
+}
+
+void KwTool::updateOptionPanel()
+{
+    for (auto* child : optionPanel->getChildren())
+        if (auto* updatable = dynamic_cast<KwUpdateComponent*> (child))
+            updatable->update();
+}
+
+void KwTool::repaintCanvas()
+{
+    if (canvas != nullptr)
+        canvas->repaint();
+}
+
+void KwTool::buttonClicked (juce::Button*)
+{
+    if (controller != nullptr)
+        controller->activateTool (active ? nullptr : this);
+}
+
+//==============================================================================
+void KwTool::canvasMouseDown (const juce::MouseEvent&)
+{
+    if (! twoFingerGestures || canvas == nullptr)
+        return;
+
+    gestureScale = 1.0f;
+    gestureMidpoint = {};
+    const auto pointers = canvas->getMouseSources();
+
+    if (pointers.size() == 2)
+    {
+        gestureMidpoint = PanGesture::midpoint (pointers[0].position, pointers[1].position);
+        fingerDistance = PanGesture::distance (pointers[0].pressPosition, pointers[1].pressPosition);
+    }
+}
+
+void KwTool::canvasMouseDrag (const juce::MouseEvent& e)
+{
+    if (! twoFingerGestures || canvas == nullptr)
+        return;
+
+    const auto pointers = canvas->getMouseSources();
+
+    if (pointers.size() != 2 || e.source.getIndex() != 0 || gestureMidpoint.x == 0 || gestureMidpoint.y == 0
+         || fingerDistance <= 0.0f)
+        return;
+
+    const float d = PanGesture::distance (pointers[0].position, pointers[1].position);
+
+    if (d <= 0.0f)
+        return;
+
+    const float z = d / fingerDistance * canvas->getZoom();
+    fingerDistance = d;
+
+    const float fit = std::min ((float) canvas->getViewWidth() / (float) std::max (1, canvas->getPictureWidth()),
+                                (float) canvas->getViewHeight() / (float) std::max (1, canvas->getPictureHeight()));
+    canvas->setZoomAround (z > 3.0f ? 3.0f : std::max (z, 0.5f * fit), false);
+
+    const auto mid = PanGesture::midpoint (pointers[0].position, pointers[1].position);
+    canvas->panBy ((float) (mid.x - gestureMidpoint.x), (float) (mid.y - gestureMidpoint.y));
+    gestureMidpoint = mid;
+}
+
+void KwTool::canvasMouseUp (const juce::MouseEvent&)
+{
+    gestureScale = 1.0f;
+    gestureMidpoint = {};
+    fingerDistance = 0.0f;
+}

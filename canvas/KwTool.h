@@ -1,0 +1,109 @@
+#pragma once
+
+#include "canvas/KwToolCallback.h"
+#include "layers/LayerTool.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class GenericAppDocument;
+class LayerCallback;
+
+/** The base of the canvas tools: a tool-bar button that, while active, receives the canvas's
+    mouse input and may draw on the canvas.
+
+    The component name is the tool's identity. The button takes no mouse clicks itself (clicks
+    reach the components behind it); a click triggered in code asks the owner (its
+    LayerCallback::activateTool) to activate the tool, or to deactivate it when it is active.
+    The canvas calls the canvas handlers below with its own mouse events.
+
+    Message thread only.
+*/
+class KwTool : public juce::ImageButton,
+               public LayerTool,
+               private juce::Button::Listener,
+               public juce::MultiTimer
+{
+public:
+    /** @param name    the component name (the tool's identity)
+        @param normal  the button picture while inactive; over: under the mouse; active: while active
+    */
+    KwTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& active);
+    ~KwTool() override;
+
+    bool isActive() const override { return active; }
+
+    /** Stores the flag, tells both activation listeners, switches the button pictures to the
+        active set or back; a canvas whose current tool this was forgets it on deactivation and
+        gets its normal cursor back.
+    */
+    virtual void setActive (bool shouldBeActive);
+
+    /** The zoom or the pan of the canvas changed; empty here. */
+    virtual void viewChanged() {}
+
+    /** Re-reads bound values into the controls of the option panel. */
+    virtual void updateOptionPanel();
+
+    /** Repaints the whole canvas, when one is set. */
+    virtual void repaintCanvas();
+
+    /** Before the canvas paints the picture; empty here. */
+    virtual void beforeCanvasPaint (juce::Graphics& g) { (void) g; }
+
+    /** After the canvas painted the picture at pictureViewRect (view pixels); empty here. */
+    virtual void paintOverlay (juce::Graphics& g, juce::Rectangle<int> pictureViewRect) { (void) g; (void) pictureViewRect; }
+
+    /** @returns true when the tool used the key; false here */
+    virtual bool keyPressed (const juce::KeyPress& key) { (void) key; return false; }
+
+    /** @returns true when the tool used the key change; false here */
+    virtual bool keyStateChanged (bool keyIsDown) { (void) keyIsDown; return false; }
+
+    /** The canvas's mouse events while the tool is active. The base runs the two-finger zoom only
+        in the host kind that enables it (setTwoFingerGestures); otherwise they change nothing.
+    */
+    virtual void canvasMouseUp (const juce::MouseEvent& e);
+    virtual void canvasMouseMove (const juce::MouseEvent& e) { (void) e; }
+    virtual void canvasMouseDown (const juce::MouseEvent& e);
+    virtual void canvasMouseDrag (const juce::MouseEvent& e);
+    virtual void canvasMouseEnter (const juce::MouseEvent& e) { (void) e; }
+    virtual void canvasMouseExit (const juce::MouseEvent& e) { (void) e; }
+
+    /** The canvas the tool works on (not owned), or null. */
+    void setCanvas (GenericAppDocument* newCanvas) noexcept { canvas = newCanvas; }
+    GenericAppDocument* getCanvas() const noexcept { return canvas; }
+
+    /** The owner asked to activate the tool on a click (not owned), or null. */
+    void setController (LayerCallback* newController) noexcept { controller = newController; }
+
+    void setFirstListener (KwToolCallback* listener) noexcept { firstListener = listener; }
+    void setSecondListener (KwToolCallback* listener) noexcept { secondListener = listener; }
+
+    /** The component holding the tool's settings controls ("toolUIComponent"). */
+    juce::Component& getOptionPanel() noexcept { return *optionPanel; }
+
+    /** Turns the base's two-finger zoom on (a host kind only; off in the application). */
+    void setTwoFingerGestures (bool enabled) noexcept { twoFingerGestures = enabled; }
+
+    /** The timer whose id fired stops. */
+    void timerCallback (int timerID) override { stopTimer (timerID); }
+
+private:
+    KwToolCallback* firstListener = nullptr;
+    GenericAppDocument* canvas = nullptr;
+    KwToolCallback* secondListener = nullptr;
+    std::unique_ptr<juce::Component> optionPanel;
+    juce::Image normalImage, overImage, activeImage;
+    bool active = false;
+    LayerCallback* controller = nullptr;
+    bool twoFingerGestures = false;
+
+    juce::Point<int> gestureMidpoint;
+    float gestureScale = 1.0f;
+    float fingerDistance = 0.0f;
+
+    void buttonClicked (juce::Button*) override;
+    void showImages();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwTool)
+};
