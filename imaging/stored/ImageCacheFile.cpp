@@ -1,5 +1,7 @@
 #include "imaging/stored/ImageCacheFile.h"
 
+#include <algorithm>
+
 #include "imaging/pixels/PixelLimits.h"
 #include "imaging/stored/ZlibStreams.h"
 #include "platform/AtomicFileWriter.h"
@@ -80,8 +82,19 @@ bool loadFromCacheStream (KwImageRgbaBytes& self, juce::InputStream& in)
 
     const int height = readSize (read);
 
-    // Checked against the pixel cap before anything is allocated.
-    if (! PixelLimits::isAcceptableSize (width, height) || ! self.reallocate (width, height))
+    // Checked against the pixel cap and against what the file still holds before anything is
+    // allocated: a file must carry at least an eighth of the pixels its sizes claim (a cut one
+    // keeps the rest at 0), so a header claiming far more than the file holds costs nothing and
+    // leaves the picture as it was.
+    if (! PixelLimits::isAcceptableSize (width, height))
+        return false;
+
+    const auto remaining = in.getNumBytesRemaining();
+
+    if (remaining >= 0 && remaining < std::max<juce::int64> (1, (juce::int64) width * (juce::int64) height * 4 / 8))
+        return false;
+
+    if (! self.reallocate (width, height))
         return false;
 
     return in.read (self.getPixels(), (int) self.getByteCount()) > 0;
@@ -116,6 +129,12 @@ KwRef<KwImageRgbaBytes> readFromStream (juce::InputStream& in)
         return nullptr;
     }
 
+    // Deflate never packs more than about 1032 bytes into one: pixels beyond what the compressed
+    // bytes could hold are refused before anything is allocated.
+    auto available = in.getNumBytesRemaining();
+    if (tagged && (available < 0 || available > sourceLimit))
+        available = sourceLimit;
+
     KwRef<KwImageRgbaBytes> image;
 
     {
@@ -125,7 +144,10 @@ KwRef<KwImageRgbaBytes> readFromStream (juce::InputStream& in)
         const int width = readSize (read);
         const int height = width > 0 ? readSize (read) : 0;
 
-        if (PixelLimits::isAcceptableSize (width, height))
+        const bool couldHoldThePixels = available < 0
+                                         || (juce::int64) width * (juce::int64) height * 4 <= available * 1032 + 1024;
+
+        if (PixelLimits::isAcceptableSize (width, height) && couldHoldThePixels)
         {
             image = KwImageRgbaBytes::create (width, height);
 

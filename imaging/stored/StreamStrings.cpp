@@ -1,4 +1,5 @@
 #include "imaging/stored/StreamStrings.h"
+#include "imaging/stored/XmlText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,10 +55,14 @@ juce::String StreamStrings::readString (juce::InputStream& in, std::size_t growt
         used += (std::size_t) got;
     }
 
-    if (terminated != nullptr)
-        *terminated = found;
+    // Bytes that are not UTF-8 are damage, not text: the framework's string functions would walk
+    // past their end. They count as an unfinished string.
+    const bool damaged = used > 0 && ! XmlText::isValidUtf8 (buffer.get(), used);
 
-    if (used == 0)
+    if (terminated != nullptr)
+        *terminated = found && ! damaged;
+
+    if (used == 0 || damaged)
         return {};
 
     buffer[used] = 0;

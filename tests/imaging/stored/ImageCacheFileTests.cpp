@@ -135,7 +135,7 @@ TEST (ImageCacheFile, HostileCacheFilesFailWithoutAllocating)
         { "negative width", sizes (-3, 2) + Bytes (8, 1), false, 1, 1 },
         { "negative height", sizes (3, -2) + Bytes (8, 1), false, 1, 1 },
         { "over the pixel cap", sizes (32767, 32767) + Bytes (8, 1), false, 1, 1 },
-        { "sizes without pixels", sizes (3, 2), false, 3, 2 },
+        { "sizes without pixels", sizes (3, 2), false, 1, 1 },
         { "pixels cut short", sizes (2, 2) + Bytes { 9, 8, 7, 6, 5 }, true, 2, 2 },
     };
 
