@@ -17,7 +17,7 @@ case "$config" in
   release)  extra=(-DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON) ;;
   sanitize) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF) ;;
   tsan)     extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF)
-            targets=(--target imaging_tests layers_tests canvas_tests morvane_asset_pack) ;;
+            targets=(--target imaging_tests layers_tests canvas_tests) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
 
@@ -35,7 +35,8 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 if [ "$config" = tsan ]; then
   threaded='*Thread*:*Band*:*Parallel*'
-  export MORVANE_ASSET_PACK="$PWD/$build/Morvane.bin"
+  # The pack generator is slow under ThreadSanitizer: use the Release build's pack when there is one.
+  if [ -f build/release/Morvane.bin ]; then export MORVANE_ASSET_PACK="$PWD/build/release/Morvane.bin"; fi
   "$build/tests/imaging_tests" --gtest_filter="$threaded"
   "$build/tests/layers_tests" --gtest_filter="$threaded"
   "$build/tests/canvas_tests"
