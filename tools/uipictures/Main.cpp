@@ -24,9 +24,9 @@ namespace
     {
         for (auto* name : names)
         {
-            const auto spec = describePicture (name);
+            const auto picture = describePicture (name);
             juce::Image drawn;
-            auto bytes = renderPicture (spec, &drawn);
+            auto bytes = renderPicture (picture, &drawn);
             if (bytes.isEmpty())
             {
                 std::cerr << "morvane-uipictures: could not draw " << name << "\n";

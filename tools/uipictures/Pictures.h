@@ -20,7 +20,7 @@ struct PictureSpec
 PictureSpec describePicture (const juce::String& name);
 
 /** Draws the picture (transparent background unless it is a JPEG) and encodes it; empty on failure. */
-juce::MemoryBlock renderPicture (const PictureSpec& spec, juce::Image* drawnOut = nullptr);
+juce::MemoryBlock renderPicture (const PictureSpec& picture, juce::Image* drawnOut = nullptr);
 
 /** The designed 512 x 512 application icon, as a PNG. */
 juce::MemoryBlock renderApplicationIcon (juce::Image* drawnOut = nullptr);

@@ -47,22 +47,22 @@ namespace
     }
 }
 
-juce::MemoryBlock renderPicture (const PictureSpec& spec, juce::Image* drawnOut)
+juce::MemoryBlock renderPicture (const PictureSpec& picture, juce::Image* drawnOut)
 {
-    if (spec.width <= 0 || spec.height <= 0 || ! spec.paint)
+    if (picture.width <= 0 || picture.height <= 0 || ! picture.paint)
         return {};
 
-    juce::Image image (spec.jpeg ? juce::Image::RGB : juce::Image::ARGB, spec.width, spec.height, true,
+    juce::Image image (picture.jpeg ? juce::Image::RGB : juce::Image::ARGB, picture.width, picture.height, true,
                        juce::SoftwareImageType());
     {
         juce::Graphics g (image);
-        if (spec.jpeg)
+        if (picture.jpeg)
             g.fillAll (panelFill);
-        spec.paint (g, image.getBounds().toFloat());
+        picture.paint (g, image.getBounds().toFloat());
     }
     if (drawnOut != nullptr)
         *drawnOut = image;
-    return encode (image, spec.jpeg);
+    return encode (image, picture.jpeg);
 }
 
 juce::MemoryBlock renderApplicationIcon (juce::Image* drawnOut)
