@@ -6,13 +6,25 @@
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
 
+#include <dlfcn.h>
 #include <iostream>
 
 namespace
 {
+/** JUCE opens the X libraries at run time and closes them at quit, which unmaps them while the
+    memory they still point at is alive: the leak checker then sees that memory as lost. Holding
+    them open for the life of the process keeps what they own reachable. */
+void keepWindowSystemLibrariesLoaded()
+{
+    for (auto* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1",
+                        "libXrandr.so.2", "libXrender.so.1" })
+        dlopen (name, RTLD_LAZY | RTLD_NODELETE);
+}
+
 /** The box a crashed process asks for: a process of its own, started by the crash handler. */
 int showCrashReportBox()
 {
+    keepWindowSystemLibrariesLoaded();
     const juce::ScopedJuceInitialiser_GUI gui;
     juce::NativeMessageBox::showMessageBox (juce::MessageBoxIconType::WarningIcon, "Exception",
                                             "The Application has encountered an error and will now close.");
@@ -50,6 +62,7 @@ int runMorvaneDesktop (int argc, char* argv[])
         return 1;
     }
 
+    keepWindowSystemLibrariesLoaded();
     registerEmbeddedImages();
 
     // The first start installs the built-in styles: their thumbnails must be known before that.
