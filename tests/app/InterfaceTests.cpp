@@ -495,3 +495,75 @@ TEST_F (InterfaceTest, SnapshotOfTheWorkspace)
     juce::FileOutputStream out (file);
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
 }
+
+namespace
+{
+/** Records the arrow buttons the panel toggle hands on, and plays the style browser. */
+struct ArrowRecorder : public CountingController
+{
+    struct Browser : public juce::Component, public juce::Button::Listener
+    {
+        juce::StringArray received;
+        void buttonClicked (juce::Button* b) override { received.add (b->getName()); }
+    };
+
+    ~ArrowRecorder() override { removeChildComponent (&browser); }
+
+    juce::StringArray arrows;
+    Browser browser;
+
+    void buttonClicked (juce::Button* b) override { arrows.add (b->getName()); }
+
+    void useRecordingBrowser()
+    {
+        addAndMakeVisible (browser);
+        browser.setBounds (0, getHeight(), getWidth(), 140);
+        styleBrowserComponent = &browser;
+    }
+
+    void markTabToggled() { tabToggledPanels = true; }
+};
+}
+
+TEST_F (AppTest, HidePanelsBringsBothBackOrHidesThoseShown)
+{
+    ArrowRecorder c;
+    c.startup();
+    c.buildInterface();
+    c.useRecordingBrowser();
+
+    auto toggle = [&c] (juce::ApplicationCommandTarget::InvocationInfo::InvocationMethod how)
+    {
+        c.arrows.clear();
+        c.browser.received.clear();
+        juce::ApplicationCommandTarget::InvocationInfo info (WorkspaceCommands::hidePanels);
+        info.invocationMethod = how;
+        EXPECT_TRUE (c.perform (info));
+    };
+
+    const auto fromMenu = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+
+    // Both hidden: both come back.
+    toggle (fromMenu);
+    EXPECT_EQ (c.browser.received, juce::StringArray ("upArrowButton"));
+    EXPECT_EQ (c.arrows, juce::StringArray ("leftArrowButton"));
+
+    // Only the effect panel shown: it hides, the style browser stays hidden.
+    c.dockEffectPanelInside();
+    toggle (fromMenu);
+    EXPECT_TRUE (c.browser.received.isEmpty());
+    EXPECT_EQ (c.arrows, juce::StringArray ("arrowRightButton"));
+
+    // Both shown: both hide.
+    c.browser.setTopLeftPosition (0, c.getHeight() - 140);
+    toggle (fromMenu);
+    EXPECT_EQ (c.browser.received, juce::StringArray ("presetArrowDownButton"));
+    EXPECT_EQ (c.arrows, juce::StringArray ("arrowRightButton"));
+
+    // A Tab press the key-state rule has already handled toggles once, not twice.
+    c.markTabToggled();
+    toggle (juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress);
+    EXPECT_TRUE (c.arrows.isEmpty());
+    toggle (juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress);
+    EXPECT_EQ (c.arrows, juce::StringArray ("arrowRightButton"));
+}
