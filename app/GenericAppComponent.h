@@ -437,6 +437,11 @@ protected:
     bool tabToggledPanels = false;            // the key-state rule already toggled for this Tab press
     LayerTool* toolBeforeSpacePan = nullptr;   // the tool space took over from
 
+    /** Sets the interface-enabled flag and enables or disables the toolbar buttons and the style
+        browser that follow it ("getPhotoButton" is not among them).
+    */
+    void setInterfaceSwitches (bool enable);
+
     /** Rebuilds the effect panel's tabs and title from layer (the effect layer just selected). */
     void rebuildEffectPanel (Layer& layer);
 

@@ -67,43 +67,34 @@ void GenericAppComponent::enableInterface()
     if (getWorkingPicture() == nullptr || toolInteraction)
         return;
 
-    interfaceEnabled = true;
-
     if (auto* button = findChildNamed (*this, "getPhotoButton", false))
         button->setEnabled (true);
 
-    for (auto* name : switchedButtons)
-        if (auto* button = findChildNamed (*this, name, false))
-            button->setEnabled (true);
-
-    if (styleBrowserComponent != nullptr)
-    {
-        styleBrowserComponent->setEnabled (true);
-
-        if (auto* randomise = findChildNamed (*styleBrowserComponent, "randomizeEffectButton", true))
-            randomise->setEnabled (true);
-    }
-
-    menuItemsChanged();
+    setInterfaceSwitches (true);
 }
 
 void GenericAppComponent::disableInterface()
 {
-    interfaceEnabled = false;
+    setInterfaceSwitches (false);
+}
+
+void GenericAppComponent::setInterfaceSwitches (bool enable)
+{
+    interfaceEnabled = enable;
 
     for (auto* name : switchedButtons)
         if (auto* button = findChildNamed (*this, name, false))
-            button->setEnabled (false);
+            button->setEnabled (enable);
 
     if (styleBrowserComponent != nullptr)
     {
-        styleBrowserComponent->setEnabled (false);
+        styleBrowserComponent->setEnabled (enable);
 
         if (auto* randomise = findChildNamed (*styleBrowserComponent, "randomizeEffectButton", true))
-            randomise->setEnabled (false);
+            randomise->setEnabled (enable);
     }
 
-    menuItemsChanged();
+    menuItemsChanged();   // the menus read the commands' enabled state again
 }
 
 void GenericAppComponent::beginToolInteraction (juce::Component* component)

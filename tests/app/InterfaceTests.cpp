@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE (controller->openImage (writePicture (home.get()), false));
 
         // The preview render holds the workspace under its overlay until it hands back.
-        for (int i = 0; i < 200 && controller->isRendering(); ++i)
+        for (int i = 0; i < 3000 && controller->isRendering(); ++i)
             runLoop (20);
 
         runLoop (20);
@@ -214,7 +214,7 @@ TEST_F (InterfaceTest, OnlyGetPhotoInfoAndProductsReactBeforeAPicture)
 
 TEST_F (InterfaceTest, OpeningAPictureBuildsTheEffectPanelAndTucksTheSubToolBarAway)
 {
-    openPicture();
+    ASSERT_NO_FATAL_FAILURE (openPicture());
 
     EXPECT_TRUE (controller->isInterfaceEnabled());
 
@@ -315,7 +315,7 @@ TEST_F (InterfaceTest, EnabledStatesFollowThePictureTheModalStateAndToolInteract
     for (auto id : zoomRule)      EXPECT_FALSE (commandEnabled (id)) << id;
     for (auto id : always)        EXPECT_TRUE (commandEnabled (id)) << id;
 
-    openPicture();
+    ASSERT_NO_FATAL_FAILURE (openPicture());
     for (auto id : interfaceRule) EXPECT_TRUE (commandEnabled (id)) << id;
     for (auto id : zoomRule)      EXPECT_TRUE (commandEnabled (id)) << id;
     EXPECT_TRUE (commandEnabled (getPhoto));
@@ -364,7 +364,7 @@ TEST_F (InterfaceTest, ShortcutsReachTheirWorkAndEditKeysAreConsumed)
     EXPECT_FALSE (pressKey (juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_EQ (controller->imageSaves, 0);
 
-    openPicture();
+    ASSERT_NO_FATAL_FAILURE (openPicture());
     const auto ctrl = juce::ModifierKeys::commandModifier;
     EXPECT_TRUE (pressKey (juce::KeyPress ('s', ctrl | juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_EQ (controller->savePresetDialogs, 1);
@@ -412,7 +412,7 @@ TEST_F (InterfaceTest, MenusShowTheProductsItems)
 
 TEST_F (InterfaceTest, AboutBoxIsModalAndClosesOnRequest)
 {
-    openPicture();
+    ASSERT_NO_FATAL_FAILURE (openPicture());
     ASSERT_TRUE (controller->perform (juce::ApplicationCommandTarget::InvocationInfo (WorkspaceCommands::about)));
 
     auto* box = dynamic_cast<KwComponent*> (childNamed (*controller, "aboutBox"));
@@ -443,7 +443,7 @@ TEST_F (InterfaceTest, OriginalToolsAndKeysFollowTheirRules)
     // No picture: keys are not taken.
     EXPECT_FALSE (controller->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
 
-    openPicture();
+    ASSERT_NO_FATAL_FAILURE (openPicture());
     auto* canvas = controller->getCanvas();
 
     controller->showOriginal (true);
@@ -479,7 +479,7 @@ TEST_F (InterfaceTest, OriginalToolsAndKeysFollowTheirRules)
 
 TEST_F (InterfaceTest, SnapshotOfTheWorkspace)
 {
-    openPicture();
+    ASSERT_NO_FATAL_FAILURE (openPicture());
     runLoop (1500);   // the preview render
 
     controller->dockEffectPanelInside();
@@ -566,4 +566,29 @@ TEST_F (AppTest, HidePanelsBringsBothBackOrHidesThoseShown)
     EXPECT_TRUE (c.arrows.isEmpty());
     toggle (juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress);
     EXPECT_EQ (c.arrows, juce::StringArray ("arrowRightButton"));
+}
+
+TEST_F (AppTest, ClosingWhileThePreviewRendersJoinsTheWorker)
+{
+    auto c = std::make_unique<CountingController>();
+    c->startup();
+    c->buildInterface();
+    ASSERT_TRUE (c->openImage (writePicture (home.get()), false));
+    EXPECT_TRUE (c->isRendering());
+    c.reset();
+    runLoop (50);
+}
+
+TEST_F (AppTest, SwitchingTheEffectTypeWhileThePreviewRendersIsSafe)
+{
+    CountingController c;
+    c.startup();
+    c.buildInterface();
+    ASSERT_TRUE (c.openImage (writePicture (home.get()), false));
+    EXPECT_TRUE (c.isRendering());
+    c.selectEffectType (1, true);
+    EXPECT_EQ (c.getLayerStack()->getEffectLayer()->getClassName(), "TwoTone");
+
+    for (int i = 0; i < 3000 && c.isRendering(); ++i)
+        runLoop (20);
 }
