@@ -17,7 +17,8 @@
 
 // The style browser comes from the workspace panels; until that class is in the tree the
 // builder puts an empty stand-in of the same size and ID in its place, so the layout holds.
-#if __has_include("panels/PresetManager.h")
+#if __has_include("app/StyleBrowserHooks.h")
+ #include "app/StyleBrowserHooks.h"
  #include "panels/PresetManager.h"
  #define MORVANE_HAS_STYLE_BROWSER 1
 #else
@@ -156,16 +157,18 @@ void GenericAppComponent::buildInterface()
 
     // Style browser at the bottom, below the visible area until it is slid in.
    #if MORVANE_HAS_STYLE_BROWSER
-    auto* browser = new PresetManager();
-    styleBrowser = browser;
-    styleBrowserComponent = browser;
+    styleBrowser = StyleBrowserHooks::createStyleBrowser (*this);   // added, given its partner and built
+    styleBrowserComponent = styleBrowser;
    #else
     auto* standIn = new KwColorComponent();
     fillColour (*standIn, 52, 52, 52);
     styleBrowserComponent = standIn;
    #endif
     styleBrowserComponent->setComponentID ("presetControlComponent");
-    addAndMakeVisible (styleBrowserComponent);
+
+    if (styleBrowserComponent->getParentComponent() != this)
+        addAndMakeVisible (styleBrowserComponent);
+
     const int browserHeight = categories.size() >= 2 && ! isHostKind (2) && ! isHostKind (9) && ! isHostKind (10) ? 170 : 140;
     setBoundsExpression (*styleBrowserComponent,
                          usesWideEffectPanel() ? "0, parent.height, left + parent.width - 256, top + " + juce::String (browserHeight)
@@ -231,10 +234,6 @@ void GenericAppComponent::buildInterface()
     subToolInside->toBehind (topBar);
     setBoundsExpression (*subToolInside, "0, 1+" + topBarHeight + ", left + effectControlComponent.left - left, top+29");
 
-   #if MORVANE_HAS_STYLE_BROWSER
-    browser->buildPanel();
-   #endif
-
     styleBrowserComponent->toFront (false);
     interfaceBuilt = true;
 
@@ -299,7 +298,7 @@ void GenericAppComponent::rebuildEffectPanel (Layer& layer)
 
    #if MORVANE_HAS_STYLE_BROWSER
     if (styleBrowser != nullptr)
-        styleBrowser->showEffect (layer.getTypeDisplayName());
+        styleBrowser->selectEffectByName (layer.getTypeDisplayName());
    #endif
 
     // No effect of this product offers a tool bar: the sub-tool bar tucks under the top bar.
