@@ -9,6 +9,7 @@
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/StaticImageLayer.h"
 #include "platform/AppFolders.h"
 #include "widgets/KwMainLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
@@ -570,6 +571,10 @@ void GenericAppComponent::selectEffectType (int typeIndex, bool render)
     auto* category = getCurrentCategory();
 
     if (category == nullptr || layerStack == nullptr || typeIndex < 0 || typeIndex >= (int) category->prototypes.size())
+        return;
+
+    // Effects go over a photo: nothing to do before a picture is in the stack.
+    if (layerStack->getNumLayers() == 0 || dynamic_cast<StaticImageLayer*> (layerStack->getLayer (0)) == nullptr)
         return;
 
     auto* prototype = category->prototypes[(size_t) typeIndex];

@@ -204,6 +204,10 @@ TEST_F (InterfaceTest, OnlyGetPhotoInfoAndProductsReactBeforeAPicture)
     EXPECT_FALSE (controller->isInterfaceEnabled());
     EXPECT_FALSE (enabled ("savePhotoButton"));
 
+    // No effect goes in before there is a photo under it.
+    controller->selectEffectType (1, false);
+    EXPECT_EQ (controller->getLayerStack()->getEffectLayer(), nullptr);
+
     // The pan tool is the current tool from the start.
     auto* pan = dynamic_cast<KwPanTool*> (childNamed (*controller, "panTool"));
     ASSERT_NE (pan, nullptr);
