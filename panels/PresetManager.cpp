@@ -37,6 +37,17 @@ PresetManager::~PresetManager()
         stopTimer (id);
 
     animator.cancelAllAnimations();
+
+    // Children report to the browser while they go: nothing of it may be reached from here on.
+    for (auto* scroller : { tileScroller, applicationScroller })
+        if (scroller != nullptr)
+            scroller->callback = nullptr;
+
+    if (imageList != nullptr)
+        imageList->callback = nullptr;
+
+    leftArrowButton = rightArrowButton = nullptr;
+    tileContainer = nullptr;
     deleteChildrenLastFirst (*this);
 
     // The show arrow lives in the main component; it goes with the browser it reports to.
@@ -584,6 +595,14 @@ void PresetManager::showCategoryMenu()
 void PresetManager::timerCallback (int timerID)
 {
     stopTimer (timerID);
+
+    // The slide's last step may still be due: pin the panel only once it has come to rest.
+    if ((timerID == closedTimer || timerID == openedTimer) && isSliding())
+    {
+        startTimer (timerID, 10);
+        return;
+    }
+
     const juce::String height (getHeight());
 
     switch (timerID)
