@@ -2,7 +2,7 @@
 
 #include "layers/Layer.h"
 #include "panels/PresetManagerPictures.h"
-#include "platform/AppFolders.h"
+#include "panels/PresetThumbnailFiles.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwChildOwnership.h"
 #include "widgets/KwColorComponent.h"
@@ -18,15 +18,6 @@ namespace
     constexpr const char* openedKey = "PresetManagerOpened";
     constexpr const char* upArrowBounds = "0, parent.height - 33, left + 41, top + 30";
 
-    juce::String bareFolderName (const juce::String& name)
-    {
-        auto bare = juce::File::createLegalFileName (name.removeCharacters ("/\\")).trim();
-
-        while (bare.startsWithChar ('.'))
-            bare = bare.substring (1).trimStart();
-
-        return bare;
-    }
 }
 
 PresetManager::PresetManager() = default;
@@ -382,8 +373,8 @@ void PresetManager::selectApplication (int index)
 //==============================================================================
 juce::File PresetManager::getEffectPresetsRoot()
 {
-    const auto appName = bareFolderName (callback != nullptr ? callback->getApplicationName() : juce::String ("Morvane"));
-    return appName.isEmpty() ? juce::File() : AppFolders::getUserDataFolder().getChildFile (appName).getChildFile ("EffectPresets");
+    const auto application = PresetThumbnailFiles::getApplicationFolder (callback != nullptr ? callback->getApplicationName() : juce::String ("Morvane"));
+    return application == juce::File() ? juce::File() : application.getChildFile ("EffectPresets");
 }
 
 juce::File PresetManager::getPresetFolder()
@@ -394,15 +385,15 @@ juce::File PresetManager::getPresetFolder()
         return root;
 
     auto* layer = callback != nullptr ? callback->getFirstEffectLayer() : nullptr;
-    const auto name = layer != nullptr ? bareFolderName (layer->getDisplayName()) : juce::String();
+    const auto name = layer != nullptr ? PresetThumbnailFiles::bareName (layer->getDisplayName()) : juce::String();
 
     return root == juce::File() || name.isEmpty() ? juce::File() : root.getChildFile (name);
 }
 
 juce::File PresetManager::getLayerPresetsFolder()
 {
-    const auto appName = bareFolderName (callback != nullptr ? callback->getApplicationName() : juce::String ("Morvane"));
-    return appName.isEmpty() ? juce::File() : AppFolders::getUserDataFolder().getChildFile (appName).getChildFile ("Layer_Presets");
+    const auto application = PresetThumbnailFiles::getApplicationFolder (callback != nullptr ? callback->getApplicationName() : juce::String ("Morvane"));
+    return application == juce::File() ? juce::File() : application.getChildFile ("Layer_Presets");
 }
 
 void PresetManager::setRenderedPreview (const juce::String& path, const KwImageRgbaBytes& picture)

@@ -1,6 +1,23 @@
 #include "panels/PresetThumbnailFiles.h"
 
 #include "imaging/formats/ImageFormats.h"
+#include "platform/AppFolders.h"
+
+juce::String PresetThumbnailFiles::bareName (const juce::String& name)
+{
+    auto bare = juce::File::createLegalFileName (name.removeCharacters ("/\\")).trim();
+
+    while (bare.startsWithChar ('.'))
+        bare = bare.substring (1).trimStart();
+
+    return bare;
+}
+
+juce::File PresetThumbnailFiles::getApplicationFolder (const juce::String& appName)
+{
+    const auto bare = bareName (appName);
+    return bare.isEmpty() ? juce::File() : AppFolders::getUserDataFolder().getChildFile (bare);
+}
 
 int PresetThumbnailFiles::compareNatural (const juce::String& first, const juce::String& second)
 {

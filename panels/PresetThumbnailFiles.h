@@ -7,6 +7,16 @@
 */
 namespace PresetThumbnailFiles
 {
+    /** A stored or configured name as one folder name: no separators, no characters a file
+        name may not hold, no leading dots or surrounding spaces; empty when nothing is left.
+    */
+    juce::String bareName (const juce::String& name);
+
+    /** The per-user folder of the application called appName (reduced to a bare name); an
+        empty File when nothing of the name is usable.
+    */
+    juce::File getApplicationFolder (const juce::String& appName);
+
     /** Compares two file names in natural order after lower-casing both: runs of digits compare
         by value (equal values continue after the runs), a digit sorts before any other
         character, other characters by code, and a prefix sorts first.

@@ -5,7 +5,6 @@
 #include "panels/PresetManagerPictures.h"
 #include "panels/PresetThumbnailButton.h"
 #include "panels/PresetThumbnailFiles.h"
-#include "platform/AppFolders.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwImageComponent.h"
 #include "widgets/KwScroller.h"
@@ -17,17 +16,6 @@ namespace
     constexpr const char* favouritesKey = "presetFavString";
     constexpr int longPressTimer = 100;
     constexpr int rebuildTimer = 200;
-
-    /** A stored or configured name as one folder name: no separators, no leading dots. */
-    juce::String bareFolderName (const juce::String& name)
-    {
-        auto bare = juce::File::createLegalFileName (name.removeCharacters ("/\\")).trim();
-
-        while (bare.startsWithChar ('.'))
-            bare = bare.substring (1).trimStart();
-
-        return bare;
-    }
 
     juce::Array<juce::File> listFiles (const juce::File& folder, const juce::String& pattern)
     {
@@ -63,8 +51,9 @@ PresetImageList::~PresetImageList()
     stopTimer (longPressTimer);
     stopTimer (rebuildTimer);
 
-    if (badgesShown)
-        endModalState();
+    // Only the framework's modal state: the controller may itself be going away.
+    if (isCurrentlyModal (false))
+        exitModalState (0);
 
     animator.cancelAllAnimations (false);
     removeAllChildren();
@@ -74,16 +63,16 @@ PresetImageList::~PresetImageList()
 //==============================================================================
 juce::File PresetImageList::getEffectFolder (const juce::String& subFolder)
 {
-    const auto appName = bareFolderName (host != nullptr ? host->getApplicationName() : juce::String ("Morvane"));
+    const auto application = PresetThumbnailFiles::getApplicationFolder (host != nullptr ? host->getApplicationName() : juce::String ("Morvane"));
 
-    if (appName.isEmpty())
+    if (application == juce::File())
         return {};
 
-    auto folder = AppFolders::getUserDataFolder().getChildFile (appName).getChildFile ("EffectPresets");
+    auto folder = application.getChildFile ("EffectPresets");
 
     if (host == nullptr || ! host->isLayeredMode())
     {
-        const auto effectName = bareFolderName (effectFolderName);
+        const auto effectName = PresetThumbnailFiles::bareName (effectFolderName);
 
         if (effectName.isEmpty())
             return {};
@@ -91,19 +80,19 @@ juce::File PresetImageList::getEffectFolder (const juce::String& subFolder)
         folder = folder.getChildFile (effectName);
     }
 
-    const auto sub = bareFolderName (subFolder);
+    const auto sub = PresetThumbnailFiles::bareName (subFolder);
     return sub.isNotEmpty() ? folder.getChildFile (sub) : folder;
 }
 
 juce::File PresetImageList::getLayerFolder (const juce::String& subFolder)
 {
-    const auto appName = bareFolderName (host != nullptr ? host->getApplicationName() : juce::String ("Morvane"));
+    const auto application = PresetThumbnailFiles::getApplicationFolder (host != nullptr ? host->getApplicationName() : juce::String ("Morvane"));
 
-    if (appName.isEmpty())
+    if (application == juce::File())
         return {};
 
-    auto folder = AppFolders::getUserDataFolder().getChildFile (appName).getChildFile ("Layer_Presets");
-    const auto sub = bareFolderName (subFolder);
+    auto folder = application.getChildFile ("Layer_Presets");
+    const auto sub = PresetThumbnailFiles::bareName (subFolder);
     return sub.isNotEmpty() ? folder.getChildFile (sub) : folder;
 }
 
