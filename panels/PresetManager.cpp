@@ -8,6 +8,7 @@
 #include "widgets/KwColorComponent.h"
 #include "widgets/KwComponent.h"
 #include "widgets/KwPanelComponent.h"
+#include "widgets/KwWorkspaceController.h"
 
 namespace
 {
@@ -517,6 +518,18 @@ void PresetManager::slide (bool open)
     {
         upArrowButton->setAlpha (0.0f);
         placeUpArrow();
+    }
+
+    // Inside a host the open browser is modal: a click elsewhere closes it.
+    if (callback != nullptr && callback->isHostKind (7))
+    {
+        if (auto* controller = KwWorkspaceController::getInstance())
+        {
+            if (open)
+                controller->beginModal (this, true);
+            else
+                controller->endModal (this);
+        }
     }
 }
 
