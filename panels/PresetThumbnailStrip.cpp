@@ -218,7 +218,7 @@ void PresetImageList::rebuildStrip()
         return;
     }
 
-    thumbSize = (float) (getHeight() - labelHeight - 13);
+    thumbSize = (float) juce::jmax (1, getHeight() - labelHeight - 13);
     const int count = presetFiles.size();
     const int contentWidth = (int) ((float) count * thumbSize + (float) count * (float) thumbnailGap + (float) thumbnailGap);
 
