@@ -303,10 +303,13 @@ void PresetManager::buildApplicationRow()
         tiles->addTile (normal, normal, down, names[i]);
     }
 
-    tiles->layoutTiles();
-    applicationTiles = tiles.release();
-    applicationScroller->setViewedComponent (applicationTiles, true);
-    applicationTiles->addMouseListener (applicationScroller, true);
+    // A plain holder is the scrolled content: the scroller deletes its content's children.
+    auto* holder = new juce::Component();
+    holder->setSize (tiles->getWidth(), 30);
+    applicationTiles = adoptChild (*holder, std::move (tiles), true, -1);
+    applicationTiles->layoutTiles();
+    applicationScroller->setViewedComponent (holder, true);
+    holder->addMouseListener (applicationScroller, true);
 }
 
 void PresetManager::rebuildEffectTiles()
@@ -455,7 +458,8 @@ void PresetManager::resized()
         placeTileScroller (*tileScroller, *tileContainer, *scrollerParent);
 
     if (applicationTiles != nullptr && applicationScroller != nullptr)
-        placeTileScroller (*applicationScroller, *applicationTiles, *applicationScrollerParent);
+        if (auto* holder = applicationScroller->getViewedComponent())
+            placeTileScroller (*applicationScroller, *holder, *applicationScrollerParent);
 }
 
 void PresetManager::inputAttemptWhenModal()

@@ -11,14 +11,15 @@ namespace
     /** A browser in an 800 x 600 workspace, as the controller sets it up, with the two effect types. */
     struct Browser
     {
-        Browser()
+        explicit Browser (juce::StringArray categories = {})
         {
+            host.categoryNames = categories;
             host.prototypes = { &watercolor, &twoTone };
             browser = new PresetManager();
             controller.workspace.addAndMakeVisible (browser);
             browser->callback = &host;
             browser->setComponentID ("presetControlComponent");
-            setBoundsExpression (*browser, "0, parent.height, left + parent.width, top + 140");
+            setBoundsExpression (*browser, "0, parent.height, left + parent.width, top + " + juce::String (categories.size() > 1 ? 170 : 140));
             browser->buildPanel();
         }
 
@@ -85,6 +86,33 @@ TEST_F (PresetManagerPanel, TwoEffectTilesCentredAndNoCategoryRow)
     EXPECT_FALSE (b.browser->findButton ("addPresetButton")->isEnabled());
     b.browser->tileChosen (0, tiles, tiles->getTile (0));
     EXPECT_EQ (b.host.chosenTypes.size(), 1u);
+}
+
+TEST_F (PresetManagerPanel, TwoCategoriesAddACategoryRowThatReportsItsChoice)
+{
+    Browser b ({ "Paint", "Sketch" });
+    ASSERT_TRUE (b.browser->hasApplicationRow());
+    auto* categories = b.browser->getApplicationTiles();
+    ASSERT_NE (categories, nullptr);
+    EXPECT_EQ (categories->getNumTiles(), 2);
+    EXPECT_EQ (categories->getTileWidth(), 89);
+    EXPECT_EQ (categories->getTileHeight(), 30);
+    EXPECT_EQ (categories->getCaption (0)->findColour (juce::Label::textColourId), juce::Colour (72, 72, 72));
+    EXPECT_EQ (b.browser->getImageList()->getParentComponent()->getY(), 30);   // everything else moves down
+
+    categories->getTile (1)->triggerClick();
+    WidgetTest::pumpMessages (60);
+    EXPECT_EQ (b.host.chosenCategories, std::vector<int> { 1 });
+    EXPECT_TRUE (b.host.chosenTypes.empty());
+
+    // Chosen by the controller: selected, not reported; the effect tiles are built anew.
+    auto* oldTiles = b.browser->getEffectTiles();
+    juce::Component::SafePointer<juce::Component> watch (oldTiles);
+    b.browser->selectApplication (0);
+    EXPECT_EQ (categories->getSelectedIndex(), 0);
+    EXPECT_EQ (watch, nullptr);
+    EXPECT_EQ (b.browser->getEffectTiles()->getNumTiles(), 2);
+    EXPECT_EQ (b.host.chosenCategories.size(), 1u);
 }
 
 TEST_F (PresetManagerPanel, SelectEffectByNameLoadsThatFolderWithoutTellingTheController)

@@ -31,9 +31,12 @@ struct FakePresetHost : public PresetManagerCallback
     bool isPictureOpen() override                               { return pictureOpen; }
     juce::PropertySet* getSettings() override                   { return &settings; }
     void saveSettingsNow() override                             { ++settingsSaves; }
+    juce::StringArray getCategoryNames() override               { return categoryNames; }
+    void setCategoryIndex (int index, int, bool) override        { chosenCategories.push_back (index); }
 
     juce::StringArray applied, changed;
-    std::vector<int> chosenTypes;
+    std::vector<int> chosenTypes, chosenCategories;
+    juce::StringArray categoryNames;
     int saveDialogs = 0, settingsSaves = 0;
     std::vector<Layer*> prototypes;
     Layer* effectLayer = nullptr;
