@@ -4,26 +4,18 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/SettingsFile.h"
+#include "app/StyleBrowserHooks.h"
 #include "app/SettingsKeys.h"
 #include "canvas/GenericAppDocument.h"
 #include "canvas/KwPanTool.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
+#include "panels/PresetManager.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwColorComponent.h"
 #include "widgets/KwLabel.h"
 #include "widgets/KwMainMenuButton.h"
 #include "widgets/KwTabSegmentController.h"
-
-// The style browser comes from the workspace panels; until that class is in the tree the
-// builder puts an empty stand-in of the same size and ID in its place, so the layout holds.
-#if __has_include("app/StyleBrowserHooks.h")
- #include "app/StyleBrowserHooks.h"
- #include "panels/PresetManager.h"
- #define MORVANE_HAS_STYLE_BROWSER 1
-#else
- #define MORVANE_HAS_STYLE_BROWSER 0
-#endif
 
 namespace
 {
@@ -156,19 +148,8 @@ void GenericAppComponent::buildInterface()
     }
 
     // Style browser at the bottom, below the visible area until it is slid in.
-   #if MORVANE_HAS_STYLE_BROWSER
     styleBrowser = StyleBrowserHooks::createStyleBrowser (*this);   // added, given its partner and built
     styleBrowserComponent = styleBrowser;
-   #else
-    auto* standIn = new KwColorComponent();
-    fillColour (*standIn, 52, 52, 52);
-    styleBrowserComponent = standIn;
-   #endif
-    styleBrowserComponent->setComponentID ("presetControlComponent");
-
-    if (styleBrowserComponent->getParentComponent() != this)
-        addAndMakeVisible (styleBrowserComponent);
-
     const int browserHeight = categories.size() >= 2 && ! isHostKind (2) && ! isHostKind (9) && ! isHostKind (10) ? 170 : 140;
     setBoundsExpression (*styleBrowserComponent,
                          usesWideEffectPanel() ? "0, parent.height, left + parent.width - 256, top + " + juce::String (browserHeight)
@@ -296,10 +277,8 @@ void GenericAppComponent::rebuildEffectPanel (Layer& layer)
     mainTabController->layoutTabs();
     mainTabController->selectTab (layer.getOptionTabIndex(), false);
 
-   #if MORVANE_HAS_STYLE_BROWSER
     if (styleBrowser != nullptr)
         styleBrowser->selectEffectByName (layer.getTypeDisplayName());
-   #endif
 
     // No effect of this product offers a tool bar: the sub-tool bar tucks under the top bar.
     if (subToolInside != nullptr)

@@ -8,6 +8,7 @@
 #include "canvas/KwPanTool.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "panels/PresetManager.h"
 
 namespace
 {
@@ -85,6 +86,9 @@ void GenericAppComponent::setInterfaceSwitches (bool enable)
     for (auto* name : switchedButtons)
         if (auto* button = findChildNamed (*this, name, false))
             button->setEnabled (enable);
+
+    if (styleBrowser != nullptr)
+        styleBrowser->setEnabled (enable);   // its own buttons and tiles
 
     if (styleBrowserComponent != nullptr)
     {
