@@ -386,7 +386,10 @@ TEST_F (InterfaceTest, ShortcutsReachTheirWorkAndEditKeysAreConsumed)
     // Zoom keys reach the canvas.
     const float zoom = controller->getCanvas()->getZoom();
     EXPECT_TRUE (pressKey (juce::KeyPress ('=', ctrl, 0)));
-    runLoop (600);
+
+    for (int i = 0; i < 250 && controller->getCanvas()->getZoom() <= zoom; ++i)
+        runLoop (20);
+
     EXPECT_GT (controller->getCanvas()->getZoom(), zoom);
 }
 
