@@ -136,15 +136,26 @@ namespace
         lerpByte, written so that the compiler can run it on several bytes at once (the value lies
         in 0..255.0001, so truncating then clamping equals clampByteFromFloat).
     */
+    inline void mixByte (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
+                         std::uint8_t* __restrict out, int j, float f, float keep) noexcept
+    {
+        int v = static_cast<int> (static_cast<float> (lower[j]) * f + static_cast<float> (upper[j]) * keep);
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        out[j] = static_cast<std::uint8_t> (v);
+    }
+
     void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
                   std::uint8_t* __restrict out, int count, float f, float keep) noexcept
     {
-        for (int j = 0; j < count; ++j)
-        {
-            int v = static_cast<int> (static_cast<float> (lower[j]) * f + static_cast<float> (upper[j]) * keep);
-            v = v < 0 ? 0 : (v > 255 ? 255 : v);
-            out[j] = static_cast<std::uint8_t> (v);
-        }
+        // Blocks of a fixed 16 bytes, which the compiler vectorises at -O2, then the rest.
+        int j = 0;
+
+        for (; j + 16 <= count; j += 16)
+            for (int k = 0; k < 16; ++k)
+                mixByte (upper, lower, out, j + k, f, keep);
+
+        for (; j < count; ++j)
+            mixByte (upper, lower, out, j, f, keep);
     }
 
     /** The bilinear taps of every destination column of the job. */
