@@ -412,7 +412,9 @@ TEST (Resample, AfterPixelStepEqualsTheStepOnAWholeCopy)
         EXPECT_TRUE (TestPictures::samePixels (*source, *untouched)) << label;
 
         if (to.first * 2 <= from.first && to.second * 2 <= from.second)
+        {
             EXPECT_LE (seen, std::int64_t (from.first) * from.second / 2) << label;
+        }
     }
 
     KwImageRgbaBytes result (4, 4);
