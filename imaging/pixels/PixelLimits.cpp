@@ -5,12 +5,26 @@
 
 #include <sys/mman.h>
 
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define MORVANE_CHECKED_HEAP 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define MORVANE_CHECKED_HEAP 1
+#endif
+
 namespace PixelLimits
 {
 namespace
 {
-    /** Buffers from this size up are mapped on their own (see allocateZeroed). */
+    /** Buffers from this size up are mapped on their own (see allocateZeroed). Sanitizer builds
+        keep every buffer on the heap, where the checker sees reads past its end. */
+#ifdef MORVANE_CHECKED_HEAP
+    constexpr std::size_t hugeBufferBytes = ~std::size_t (0);
+#else
     constexpr std::size_t hugeBufferBytes = std::size_t (4) << 20;
+#endif
 
     std::atomic<int> refusalsLeft { 0 };
     std::atomic<int> passesLeft { 0 };
