@@ -25,8 +25,8 @@ struct ControlDispatch
             { "getPhotoButton",           [] (GenericAppComponent& a, juce::Component&) { a.getPhoto(); return true; } },
             { "arrowRightButton",         [] (GenericAppComponent& a, juce::Component&) { return hideEffectPanel (a); } },
             { "leftArrowButton",          [] (GenericAppComponent& a, juce::Component&) { return showEffectPanel (a); } },
-            { "cancelPreferenceButton",   [] (GenericAppComponent& a, juce::Component&) { return closePreferences (a); } },
-            { "savePreferenceDoneButton", [] (GenericAppComponent& a, juce::Component&) { return closePreferences (a); } },
+            { "cancelPreferenceButton",   [] (GenericAppComponent& a, juce::Component&) { a.slidePreferencesDialogOut(); return true; } },
+            { "savePreferenceDoneButton", [] (GenericAppComponent& a, juce::Component&) { a.slidePreferencesDialogOut(); return true; } },
             { "savePhotoButton",          [] (GenericAppComponent& a, juce::Component&) { a.saveImage(); return true; } },
             { "renderingModeCheckbox",    [] (GenericAppComponent& a, juce::Component&) { toggleRenderingMode (a); return true; } },
             { "renderButton",             [] (GenericAppComponent& a, juce::Component&) { a.takeRenderedPreview(); return true; } },
@@ -57,17 +57,25 @@ struct ControlDispatch
             juce::JUCEApplicationBase::quit();
     }
 
+    /** Hands the button to the style browser's own button handler, which randomises the
+        current effect's settings.
+    */
     static bool randomizeEffectSettings (GenericAppComponent& c, juce::Component& sender)
     {
+        auto* styleBrowser = dynamic_cast<juce::Button::Listener*> (c.findControl ("presetControlComponent"));
+
+        if (styleBrowser == nullptr)
+            return true;
+
         if (auto* button = dynamic_cast<juce::Button*> (&sender))
         {
-            c.passButtonToStyleBrowser (*button);
+            styleBrowser->buttonClicked (button);
         }
         else
         {
             juce::TextButton transient;
             transient.setName ("randomizeEffectButton");
-            c.passButtonToStyleBrowser (transient);
+            styleBrowser->buttonClicked (&transient);
         }
 
         return true;
@@ -132,7 +140,7 @@ struct ControlDispatch
 
         if (auto* hideArrow = c.findControl ("arrowRightButton"))
         {
-            c.dialogAnimator.fadeOut (hideArrow, 150);
+            c.effectPanelAnimator.fadeOut (hideArrow, 150);
             juce::RelativeRectangle ("parent.width - 256 - 33, 33, left + 41, top + 30").applyToComponent (*hideArrow);
             c.startTimer (100, 150);
             hideArrow->setVisible (false);
@@ -156,7 +164,7 @@ struct ControlDispatch
         slideEffectPanel (c, *panel, -panel->getWidth(), 1);
 
         auto* hideArrow = c.findControl ("arrowRightButton");
-        c.dialogAnimator.fadeIn (hideArrow, 150);
+        c.effectPanelAnimator.fadeIn (hideArrow, 150);
         storeEffectPanelOpened (c, true);
 
         if (hideArrow != nullptr)
@@ -174,26 +182,6 @@ struct ControlDispatch
             juce::RelativeRectangle ("parent.width - 35, 33, left + 41, top + 30").applyToComponent (*showArrow);
         }
 
-        return true;
-    }
-
-    /** Slides the preferences dialog up out of sight; deferred id 601 then ends and deletes it. */
-    static bool closePreferences (GenericAppComponent& c)
-    {
-        auto* dialog = c.getPreferencesDialog();
-
-        if (dialog != nullptr && c.dialogAnimator.isAnimating (dialog))
-            return false;
-
-        if (dialog != nullptr)
-        {
-            dialog->setPositioner (nullptr);
-            const auto bounds = dialog->getBounds();
-            c.dialogAnimator.animateComponent (dialog, bounds.withY (bounds.getY() - bounds.getHeight() - 47),
-                                               1.0f, 300, false, 0.5, 0.5, 9);
-        }
-
-        c.startTimer (601, 300);
         return true;
     }
 
@@ -262,11 +250,6 @@ juce::Component* GenericAppComponent::findControl (const juce::String& name) con
     return findChildWithID (name);
 }
 
-juce::Component* GenericAppComponent::getPreferencesDialog()
-{
-    return findControl ("preferenceDialog");
-}
-
 //==============================================================================
 void GenericAppComponent::takeRenderedPreview()
 {
@@ -274,21 +257,6 @@ void GenericAppComponent::takeRenderedPreview()
     // well would touch the stack from two threads.
     if (previewControl != nullptr && ! previewControl->isRenderRunning())
         previewControl->takeRenderedPreview();
-}
-
-void GenericAppComponent::showOriginal (bool show)
-{
-    showingOriginal = show;
-
-    if (show)
-    {
-        if (canvas != nullptr && getWorkingPicture() != nullptr)
-            canvas->setImage (KwRef<KwImageRgbaBytes>::share (getWorkingPicture()));
-    }
-    else
-    {
-        takeRenderedPreview();
-    }
 }
 
 void GenericAppComponent::startPreviewRender (bool showBusyOverlay, const KwFloatRect* rect)

@@ -224,7 +224,7 @@ public:
     virtual bool isStyleBrowserHidden() { return false; }
 
     //==============================================================================
-    // Control dispatch (ControlDispatch.cpp) and the operations the controls call.
+    // Control dispatch (ControlDispatch.cpp).
 
     /** Where the toolbar buttons, arrows, check boxes, dialog buttons and the crop box report.
         Identity first: the toolbar's crop button opens the crop panel, the open crop panel's
@@ -233,39 +233,29 @@ public:
         acts and an unknown name is ignored. Message thread; null is ignored.
     */
     void controlChanged (juce::Component* sender) override;
-    /** Composes the stack now, on the message thread, and shows the result on the canvas. */
+    /** Composes the stack now, on the message thread, and shows the result on the canvas;
+        nothing while a preview worker renders (its hand-back shows the result).
+    */
     virtual void takeRenderedPreview();
-    /** true: the canvas shows the unpainted working picture; false: the stack composed now. */
-    virtual void showOriginal (bool show);
-    /** Lets the user choose a picture and opens it. */
+    /** The direct child whose component name, or else component ID, is name; null when none. */
+    juce::Component* findControl (const juce::String& name) const;
+
+    //==============================================================================
+    // What the controls call that other workspace code supplies (interim defaults here; the
+    // owners' declarations replace these lines).
+
     virtual void getPhoto() {}
-    /** A random effect type with random settings (the randomise button). */
     virtual void randomizeEffect() {}
     virtual bool offersProductTips() { return false; }
     virtual void showProductTips() {}
-    /** Opens the maker's products page in the web browser. */
     virtual void openProductsPage() { openUrl ("https://www.quorbix.com/products"); }
-    /** Hands button to the style browser's button handler (which randomises the current
-        effect's settings for a "randomizeEffectButton").
-    */
-    virtual void passButtonToStyleBrowser (juce::Button& button) { (void) button; }
-    /** The open preferences dialog (by default the child named "preferenceDialog"), or null. */
-    virtual juce::Component* getPreferencesDialog();
-    /** Opens the crop panel in its call-out box pointing at the crop button. */
+    virtual void showOriginal (bool show);
+    virtual void slidePreferencesDialogOut() {}
     virtual void openCropPanel() {}
-    /** The open crop panel's apply button, or null while no crop panel is open. */
     virtual juce::Component* getCropApplyButton() { return nullptr; }
-    /** Crops the picture as it was opened to the open crop panel's frame and starts afresh. */
     virtual void applyCrop() {}
-    /** The open crop call-out box, or null. */
     virtual juce::Component* getCropCallOutBox() { return nullptr; }
-    /** The crop box was dismissed (outside click, hiding, or after applying): deletes the box
-        and the panel.
-    */
     virtual void cropCallOutBoxDismissed() {}
-
-    /** The direct child whose component name, or else component ID, is name; null when none. */
-    juce::Component* findControl (const juce::String& name) const;
 
     //==============================================================================
     // Preset categories and the layer-panel delegate.
@@ -424,10 +414,10 @@ protected:
     */
     virtual void createCanvas();
 
-    /** Slides the effect panel with its bottom edge kept on the style browser's top edge. */
+    /** Slides the effect panel with its bottom edge kept on the style browser's top edge, and
+        fades the arrows.
+    */
     EaseComponentAnimatorLinkedBottomToTopComponent effectPanelAnimator;
-    /** Slides the preferences dialog. */
-    EaseComponentAnimator dialogAnimator;
 
     /** The preview renders: created with the canvas, stopped and deleted by stopPreviewRender. */
     std::unique_ptr<PreviewRenderControl> previewControl;

@@ -42,7 +42,8 @@ public:
         to the base dispatcher.
     */
     void controlChanged (juce::Component* sender) override;
-    /** Shows the share and save menu pointing at button (the sharing code supplies it). */
+
+    // Interim default; the sharing code's declaration replaces this line.
     virtual void showSharePopup (juce::Component* button) { (void) button; }
 
 protected:

@@ -34,13 +34,12 @@ struct DispatchController : public MorvaneAppComponent
     void showProductTips() override                        { count ("showProductTips"); }
     void openProductsPage() override                       { count ("openProductsPage"); }
     void showSharePopup (juce::Component* b) override      { count ("showSharePopup:" + b->getName()); }
-    void passButtonToStyleBrowser (juce::Button& b) override { count ("styleBrowser:" + b.getName()); }
     void openCropPanel() override                          { count ("openCropPanel"); }
     juce::Component* getCropApplyButton() override         { return cropApplyButton; }
     void applyCrop() override                              { count ("applyCrop"); }
     juce::Component* getCropCallOutBox() override          { return cropBox; }
     void cropCallOutBoxDismissed() override                { count ("cropBoxDismissed"); }
-    void closePreferencesDialog() override                 { count ("closePreferencesDialog"); }
+    void slidePreferencesDialogOut() override              { count ("slidePreferencesDialogOut"); }
     void undo() override                                   { count ("undo"); MorvaneAppComponent::undo(); }
     void redo() override                                   { count ("redo"); MorvaneAppComponent::redo(); }
     void takeRenderedPreview() override                    { count ("takeRenderedPreview"); MorvaneAppComponent::takeRenderedPreview(); }
@@ -79,7 +78,16 @@ struct DispatchController : public MorvaneAppComponent
 
     void setHostKind (int kind) { hostKind = kind; }
     EaseComponentAnimator& slideAnimator() { return effectPanelAnimator; }
-    EaseComponentAnimator& fadeAnimator() { return dialogAnimator; }
+};
+
+/** Stands in for the style browser: a child with its component ID whose button handler records
+    what it is handed.
+*/
+struct StyleBrowserStandIn : public juce::Component, public juce::Button::Listener
+{
+    explicit StyleBrowserStandIn (DispatchController& c) : controller (c) { setComponentID ("presetControlComponent"); }
+    void buttonClicked (juce::Button* b) override { controller.count ("styleBrowser:" + b->getName()); }
+    DispatchController& controller;
 };
 
 /** The base controller: no share menu, so the save button saves. */
@@ -138,6 +146,7 @@ protected:
 TEST_F (ControlDispatchTest, EveryToolbarButtonReachesItsOneAction)
 {
     ASSERT_NE (controller.openPicture(), nullptr);
+    controller.addAndMakeVisible (new StyleBrowserStandIn (controller));
 
     struct Case { const char* name; std::map<juce::String, int> expected; };
     const Case cases[] =
@@ -152,6 +161,8 @@ TEST_F (ControlDispatchTest, EveryToolbarButtonReachesItsOneAction)
         { "randomizeEffectButton", single ("styleBrowser:randomizeEffectButton") },
         { "infoButton",            single ("showInfoPage") },
         { "productsButton",        single ("openProductsPage") },
+        { "cancelPreferenceButton",   single ("slidePreferencesDialogOut") },
+        { "savePreferenceDoneButton", single ("slidePreferencesDialogOut") },
         { "zoomInButton",          {} },   // the canvas's, not the controller's
         { "RandomizeButton",       {} },   // names compare exactly
         { "",                      {} },
@@ -280,32 +291,7 @@ TEST_F (ControlDispatchTest, EffectPanelSlidesOutAndInAndRefusesClicksWhileMovin
 
     controller.stopTimer (100);
     controller.stopTimer (101);
-    controller.fadeAnimator().cancelAllAnimations();
-}
-
-TEST_F (ControlDispatchTest, PreferenceButtonsSlideTheDialogUpThenCloseIt)
-{
-    auto& dialog = addPart (controller, "preferenceDialog", { 287, 10, 450, 235 });
-
-    for (const char* name : { "cancelPreferenceButton", "savePreferenceDoneButton" })
-    {
-        SCOPED_TRACE (name);
-        controller.reset();
-        dialog.setTopLeftPosition (287, 10);
-        juce::TextButton button (name);
-        controller.controlChanged (&button);
-        ASSERT_TRUE (controller.fadeAnimator().isAnimating (&dialog));
-        EXPECT_EQ (controller.fadeAnimator().findTaskFor (&dialog)->getDestination(),
-                   juce::Rectangle<int> (287, 10 - 235 - 47, 450, 235));
-        EXPECT_EQ (controller.fadeAnimator().findTaskFor (&dialog)->getEasingType(), 9);
-
-        // A second press while it slides is refused: the close stays at its first time.
-        AppTest::runLoop (150);
-        controller.controlChanged (&button);
-        AppTest::runLoop (250);
-        EXPECT_EQ (controller.calls, single ("closePreferencesDialog"));
-        controller.fadeAnimator().cancelAllAnimations();
-    }
+    controller.slideAnimator().cancelAllAnimations();
 }
 
 TEST_F (ControlDispatchTest, RenderingModeToggleShowsRenderButtonAndCatchesUpWhenSwitchedOff)
