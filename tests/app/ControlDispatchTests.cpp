@@ -445,3 +445,60 @@ TEST_F (ControlDispatchTest, RenderRequestsStartOnePreviewAndItsHandBackShowsThe
     EXPECT_NE (controller.getCanvas()->getImage(), controller.getWorkingPicture());
     EXPECT_FALSE (layer->isDirty());
 }
+
+TEST_F (ControlDispatchTest, WithProjectsThePhotoButtonsOfferImageOrProject)
+{
+    struct ProjectsController : public DispatchController
+    {
+        bool acceptsDroppedProjects() override { return true; }
+        KwPopoverComboBox* popover() const { return projectPopover.get(); }
+    };
+
+    ProjectsController projects;
+    projects.setSize (1024, 768);
+    auto& getPhoto = addToolbarButton (projects, "getPhotoButton");
+    click (getPhoto);
+    EXPECT_TRUE (projects.calls.empty());
+    ASSERT_NE (projects.popover(), nullptr);
+    EXPECT_EQ (projects.popover()->getName(), "openProjectImageComboBox");
+    EXPECT_EQ (projects.popover()->getNumItems(), 2);
+    EXPECT_NE (projects.popover()->getCallOutBox(), nullptr);
+    projects.popover()->closePopover();
+
+    // The stand-alone product still opens its share and save menu from the save button.
+    auto& save = addToolbarButton (projects, "savePhotoButton");
+    click (save);
+    EXPECT_EQ (projects.calls, single ("showSharePopup:savePhotoButton"));
+    EXPECT_EQ (projects.popover()->getName(), "openProjectImageComboBox");
+
+    // Inside a host the save button saves, as the base does.
+    projects.reset();
+    projects.setHostKind (2);
+    click (save);
+    EXPECT_EQ (projects.calls, single ("saveImage"));
+    projects.setHostKind (0);
+}
+
+TEST_F (ControlDispatchTest, AutomaticRenderRequestsHonourManualRenderingOnlyWithRenderControlsAndToolTabs)
+{
+    struct ToolTabsController : public DispatchController
+    {
+        bool tabs = false;
+        bool showsRenderControls() override { return true; }
+        bool usesToolTabs() override { return tabs; }
+    };
+
+    ToolTabsController tabs;
+    tabs.startup();
+    tabs.getSettings()->setValue (SettingsKeys::manualRedraw, true);
+    tabs.requestAutoRender (true, nullptr);
+    EXPECT_EQ (tabs.renderRequests, 1);
+
+    tabs.tabs = true;
+    tabs.requestAutoRender (true, nullptr);
+    EXPECT_EQ (tabs.renderRequests, 1);
+
+    tabs.getSettings()->setValue (SettingsKeys::manualRedraw, false);
+    tabs.requestAutoRender (true, nullptr);
+    EXPECT_EQ (tabs.renderRequests, 2);
+}
