@@ -437,11 +437,6 @@ void GenericAppComponent::dockEffectPanelInside()
 }
 
 //==============================================================================
-void GenericAppComponent::buttonClicked (juce::Button* button)
-{
-    (void) button;
-}
-
 bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
     return files.size() == 1 && juce::File::isAbsolutePath (files[0]) && juce::File (files[0]).existsAsFile();

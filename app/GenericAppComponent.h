@@ -11,6 +11,7 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
 #include "layers/SegmentControllerCallback.h"
+#include "widgets/EaseComponentAnimatorLinkedBottomToTopComponent.h"
 #include "widgets/KwWorkspaceController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -100,7 +101,12 @@ public:
     /** Whether the application may quit now; removes the picture cache file and agrees. */
     virtual bool requestQuit();
     /** True when the controller runs inside that plug-in host kind (never here). */
-    virtual bool isHostKind (int kind) { (void) kind; return hostKind != 0 && (kind == 1 || kind == hostKind); }
+    virtual bool isHostKind (int kind)
+    {
+        if (kind == 1)  return hostKind == 1 || hostKind == 2 || hostKind == 3 || hostKind == 4 || hostKind == 8 || hostKind == 9 || hostKind == 10;
+        if (kind == 7)  return hostKind == 5 || hostKind == 6 || hostKind == 7;
+        return kind == hostKind;
+    }
     /** Registers the product's layer prototypes (none by default). */
     virtual void registerLayerTypes() {}
     virtual bool isLayeredMode() { return false; }
@@ -180,6 +186,12 @@ public:
     virtual void renderHiRes (bool keepResult) { (void) keepResult; }
     /** Renders area of the stack synchronously; refused while a render thread runs. */
     void renderRegionNow (const KwFloatRect& rect, bool mode) override;
+    /** A layer's render request: a preview render of rect (null for the whole picture). */
+    void startPreviewRender (bool showBusyOverlay, const KwFloatRect* rect) override;
+    /** As startPreviewRender, except with "manualRedraw" on while both the render controls
+        and the tool tabs are in use (never in this product).
+    */
+    void requestAutoRender (bool showBusyOverlay, const KwFloatRect* rect) override;
     /** Shows the busy overlay with text over the workspace. */
     virtual void showActivityIndicator (const juce::String& text) { (void) text; }
     /** Removes the busy overlay. */
@@ -215,6 +227,40 @@ public:
     virtual bool isEffectPanelHidden();
     /** True while the style browser is slid out of sight below the bottom edge. */
     virtual bool isStyleBrowserHidden();
+
+    //==============================================================================
+    // Control dispatch (ControlDispatch.cpp).
+
+    /** Where the toolbar buttons, arrows, check boxes, dialog buttons and the crop box report.
+        Identity first: the toolbar's crop button opens the crop panel, the open crop panel's
+        apply button applies the crop, the open crop box reports its dismissal. Otherwise the
+        sender's component name is compared, exactly, with a fixed ordered list; the first match
+        acts and an unknown name is ignored. Message thread; null is ignored.
+    */
+    void controlChanged (juce::Component* sender) override;
+    /** Composes the stack now, on the message thread, and shows the result on the canvas;
+        nothing while a preview worker renders (its hand-back shows the result).
+    */
+    virtual void takeRenderedPreview();
+    /** The direct child whose component name, or else component ID, is name; null when none. */
+    juce::Component* findControl (const juce::String& name) const;
+
+    //==============================================================================
+    // What the controls call that other workspace code supplies (interim defaults here; the
+    // owners' declarations replace these lines).
+
+    virtual void getPhoto() {}
+    virtual void randomizeEffect() {}
+    virtual bool offersProductTips() { return false; }
+    virtual void showProductTips() {}
+    virtual void openProductsPage() { openUrl ("https://www.quorbix.com/products"); }
+    virtual void showOriginal (bool show);
+    virtual void slidePreferencesDialogOut() {}
+    virtual void openCropPanel() {}
+    virtual juce::Component* getCropApplyButton() { return nullptr; }
+    virtual void applyCrop() {}
+    virtual juce::Component* getCropCallOutBox() { return nullptr; }
+    virtual void cropCallOutBoxDismissed() {}
 
     //==============================================================================
     // Preset categories and the layer-panel delegate.
@@ -453,6 +499,11 @@ protected:
     */
     virtual void createCanvas();
 
+    /** Slides the effect panel with its bottom edge kept on the style browser's top edge, and
+        fades the arrows.
+    */
+    EaseComponentAnimatorLinkedBottomToTopComponent effectPanelAnimator;
+
     /** The preview renders: created with the canvas, stopped and deleted by stopPreviewRender. */
     std::unique_ptr<PreviewRenderControl> previewControl;
 
@@ -473,6 +524,8 @@ private:
 
     void installBuiltInPresetsAtStartup();
     void stopTimers();
+
+    friend struct ControlDispatch;
 
     JUCE_DECLARE_NON_COPYABLE (GenericAppComponent)
 };
