@@ -249,12 +249,7 @@ public:
     // What the controls call that other workspace code supplies (interim defaults here; the
     // owners' declarations replace these lines).
 
-    virtual void getPhoto() {}
     virtual void randomizeEffect() {}
-    virtual bool offersProductTips() { return false; }
-    virtual void showProductTips() {}
-    virtual void openProductsPage() { openUrl ("https://www.quorbix.com/products"); }
-    virtual void showOriginal (bool show);
     virtual void slidePreferencesDialogOut() {}
     virtual void openCropPanel() {}
     virtual juce::Component* getCropApplyButton() { return nullptr; }

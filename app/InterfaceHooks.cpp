@@ -171,11 +171,9 @@ void GenericAppComponent::showOriginal (bool show)
     }
     else
     {
-        if (layerStack != nullptr)
-            if (auto composed = layerStack->renderLayers (nullptr, false, false))
-                canvas->setImage (std::move (composed));
-
+        // Never renders the stack here while a worker does: its hand-back shows the painting.
         showingOriginal = false;
+        takeRenderedPreview();
     }
 }
 
