@@ -190,11 +190,11 @@ public:
     // Seams for the deferred actions whose work belongs to other workspace code.
 
     /** Applies the preset chosen last (deferred id 300) when no render runs. */
-    virtual void applyPendingPreset() {}
+    virtual void applyPendingPreset();
     /** Starts the project writer's activity window (deferred id 303). */
     virtual void startProjectSaveJob() {}
     /** The style browser rebuilds its content (deferred id 500). */
-    virtual void rebuildStyleBrowser() {}
+    virtual void rebuildStyleBrowser();
     /** Ends and deletes the preferences dialog (deferred id 601). */
     virtual void closePreferencesDialog();
     /** Slides the preferences dialog up out of sight, then closes it (deferred id 601); ignored
@@ -203,7 +203,7 @@ public:
     /** The open preferences dialog, or null. */
     KwPreferenceComponent* getPreferencesDialog();
     /** Starts the preset-thumbnail worker (deferred id 3005). */
-    virtual void startThumbnailWorker() {}
+    virtual void startThumbnailWorker();
     /** The canvas fits the picture into the window without animation (deferred id 8200). */
     virtual void fitCanvasToWindow();
     /** Gives the canvas the keyboard focus (deferred id 9000). */
@@ -212,11 +212,11 @@ public:
     virtual void dockEffectPanelOutside();
     virtual void dockEffectPanelInside();
     /** Opens the style browser as its up-arrow button would. */
-    virtual void openStyleBrowser() {}
+    virtual void openStyleBrowser();
     /** True while the effect panel is slid out of sight beyond the right edge. */
     virtual bool isEffectPanelHidden();
     /** True while the style browser is slid out of sight below the bottom edge. */
-    virtual bool isStyleBrowserHidden() { return false; }
+    virtual bool isStyleBrowserHidden();
 
     //==============================================================================
     // Preset categories and the layer-panel delegate.
