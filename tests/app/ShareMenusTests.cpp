@@ -26,6 +26,14 @@ bool waitFor (Done done, int ms)
 }
 }
 
+/** The product controller with the save seams recorded: whether the menu was closed first. */
+struct ShareController : public MorvaneAppComponent
+{
+    void saveImage() override { calls.add (getShareParts().box == nullptr ? "save" : "save while open"); }
+    void showSavePresetDialog() override { calls.add (getShareParts().box == nullptr ? "preset" : "preset while open"); }
+    juce::StringArray calls;
+};
+
 /** A workspace with one picture-viewing application installed in a test XDG_DATA_DIRS: a script
     that writes its arguments to a file.
 */
@@ -86,7 +94,7 @@ protected:
     juce::String oldDataDirs;
     juce::StringArray launched;
     juce::Component saveButton;
-    MorvaneAppComponent controller;
+    ShareController controller;
 };
 
 TEST_F (ShareMenusTest, MenuListsItsItemsAndTheFoundApplicationAndKeepsRowsWhenClosedWithoutAChoice)
@@ -139,6 +147,16 @@ TEST_F (ShareMenusTest, MenuListsItsItemsAndTheFoundApplicationAndKeepsRowsWhenC
     EXPECT_EQ (controller.getShareParts().box, nullptr);
     EXPECT_FALSE (panel().isBuilt());
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+
+    // Save and Save Preset run after the menu has closed; the next opening builds the rows again.
+    controller.showSharePopup (&saveButton);
+    panel().findItemButton (0)->triggerClick();
+    runLoop (30);
+    controller.showSharePopup (&saveButton);
+    EXPECT_EQ (panel().getNumItems(), 6);
+    panel().findItemButton (2)->triggerClick();
+    runLoop (30);
+    EXPECT_EQ (controller.calls, juce::StringArray ("save", "preset"));
 
     // A page choice closes the menu first, then opens the escaped mail link.
     controller.showSharePopup (&saveButton);
