@@ -162,9 +162,17 @@ TEST_F (PreferencesTest, ColourChipPicksFromThePaintedPictureAndClosesBesideIt)
         openAfterInside = chip.getCallOutBox() != nullptr && chip.getCallOutBox()->isVisible();
     });
     juce::MessageManager::callAsync ([&] { canvas->mouseUp (mouseUpAt (*canvas, beside)); });
-    juce::Component::SafePointer<KwColorPicker> safeChip (&chip);
-    juce::Timer::callAfterDelay (3000, [safeChip] { if (safeChip != nullptr) if (auto* b = safeChip->getCallOutBox()) b->requestClose(); });
-    runLoop (100);
+    {
+        // A box that nothing closes fails the test instead of hanging it in the modal loop.
+        struct Watchdog : juce::Timer
+        {
+            explicit Watchdog (KwColorPicker& p) : picker (p) { startTimer (3000); }
+            ~Watchdog() override { stopTimer(); }
+            void timerCallback() override { stopTimer(); if (auto* b = picker.getCallOutBox()) b->requestClose(); }
+            KwColorPicker& picker;
+        } watchdog (chip);
+        runLoop (100);
+    }
 
     EXPECT_TRUE (intercepted);
     EXPECT_TRUE (openAfterInside);

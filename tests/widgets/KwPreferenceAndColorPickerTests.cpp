@@ -146,19 +146,23 @@ namespace
     /** Closes the chip's box after a while, so a box that nothing else closes fails the test
         instead of hanging it in the modal loop.
     */
-    void closeBoxLater (KwColorPicker& picker, int ms)
+    struct BoxWatchdog : juce::Timer
     {
-        juce::Component::SafePointer<KwColorPicker> safe (&picker);
-        juce::Timer::callAfterDelay (ms, [safe]
+        BoxWatchdog (KwColorPicker& p, int ms) : picker (p) { startTimer (ms); }
+        ~BoxWatchdog() override { stopTimer(); }
+
+        void timerCallback() override
         {
-            if (safe != nullptr)
-                if (auto* box = safe->getCallOutBox())
-                {
-                    ADD_FAILURE() << "the box was still open";
-                    box->requestClose();
-                }
-        });
-    }
+            stopTimer();
+            if (auto* box = picker.getCallOutBox())
+            {
+                ADD_FAILURE() << "the box was still open";
+                box->requestClose();
+            }
+        }
+
+        KwColorPicker& picker;
+    };
 }
 
 // The press is a posted message: what is posted after it runs inside the box's modal loop.
@@ -184,8 +188,10 @@ TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
         stillOpenAfterInsideClick = picker.getCallOutBox() != nullptr && picker.getCallOutBox()->isVisible();
     });
     juce::MessageManager::callAsync ([&] { picker.canvasMouseUp ({ 150, 50 }); });   // beside: closes
-    closeBoxLater (picker, 3000);
-    WidgetTest::pumpMessages (100);
+    {
+        BoxWatchdog watchdog (picker, 3000);
+        WidgetTest::pumpMessages (100);
+    }
 
     EXPECT_TRUE (boxWasOpen);
     EXPECT_TRUE (receiverWasSet);
@@ -202,8 +208,10 @@ TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
     // The next press opens a new box around the same selector; its own close ends the loop too.
     picker.triggerClick();
     juce::MessageManager::callAsync ([&] { if (auto* b = picker.getCallOutBox()) b->requestClose(); });
-    closeBoxLater (picker, 3000);
-    WidgetTest::pumpMessages (100);
+    {
+        BoxWatchdog watchdog (picker, 3000);
+        WidgetTest::pumpMessages (100);
+    }
     EXPECT_EQ (picker.getCallOutBox(), nullptr);
     EXPECT_EQ (controller.dropper.receiver, nullptr);
     EXPECT_EQ (recorder.colours.size(), 1u);
