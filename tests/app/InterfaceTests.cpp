@@ -52,13 +52,19 @@ juce::Component* childNamed (juce::Component& parent, const juce::String& name)
 }
 }
 
+/** The program registers its interface pictures before it builds anything; so do the tests. */
+static void ensureInterfacePictures()
+{
+    if (getImageResourceRegistry().size() == 0)
+        registerEmbeddedImages();
+}
+
 class InterfaceTest : public AppTest
 {
 protected:
     InterfaceTest()
     {
-        if (getImageResourceRegistry().size() == 0)
-            registerEmbeddedImages();
+        ensureInterfacePictures();
 
         controller = std::make_unique<CountingController>();
         controller->startup();
@@ -534,6 +540,7 @@ struct ArrowRecorder : public CountingController
 
 TEST_F (AppTest, HidePanelsBringsBothBackOrHidesThoseShown)
 {
+    ensureInterfacePictures();
     ArrowRecorder c;
     c.startup();
     c.buildInterface();
@@ -577,6 +584,7 @@ TEST_F (AppTest, HidePanelsBringsBothBackOrHidesThoseShown)
 
 TEST_F (AppTest, ClosingWhileThePreviewRendersJoinsTheWorker)
 {
+    ensureInterfacePictures();
     auto c = std::make_unique<CountingController>();
     c->startup();
     c->buildInterface();
@@ -588,6 +596,7 @@ TEST_F (AppTest, ClosingWhileThePreviewRendersJoinsTheWorker)
 
 TEST_F (AppTest, SwitchingTheEffectTypeWhileThePreviewRendersIsSafe)
 {
+    ensureInterfacePictures();
     CountingController c;
     c.startup();
     c.buildInterface();
