@@ -9,6 +9,7 @@
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "panels/EffectPanelFactory.h"
 #include "platform/AppFolders.h"
 #include "widgets/KwMainLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
@@ -124,6 +125,7 @@ void GenericAppComponent::startup()
     layerStack->setCallback (this);
     layerStack->setMaxLayerCount (getMaxLayerCount());
 
+    EffectPanelFactory::install();   // the effect layers build their side panels from the widget kit
     registerLayerTypes();
     createCanvas();
 
