@@ -42,6 +42,11 @@ class LayerManager;
 
     Subclasses override createInstance and getClassName, and usually render, saveSettings and
     loadSettings (calling the base first), getTypeDisplayName and resetToDefaults.
+
+    Panel controls report to the layer through whichever listener role they use (a button click,
+    a slider change, a combo-box change, a segmented row or a colour chip through
+    KwControlChangedCallback); all of them arrive at controlChanged with the control, which a
+    layer recognises by its component name.
 */
 class Layer : public GenericImageListCallback,
               public SegmentControllerCallback,

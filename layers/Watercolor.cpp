@@ -49,6 +49,20 @@ namespace
         return c;
     }
 
+    LayerPanelControl imageListRow (LayerPanelControl::Kind kind, const char* name, const char* caption, float* value,
+                                    const char* thumbnails, const char* pictures, const char* listTitle)
+    {
+        LayerPanelControl c;
+        c.kind = kind;
+        c.name = name;
+        c.caption = caption;
+        c.value = value;
+        c.thumbnailGroup = thumbnails;
+        c.fullSizeGroup = pictures;
+        c.listTitle = listTitle;
+        return c;
+    }
+
     // Tooltips of the slider rows 1 to 5.
     constexpr const char* strengthTip     = "Adjusts the overall strength of the effect on the image.";
     constexpr const char* colourDetailTip = "Move the slider to the left to add more colors to your image which will increase detail in your image.";
@@ -376,32 +390,20 @@ void Watercolor::buildPanel()
 
     page->addControl (pictureBar ("washBarLabel", "Wash", "flipWashHorizontalButton", "flipWashVerticleButton"), *this);
 
-    LayerPanelControl wash;
-    wash.kind = LayerPanelControl::Kind::imageListTwoSliders;
-    wash.name = washRowName;
-    wash.caption = "Wash Strength";
-    wash.value = &v.washStrength;
+    auto wash = imageListRow (LayerPanelControl::Kind::imageListTwoSliders, washRowName, "Wash Strength", &v.washStrength,
+                              washThumbnailsGroup, WatercolorSettings::washesGroup, "Washes");
     wash.tooltip = "Increase the visibility of the colors in the chosen Wash.";
     wash.secondCaption = "Color Shift";
     wash.secondValue = &v.washHueShift;
     wash.secondTooltip = "Move the slider to change the colors of the chosen Wash. ";
-    wash.thumbnailGroup = washThumbnailsGroup;
-    wash.fullSizeGroup = WatercolorSettings::washesGroup;
-    wash.listTitle = "Washes";
     wash.pictureTooltip = "Choose a wash to add color to your image.";
     wash.popupInPage = true;
     page->addControl (wash, *this);
 
     page->addControl (pictureBar ("bloomBarLabel", "Bloom", "flipBloomHorizontalButton", "flipBloomVerticleButton"), *this);
 
-    LayerPanelControl bloom;
-    bloom.kind = LayerPanelControl::Kind::imageListSlider;
-    bloom.name = bloomRowName;
-    bloom.caption = "Bloom Strength";
-    bloom.value = &v.bloomStrength;
-    bloom.thumbnailGroup = bloomThumbnailsGroup;
-    bloom.fullSizeGroup = WatercolorSettings::bloomsGroup;
-    bloom.listTitle = "Bloom";
+    auto bloom = imageListRow (LayerPanelControl::Kind::imageListSlider, bloomRowName, "Bloom Strength", &v.bloomStrength,
+                               bloomThumbnailsGroup, WatercolorSettings::bloomsGroup, "Bloom");
     bloom.boundsExpression = "0, 0, left + parent.width, top + parent.height";
     page->addControl (bloom, *this);
 

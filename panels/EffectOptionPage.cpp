@@ -25,12 +25,6 @@ namespace
         button.setImages (false, true, true, normal, 1.0f, {}, normal, 1.0f, {}, down, 1.0f, {});
     }
 
-    void setOpenerTooltip (GenericImageList* list, const juce::String& tooltip)
-    {
-        if (list != nullptr)
-            if (auto* opener = list->getOpener())
-                opener->setTooltip (tooltip);
-    }
 }
 
 EffectOptionPage::EffectOptionPage (bool scrolling)
@@ -150,15 +144,7 @@ std::unique_ptr<juce::Component> EffectOptionPage::makeControl (const LayerPanel
             }
 
             row->addSliderListenerToBoth (&receiver);
-
-            if (auto* list = row->getImageList())
-            {
-                list->owner = &receiver;
-                list->setFullSizeGroup (c.fullSizeGroup);
-                setOpenerTooltip (list, c.pictureTooltip);
-                imageLists.emplace_back (list);
-            }
-
+            attachImageList (row->getImageList(), c, receiver);
             return row;
         }
 
@@ -168,15 +154,7 @@ std::unique_ptr<juce::Component> EffectOptionPage::makeControl (const LayerPanel
             row->getSlider().boundFloat = c.value;
             row->getSlider().setTooltip (c.tooltip);
             row->addSliderListener (&receiver);
-
-            if (auto* list = row->getImageList())
-            {
-                list->owner = &receiver;
-                list->setFullSizeGroup (c.fullSizeGroup);
-                setOpenerTooltip (list, c.pictureTooltip);
-                imageLists.emplace_back (list);
-            }
-
+            attachImageList (row->getImageList(), c, receiver);
             return row;
         }
 
@@ -201,6 +179,20 @@ std::unique_ptr<juce::Component> EffectOptionPage::makeControl (const LayerPanel
     }
 
     return nullptr;
+}
+
+void EffectOptionPage::attachImageList (GenericImageList* list, const LayerPanelControl& c, Layer& receiver)
+{
+    if (list == nullptr)
+        return;
+
+    list->owner = &receiver;
+    list->setFullSizeGroup (c.fullSizeGroup);
+
+    if (auto* opener = list->getOpener())
+        opener->setTooltip (c.pictureTooltip);
+
+    imageLists.emplace_back (list);
 }
 
 std::unique_ptr<juce::Component> EffectOptionPage::makePictureBar (const LayerPanelControl& c, Layer& receiver)

@@ -59,6 +59,11 @@ private:
     std::unique_ptr<juce::Component> makeControl (const LayerPanelControl& control, Layer& receiver);
     std::unique_ptr<juce::Component> makePictureBar (const LayerPanelControl& control, Layer& receiver);
 
+    /** Makes receiver the list's owner, sets its picture group and opener tooltip, and keeps it
+        for selection by row name.
+    */
+    void attachImageList (GenericImageList* list, const LayerPanelControl& control, Layer& receiver);
+
     std::vector<juce::Component::SafePointer<GenericImageList>> imageLists;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectOptionPage)
