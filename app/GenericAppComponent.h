@@ -20,6 +20,10 @@ class GenericAppDocument;
 class Layer;
 class LayerManager;
 class LayerTool;
+class KwLabel;
+class KwMainTabController;
+class KwPanTool;
+class KwTabSegmentController;
 class PresetManager;
 class SettingsFile;
 
@@ -148,7 +152,8 @@ public:
     virtual bool isShowingOriginal() { return showingOriginal; }
     /** Asks the running application to quit (its quit request). */
     virtual void quitApplication();
-    virtual void buildInterface() {}
+    /** Creates the toolbar, side panels, arrows, sub-tool bar and pan tool, once. */
+    virtual void buildInterface();
     virtual void setTooltips() {}
     virtual juce::String getInfoPageUrl() { return {}; }
     virtual void showInfoPage() {}
@@ -188,15 +193,15 @@ public:
     // Seams for the deferred actions whose work belongs to other workspace code.
 
     /** Applies the preset chosen last (deferred id 300) when no render runs. */
-    virtual void applyPendingPreset() {}
+    virtual void applyPendingPreset();
     /** Starts the project writer's activity window (deferred id 303). */
     virtual void startProjectSaveJob() {}
     /** The style browser rebuilds its content (deferred id 500). */
-    virtual void rebuildStyleBrowser() {}
+    virtual void rebuildStyleBrowser();
     /** Ends and deletes the preferences dialog (deferred id 601). */
     virtual void closePreferencesDialog() {}
     /** Starts the preset-thumbnail worker (deferred id 3005). */
-    virtual void startThumbnailWorker() {}
+    virtual void startThumbnailWorker();
     /** The canvas fits the picture into the window without animation (deferred id 8200). */
     virtual void fitCanvasToWindow();
     /** Gives the canvas the keyboard focus (deferred id 9000). */
@@ -205,11 +210,11 @@ public:
     virtual void dockEffectPanelOutside();
     virtual void dockEffectPanelInside();
     /** Opens the style browser as its up-arrow button would. */
-    virtual void openStyleBrowser() {}
+    virtual void openStyleBrowser();
     /** True while the effect panel is slid out of sight beyond the right edge. */
     virtual bool isEffectPanelHidden();
     /** True while the style browser is slid out of sight below the bottom edge. */
-    virtual bool isStyleBrowserHidden() { return false; }
+    virtual bool isStyleBrowserHidden();
 
     //==============================================================================
     // Preset categories and the layer-panel delegate.
@@ -305,13 +310,68 @@ public:
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
     // MenuBarModel and ApplicationCommandTarget: the menus and commands of the workspace.
-    juce::StringArray getMenuBarNames() override { return {}; }
+    juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
     void menuItemSelected (int itemID, int topLevelMenuIndex) override;
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override { (void) commands; }
-    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override { (void) id; (void) info; }
-    bool perform (const InvocationInfo& info) override { (void) info; return false; }
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return findFirstTargetParentComponent(); }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
+    //==============================================================================
+    // Commands and interaction hooks.
+
+    /** Asks for a picture file and opens it (nothing when the chooser is cancelled). */
+    virtual void getPhoto();
+    /** Opens a project through the project chooser; nothing here. */
+    virtual void openProject() {}
+    /** Starts a new workspace; nothing here. */
+    virtual void newProject (bool ask) { (void) ask; }
+    /** Stores the current layers as the start-up settings; the preset code supplies it. */
+    virtual void defineCurrentSettingsAsDefaults() {}
+    virtual bool offersProductTips() { return false; }
+    virtual void showProductTips() {}
+    virtual bool offersProductTipsPage() { return false; }
+    virtual void showProductTipsPage() {}
+    /** Opens the maker's products page in the web browser. */
+    virtual void openProductsPage();
+    /** The products page's address. */
+    virtual juce::String getProductsPageUrl() { return "https://www.quorbix.com/products"; }
+    /** Shows the modal about box over the workspace. */
+    virtual void showAboutBox();
+    /** Ctrl+A: hands the key to the active tool when one may take it. */
+    virtual void selectAll();
+    /** Slides both panels in when both are hidden, otherwise slides out those shown. */
+    virtual void toggleHidePanels();
+    /** A tool holds the workspace: the interface is disabled until endToolInteraction. */
+    virtual void beginToolInteraction (juce::Component* component);
+    virtual void endToolInteraction();
+    /** Shows the unpainted working picture (true) or the composed stack again (false). */
+    virtual void showOriginal (bool show);
+    virtual void showPreviewImage (KwImageRgbaBytes* picture);
+    /** After a picture has been loaded: interface on, keyboard focus, canvas repainted. */
+    virtual void resetViewAfterLoad();
+    /** Starts the notification component's check, when there is one. */
+    virtual void startNotificationCheck() {}
+    virtual juce::StringArray getExtraItems() { return {}; }
+    virtual void refreshExtraItems() { (void) getExtraItems(); }
+
+    /** LayerCallback: makes tool the current canvas tool (null: none) when the effect layer
+        accepts it.
+    */
+    void activateTool (LayerTool* tool) override;
+    LayerTool* getDefaultTool() override { return toolHolder; }
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void paint (juce::Graphics& g) override;
+
+    bool isInterfaceEnabled() const noexcept { return interfaceEnabled; }
+    bool isToolInteractionActive() const noexcept { return toolInteraction; }
+    LayerTool* getCurrentTool() const noexcept { return currentTool; }
+    /** The effect panel's tab controller, or null before the interface is built. */
+    KwMainTabController* getMainTabController() const noexcept { return mainTabController; }
+    /** The bottom panel (the style browser, or its stand-in while none is built). */
+    juce::Component* getStyleBrowserComponent() const noexcept { return styleBrowserComponent; }
 
     void resized() override;
 
@@ -359,6 +419,31 @@ protected:
     std::unique_ptr<juce::Thread> thumbnailWorker;
     bool alertFlag = false;
     bool shuttingDown = false;
+
+    // The interface (children of the controller, built once by buildInterface).
+    bool interfaceEnabled = false;
+    bool toolInteraction = false;
+    juce::Component* interactingComponent = nullptr;
+    juce::Component* styleBrowserComponent = nullptr;
+    juce::Component* effectPanel = nullptr;
+    KwLabel* effectTitleLabel = nullptr;
+    KwTabSegmentController* tabSegmentController = nullptr;
+    KwMainTabController* mainTabController = nullptr;
+    juce::Component* subToolBar = nullptr;
+    juce::Component* subToolInside = nullptr;
+    KwPanTool* panTool = nullptr;
+    Layer* panelLayer = nullptr;              // the layer whose pages the effect panel shows
+    bool spacePan = false;                    // space holds the pan tool
+    bool tabToggledPanels = false;            // the key-state rule already toggled for this Tab press
+    LayerTool* toolBeforeSpacePan = nullptr;   // the tool space took over from
+
+    /** Sets the interface-enabled flag and enables or disables the toolbar buttons and the style
+        browser that follow it ("getPhotoButton" is not among them).
+    */
+    void setInterfaceSwitches (bool enable);
+
+    /** Rebuilds the effect panel's tabs and title from layer (the effect layer just selected). */
+    void rebuildEffectPanel (Layer& layer);
 
     /** The canvas as a component (the same object as canvas), for focus and repaints. */
     juce::Component* canvasComponent = nullptr;
