@@ -10,6 +10,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
+#include "panels/EffectPanelFactory.h"
 #include "platform/AppFolders.h"
 #include "widgets/KwMainLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
@@ -126,6 +127,7 @@ void GenericAppComponent::startup()
     layerStack->setCallback (this);
     layerStack->setMaxLayerCount (getMaxLayerCount());
 
+    EffectPanelFactory::install();   // the effect layers build their side panels from the widget kit
     registerLayerTypes();
     createCanvas();
 

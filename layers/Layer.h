@@ -7,6 +7,7 @@
 #include "layers/GenericImageListCallback.h"
 #include "layers/KwComboBoxCallback.h"
 #include "layers/KwControlChangedCallback.h"
+#include "layers/KwMainTabComponentCallback.h"
 #include "layers/LayerCanvasHooks.h"
 #include "layers/LayerPanel.h"
 #include "layers/LayerRenderContext.h"
@@ -15,6 +16,9 @@
 #include "layers/SegmentControllerCallback.h"
 
 #include <juce_events/juce_events.h>
+// Only the listener interfaces of the framework's buttons and sliders are used here; no component
+// is made unless a panel factory is installed (see LayerPanelFactory).
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <memory>
@@ -38,11 +42,19 @@ class LayerManager;
 
     Subclasses override createInstance and getClassName, and usually render, saveSettings and
     loadSettings (calling the base first), getTypeDisplayName and resetToDefaults.
+
+    Panel controls report to the layer through whichever listener role they use (a button click,
+    a slider change, a combo-box change, a segmented row or a colour chip through
+    KwControlChangedCallback); all of them arrive at controlChanged with the control, which a
+    layer recognises by its component name.
 */
 class Layer : public GenericImageListCallback,
               public SegmentControllerCallback,
+              public juce::Button::Listener,
               public KwControlChangedCallback,
+              public juce::Slider::Listener,
               public juce::MultiTimer,
+              public KwMainTabComponentCallback,
               public KwComboBoxCallback
 {
 public:
@@ -107,6 +119,14 @@ public:
 
     /** Combo-box changes are control changes. */
     void comboBoxChanged (juce::Component* comboBox) override { controlChanged (comboBox); }
+
+    /** Button clicks are control changes (the flip buttons, the random-colours button). */
+    void buttonClicked (juce::Button* button) override { controlChanged (button); }
+
+    /** Slider changes are control changes. The kit's sliders report once, after the mouse is
+        released, when the new value is already in the bound setting.
+    */
+    void sliderValueChanged (juce::Slider* slider) override { controlChanged (slider); }
 
     /** A timer started on a layer fires once: the base stops the timer whose id fired. */
     void timerCallback (int timerID) override { stopTimer (timerID); }

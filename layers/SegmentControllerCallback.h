@@ -1,13 +1,15 @@
 #pragma once
 
-class SegmentController;
+namespace juce { class Component; }
 
-/** Receives clicks on the segments of a segmented control. Message thread only. */
+/** Receives picks on the segments of a segmented control. One definition for the whole program:
+    the layers implement it without any widget code, so it lives with them. Message thread only.
+*/
 class SegmentControllerCallback
 {
 public:
     virtual ~SegmentControllerCallback() = default;
 
-    /** Segment index (from 0) of control was chosen. */
-    virtual void segmentChanged (int index, SegmentController* control) { (void) index; (void) control; }
+    /** Segment index (from 0) of row was chosen. */
+    virtual void segmentSelected (int index, juce::Component* row) { (void) index; (void) row; }
 };

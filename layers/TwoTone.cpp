@@ -1,13 +1,18 @@
 #include "layers/TwoTone.h"
 
 #include "imaging/pixels/ColourRangeAdjustment.h"
+#include "imaging/pixels/PixelColour.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "layers/BuiltInStyles.h"
 #include "layers/EffectRandomiser.h"
 #include "layers/TwoToneMap.h"
 
 TwoTone::TwoTone() = default;
-TwoTone::~TwoTone() = default;
+
+TwoTone::~TwoTone()
+{
+    releaseEditors();
+}
 
 std::unique_ptr<Layer> TwoTone::createInstance() const
 {
@@ -65,10 +70,64 @@ void TwoTone::loadSettings (const KwPropertySet& set, const LayerStorageOptions&
 
 void TwoTone::controlChanged (juce::Component* control)
 {
-    if (control != nullptr && static_cast<const void*> (control) == randomColoursButton)
+    if (control != nullptr && control->getName() == randomButtonName)
         randomiseColoursFromButton();
     else
         Watercolor::controlChanged (control);
+}
+
+void TwoTone::readPanelValuesLocked()
+{
+    Watercolor::readPanelValuesLocked();
+    PixelColour::store (panelMain, colours.mainColour);
+    PixelColour::store (panelSecondary, colours.secondaryColour);
+    panelShownColours = colours;
+}
+
+void TwoTone::takePanelEditsLocked()
+{
+    Watercolor::takePanelEditsLocked();
+
+    const std::uint32_t main = PixelColour::load (panelMain);
+    const std::uint32_t secondary = PixelColour::load (panelSecondary);
+
+    if (main != panelShownColours.mainColour)
+        colours.mainColour = panelShownColours.mainColour = main;
+
+    if (secondary != panelShownColours.secondaryColour)
+        colours.secondaryColour = panelShownColours.secondaryColour = secondary;
+}
+
+void TwoTone::buildPanel()
+{
+    Watercolor::buildPanel();
+    auto* page = getFirstOptionPage();
+
+    if (page == nullptr)
+        return;
+
+    LayerPanelControl main;
+    main.kind = LayerPanelControl::Kind::colour;
+    main.name = "mainColorChip";
+    main.caption = "Main Color";
+    main.colour = panelMain;
+    main.height = 35;
+
+    LayerPanelControl secondary = main;
+    secondary.caption = "Secondary Color";
+    secondary.colour = panelSecondary;
+
+    page->addControlPair (main, secondary, *this);
+
+    LayerPanelControl random;
+    random.kind = LayerPanelControl::Kind::button;
+    random.name = randomButtonName;
+    random.caption = "Randomize Colors";
+    random.height = 31;
+    page->addControl (random, *this);
+
+    page->finishControls();
+    refreshPanel();
 }
 
 void TwoTone::randomiseColoursFromButton()

@@ -12,6 +12,8 @@ class TwoTone : public Watercolor
 public:
     /** A layer with the watercolour defaults and the default colours. */
     TwoTone();
+
+    /** Deletes the panel's pages first, while the colours their chips are bound to still exist. */
     ~TwoTone() override;
 
     juce::String getClassName() const override { return "TwoTone"; }
@@ -37,8 +39,14 @@ public:
     */
     void loadSettings (const KwPropertySet& set, const LayerStorageOptions& options) override;
 
-    /** The random-colours button (see setRandomColoursButton) runs randomiseColoursFromButton;
-        every other control goes to Watercolor.
+    /** Watercolor's panel, then a row with the "Main Color" and "Secondary Color" chips (both
+        named "mainColorChip") and a row with the "Randomize Colors" button
+        ("TwoToneRandomButton"); then refreshPanel. Nothing is built without a panel factory.
+    */
+    void buildPanel() override;
+
+    /** The control named "TwoToneRandomButton" runs randomiseColoursFromButton; every other
+        control (the colour chips too) goes to Watercolor.
     */
     void controlChanged (juce::Component* control) override;
 
@@ -47,20 +55,29 @@ public:
     */
     void randomiseColoursFromButton();
 
-    /** Registers the panel's random-colours button (not owned; null once the panel is released). */
-    void setRandomColoursButton (const void* button) noexcept { randomColoursButton = button; }
-
     /** A copy of the colours. Any thread. */
     TwoToneColours getColours() const;
 
     /** Replaces the colours. Message thread. */
     void setColours (const TwoToneColours& newColours);
 
+    /** Component name of the random-colours button. */
+    static constexpr const char* randomButtonName = "TwoToneRandomButton";
+
 protected:
     /** Saturation +100 %, the two-tone map, then a saturation change of saturation - 0.5. */
     std::function<bool (KwImageRgbaBytes&)> snapshotColorStep() const override;
 
+    /** Watercolor's, then the colours into the chips' bytes. */
+    void readPanelValuesLocked() override;
+
+    /** Watercolor's, then a colour whose chip changed it. */
+    void takePanelEditsLocked() override;
+
 private:
     TwoToneColours colours = TwoToneColours::defaults();
-    const void* randomColoursButton = nullptr;
+
+    // The chips' bound bytes (alpha, red, green, blue) and the colours they were last given.
+    std::uint8_t panelMain[4] {}, panelSecondary[4] {};
+    TwoToneColours panelShownColours;
 };

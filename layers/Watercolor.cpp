@@ -13,6 +13,64 @@ namespace
         const juce::StringArray names = listAssetPackEntries (group, false);
         return names.isEmpty() ? juce::String() : names[0];
     }
+
+    LayerPanelControl slider (const char* name, const char* caption, float* value, const char* tooltip)
+    {
+        LayerPanelControl c;
+        c.kind = LayerPanelControl::Kind::slider;
+        c.name = name;
+        c.caption = caption;
+        c.value = value;
+        c.tooltip = tooltip;
+        return c;
+    }
+
+    LayerPanelControl segments (const char* name, const char* caption, int* index, juce::StringArray titles)
+    {
+        LayerPanelControl c;
+        c.kind = LayerPanelControl::Kind::segments;
+        c.name = name;
+        c.caption = caption;
+        c.index = index;
+        c.segmentTitles = std::move (titles);
+        c.height = 53;
+        return c;
+    }
+
+    LayerPanelControl pictureBar (const char* labelName, const char* text, const char* flipHorizontal, const char* flipVertical)
+    {
+        LayerPanelControl c;
+        c.kind = LayerPanelControl::Kind::pictureBar;
+        c.labelName = labelName;
+        c.caption = text;
+        c.buttonNames = { flipHorizontal, flipVertical };
+        c.buttonTooltips = { "Flip the image horizontally.", "Flip the image vertically." };
+        c.height = 28;
+        return c;
+    }
+
+    LayerPanelControl imageListRow (LayerPanelControl::Kind kind, const char* name, const char* caption, float* value,
+                                    const char* thumbnails, const char* pictures, const char* listTitle)
+    {
+        LayerPanelControl c;
+        c.kind = kind;
+        c.name = name;
+        c.caption = caption;
+        c.value = value;
+        c.thumbnailGroup = thumbnails;
+        c.fullSizeGroup = pictures;
+        c.listTitle = listTitle;
+        return c;
+    }
+
+    // Tooltips of the slider rows 1 to 5.
+    constexpr const char* strengthTip     = "Adjusts the overall strength of the effect on the image.";
+    constexpr const char* colourDetailTip = "Move the slider to the left to add more colors to your image which will increase detail in your image.";
+    constexpr const char* enhanceTip      = "Increase the Saturation of the image making the image more bright and colorful.";
+    constexpr const char* wetStrengthTip  = "Darkens the edges where the painted areas meet, as wet paint gathers there while it dries. "
+                                            "Move the slider to the right for darker edges.";
+    constexpr const char* wetDetailTip    = "Move the slider to the right to make the wet edges follow the smaller shapes of your image, "
+                                            "or to the left for broad, soft edges.";
 }
 
 Watercolor::Watercolor()
@@ -20,7 +78,10 @@ Watercolor::Watercolor()
 {
 }
 
-Watercolor::~Watercolor() = default;
+Watercolor::~Watercolor()
+{
+    releaseEditors();
+}
 
 std::unique_ptr<Layer> Watercolor::createInstance() const
 {
@@ -36,7 +97,11 @@ WatercolorSettings Watercolor::getSettings() const
 void Watercolor::setSettings (const WatercolorSettings& s)
 {
     std::lock_guard<std::mutex> lock (stateLock);
+    replaceSettingsLocked (s);
+}
 
+void Watercolor::replaceSettingsLocked (const WatercolorSettings& s)
+{
     if (s.textureStyle != settings.textureStyle)
         pictures.paper.reset();
 
@@ -67,11 +132,6 @@ void Watercolor::dropAllPictures()
     std::lock_guard<std::mutex> lock (stateLock);
     pictures = {};
     ++dropCount;
-}
-
-void Watercolor::setPanelControls (const WatercolorControls& controls) noexcept
-{
-    panelControls = controls;
 }
 
 WatercolorControl watercolorControlForName (const juce::String& name)
@@ -202,23 +262,14 @@ void Watercolor::reportChange()
 
 void Watercolor::controlChanged (juce::Component* control)
 {
-    const void* c = control;
-    WatercolorControl kind = WatercolorControl::other;
-
-    if (c == nullptr)                                         kind = WatercolorControl::other;
-    else if (c == panelControls.paperStyle)                   kind = WatercolorControl::paperStyle;
-    else if (c == panelControls.flipWashHorizontal)           kind = WatercolorControl::flipWashHorizontal;
-    else if (c == panelControls.flipWashVerticle)             kind = WatercolorControl::flipWashVerticle;
-    else if (c == panelControls.flipBloomHorizontal)          kind = WatercolorControl::flipBloomHorizontal;
-    else if (c == panelControls.flipBloomVerticle)            kind = WatercolorControl::flipBloomVerticle;
-
-    applyControlChange (kind);
+    applyControlChange (control != nullptr ? watercolorControlForName (control->getName()) : WatercolorControl::other);
 }
 
 void Watercolor::applyControlChange (WatercolorControl kind)
 {
     {
         std::lock_guard<std::mutex> lock (stateLock);
+        takePanelEditsLocked();
 
         switch (kind)
         {
@@ -254,12 +305,126 @@ bool Watercolor::pickAssetEntry (bool wash, int index)
 
 void Watercolor::imageListItemSelected (GenericImageList* list, int index)
 {
-    const bool isWash = list != nullptr && list == panelControls.washList;
-    const bool isBloom = list != nullptr && list == panelControls.bloomList;
+    juce::String row;
+
+    if (list != nullptr)
+        for (auto* page : getOptionPages())
+            if ((row = page->getImageListRowName (list)).isNotEmpty())
+                break;
+
+    const bool isWash = row == washRowName;
+    const bool isBloom = row == bloomRowName;
 
     if ((isWash || isBloom) && ! pickAssetEntry (isWash, index))
         return;
 
     requestUndoSnapshot();
     invalidate();
+}
+
+//==============================================================================
+LayerOptionPage* Watercolor::getFirstOptionPage() const
+{
+    const auto pages = getOptionPages();
+    return pages.empty() ? nullptr : pages.front();
+}
+
+void Watercolor::readPanelValuesLocked()
+{
+    panelValues = settings;
+    panelShown = settings;
+}
+
+void Watercolor::takePanelEditsLocked()
+{
+    // Only what a control changed since the panel was last given the settings is taken, so a
+    // change made elsewhere meanwhile (a reset without a refresh) is not undone by stale values.
+    static constexpr float WatercolorSettings::* floats[] = {
+        &WatercolorSettings::overallStrength, &WatercolorSettings::paintAreaSize, &WatercolorSettings::saturation,
+        &WatercolorSettings::wetEdgeStrength, &WatercolorSettings::wetEdgeDetail, &WatercolorSettings::washHueShift,
+        &WatercolorSettings::washStrength, &WatercolorSettings::bloomStrength
+    };
+    static constexpr int WatercolorSettings::* ints[] = { &WatercolorSettings::textureStyle, &WatercolorSettings::bloomStyle };
+
+    WatercolorSettings next = settings;
+
+    for (auto member : floats)
+        if (panelValues.*member != panelShown.*member)
+            next.*member = panelShown.*member = juce::jlimit (0.0f, 1.0f, panelValues.*member);
+
+    for (auto member : ints)
+        if (panelValues.*member != panelShown.*member)
+            next.*member = panelShown.*member = panelValues.*member;
+
+    next.textureStyle = juce::jlimit (0, WatercolorSettings::flatPaperStyle, next.textureStyle);
+    next.bloomStyle = juce::jlimit (0, 1, next.bloomStyle);
+    replaceSettingsLocked (next);
+}
+
+void Watercolor::buildPanel()
+{
+    Layer::buildPanel();
+    auto* page = getFirstOptionPage();
+
+    if (page == nullptr)
+        return;
+
+    {
+        std::lock_guard<std::mutex> lock (stateLock);
+        readPanelValuesLocked();
+    }
+
+    auto& v = panelValues;
+    page->startControls ("Adjust");
+
+    page->addControl (slider ("overallStrengthSlider", "Global Strength", &v.overallStrength, strengthTip), *this);
+    page->addControlPair (slider ("paintAreaSizeSlider", "Color Detail", &v.paintAreaSize, colourDetailTip),
+                          slider ("saturationSlider", "Enhance Colors", &v.saturation, enhanceTip), *this);
+    page->addControl (slider ("wetEdgeStrengthSlider", "Wet Edge Strength", &v.wetEdgeStrength, wetStrengthTip), *this);
+    page->addControl (slider ("wetEdgeDetailSlider", "Wet Edge Detail", &v.wetEdgeDetail, wetDetailTip), *this);
+
+    juce::StringArray numbered;
+    for (int i = 0; i <= WatercolorSettings::flatPaperStyle; ++i)
+        numbered.add ({});
+    page->addControl (segments ("paperTextureSegmentController", "Paper Style", &v.textureStyle, numbered), *this);
+
+    page->addControl (pictureBar ("washBarLabel", "Wash", "flipWashHorizontalButton", "flipWashVerticleButton"), *this);
+
+    auto wash = imageListRow (LayerPanelControl::Kind::imageListTwoSliders, washRowName, "Wash Strength", &v.washStrength,
+                              washThumbnailsGroup, WatercolorSettings::washesGroup, "Washes");
+    wash.tooltip = "Increase the visibility of the colors in the chosen Wash.";
+    wash.secondCaption = "Color Shift";
+    wash.secondValue = &v.washHueShift;
+    wash.secondTooltip = "Move the slider to change the colors of the chosen Wash. ";
+    wash.pictureTooltip = "Choose a wash to add color to your image.";
+    wash.popupInPage = true;
+    page->addControl (wash, *this);
+
+    page->addControl (pictureBar ("bloomBarLabel", "Bloom", "flipBloomHorizontalButton", "flipBloomVerticleButton"), *this);
+
+    auto bloom = imageListRow (LayerPanelControl::Kind::imageListSlider, bloomRowName, "Bloom Strength", &v.bloomStrength,
+                               bloomThumbnailsGroup, WatercolorSettings::bloomsGroup, "Bloom");
+    bloom.boundsExpression = "0, 0, left + parent.width, top + parent.height";
+    page->addControl (bloom, *this);
+
+    page->addControl (segments ("bloomStyleSegmentController", "Bloom Style", &v.bloomStyle, { "Normal", "Inverse" }), *this);
+
+    page->finishControls();
+    refreshPanel();
+}
+
+void Watercolor::refreshPanel()
+{
+    {
+        std::lock_guard<std::mutex> lock (stateLock);
+        readPanelValuesLocked();
+    }
+
+    Layer::refreshPanel();
+
+    for (auto* page : getOptionPages())
+    {
+        page->selectImageNamed (washRowName, panelValues.washFile);
+        page->selectImageNamed (bloomRowName, panelValues.bloomFile);
+    }
 }

@@ -9,20 +9,6 @@
 #include <functional>
 #include <mutex>
 
-/** The controls of the watercolour panel that change more than their own bound value. The
-    panel (a GUI library) registers them; the layer compares pointers and never looks inside.
-*/
-struct WatercolorControls
-{
-    const void* paperStyle = nullptr;            ///< "paperTextureSegmentController"
-    const void* flipWashHorizontal = nullptr;    ///< "flipWashHorizontalButton"
-    const void* flipWashVerticle = nullptr;      ///< "flipWashVerticleButton"
-    const void* flipBloomHorizontal = nullptr;   ///< "flipBloomHorizontalButton"
-    const void* flipBloomVerticle = nullptr;     ///< "flipBloomVerticleButton"
-    const GenericImageList* washList = nullptr;  ///< the wash row's image list
-    const GenericImageList* bloomList = nullptr; ///< the bloom row's image list
-};
-
 /** What a reported control change does beyond writing its own value. */
 enum class WatercolorControl
 {
@@ -34,7 +20,9 @@ enum class WatercolorControl
     flipBloomVerticle
 };
 
-/** The control kind of a component name of the panel ("flipWashHorizontalButton" ...). */
+/** The control kind of a component name of the panel ("flipWashHorizontalButton" ...); every
+    name that is not one of those five is WatercolorControl::other.
+*/
 WatercolorControl watercolorControlForName (const juce::String& componentName);
 
 /** The watercolour effect layer (type display name "Morvane"): paints the picture below it.
@@ -46,13 +34,30 @@ WatercolorControl watercolorControlForName (const juce::String& componentName);
     a render worker. A render copies the settings and retains the cached pictures when it starts
     (under a small lock), so the message thread may change settings or drop a cache meanwhile;
     pictures a render builds are kept only when no drop happened during the render.
+
+    Side panel: one option page titled "Adjust" (built only when the interface has installed a
+    LayerPanelFactory). Its controls are bound to a panel copy of the settings that only the
+    message thread touches; a reported change takes the edited values into the settings under
+    the lock, so a render never reads a value a control is writing. Controls are recognised by
+    their component names, and the wash and bloom lists through the page that holds them, so the
+    layer keeps no pointer to any control and nothing is left dangling by releaseEditors.
 */
 class Watercolor : public Layer
 {
 public:
     /** A layer with the settings of a new layer and no caches. */
     Watercolor();
+
+    /** Deletes the panel's pages first, while the values their controls are bound to still exist. */
     ~Watercolor() override;
+
+    /** Component names of the two image-list rows (their lists carry the same names). */
+    static constexpr const char* washRowName  = "washStrengthSlider";
+    static constexpr const char* bloomRowName = "bloomStrengthSlider";
+
+    /** Asset-pack groups the two lists show (same entries, same order as the picture groups). */
+    static constexpr const char* washThumbnailsGroup  = "Morvane_Thumbnail_Washes";
+    static constexpr const char* bloomThumbnailsGroup = "Morvane_Thumbnail_Blooms";
 
     juce::String getClassName() const override { return "Watercolor"; }
     std::unique_ptr<Layer> createInstance() const override;
@@ -91,20 +96,35 @@ public:
     */
     bool render (LayerRenderContext& context) override;
 
-    /** A control of the panel reported a change it has written: identified among the registered
-        controls (setPanelControls), then applyControlChange.
+    /** Builds the side panel: the base's page, then the eleven rows of the "Adjust" page (global
+        strength; colour detail and enhance colours side by side; wet-edge strength and detail;
+        paper style; the wash bar and row; the bloom bar, row and style), then refreshPanel.
+        Nothing is built without a panel factory.
+    */
+    void buildPanel() override;
+
+    /** Copies the settings into the panel's values, re-reads them into every control (the
+        base's refresh), then selects the entries named "washFile" and "bloomFile" in the wash
+        and bloom lists. Message thread.
+    */
+    void refreshPanel() override;
+
+    /** A control of the panel reported a change it has written: recognised by its component
+        name (watercolorControlForName), then applyControlChange.
     */
     void controlChanged (juce::Component* control) override;
 
-    /** The change of one kind of control: the paper-style control drops the paper; a flip button
-        drops its picture and toggles its flip; then the panel is refreshed, an undo snapshot
-        pushed and a render asked for (also for other controls). Message thread.
+    /** The change of one kind of control: the values edited in the panel are taken into the
+        settings; the paper-style control drops the paper; a flip button drops its picture and
+        toggles its flip; then the panel is refreshed, one undo snapshot pushed and one render
+        asked for (also for other controls). Message thread.
     */
     void applyControlChange (WatercolorControl kind);
 
-    /** A pick in the wash or bloom list (see setPanelControls): drops that picture, takes entry
-        index of the pack group, then pushes an undo snapshot and asks for a render. An index
-        outside the group changes nothing at all.
+    /** A pick in the wash or bloom list (the list of the row named washRowName or bloomRowName
+        on one of the layer's pages): drops that picture, takes entry index of the pack group,
+        then pushes an undo snapshot and asks for a render. An index outside the group changes
+        nothing at all.
     */
     void imageListItemSelected (GenericImageList* list, int index) override;
 
@@ -112,9 +132,6 @@ public:
         the image list does. @returns false (nothing changed) for an index outside the group
     */
     bool pickAssetEntry (bool wash, int index);
-
-    /** Registers the panel's controls (not owned; all null once the panel is released). */
-    void setPanelControls (const WatercolorControls& controls) noexcept;
 
     //==============================================================================
     /** A copy of the current settings. Any thread. */
@@ -155,13 +172,31 @@ protected:
     /** Settings (read and written under stateLock). */
     WatercolorSettings settings;
 
+    /** What the panel's controls are bound to, and what they were last given. Message thread. */
+    WatercolorSettings panelValues, panelShown;
+
+    /** Copies the settings into the panel values. Called with stateLock held. */
+    virtual void readPanelValuesLocked();
+
+    /** Takes every panel value that a control changed since the last read into the settings,
+        dropping the paper when the paper style changes. Called with stateLock held.
+    */
+    virtual void takePanelEditsLocked();
+
+    /** Drops the cached pictures whose source setting differs between settings and next, then
+        makes next the settings. Called with stateLock held.
+    */
+    void replaceSettingsLocked (const WatercolorSettings& next);
+
+    /** The first option page, or null when the panel is not built. */
+    LayerOptionPage* getFirstOptionPage() const;
+
 private:
     WatercolorPictures pictures;
     std::uint64_t dropCount = 0;
     bool hasFixedSeed = false;
     std::uint64_t fixedSeed = 0;
     RenderRandom seedSequence;
-    WatercolorControls panelControls;
 
     void dropAllPictures();
     void reportChange();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layers/SegmentControllerCallback.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** One segment of a segmented row, named by its zero-based index as decimal text. The row sets
@@ -66,12 +68,4 @@ public:
     using KwSegmentButton::KwSegmentButton;
 protected:
     Shape getShape() const override { return Shape::right; }
-};
-
-/** Told the zero-based index and the row when the user picks a segment. */
-class SegmentControllerCallback
-{
-public:
-    virtual ~SegmentControllerCallback() = default;
-    virtual void segmentSelected (int index, juce::Component* row) { (void) index; (void) row; }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layers/KwMainTabComponentCallback.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A tab of the tab row: an image button keeping its normal, down and active pictures and the
@@ -29,13 +31,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwTabSegmentButton)
 };
 
-/** Told when a page is shown. */
-class KwMainTabComponentCallback
-{
-public:
-    virtual ~KwMainTabComponentCallback() = default;
-    virtual void pageShown (juce::Component* page) { (void) page; }
-};
 
 /** The listener of the tab controller family; no code of the kit calls it. */
 class KwMainTabControllerCallback
