@@ -272,6 +272,7 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
         return false;
 
     currentDocumentFile = file.getFullPathName();
+    resetCropState();
     undoStack.clear();
 
     if (canvas != nullptr)

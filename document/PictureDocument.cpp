@@ -45,6 +45,21 @@ bool PictureDocument::setPicture (KwRef<KwImageRgbaBytes> picture)
     return true;
 }
 
+bool PictureDocument::replaceFullSizePicture (KwRef<KwImageRgbaBytes> picture)
+{
+    if (picture == nullptr || ! picture->isValid())
+        return false;
+
+    auto newWorking = WorkingPicture::make (*picture);
+
+    if (newWorking == nullptr)
+        return false;
+
+    fullSize = std::move (picture);
+    working = std::move (newWorking);
+    return true;
+}
+
 bool PictureDocument::remakeWorkingPicture()
 {
     if (fullSize == nullptr || ! fullSize->isValid())
