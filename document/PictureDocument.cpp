@@ -30,14 +30,8 @@ PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
 
 bool PictureDocument::setPicture (KwRef<KwImageRgbaBytes> picture)
 {
-    auto previous = std::move (fullSize);
-    fullSize = std::move (picture);
-
-    if (! remakeWorkingPicture())
-    {
-        fullSize = std::move (previous);
+    if (! replaceFullSizePicture (std::move (picture)))
         return false;
-    }
 
     file = juce::File();
     properties.clear();
@@ -47,16 +41,15 @@ bool PictureDocument::setPicture (KwRef<KwImageRgbaBytes> picture)
 
 bool PictureDocument::replaceFullSizePicture (KwRef<KwImageRgbaBytes> picture)
 {
-    if (picture == nullptr || ! picture->isValid())
-        return false;
-
-    auto newWorking = WorkingPicture::make (*picture);
-
-    if (newWorking == nullptr)
-        return false;
-
+    auto previous = std::move (fullSize);
     fullSize = std::move (picture);
-    working = std::move (newWorking);
+
+    if (! remakeWorkingPicture())
+    {
+        fullSize = std::move (previous);
+        return false;
+    }
+
     return true;
 }
 

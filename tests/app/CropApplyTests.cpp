@@ -148,6 +148,7 @@ TEST_F (CropFlowTest, ApplyingGivesThePictureOfTheChosenSizeAndCroppingAgainStar
     EXPECT_NEAR (expectW, 300, 1);
     EXPECT_NEAR (expectH, 200, 1);
     EXPECT_TRUE (isRegionOf (*full, *opened, left, top));
+    EXPECT_EQ (controller.doc().getFile().getFileName(), "photo.png");   // the crop keeps the document's file
 
     const auto working = WorkingPicture::sizeFor (expectW, expectH);
     ASSERT_NE (controller.getWorkingPicture(), nullptr);
