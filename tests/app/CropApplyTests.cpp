@@ -241,7 +241,7 @@ TEST_F (CropFlowTest, APictureTooWideForTheCacheFileGetsAnAlertInsteadOfAPanel)
     EXPECT_TRUE (alerted);
 }
 
-TEST_F (CropFlowTest, OpeningAnotherPictureForgetsTheLastFrame)
+TEST_F (CropFlowTest, OpeningAnotherPictureForgetsTheLastFrameAndTheControllerMayGoWithThePanelOpen)
 {
     openPicture (200, 100);
     controller.openCropPanel();
@@ -260,6 +260,5 @@ TEST_F (CropFlowTest, OpeningAnotherPictureForgetsTheLastFrame)
     const auto whole = panel()->getCropState (mode);
     EXPECT_NEAR (whole.left, 0.0f, 1e-5f);
     EXPECT_NEAR (whole.right, 1.0f, 1e-5f);
-    controller.closeCropPanel();
-    runLoop (30);
+    // The controller then goes with the crop panel still open.
 }
