@@ -9,9 +9,11 @@
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/StaticImageLayer.h"
 #include "platform/AppFolders.h"
 #include "widgets/KwMainLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
+#include "widgets/KwTabSegmentController.h"
 
 GenericAppComponent* GenericAppComponent::instance = nullptr;
 
@@ -275,6 +277,9 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
     resetCropState();
     undoStack.clear();
 
+    if (auto* effectLayer = layerStack->getEffectLayer(); effectLayer != nullptr && effectLayer != panelLayer)
+        rebuildEffectPanel (*effectLayer);
+
     if (canvas != nullptr)
     {
         canvas->setImage (KwRef<KwImageRgbaBytes>::share (document.getWorkingPicture()));
@@ -343,55 +348,6 @@ void GenericAppComponent::focusCanvas()
 {
     if (canvasComponent != nullptr && canvasComponent->isShowing())
         canvasComponent->grabKeyboardFocus();
-}
-
-//==============================================================================
-void GenericAppComponent::beginModal (juce::Component* component, bool alert)
-{
-    alertFlag = alert;
-
-    if (component == nullptr)
-        return;
-
-    if (juce::Component::getCurrentlyModalComponent() != component)
-    {
-        component->enterModalState (false);
-        component->setVisible (true);
-    }
-
-    disableInterface();
-}
-
-void GenericAppComponent::endModal (juce::Component* component)
-{
-    if (component != nullptr && component->isCurrentlyModal (false))
-        component->exitModalState (0);
-
-    if (juce::Component::getNumCurrentlyModalComponents() > 0)
-    {
-        alertFlag = false;
-        return;
-    }
-
-    alertFlag = true;
-    enableInterface();
-}
-
-void GenericAppComponent::enableInterface()
-{
-    if (getWorkingPicture() == nullptr)
-        return;
-
-    for (auto* child : getChildren())
-        if (child != canvasComponent)
-            child->setEnabled (true);
-}
-
-void GenericAppComponent::disableInterface()
-{
-    for (auto* child : getChildren())
-        if (child != canvasComponent && ! child->isCurrentlyModal (false))
-            child->setEnabled (false);
 }
 
 //==============================================================================
@@ -482,11 +438,6 @@ void GenericAppComponent::dockEffectPanelInside()
 }
 
 //==============================================================================
-void GenericAppComponent::buttonClicked (juce::Button* button)
-{
-    (void) button;
-}
-
 bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
     return files.size() == 1 && juce::File::isAbsolutePath (files[0]) && juce::File (files[0]).existsAsFile();
@@ -503,19 +454,6 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int, int
         openProjectFile (file);
     else
         openImage (file, true);
-}
-
-juce::PopupMenu GenericAppComponent::getMenuForIndex (int index, const juce::String& name)
-{
-    (void) index;
-    (void) name;
-    return {};
-}
-
-void GenericAppComponent::menuItemSelected (int itemID, int topLevelMenuIndex)
-{
-    (void) itemID;
-    (void) topLevelMenuIndex;
 }
 
 //==============================================================================
@@ -631,12 +569,30 @@ void GenericAppComponent::selectEffectType (int typeIndex, bool render)
     if (category == nullptr || layerStack == nullptr || typeIndex < 0 || typeIndex >= (int) category->prototypes.size())
         return;
 
+    // Effects go over a photo: nothing to do before a picture is in the stack.
+    if (layerStack->getNumLayers() == 0 || dynamic_cast<StaticImageLayer*> (layerStack->getLayer (0)) == nullptr)
+        return;
+
     auto* prototype = category->prototypes[(size_t) typeIndex];
 
     if (auto* current = layerStack->getEffectLayer(); current != nullptr && current->getClassName() == prototype->getClassName())
         return;
 
-    installEffectLayer (prototype, render);
+    if (mainTabController != nullptr)
+        mainTabController->clearTabs();   // the pages go with the old layer's editors
+
+    if (auto* current = layerStack->getEffectLayer())
+        current->releaseEditors();
+
+    for (auto& each : categories)
+        for (auto* p : each.prototypes)
+            if (p != nullptr)
+                p->discardCaches();
+
+    activateTool (nullptr);
+
+    if (auto* installed = installEffectLayer (prototype, render); installed != nullptr && panelBuildingSwitch == 0)
+        rebuildEffectPanel (*installed);
 }
 
 void GenericAppComponent::pushUndoSnapshot()
@@ -768,6 +724,7 @@ void GenericAppComponent::resized()
 {
     juce::ImageComponent::resized();
 
-    if (canvasComponent != nullptr)
+    // Once the interface is built the canvas follows its layout expression.
+    if (canvasComponent != nullptr && ! interfaceBuilt)
         canvasComponent->setBounds (getLocalBounds());
 }

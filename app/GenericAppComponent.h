@@ -12,6 +12,7 @@
 #include "layers/LayerManagerCallback.h"
 #include "layers/SegmentControllerCallback.h"
 #include "panels/CropSession.h"
+#include "widgets/EaseComponentAnimatorLinkedBottomToTopComponent.h"
 #include "widgets/KwWorkspaceController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,6 +22,10 @@ class GenericAppDocument;
 class Layer;
 class LayerManager;
 class LayerTool;
+class KwLabel;
+class KwMainTabController;
+class KwPanTool;
+class KwTabSegmentController;
 class PresetManager;
 class SettingsFile;
 
@@ -97,7 +102,12 @@ public:
     /** Whether the application may quit now; removes the picture cache file and agrees. */
     virtual bool requestQuit();
     /** True when the controller runs inside that plug-in host kind (never here). */
-    virtual bool isHostKind (int kind) { (void) kind; return hostKind != 0 && (kind == 1 || kind == hostKind); }
+    virtual bool isHostKind (int kind)
+    {
+        if (kind == 1)  return hostKind == 1 || hostKind == 2 || hostKind == 3 || hostKind == 4 || hostKind == 8 || hostKind == 9 || hostKind == 10;
+        if (kind == 7)  return hostKind == 5 || hostKind == 6 || hostKind == 7;
+        return kind == hostKind;
+    }
     /** Registers the product's layer prototypes (none by default). */
     virtual void registerLayerTypes() {}
     virtual bool isLayeredMode() { return false; }
@@ -149,7 +159,8 @@ public:
     virtual bool isShowingOriginal() { return showingOriginal; }
     /** Asks the running application to quit (its quit request). */
     virtual void quitApplication();
-    virtual void buildInterface() {}
+    /** Creates the toolbar, side panels, arrows, sub-tool bar and pan tool, once. */
+    virtual void buildInterface();
     virtual void setTooltips() {}
     virtual juce::String getInfoPageUrl() { return {}; }
     virtual void showInfoPage() {}
@@ -176,6 +187,12 @@ public:
     virtual void renderHiRes (bool keepResult) { (void) keepResult; }
     /** Renders area of the stack synchronously; refused while a render thread runs. */
     void renderRegionNow (const KwFloatRect& rect, bool mode) override;
+    /** A layer's render request: a preview render of rect (null for the whole picture). */
+    void startPreviewRender (bool showBusyOverlay, const KwFloatRect* rect) override;
+    /** As startPreviewRender, except with "manualRedraw" on while both the render controls
+        and the tool tabs are in use (never in this product).
+    */
+    void requestAutoRender (bool showBusyOverlay, const KwFloatRect* rect) override;
     /** Shows the busy overlay with text over the workspace. */
     virtual void showActivityIndicator (const juce::String& text) { (void) text; }
     /** Removes the busy overlay. */
@@ -237,6 +254,30 @@ public:
     virtual juce::Component* getCropCallOutBox();
     /** The crop box was dismissed (outside click, hiding, or after applying): closeCropPanel. */
     virtual void cropCallOutBoxDismissed() { closeCropPanel(); }
+
+    //==============================================================================
+    // Control dispatch (ControlDispatch.cpp).
+
+    /** Where the toolbar buttons, arrows, check boxes, dialog buttons and the crop box report.
+        Identity first: the toolbar's crop button opens the crop panel, the open crop panel's
+        apply button applies the crop, the open crop box reports its dismissal. Otherwise the
+        sender's component name is compared, exactly, with a fixed ordered list; the first match
+        acts and an unknown name is ignored. Message thread; null is ignored.
+    */
+    void controlChanged (juce::Component* sender) override;
+    /** Composes the stack now, on the message thread, and shows the result on the canvas;
+        nothing while a preview worker renders (its hand-back shows the result).
+    */
+    virtual void takeRenderedPreview();
+    /** The direct child whose component name, or else component ID, is name; null when none. */
+    juce::Component* findControl (const juce::String& name) const;
+
+    //==============================================================================
+    // What the controls call that other workspace code supplies (interim defaults here; the
+    // owners' declarations replace these lines).
+
+    virtual void randomizeEffect() {}
+    virtual void slidePreferencesDialogOut() {}
 
     //==============================================================================
     // Preset categories and the layer-panel delegate.
@@ -332,13 +373,68 @@ public:
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
     // MenuBarModel and ApplicationCommandTarget: the menus and commands of the workspace.
-    juce::StringArray getMenuBarNames() override { return {}; }
+    juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
     void menuItemSelected (int itemID, int topLevelMenuIndex) override;
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override { (void) commands; }
-    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override { (void) id; (void) info; }
-    bool perform (const InvocationInfo& info) override { (void) info; return false; }
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return findFirstTargetParentComponent(); }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
+    //==============================================================================
+    // Commands and interaction hooks.
+
+    /** Asks for a picture file and opens it (nothing when the chooser is cancelled). */
+    virtual void getPhoto();
+    /** Opens a project through the project chooser; nothing here. */
+    virtual void openProject() {}
+    /** Starts a new workspace; nothing here. */
+    virtual void newProject (bool ask) { (void) ask; }
+    /** Stores the current layers as the start-up settings; the preset code supplies it. */
+    virtual void defineCurrentSettingsAsDefaults() {}
+    virtual bool offersProductTips() { return false; }
+    virtual void showProductTips() {}
+    virtual bool offersProductTipsPage() { return false; }
+    virtual void showProductTipsPage() {}
+    /** Opens the maker's products page in the web browser. */
+    virtual void openProductsPage();
+    /** The products page's address. */
+    virtual juce::String getProductsPageUrl() { return "https://www.quorbix.com/products"; }
+    /** Shows the modal about box over the workspace. */
+    virtual void showAboutBox();
+    /** Ctrl+A: hands the key to the active tool when one may take it. */
+    virtual void selectAll();
+    /** Slides both panels in when both are hidden, otherwise slides out those shown. */
+    virtual void toggleHidePanels();
+    /** A tool holds the workspace: the interface is disabled until endToolInteraction. */
+    virtual void beginToolInteraction (juce::Component* component);
+    virtual void endToolInteraction();
+    /** Shows the unpainted working picture (true) or the composed stack again (false). */
+    virtual void showOriginal (bool show);
+    virtual void showPreviewImage (KwImageRgbaBytes* picture);
+    /** After a picture has been loaded: interface on, keyboard focus, canvas repainted. */
+    virtual void resetViewAfterLoad();
+    /** Starts the notification component's check, when there is one. */
+    virtual void startNotificationCheck() {}
+    virtual juce::StringArray getExtraItems() { return {}; }
+    virtual void refreshExtraItems() { (void) getExtraItems(); }
+
+    /** LayerCallback: makes tool the current canvas tool (null: none) when the effect layer
+        accepts it.
+    */
+    void activateTool (LayerTool* tool) override;
+    LayerTool* getDefaultTool() override { return toolHolder; }
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void paint (juce::Graphics& g) override;
+
+    bool isInterfaceEnabled() const noexcept { return interfaceEnabled; }
+    bool isToolInteractionActive() const noexcept { return toolInteraction; }
+    LayerTool* getCurrentTool() const noexcept { return currentTool; }
+    /** The effect panel's tab controller, or null before the interface is built. */
+    KwMainTabController* getMainTabController() const noexcept { return mainTabController; }
+    /** The bottom panel (the style browser, or its stand-in while none is built). */
+    juce::Component* getStyleBrowserComponent() const noexcept { return styleBrowserComponent; }
 
     void resized() override;
 
@@ -389,6 +485,31 @@ protected:
     bool alertFlag = false;
     bool shuttingDown = false;
 
+    // The interface (children of the controller, built once by buildInterface).
+    bool interfaceEnabled = false;
+    bool toolInteraction = false;
+    juce::Component* interactingComponent = nullptr;
+    juce::Component* styleBrowserComponent = nullptr;
+    juce::Component* effectPanel = nullptr;
+    KwLabel* effectTitleLabel = nullptr;
+    KwTabSegmentController* tabSegmentController = nullptr;
+    KwMainTabController* mainTabController = nullptr;
+    juce::Component* subToolBar = nullptr;
+    juce::Component* subToolInside = nullptr;
+    KwPanTool* panTool = nullptr;
+    Layer* panelLayer = nullptr;              // the layer whose pages the effect panel shows
+    bool spacePan = false;                    // space holds the pan tool
+    bool tabToggledPanels = false;            // the key-state rule already toggled for this Tab press
+    LayerTool* toolBeforeSpacePan = nullptr;   // the tool space took over from
+
+    /** Sets the interface-enabled flag and enables or disables the toolbar buttons and the style
+        browser that follow it ("getPhotoButton" is not among them).
+    */
+    void setInterfaceSwitches (bool enable);
+
+    /** Rebuilds the effect panel's tabs and title from layer (the effect layer just selected). */
+    void rebuildEffectPanel (Layer& layer);
+
     /** The canvas as a component (the same object as canvas), for focus and repaints. */
     juce::Component* canvasComponent = nullptr;
 
@@ -396,6 +517,11 @@ protected:
         canvas library supplies it.
     */
     virtual void createCanvas();
+
+    /** Slides the effect panel with its bottom edge kept on the style browser's top edge, and
+        fades the arrows.
+    */
+    EaseComponentAnimatorLinkedBottomToTopComponent effectPanelAnimator;
 
     /** The preview renders: created with the canvas, stopped and deleted by stopPreviewRender. */
     std::unique_ptr<PreviewRenderControl> previewControl;
@@ -417,6 +543,8 @@ private:
 
     void installBuiltInPresetsAtStartup();
     void stopTimers();
+
+    friend struct ControlDispatch;
 
     JUCE_DECLARE_NON_COPYABLE (GenericAppComponent)
 };

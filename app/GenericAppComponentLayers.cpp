@@ -40,4 +40,26 @@ void GenericAppComponentLayers::timerCallback (int timerID)
 void GenericAppComponentLayers::setTooltips()
 {
     beforeSetTooltips();
+
+    // The final texts; the undo and randomise buttons keep the builder's.
+    static const std::pair<const char*, const char*> tooltips[] =
+    {
+        { "getPhotoButton", "Load a photo or project" },
+        { "savePhotoButton", "Save your image or project" },
+        { "cropButton", "Cut out an area of your image hiding the rest" },
+        { "zoomInButton", "Zoom in to examine small details : keyboard (+)" },
+        { "panTool", "Move your image within the app (spacebar)" },
+        { "zoomOutButton", "Zoom Out to view a larger proportion of your image : keyboard (-)" },
+        { "redoButton", "Redo the last edit that was undone" },
+        { "originalButton", "Hold down to view the original image for a quick comparison" },
+        { "infoButton", "Opens up the Product Tips dialog" },
+        { "productsButton", "Takes you to our website" },
+        { "leftArrowButton", "Click to hide/show layers and settings" },
+    };
+
+    for (const auto& [name, text] : tooltips)
+        for (auto* child : getChildren())
+            if (child->getName() == name)
+                if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (child))
+                    client->setTooltip (text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GenericAppComponent.h"
+#include "widgets/KwPopoverComboBox.h"
 
 /** The controller with project handling and sharing: it defers the post-start work by 100 ms
     and handles the deferred ids of the save pop-over and the project writer itself.
@@ -36,6 +37,15 @@ public:
     virtual void createSendToController() {}
     virtual void shareMenuHook() {}
 
+    /** The product's dispatcher: "savePhotoButton" opens the share and save menu (and, with
+        projects switched on, the photo buttons offer image or project); everything else goes
+        to the base dispatcher.
+    */
+    void controlChanged (juce::Component* sender) override;
+
+    // Interim default; the sharing code's declaration replaces this line.
+    virtual void showSharePopup (juce::Component* button) { (void) button; }
+
 protected:
     struct ShareRecord
     {
@@ -46,4 +56,7 @@ protected:
     };
 
     ShareRecord share;
+
+    /** The open "Open Image / Open Project" or "Save Image / Save Project" choice, or null. */
+    std::unique_ptr<KwPopoverComboBox> projectPopover;
 };

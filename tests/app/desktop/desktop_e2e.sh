@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end tests of the desktop program under an X server (run through xvfb-run -a), each
 # with a HOME and runtime folder of its own.
-#   desktop_e2e.sh <launch|second|crash> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|crash|edit> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -83,6 +83,47 @@ crash)
     "$probe" wait Exception 20000 || fail "no Exception box"
     "$probe" screenshot "$outdir/desktop-crash.png"
     for p in $(ps -eo pid=,args= | grep -- "--crash-report $report" | grep -v grep | awk '{print $1}'); do kill "$p"; done
+    ;;
+edit)
+    # Open a picture, drag a slider of the effect panel, undo: the preview changes, then comes
+    # back. It needs the effect panels and the control dispatch in the program.
+    for part in 'EffectPanelFactory::install' 'GenericAppComponent::controlChanged'; do
+        nm -C "$program" 2>/dev/null | grep -q "$part" || { echo "SKIP: the program has no $part"; cleanup; exit 77; }
+    done
+    start_first "$picture"
+    renders() { grep -c "Render Complete" "$log"; }
+    wait_renders() {   # count -> waits until that many previews were logged
+        for i in $(seq 1 300); do [ "$(renders)" -ge "$1" ] && return 0; sleep 0.1; done
+        fail "preview $1 was not logged"
+    }
+    wait_renders 1
+    sleep 2   # the post-start work slides the panels in
+    read -r wx wy ww wh < <("$probe" geometry Morvane) || fail "no window geometry"
+    top=$((wy + 24))   # under the menu bar
+    # The canvas: left of the effect panel, under the toolbar, above the style browser.
+    area="$wx $((top + 40)) $((ww - 256 - 8)) $((wh - 24 - 40 - 150))"
+    "$probe" screenshot "$outdir/desktop-edit-before.png"
+    # "Global Strength": its thumb starts at the right end, 230 pixels into the panel, 92 below
+    # the toolbar's top; dragged to the left end.
+    panel=$((wx + ww - 256))
+    "$probe" drag $((panel + 230)) $((top + 92)) $((panel + 15)) $((top + 92))
+    "$probe" move 0 0   # no tooltip over the picture
+    wait_renders 2
+    sleep 0.5
+    "$probe" screenshot "$outdir/desktop-edit-changed.png"
+    undo_x=$(( wx + (ww - 256 - 130) / 2 - 146 + 165 + 20 + 25 ))
+    "$probe" click $undo_x $((top + 16))
+    "$probe" move 0 0
+    wait_renders 3
+    sleep 0.5
+    "$probe" screenshot "$outdir/desktop-edit-undone.png"
+    changed=$("$probe" difference "$outdir/desktop-edit-before.png" "$outdir/desktop-edit-changed.png" $area)
+    undone=$("$probe" difference "$outdir/desktop-edit-before.png" "$outdir/desktop-edit-undone.png" $area)
+    echo "mean difference: slider $changed, after undo $undone"
+    awk -v c="$changed" 'BEGIN { exit !(c > 2.0) }' || fail "the slider did not change the preview ($changed)"
+    awk -v c="$changed" -v u="$undone" 'BEGIN { exit !(u < c / 4) }' || fail "undo did not bring the preview back ($undone)"
+    "$probe" close Morvane
+    wait_exit "$first" 20
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;

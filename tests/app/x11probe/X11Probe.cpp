@@ -6,14 +6,23 @@
 //   morvane-x11-probe wait <title> <timeout-ms>      exit 0 once a window with that title is mapped
 //   morvane-x11-probe close <title>                   sends WM_DELETE_WINDOW (the close button)
 //   morvane-x11-probe screenshot <file.png>           the whole screen as a PNG picture
+//   morvane-x11-probe geometry <title>                prints the window's x y width height on the screen
+//   morvane-x11-probe move <x> <y>                    moves the pointer to a screen position (XTEST)
+//   morvane-x11-probe click <x> <y>                   a left click at a screen position (XTEST)
+//   morvane-x11-probe drag <x1> <y1> <x2> <y2>        a left-button drag between screen positions (XTEST)
+//   morvane-x11-probe difference <a.png> <b.png> <x> <y> <w> <h>
+//                                                     prints the mean absolute channel difference of
+//                                                     two screenshots inside the rectangle
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <png.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -128,10 +137,75 @@ int screenshot (Display* display, const char* path)
 }
 }
 
+namespace
+{
+/** Moves the pointer to (x, y) on the screen, and waits a little so the program sees each step. */
+void movePointer (Display* display, int x, int y)
+{
+    XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
+    XFlush (display);
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+}
+
+void pressButton (Display* display, bool down)
+{
+    XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+    XFlush (display);
+    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+}
+
+/** The picture at path as 8-bit RGB rows; empty when it cannot be read. */
+std::vector<unsigned char> readRgb (const char* path, int& width, int& height)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<unsigned char> pixels;
+
+    if (png_image_begin_read_from_file (&image, path) == 0)
+        return pixels;
+
+    image.format = PNG_FORMAT_RGB;
+    pixels.resize (PNG_IMAGE_SIZE (image));
+
+    if (png_image_finish_read (&image, nullptr, pixels.data(), 0, nullptr) == 0)
+    {
+        png_image_free (&image);
+        return {};
+    }
+
+    width = (int) image.width;
+    height = (int) image.height;
+    return pixels;
+}
+
+int difference (char** argv)
+{
+    int wa = 0, ha = 0, wb = 0, hb = 0;
+    const auto a = readRgb (argv[2], wa, ha);
+    const auto b = readRgb (argv[3], wb, hb);
+    const int x = std::atoi (argv[4]), y = std::atoi (argv[5]), w = std::atoi (argv[6]), h = std::atoi (argv[7]);
+
+    if (a.empty() || b.empty() || wa != wb || ha != hb || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > wa || y + h > ha)
+        return 1;
+
+    double sum = 0.0;
+
+    for (int row = y; row < y + h; ++row)
+        for (int i = x * 3; i < (x + w) * 3; ++i)
+            sum += std::abs ((int) a[(size_t) row * (size_t) wa * 3 + (size_t) i] - (int) b[(size_t) row * (size_t) wa * 3 + (size_t) i]);
+
+    std::printf ("%.3f\n", sum / ((double) w * h * 3));
+    return 0;
+}
+}
+
 int main (int argc, char** argv)
 {
     if (argc < 2)
         return 2;
+
+    if (argc == 8 && std::string (argv[1]) == "difference")
+        return difference (argv);
 
     Display* display = XOpenDisplay (nullptr);
 
@@ -203,6 +277,43 @@ int main (int argc, char** argv)
     else if (command == "screenshot")
     {
         result = screenshot (display, argv[2]);
+    }
+    else if (command == "geometry")
+    {
+        if (const Window window = findWindow (display, DefaultRootWindow (display), argv[2]))
+        {
+            XWindowAttributes attributes;
+            XGetWindowAttributes (display, window, &attributes);
+            int x = 0, y = 0;
+            Window child;
+            XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+            std::printf ("%d %d %d %d\n", x, y, attributes.width, attributes.height);
+            result = 0;
+        }
+    }
+    else if (command == "move" && argc == 4)
+    {
+        movePointer (display, std::atoi (argv[2]), std::atoi (argv[3]));
+        result = 0;
+    }
+    else if (command == "click" && argc == 4)
+    {
+        movePointer (display, std::atoi (argv[2]), std::atoi (argv[3]));
+        pressButton (display, true);
+        pressButton (display, false);
+        result = 0;
+    }
+    else if (command == "drag" && argc == 6)
+    {
+        const int x1 = std::atoi (argv[2]), y1 = std::atoi (argv[3]), x2 = std::atoi (argv[4]), y2 = std::atoi (argv[5]);
+        movePointer (display, x1, y1);
+        pressButton (display, true);
+
+        for (int step = 1; step <= 10; ++step)
+            movePointer (display, x1 + (x2 - x1) * step / 10, y1 + (y2 - y1) * step / 10);
+
+        pressButton (display, false);
+        result = 0;
     }
 
     XCloseDisplay (display);
