@@ -224,6 +224,7 @@ void GenericAppComponent::createCanvas()
     newCanvas->toBack();
     canvas = newCanvas;
     canvasComponent = newCanvas;
+    applyBackgroundColourSetting();
     resized();
 
     if (layerStack != nullptr)

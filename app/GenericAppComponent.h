@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LayerControllerDelegate.h"
+#include "app/PreferencesParts.h"
 #include "app/PresetCategory.h"
 #include "canvas/PreviewRenderControl.h"
 #include "document/PictureDocument.h"
@@ -55,7 +56,8 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SegmentControllerCallback,
                             public KwWorkspaceController,
                             public juce::ComponentListener,
-                            public LayerControllerDelegate
+                            public LayerControllerDelegate,
+                            public KwPreferencesHost
 {
 public:
     /** The one controller, or null before the first and after the last one. */
@@ -180,7 +182,7 @@ public:
     virtual void loadHostImage() {}
     virtual void upgradePresetFolders() {}
     /** Opens the preferences dialog. */
-    virtual void showPreferences() {}
+    virtual void showPreferences();
     /** Runs the full-resolution render under a modal activity window and keeps its result as
         the full-resolution picture.
     */
@@ -212,7 +214,12 @@ public:
     /** The style browser rebuilds its content (deferred id 500). */
     virtual void rebuildStyleBrowser();
     /** Ends and deletes the preferences dialog (deferred id 601). */
-    virtual void closePreferencesDialog() {}
+    virtual void closePreferencesDialog();
+    /** Slides the preferences dialog up out of sight, then closes it (deferred id 601); ignored
+        while it is still moving. */
+    virtual void slidePreferencesDialogOut();
+    /** The open preferences dialog, or null. */
+    KwPreferenceComponent* getPreferencesDialog();
     /** Starts the preset-thumbnail worker (deferred id 3005). */
     virtual void startThumbnailWorker();
     /** The canvas fits the picture into the window without animation (deferred id 8200). */
@@ -277,7 +284,6 @@ public:
     // owners' declarations replace these lines).
 
     virtual void randomizeEffect() {}
-    virtual void slidePreferencesDialogOut() {}
 
     //==============================================================================
     // Preset categories and the layer-panel delegate.
@@ -340,6 +346,13 @@ public:
     bool isShuttingDown() const override { return shuttingDown; }
     juce::Component* getCanvasComponent() override { return canvasComponent; }
     juce::Component* getMainWindowComponent() override;
+    KwCanvasEyeDropper* getCanvasEyeDropper() override;
+
+    // KwPreferencesHost (the rest: setUseImageLocation, the tooltip window, refreshPresetLists)
+    juce::PropertySet& getPreferenceSettings() override;
+    void saveSettingsIfNeeded() override;
+    /** Gives the canvas the "backgroundColor.*" colour of the settings. */
+    void applyBackgroundColourSetting() override;
 
     bool getAlertFlag() const noexcept { return alertFlag; }
     /** Marks the start of the application's quit; pop-ups stop reacting to close requests. */
@@ -540,6 +553,8 @@ private:
     };
 
     PreviewHost previewHost { *this };
+    std::unique_ptr<PreferencesParts> preferencesParts;
+    PreferencesParts& getPreferencesParts();
 
     void installBuiltInPresetsAtStartup();
     void stopTimers();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GenericAppComponent.h"
+#include "app/ShareMenus.h"
 #include "widgets/KwPopoverComboBox.h"
 
 /** The controller with project handling and sharing: it defers the post-start work by 100 ms
@@ -29,12 +30,10 @@ public:
     virtual bool hasSomethingToSave() { return false; }
     /** Runs first in setTooltips. */
     virtual void beforeSetTooltips() {}
-    /** Creates the share menu controller (the sharing code supplies it). */
-    virtual void createShareController() {}
-    /** Creates the "Send To..." controller, which starts its search at once (the sharing code
-        supplies it).
-    */
-    virtual void createSendToController() {}
+    /** Creates the share menu's panel (280 x 1640 until its first showing); once. */
+    virtual void createShareController();
+    /** Creates the "Send To..." controller, which starts its search at once; once. */
+    virtual void createSendToController();
     virtual void shareMenuHook() {}
 
     /** The product's dispatcher: "savePhotoButton" opens the share and save menu (and, with
@@ -43,19 +42,31 @@ public:
     */
     void controlChanged (juce::Component* sender) override;
 
-    // Interim default; the sharing code's declaration replaces this line.
-    virtual void showSharePopup (juce::Component* button) { (void) button; }
+    /** Shows the share menu in a modal call-out box pointing at button, filling the panel when it
+        is not built: "Save" (0), "Save Project" (1, with projects), "Save Preset" (2), "Follow Us"
+        (8), "Newsletter Signup" (9), "Email Support" (10), then the "Send To..." items. Nothing
+        without a panel or while the menu is open.
+    */
+    virtual void showSharePopup (juce::Component* button);
+    /** Adds the "Send To..." section: one item per found application, ids 100 + i. */
+    virtual void addSendToItems();
+    /** Closes the menu, then carries out the choice (ShareActions; 100 to 199 send the picture). */
+    virtual void shareItemChosen (int itemId);
+    /** Empties the panel (the next showing fills it again) and dismisses the box. */
+    virtual void closeSharePopup();
+    /** Share id 3: nothing here. */
+    virtual void shareCustomAction() {}
+
+    /** The share menu's panel, box and send-to controller (tests look inside). */
+    ShareMenuParts& getShareParts();
+
+    /** The full-resolution render for "Send To...", under host's status window; null without a
+        picture or while a preview render runs.
+    */
+    KwRef<KwImageRgbaBytes> renderPictureForSending (WorkspaceHost& host);
 
 protected:
-    struct ShareRecord
-    {
-        juce::Component* shareMenuController = nullptr;
-        juce::String text;
-        void* pointer = nullptr;
-        juce::Component* sendToController = nullptr;
-    };
-
-    ShareRecord share;
+    std::unique_ptr<ShareMenuParts> shareParts;
 
     /** The open "Open Image / Open Project" or "Save Image / Save Project" choice, or null. */
     std::unique_ptr<KwPopoverComboBox> projectPopover;

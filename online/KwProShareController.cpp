@@ -142,6 +142,12 @@ void KwProShareController::clearItems()
     built = false;
 }
 
+void KwProShareController::resized()
+{
+    if (scroller != nullptr)
+        scroller->setBounds (getLocalBounds());
+}
+
 juce::Button* KwProShareController::findItemButton (int itemId) const
 {
     if (content != nullptr)

@@ -63,6 +63,8 @@ public:
     juce::Button* findItemButton (int itemId) const;
 
     void paint (juce::Graphics&) override {}
+    /** The scroller fills the panel (the menu sizes the panel after filling it). */
+    void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void parentHierarchyChanged() override;
 

@@ -146,8 +146,15 @@ bool KwProShareSendToAppController::sendImageToApp (int itemId)
         name = name.upToLastOccurrenceOf (".", false, false);
     const auto picture = owner->renderFullResolution();
 
+    if (picture == nullptr || ! picture->isValid())
+    {
+        owner->showSendToFailure ("There is no picture to send.");
+        return false;
+    }
+
     juce::String error;
-    const auto file = savePicture (picture.get(), name, error);
+    juce::File file;
+    owner->runWhileSaving ([this, &file, &error, &picture, &name] { file = savePicture (picture.get(), name, error); });
 
     if (! file.existsAsFile())
     {

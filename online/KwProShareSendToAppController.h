@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct SendToDelegate
 
     /** Shows an alert with the reason sending failed. */
     virtual void showSendToFailure (const juce::String& message) = 0;
+
+    /** Runs task (writing the picture file; it touches no component) while the interface is
+        locked under a "Saving..." status, and returns on the message thread once the task has
+        ended and the lock and status are gone. The workspace runs it on a worker; the default runs
+        it here.
+    */
+    virtual void runWhileSaving (const std::function<void()>& task) { task(); }
 };
 
 /** Hands the current picture to another installed application.
@@ -30,9 +38,10 @@ struct SendToDelegate
     A search thread, started by the constructor, lists the desktop entries that accept PNG or
     JPEG pictures; the list is handed to the message thread when complete, so the menu only ever
     sees a finished list. Sending writes the picture as a PNG file into "Quorbix" in the user's
-    pictures folder (never over an existing file) and starts the application with an argument
-    array holding that file; a folder that cannot be made or a picture that cannot be written
-    alerts and starts nothing.
+    pictures folder (never over an existing file; the writing runs through the workspace's
+    runWhileSaving) and then, back on the message thread, starts the application with an argument
+    array holding that file; no picture, a folder that cannot be made or a picture that cannot be
+    written alerts and starts nothing.
 */
 class KwProShareSendToAppController
 {

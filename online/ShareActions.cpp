@@ -35,7 +35,9 @@ juce::String buildSupportMailLink (const juce::String& supportAddress, const juc
                                    const juce::String& operatingSystemName)
 {
     const auto subject = "Request For Service : " + applicationName + "  Platform : " + operatingSystemName + " ";
-    return "mailto:" + supportAddress + "?Subject=" + juce::URL::addEscapeChars (subject, true) + "&Body= ";
+    // The body is the one space the link has always carried, escaped like the subject.
+    return "mailto:" + supportAddress + "?Subject=" + juce::URL::addEscapeChars (subject, true)
+         + "&Body=" + juce::URL::addEscapeChars (" ", true);
 }
 
 bool itemChosen (int itemId, ShareActionTarget& target, KwProShareSendToAppController* sendTo,

@@ -38,8 +38,9 @@ struct ShareActionTarget
 */
 namespace ShareActions
 {
-    /** The support mail link: "mailto:<address>?Subject=<subject>&Body= " with the subject
-        "Request For Service : <app>  Platform : <os> " escaped (URL::addEscapeChars). */
+    /** The support mail link: "mailto:<address>?Subject=<subject>&Body=%20" with the subject
+        "Request For Service : <app>  Platform : <os> " and the one-space body escaped
+        (URL::addEscapeChars). */
     juce::String buildSupportMailLink (const juce::String& supportAddress, const juce::String& applicationName,
                                        const juce::String& operatingSystemName);
 

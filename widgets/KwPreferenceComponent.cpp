@@ -26,7 +26,7 @@ KwPreferenceComponent::KwPreferenceComponent (KwPreferencesHost& preferencesHost
     : KwComponent (juce::String()), host (preferencesHost)
 {
     setSize (450, 235);
-    auto& settings = host.getSettings();
+    auto& settings = host.getPreferenceSettings();
 
     setBoundsExpression (*addOwnedChild (fill (45)), "0, 0, left + parent.width, top + parent.height");
     setBoundsExpression (*addOwnedChild (fill (65)), "4, 0, left + parent.width - 8, top + parent.height - 4");
@@ -84,7 +84,7 @@ KwPreferenceComponent::~KwPreferenceComponent()
 
 void KwPreferenceComponent::controlChanged (juce::Component* sender)
 {
-    auto& settings = host.getSettings();
+    auto& settings = host.getPreferenceSettings();
 
     if (sender == showTooltipsCheckbox)
     {
@@ -115,6 +115,7 @@ void KwPreferenceComponent::controlChanged (juce::Component* sender)
         settings.setValue ("backgroundColor.blue", (int) backgroundColour[3]);
         settings.setValue ("backgroundColor.green", (int) backgroundColour[2]);
         settings.setValue ("backgroundColor.alpha", (int) backgroundColour[0]);
+        host.applyBackgroundColourSetting();
     }
     afterChange();
 }

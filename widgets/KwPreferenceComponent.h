@@ -11,7 +11,7 @@ class KwPreferencesHost
 {
 public:
     /** The per-user settings ("useImageLocation", "showToolTips", "backgroundColor.*"). */
-    virtual juce::PropertySet& getSettings() = 0;
+    virtual juce::PropertySet& getPreferenceSettings() = 0;
 
     /** Writes the settings file now when it has unsaved changes. */
     virtual void saveSettingsIfNeeded() {}
@@ -24,6 +24,9 @@ public:
 
     /** Removes the tooltip window. */
     virtual void removeTooltipWindow() {}
+
+    /** The "backgroundColor.*" settings changed: the workspace shows the new colour. */
+    virtual void applyBackgroundColourSetting() {}
 
     /** Writes the built-in presets of every layer type again and refreshes the style browser. */
     virtual void refreshPresetLists() {}

@@ -14,11 +14,11 @@ namespace
     };
 }
 
-TEST (ShareActions, SupportMailSubjectIsEscaped)
+TEST (ShareActions, SupportMailSubjectAndBodyAreEscaped)
 {
     const auto link = ShareActions::buildSupportMailLink ("help@example.org", "Morvane & Co", "Linux");
     EXPECT_EQ (link, juce::String ("mailto:help@example.org?Subject=Request%20For%20Service%20%3A%20Morvane%20%26%20Co%20%20"
-                     "Platform%20%3A%20Linux%20&Body= "));
+                     "Platform%20%3A%20Linux%20&Body=%20"));
 }
 
 TEST (ShareActions, IdsDispatchAndOthersDoNothing)

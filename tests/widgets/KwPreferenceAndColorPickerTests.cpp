@@ -9,7 +9,7 @@ namespace
 {
     struct Host : KwPreferencesHost
     {
-        juce::PropertySet& getSettings() override { return settings; }
+        juce::PropertySet& getPreferenceSettings() override { return settings; }
         void saveSettingsIfNeeded() override { ++saves; }
         void setUseImageLocation (bool b) override { useImageLocation = b; }
         void applyTooltipSetting() override { tooltips = true; }
@@ -141,8 +141,32 @@ namespace
     };
 }
 
-// Disabled: the box's modal loop never returns when driven from a test without a window.
-TEST (KwColorPicker, DISABLED_EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
+namespace
+{
+    /** Closes the chip's box after a while, so a box that nothing else closes fails the test
+        instead of hanging it in the modal loop.
+    */
+    struct BoxWatchdog : juce::Timer
+    {
+        BoxWatchdog (KwColorPicker& p, int ms) : picker (p) { startTimer (ms); }
+        ~BoxWatchdog() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            stopTimer();
+            if (auto* box = picker.getCallOutBox())
+            {
+                ADD_FAILURE() << "the box was still open";
+                box->requestClose();
+            }
+        }
+
+        KwColorPicker& picker;
+    };
+}
+
+// The press is a posted message: what is posted after it runs inside the box's modal loop.
+TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
 {
     PickerController controller;
     KwColorPicker picker ("chip", juce::Colours::white, juce::Colours::white);
@@ -151,32 +175,52 @@ TEST (KwColorPicker, DISABLED_EyeDropperPicksInsideAndABesideClickClosesAndDelet
     ColourRecorder recorder;
     picker.callback = &recorder;
 
-    bool boxWasOpen = false, receiverWasSet = false;
+    bool boxWasOpen = false, receiverWasSet = false, stillOpenAfterInsideClick = false;
+    juce::Rectangle<int> boxBounds;
+    picker.triggerClick();
     juce::MessageManager::callAsync ([&]
     {
         boxWasOpen = picker.getCallOutBox() != nullptr && picker.getCallOutBox()->isCurrentlyModal (false);
         receiverWasSet = controller.dropper.receiver == &picker;
+        if (boxWasOpen)
+            boxBounds = picker.getCallOutBox()->getBounds();
         picker.canvasMouseUp ({ 50, 50 });         // inside: red picked, box stays
+        stillOpenAfterInsideClick = picker.getCallOutBox() != nullptr && picker.getCallOutBox()->isVisible();
     });
     juce::MessageManager::callAsync ([&] { picker.canvasMouseUp ({ 150, 50 }); });   // beside: closes
-    picker.triggerClick();
-    WidgetTest::pumpMessages (200);
+    {
+        BoxWatchdog watchdog (picker, 3000);
+        WidgetTest::pumpMessages (100);
+    }
 
     EXPECT_TRUE (boxWasOpen);
     EXPECT_TRUE (receiverWasSet);
+    EXPECT_TRUE (stillOpenAfterInsideClick);
+    EXPECT_TRUE (boxBounds.contains (boxBounds.getCentre()) && ! boxBounds.intersects (picker.getBounds()));
     EXPECT_EQ (picker.getCallOutBox(), nullptr);          // deleted when the modal loop ended
     EXPECT_EQ (controller.dropper.receiver, nullptr);
     EXPECT_EQ (picker.getSelector().getParentComponent(), nullptr);   // taken out again
     EXPECT_EQ (picker.getColour(), juce::Colour (250, 0, 0));
-    ASSERT_FALSE (recorder.colours.empty());
-    EXPECT_EQ (recorder.colours.back(), (KwArgbBytes { 255, 250, 0, 0 }));
+    EXPECT_EQ (recorder.colours, (std::vector<KwArgbBytes> { { 255, 250, 0, 0 } }));
     EXPECT_EQ (controller.window.getNumChildComponents(), 1);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 
-    // The next press opens a new box around the same selector.
-    juce::MessageManager::callAsync ([&] { if (auto* b = picker.getCallOutBox()) b->requestClose(); });
+    // The next press opens a new box around the same selector; its own close ends the loop too.
     picker.triggerClick();
-    WidgetTest::pumpMessages (100);
+    juce::MessageManager::callAsync ([&] { if (auto* b = picker.getCallOutBox()) b->requestClose(); });
+    {
+        BoxWatchdog watchdog (picker, 3000);
+        WidgetTest::pumpMessages (100);
+    }
     EXPECT_EQ (picker.getCallOutBox(), nullptr);
+    EXPECT_EQ (controller.dropper.receiver, nullptr);
+    EXPECT_EQ (recorder.colours.size(), 1u);
+
+    // A disabled chip opens nothing.
+    picker.setPickerEnabled (false);
+    picker.triggerClick();
+    WidgetTest::pumpMessages (30);
+    EXPECT_EQ (controller.window.getNumChildComponents(), 1);
 }
 
 TEST (KwColorPicker, TransparentColourPaintsACheckerboardOnlyWithAlphaShown)
