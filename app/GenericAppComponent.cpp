@@ -277,6 +277,7 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
         return false;
 
     currentDocumentFile = file.getFullPathName();
+    resetCropState();
     undoStack.clear();
 
     if (auto* effectLayer = layerStack->getEffectLayer(); effectLayer != nullptr && effectLayer != panelLayer)

@@ -12,6 +12,7 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
 #include "layers/SegmentControllerCallback.h"
+#include "panels/CropSession.h"
 #include "widgets/EaseComponentAnimatorLinkedBottomToTopComponent.h"
 #include "widgets/KwWorkspaceController.h"
 
@@ -236,6 +237,32 @@ public:
     virtual bool isStyleBrowserHidden();
 
     //==============================================================================
+    // The crop (CropApply.cpp).
+
+    /** Opens the crop panel in a modal call-out box at the crop button, on the picture as it was
+        opened (read back from the cache file), with the last applied frame. Nothing without a
+        picture, while a panel is open, or when the cache file cannot be read; a picture wider or
+        higher than the cache file can hold gets an alert instead.
+    */
+    virtual void openCropPanel();
+    /** Cuts the open panel's frame out of the picture as opened and makes it the full-size
+        picture (working picture and layers follow, as for a fresh project); nothing when no
+        panel is open or the frame holds no whole pixel. The panel's apply button renamed
+        "cropCancel" (Escape) closes the crop instead.
+    */
+    virtual void applyCrop();
+    /** Closes the crop panel without cropping (the panel and box go on the next message-loop turn). */
+    virtual void closeCropPanel();
+    /** Closes any crop panel and forgets the last applied frame (a new picture was opened). */
+    virtual void resetCropState();
+    /** The open crop panel's apply button, or null while no crop panel is open. */
+    virtual juce::Component* getCropApplyButton();
+    /** The open crop call-out box, or null. */
+    virtual juce::Component* getCropCallOutBox();
+    /** The crop box was dismissed (outside click, hiding, or after applying): closeCropPanel. */
+    virtual void cropCallOutBoxDismissed() { closeCropPanel(); }
+
+    //==============================================================================
     // Control dispatch (ControlDispatch.cpp).
 
     /** Where the toolbar buttons, arrows, check boxes, dialog buttons and the crop box report.
@@ -257,11 +284,6 @@ public:
     // owners' declarations replace these lines).
 
     virtual void randomizeEffect() {}
-    virtual void openCropPanel() {}
-    virtual juce::Component* getCropApplyButton() { return nullptr; }
-    virtual void applyCrop() {}
-    virtual juce::Component* getCropCallOutBox() { return nullptr; }
-    virtual void cropCallOutBoxDismissed() {}
 
     //==============================================================================
     // Preset categories and the layer-panel delegate.
@@ -438,6 +460,8 @@ protected:
 
     // The open document.
     PictureDocument document;
+    /** The crop panel while it is open, and the last applied frame. */
+    CropSession crop;
     juce::String currentDocumentFile;
 
     int hostKind = 0;

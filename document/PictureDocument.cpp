@@ -30,6 +30,17 @@ PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
 
 bool PictureDocument::setPicture (KwRef<KwImageRgbaBytes> picture)
 {
+    if (! replaceFullSizePicture (std::move (picture)))
+        return false;
+
+    file = juce::File();
+    properties.clear();
+    dpiX = dpiY = 72.0f;
+    return true;
+}
+
+bool PictureDocument::replaceFullSizePicture (KwRef<KwImageRgbaBytes> picture)
+{
     auto previous = std::move (fullSize);
     fullSize = std::move (picture);
 
@@ -39,9 +50,6 @@ bool PictureDocument::setPicture (KwRef<KwImageRgbaBytes> picture)
         return false;
     }
 
-    file = juce::File();
-    properties.clear();
-    dpiX = dpiY = 72.0f;
     return true;
 }
 

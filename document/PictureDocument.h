@@ -47,6 +47,13 @@ public:
     */
     bool setPicture (KwRef<KwImageRgbaBytes> picture);
 
+    /** Makes picture the full-size picture (a crop) and makes its working picture; the file, the
+        properties and the resolution stay.
+        @returns false, changing nothing, for a null or empty picture or when the working
+                 picture cannot be made
+    */
+    bool replaceFullSizePicture (KwRef<KwImageRgbaBytes> picture);
+
     /** Remakes the working picture from the full-size picture (the fresh project does this).
         @returns false, changing nothing, when there is no full-size picture or memory runs out
     */
