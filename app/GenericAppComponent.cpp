@@ -272,7 +272,17 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
         return false;
 
     currentDocumentFile = file.getFullPathName();
+
+    if (settings != nullptr)
+    {
+        settings->setValue (SettingsKeys::imagePath, file.getFullPathName());
+        settings->setValue (SettingsKeys::freshProject, true);
+        settings->setValue (SettingsKeys::freshProjectUndoCount, juce::String());
+        settings->setValue (SettingsKeys::needsToLoadImagePath, juce::String());
+    }
+
     undoStack.clear();
+    pushUndoSnapshot();
 
     if (canvas != nullptr)
     {
@@ -285,12 +295,6 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
     enableInterface();
     renderNow();
     return true;
-}
-
-bool GenericAppComponent::openProjectFile (const juce::File& file)
-{
-    (void) file;
-    return false;
 }
 
 void GenericAppComponent::quitApplication()
