@@ -258,3 +258,26 @@ TEST_F (WorkspacePresetsTest, RandomisingPushesASnapshotEachTime)
     controller->undo();
     EXPECT_EQ (effectSettingsText(), first);
 }
+
+TEST_F (WorkspacePresetsTest, TheNamingDialogsOkSavesThePreset)
+{
+    openPhoto();
+    setStrength (0.55f);
+    waitForRender();
+
+    controller->showSavePresetDialog();
+    auto* dialog = dynamic_cast<KwNamingDialog*> (findChildNamed (*controller, "PresetSaveDialog"));
+    ASSERT_NE (dialog, nullptr);
+    juce::Component::SafePointer<juce::Component> safe (dialog);
+    runLoop (600);   // slid in
+    dialog->getNameEditor()->setText ("Typed Name", false);
+    dialog->getOkButton()->triggerClick();
+    runLoop (1200);  // slid out, answered, gone
+
+    EXPECT_EQ (safe.getComponent(), nullptr);
+    EXPECT_TRUE (presetFolder().getChildFile ("Typed Name.pre").existsAsFile());
+    setStrength (0.1f);
+    waitForRender();
+    controller->applyPreset (presetFolder().getChildFile ("Typed Name.pre"));
+    EXPECT_FLOAT_EQ (strength(), 0.55f);
+}
