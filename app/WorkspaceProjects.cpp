@@ -306,11 +306,16 @@ juce::Result GenericAppComponent::writeProjectFile (const juce::File& target)
 
     writeColourHistory (state);
 
+    // The worker keeps its own reference to the full-size picture (a document swapped meanwhile
+    // only drops the document's) and its own copy of the painted picture, whose layer cache a
+    // later render may overwrite.
     const auto picture = KwRef<KwImageRgbaBytes>::share (fullSize);
-    KwRef<KwImageRgbaBytes> composed = layerStack->renderLayers (nullptr, false, false);
+    auto painted = layerStack->renderLayers (nullptr, false, false);
 
-    if (composed == nullptr && canvas != nullptr)
-        composed = KwRef<KwImageRgbaBytes>::share (canvas->getImage());
+    if (painted == nullptr && canvas != nullptr)
+        painted = KwRef<KwImageRgbaBytes>::share (canvas->getImage());
+
+    const auto composed = painted != nullptr ? painted->createCopy() : KwRef<KwImageRgbaBytes>();
 
     const double dpiX = document.getDpiX(), dpiY = document.getDpiY();
     auto result = juce::Result::fail ("The project was not written.");
