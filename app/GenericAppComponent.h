@@ -438,6 +438,8 @@ protected:
     bool finishProjectSave();
     /** Opens "NeedsToLoadImagePath" after a project save asked for it. */
     void openPendingPathAfterSave();
+    /** Puts a project's effect type and settings into the effect layer (single-effect mode). */
+    void restoreProjectEffect (const KwPropertySet& payload);
 
 private:
     /** What the preview render control asks of the workspace, answered by this controller. */

@@ -10,6 +10,7 @@
 #include "imaging/stored/ImageCacheFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/LayerSettingsText.h"
 #include "panels/ColorHistoryStore.h"
 
 namespace
@@ -157,15 +158,25 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     ImageCacheFile::getFolder().createDirectory();
     saveToCacheFile (*document.getFullSizePicture(), PictureDocument::cacheFile());
 
-    for (auto* layer : layerStack->getLayers())
-        if (layer != nullptr && layer != layerStack->getLayer (0))
-            layer->releaseEditors();
+    if (isLayeredMode())
+    {
+        for (auto* layer : layerStack->getLayers())
+            if (layer != nullptr && layer != layerStack->getLayer (0))
+                layer->releaseEditors();
 
-    layerStack->removeLayers (false, true);
-    FreshProject::start (document, *layerStack, this);
+        layerStack->removeLayers (false, true);
+        FreshProject::start (document, *layerStack, this);
 
-    if (contents.payload.size() > 0)
-        layerStack->restoreState (contents.payload, this, LayerStorageOptions(), false);
+        if (contents.payload.size() > 0)
+            layerStack->restoreState (contents.payload, this, LayerStorageOptions(), false);
+    }
+    else
+    {
+        // One effect layer: its type is switched through selectEffectType, as every other type
+        // change is, so the effect panel always belongs to the layer in the stack.
+        FreshProject::start (document, *layerStack, this);
+        restoreProjectEffect (contents.payload);
+    }
 
     if (layerStack->getEffectLayer() == nullptr)
         selectEffectType (0, false);
@@ -184,6 +195,32 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     enableInterface();
     renderNow();
     return true;
+}
+
+void GenericAppComponent::restoreProjectEffect (const KwPropertySet& payload)
+{
+    const auto className = payload.getValue ("ClassName1");
+    int typeIndex = -1;
+
+    if (auto* category = getCurrentCategory())
+        for (int i = 0; i < (int) category->prototypes.size() && typeIndex < 0; ++i)
+            if (category->prototypes[(size_t) i]->getClassName() == className)
+                typeIndex = i;
+
+    selectEffectType (juce::jmax (0, typeIndex), false);
+    auto* effectLayer = layerStack->getEffectLayer();
+
+    if (effectLayer == nullptr)
+        return;
+
+    // An unknown type, or settings that do not parse, leave the layer at its defaults.
+    KwPropertySet stored;
+
+    if (typeIndex >= 0)
+        LayerSettingsText::fromPlistText (payload.getValue ("EffectDictionary1"), stored, payload.getPictureBudget());
+
+    effectLayer->loadSettings (stored, LayerStorageOptions());
+    effectLayer->setDirty (true);
 }
 
 //==============================================================================

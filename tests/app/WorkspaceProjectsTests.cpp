@@ -250,6 +250,9 @@ TEST_F (WorkspaceProjectsTest, PicturesTooLargeForAProjectAreRefused)
 TEST_F (WorkspaceProjectsTest, TheOpenCommandAsksForAProjectFile)
 {
     open (fileA);
+    controller->effectTypeChosen (1);
+    controller->randomizeCurrentEffect();
+    const auto twoTone = effectSettingsText();
     saveProjectAs (home.getChildFile ("menu.mvd"));
     open (fileB);
     waitForRender();
@@ -262,9 +265,15 @@ TEST_F (WorkspaceProjectsTest, TheOpenCommandAsksForAProjectFile)
     EXPECT_EQ (controller->chooserRequests[1].pattern, "*mvd;");
     EXPECT_FALSE (controller->chooserRequests[1].saving);
 
+    controller->effectTypeChosen (0);
+    waitForRender();
+    ASSERT_EQ (controller->getLayerStack()->getEffectLayer()->getClassName(), "Watercolor");
+    controller->saveAnswer = WorkspaceController::SaveChangesAnswer::no;
     controller->chosenFiles.push_back (home.getChildFile ("menu.mvd"));
     controller->openProject();
     EXPECT_EQ (imagePath(), home.getChildFile ("menu.mvd").getFullPathName());
+    EXPECT_EQ (effectSettingsText(), twoTone);
+    EXPECT_EQ (controller->getLayerStack()->getNumLayers(), 2);
     EXPECT_TRUE (TestPictures::samePixels (*controller->getFullSizePicture(), *pictureA));
 }
 
