@@ -263,8 +263,7 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
     if (document.open (file) != PictureDocument::OpenStatus::opened)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open Image",
-                                                "The file \"" + file.getFileName() + "\" could not be opened.");
+        showFileAlert ("Open Image", "The file \"" + file.getFileName() + "\" could not be opened.");
         return false;
     }
 

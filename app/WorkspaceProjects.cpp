@@ -12,6 +12,7 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
 #include "panels/ColorHistoryStore.h"
+#include "widgets/KwAlertComponent.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ GenericAppComponent::SaveChangesAnswer GenericAppComponent::askToSaveChanges()
 
 void GenericAppComponent::showFileAlert (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    KwAlertComponent::show ("fileErrorAlert", title, message, nullptr);
 }
 
 //==============================================================================

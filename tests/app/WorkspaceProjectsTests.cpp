@@ -231,6 +231,15 @@ TEST_F (WorkspaceProjectsTest, DamagedProjectsLeaveTheWorkAsItWas)
     }
 
     EXPECT_FALSE (controller->openProjectFile (home.getChildFile ("missing.mvd")));
+
+    // Without a test answering it, the failure is shown in the workspace's own alert box.
+    controller->GenericAppComponent::showFileAlert ("Open Project", "damaged");
+    bool shown = false;
+
+    for (auto* child : controller->getChildren())
+        shown = shown || child->getName() == "fileErrorAlert";
+
+    EXPECT_TRUE (shown);
 }
 
 TEST_F (WorkspaceProjectsTest, PicturesTooLargeForAProjectAreRefused)
@@ -274,6 +283,23 @@ TEST_F (WorkspaceProjectsTest, TheOpenCommandAsksForAProjectFile)
     EXPECT_EQ (imagePath(), home.getChildFile ("menu.mvd").getFullPathName());
     EXPECT_EQ (effectSettingsText(), twoTone);
     EXPECT_EQ (controller->getLayerStack()->getNumLayers(), 2);
+    EXPECT_TRUE (TestPictures::samePixels (*controller->getFullSizePicture(), *pictureA));
+}
+
+TEST_F (WorkspaceProjectsTest, ADroppedProjectOpensAsAProjectOnlyWhereProjectsAreAccepted)
+{
+    open (fileA);
+    saveProjectAs (home.getChildFile ("dropped.mvd"));
+    open (fileB);
+    waitForRender();
+    const juce::StringArray drop (home.getChildFile ("dropped.mvd").getFullPathName());
+
+    controller->filesDropped (drop, 10, 10);   // this product: the picture opener, which refuses it
+    EXPECT_EQ (imagePath(), fileB.getFullPathName());
+
+    controller->dropsProjects = true;
+    controller->filesDropped (drop, 10, 10);
+    EXPECT_EQ (imagePath(), home.getChildFile ("dropped.mvd").getFullPathName());
     EXPECT_TRUE (TestPictures::samePixels (*controller->getFullSizePicture(), *pictureA));
 }
 

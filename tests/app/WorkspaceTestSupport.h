@@ -22,6 +22,9 @@ struct WorkspaceController : public MorvaneAppComponent
     bool replaceAnswer = true;
     int replaceQuestions = 0;
     juce::StringArray alerts;
+    bool dropsProjects = false;
+
+    bool acceptsDroppedProjects() override { return dropsProjects; }
 
     juce::File chooseFile (const FileChooserRequest& request) override
     {
