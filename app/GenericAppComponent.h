@@ -194,11 +194,11 @@ public:
     /** Starts the project writer's activity window (deferred id 303). */
     virtual void startProjectSaveJob();
     /** The style browser rebuilds its content (deferred id 500). */
-    virtual void rebuildStyleBrowser() {}
+    virtual void rebuildStyleBrowser();
     /** Ends and deletes the preferences dialog (deferred id 601). */
     virtual void closePreferencesDialog() {}
     /** Starts the preset-thumbnail worker (deferred id 3005). */
-    virtual void startThumbnailWorker() {}
+    virtual void startThumbnailWorker();
     /** The canvas fits the picture into the window without animation (deferred id 8200). */
     virtual void fitCanvasToWindow();
     /** Gives the canvas the keyboard focus (deferred id 9000). */
@@ -207,11 +207,11 @@ public:
     virtual void dockEffectPanelOutside();
     virtual void dockEffectPanelInside();
     /** Opens the style browser as its up-arrow button would. */
-    virtual void openStyleBrowser() {}
+    virtual void openStyleBrowser();
     /** True while the effect panel is slid out of sight beyond the right edge. */
     virtual bool isEffectPanelHidden();
     /** True while the style browser is slid out of sight below the bottom edge. */
-    virtual bool isStyleBrowserHidden() { return false; }
+    virtual bool isStyleBrowserHidden();
 
     //==============================================================================
     // Presets and projects (WorkspacePresets.cpp, WorkspaceProjects.cpp).

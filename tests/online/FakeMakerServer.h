@@ -16,10 +16,13 @@ public:
         process.start (juce::StringArray { "python3", script.getFullPathName(), portFile.getFullPathName(),
                                            getLogFile().getFullPathName() }, 0);
 
-        for (int i = 0; i < 200 && ! portFile.existsAsFile(); ++i)
+        // Python starts slowly on a loaded machine: wait up to 60 s for the port it writes.
+        for (int i = 0; i < 2400 && port <= 0 && process.isRunning(); ++i)
+        {
             juce::Thread::sleep (25);
-
-        port = portFile.loadFileAsString().getIntValue();
+            if (portFile.existsAsFile())
+                port = portFile.loadFileAsString().trim().getIntValue();
+        }
     }
 
     ~FakeMakerServer() { process.kill(); }

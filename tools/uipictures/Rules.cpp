@@ -76,8 +76,9 @@ namespace
             { "brush-reset", "brush-reset" }, { "brush-restore", "brush-restore" }, { "brush_restore", "brush-restore" },
             { "brush_orig", "brush-restore" }, { "brush-off", "brush-off" }, { "brush-on", "brush-plus" },
             { "brushcolor", "brush-colour" }, { "brush", "brush" },
-            { "reset-all", "reset-all" }, { "reset", "reset" },
+            // "preset" holds "reset": the preset tools come first.
             { "save-preset", "save-preset" }, { "delete-preset", "delete-preset" }, { "append_preset", "append-preset" },
+            { "reset-all", "reset-all" }, { "reset", "reset" },
             { "random-style", "random-style" },
             { "flip-h", "flip-h" }, { "flip-v", "flip-v" }, { "spotlight", "spotlight" },
             { "lighting_add", "bulb-plus" }, { "light_add", "bulb-plus" }, { "lighting_remove", "bulb-minus" },

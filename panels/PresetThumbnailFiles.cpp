@@ -1,0 +1,156 @@
+#include "panels/PresetThumbnailFiles.h"
+
+#include "imaging/formats/ImageFormats.h"
+#include "platform/AppFolders.h"
+
+juce::String PresetThumbnailFiles::bareName (const juce::String& name)
+{
+    auto bare = juce::File::createLegalFileName (name.removeCharacters ("/\\")).trim();
+
+    while (bare.startsWithChar ('.'))
+        bare = bare.substring (1).trimStart();
+
+    return bare;
+}
+
+juce::File PresetThumbnailFiles::getApplicationFolder (const juce::String& appName)
+{
+    const auto bare = bareName (appName);
+    return bare.isEmpty() ? juce::File() : AppFolders::getUserDataFolder().getChildFile (bare);
+}
+
+int PresetThumbnailFiles::compareNatural (const juce::String& first, const juce::String& second)
+{
+    const auto a = first.toLowerCase();
+    const auto b = second.toLowerCase();
+    auto p = a.getCharPointer();
+    auto q = b.getCharPointer();
+
+    for (;;)
+    {
+        if (p.isEmpty() || q.isEmpty())
+            return (p.isEmpty() ? 0 : 1) - (q.isEmpty() ? 0 : 1);
+
+        const auto c = *p;
+        const auto d = *q;
+        const bool cDigit = juce::CharacterFunctions::isDigit (c);
+        const bool dDigit = juce::CharacterFunctions::isDigit (d);
+
+        if (cDigit && dDigit)
+        {
+            // Values compare without leading zeros, so arbitrarily long runs never overflow.
+            auto skipZeros = [] (juce::String::CharPointerType& s) { while (*s == '0') ++s; };
+            skipZeros (p);
+            skipZeros (q);
+            auto pEnd = p, qEnd = q;
+
+            while (juce::CharacterFunctions::isDigit (*pEnd)) ++pEnd;
+            while (juce::CharacterFunctions::isDigit (*qEnd)) ++qEnd;
+
+            const auto pLength = (int) (pEnd.getAddress() - p.getAddress());
+            const auto qLength = (int) (qEnd.getAddress() - q.getAddress());
+
+            if (pLength != qLength)
+                return pLength < qLength ? -1 : 1;
+
+            for (; p != pEnd; ++p, ++q)
+                if (*p != *q)
+                    return *p < *q ? -1 : 1;
+
+            continue;
+        }
+
+        if (cDigit != dDigit)
+            return cDigit ? -1 : 1;
+
+        if (c != d)
+            return c < d ? -1 : 1;
+
+        ++p;
+        ++q;
+    }
+}
+
+void PresetThumbnailFiles::sortNatural (juce::Array<juce::File>& files)
+{
+    std::stable_sort (files.begin(), files.end(), [] (const juce::File& x, const juce::File& y)
+    {
+        return compareNatural (x.getFileName(), y.getFileName()) < 0;
+    });
+}
+
+juce::StringArray PresetThumbnailFiles::parseFavourites (const juce::String& stored)
+{
+    juce::StringArray names;
+    auto text = stored.trim();
+
+    for (int end = text.indexOfChar (';'); end >= 0; end = text.indexOfChar (';'))
+    {
+        const auto name = text.substring (0, end);
+        text = text.substring (end + 1);
+
+        if (name.isNotEmpty() && ! names.contains (name, true))
+            names.add (name);
+    }
+
+    return names;
+}
+
+juce::String PresetThumbnailFiles::formatFavourites (const juce::StringArray& favourites)
+{
+    juce::String text;
+
+    for (const auto& name : favourites)
+        text << name << ";";
+
+    return text;
+}
+
+juce::Image PresetThumbnailFiles::loadThumbnail (const juce::File& presetFile, const juce::Array<juce::File>& thumbnailFiles)
+{
+    const auto name = presetFile.getFileNameWithoutExtension();
+
+    for (const auto& thumbnail : thumbnailFiles)
+    {
+        if (thumbnail.getFileNameWithoutExtension() == name)
+        {
+            auto picture = loadImageFromFile (thumbnail);
+
+            if (picture.isValid())
+                return picture;
+
+            break;
+        }
+    }
+
+    const auto length = presetFile.getSize();
+
+    if (length < 8 || length > maxPresetFileBytes)
+        return {};
+
+    juce::FileInputStream in (presetFile);
+
+    if (! in.openedOk())
+        return {};
+
+    char tag[4] {};
+
+    if (in.read (tag, 4) != 4 || std::memcmp (tag, "VER3", 4) != 0)
+        return {};
+
+    const auto offset = (juce::int64) in.readInt();
+
+    if (! in.setPosition (juce::jlimit ((juce::int64) 0, length, offset)))
+        return {};
+
+    juce::MemoryBlock rest;
+    in.readIntoMemoryBlock (rest);
+
+    // Only a JPEG is taken from a preset container.
+    const auto* bytes = static_cast<const std::uint8_t*> (rest.getData());
+
+    if (rest.getSize() < 3 || bytes[0] != 0xff || bytes[1] != 0xd8 || bytes[2] != 0xff)
+        return {};
+
+    return loadImageFromMemory (rest.getData(), rest.getSize());
+}

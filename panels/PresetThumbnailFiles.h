@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The file rules of the preset thumbnail strip: the order of preset files, the stored
+    favourites text and where a preset's thumbnail picture comes from.
+*/
+namespace PresetThumbnailFiles
+{
+    /** A stored or configured name as one folder name: no separators, no characters a file
+        name may not hold, no leading dots or surrounding spaces; empty when nothing is left.
+    */
+    juce::String bareName (const juce::String& name);
+
+    /** The per-user folder of the application called appName (reduced to a bare name); an
+        empty File when nothing of the name is usable.
+    */
+    juce::File getApplicationFolder (const juce::String& appName);
+
+    /** Compares two file names in natural order after lower-casing both: runs of digits compare
+        by value (equal values continue after the runs), a digit sorts before any other
+        character, other characters by code, and a prefix sorts first.
+        @returns negative, 0 or positive
+    */
+    int compareNatural (const juce::String& first, const juce::String& second);
+
+    /** Sorts files by their names (with extension) with compareNatural. */
+    void sortNatural (juce::Array<juce::File>& files);
+
+    /** The favourite names of a stored "presetFavString" text: the text is trimmed, every piece
+        ending in ";" gives one name, empty pieces and names already taken (ignoring case) are
+        skipped, and text after the last ";" is ignored.
+    */
+    juce::StringArray parseFavourites (const juce::String& stored);
+
+    /** The stored text of favourites: every name followed by ";". */
+    juce::String formatFavourites (const juce::StringArray& favourites);
+
+    /** The largest preset file whose embedded thumbnail is decoded. */
+    constexpr juce::int64 maxPresetFileBytes = 64 * 1024 * 1024;
+
+    /** The picture of a preset: the first of thumbnailFiles whose name without extension equals
+        the preset's (exact comparison), else the JPEG stored behind a "VER3" header inside the
+        preset file (little-endian offset after the tag, clamped to the file).
+        @returns the picture, or a null image when neither gives one (also for a damaged file)
+    */
+    juce::Image loadThumbnail (const juce::File& presetFile, const juce::Array<juce::File>& thumbnailFiles);
+}

@@ -1,0 +1,224 @@
+#include "PresetPanelTestSupport.h"
+
+#include "layers/TwoTone.h"
+#include "layers/Watercolor.h"
+#include "panels/PresetManager.h"
+#include "panels/PresetThumbnailButton.h"
+#include "widgets/KwBoundsExpression.h"
+
+namespace
+{
+    /** A browser in an 800 x 600 workspace, as the controller sets it up, with the two effect types. */
+    struct Browser
+    {
+        explicit Browser (juce::StringArray categories = {})
+        {
+            host.categoryNames = categories;
+            host.prototypes = { &watercolor, &twoTone };
+            browser = new PresetManager();
+            controller.workspace.addAndMakeVisible (browser);
+            browser->callback = &host;
+            browser->setComponentID ("presetControlComponent");
+            setBoundsExpression (*browser, "0, parent.height, left + parent.width, top + " + juce::String (categories.size() > 1 ? 170 : 140));
+            browser->buildPanel();
+        }
+
+        ~Browser()
+        {
+            delete browser;
+            controller.workspace.removeAllChildren();
+        }
+
+        juce::StringArray shownNames() const
+        {
+            juce::StringArray names;
+            for (auto* b : browser->getImageList()->getThumbnails())
+                names.add (b->nameLabel->getText());
+            return names;
+        }
+
+        WidgetTest::FakeController controller;
+        FakePresetHost host;
+        Watercolor watercolor;
+        TwoTone twoTone;
+        PresetManager* browser = nullptr;
+    };
+}
+
+using PresetManagerPanel = PresetPanelTest;
+
+TEST_F (PresetManagerPanel, TwoEffectTilesCentredAndNoCategoryRow)
+{
+    Browser b;
+    auto* tiles = b.browser->getEffectTiles();
+    ASSERT_NE (tiles, nullptr);
+    ASSERT_EQ (tiles->getNumTiles(), 2);
+    EXPECT_EQ (tiles->getCaption (0)->getText(), "Morvane");
+    EXPECT_EQ (tiles->getCaption (1)->getText(), "Two Tone");
+    EXPECT_EQ (tiles->getTileWidth(), 107);
+    EXPECT_EQ (b.browser->getApplicationTiles(), nullptr);
+    EXPECT_FALSE (b.browser->hasApplicationRow());
+
+    // The tile row sits in the middle of the space between the hide arrow and the buttons.
+    auto* scroller = b.browser->getTileScroller();
+    const auto centre = scroller->getParentComponent()->getWidth() / 2;
+    EXPECT_EQ (scroller->getWidth(), 214);
+    EXPECT_NEAR (scroller->getX() + 107, centre, 1);
+    EXPECT_FALSE (b.browser->findButton ("leftArrowButton")->isVisible());
+    EXPECT_FALSE (b.browser->findButton ("rightArrowButton")->isVisible());
+    EXPECT_FALSE (b.browser->findButton ("randomizeEffectButton")->isVisible());
+    EXPECT_TRUE (b.browser->findButton ("addPresetButton")->isVisible());
+    ASSERT_NE (b.browser->getUpArrowButton(), nullptr);
+    EXPECT_EQ (b.browser->getUpArrowButton()->getParentComponent(), &b.controller.workspace);
+    EXPECT_EQ (b.browser->getUpArrowButton()->getBounds(), juce::Rectangle<int> (0, 567, 41, 30));
+    EXPECT_EQ (b.browser->getImageList()->getBounds(), juce::Rectangle<int> (0, 28, 800, 113));
+
+    // The row fits: a click on "Two Tone" reports at once; the selected tile does not report.
+    tiles->getTile (1)->triggerClick();
+    WidgetTest::pumpMessages (60);
+    EXPECT_EQ (b.host.chosenTypes, std::vector<int> { 1 });
+    tiles->getTile (1)->triggerClick();
+    WidgetTest::pumpMessages (60);
+    EXPECT_EQ (b.host.chosenTypes.size(), 1u);
+
+    // Disabled: tile choices are ignored, the action buttons are off.
+    b.browser->setEnabled (false);
+    EXPECT_FALSE (b.browser->findButton ("addPresetButton")->isEnabled());
+    b.browser->tileChosen (0, tiles, tiles->getTile (0));
+    EXPECT_EQ (b.host.chosenTypes.size(), 1u);
+}
+
+TEST_F (PresetManagerPanel, TwoCategoriesAddACategoryRowThatReportsItsChoice)
+{
+    Browser b ({ "Paint", "Sketch" });
+    ASSERT_TRUE (b.browser->hasApplicationRow());
+    auto* categories = b.browser->getApplicationTiles();
+    ASSERT_NE (categories, nullptr);
+    EXPECT_EQ (categories->getNumTiles(), 2);
+    EXPECT_EQ (categories->getTileWidth(), 89);
+    EXPECT_EQ (categories->getTileHeight(), 30);
+    EXPECT_EQ (categories->getCaption (0)->findColour (juce::Label::textColourId), juce::Colour (72, 72, 72));
+    EXPECT_EQ (b.browser->getImageList()->getParentComponent()->getY(), 30);   // everything else moves down
+
+    categories->getTile (1)->triggerClick();
+    WidgetTest::pumpMessages (60);
+    EXPECT_EQ (b.host.chosenCategories, std::vector<int> { 1 });
+    EXPECT_TRUE (b.host.chosenTypes.empty());
+
+    // Chosen by the controller: selected, not reported; the effect tiles are built anew.
+    auto* oldTiles = b.browser->getEffectTiles();
+    juce::Component::SafePointer<juce::Component> watch (oldTiles);
+    b.browser->selectApplication (0);
+    EXPECT_EQ (categories->getSelectedIndex(), 0);
+    EXPECT_EQ (watch, nullptr);
+    EXPECT_EQ (b.browser->getEffectTiles()->getNumTiles(), 2);
+    EXPECT_EQ (b.host.chosenCategories.size(), 1u);
+}
+
+TEST_F (PresetManagerPanel, SelectEffectByNameLoadsThatFolderWithoutTellingTheController)
+{
+    writeStyle (presetFolder ("Morvane"), "Style 01");
+    writeStyle (presetFolder ("Two Tone"), "Style 01");
+    writeStyle (presetFolder ("Two Tone"), "Style 02");
+
+    Browser b;
+    EXPECT_TRUE (b.browser->getImageList()->getThumbnails().empty());   // no type chosen yet
+
+    b.browser->selectEffectByName ("two tone");
+    EXPECT_EQ (b.browser->getEffectTiles()->getSelectedIndex(), 1);
+    EXPECT_EQ (b.shownNames(), juce::StringArray ({ "Style 01", "Style 02" }));
+    EXPECT_TRUE (b.host.chosenTypes.empty());
+
+    b.browser->selectEffectByName ("no such type");
+    EXPECT_EQ (b.browser->getEffectTiles()->getSelectedIndex(), 1);
+
+    b.browser->selectEffect (0);
+    EXPECT_EQ (b.shownNames(), juce::StringArray ("Style 01"));
+
+    // A click on a thumbnail applies only while a picture is open.
+    auto* list = b.browser->getImageList();
+    list->buttonClicked (list->getThumbnails()[0]);
+    EXPECT_EQ (b.host.applied.size(), 1);
+    b.host.pictureOpen = false;
+    list->buttonClicked (list->getThumbnails()[0]);
+    EXPECT_EQ (b.host.applied.size(), 1);
+}
+
+TEST_F (PresetManagerPanel, FoldersFollowTheEffectLayer)
+{
+    Browser b;
+    const auto root = home.get().getChildFile (".config/Morvane/EffectPresets");
+    EXPECT_EQ (b.browser->getEffectPresetsRoot(), root);
+    EXPECT_EQ (b.browser->getPresetFolder(), juce::File());   // no effect layer yet
+    b.host.effectLayer = &b.twoTone;
+    EXPECT_EQ (b.browser->getPresetFolder(), root.getChildFile ("Two Tone"));
+    b.host.effectLayer = &b.watercolor;
+    EXPECT_EQ (b.browser->getPresetFolder(), root.getChildFile ("Morvane"));
+}
+
+TEST_F (PresetManagerPanel, HideAndShowSlideOnceAndRememberTheState)
+{
+    Browser b;
+    auto& parent = b.controller.workspace;
+    EXPECT_TRUE (b.browser->isClosed());
+
+    juce::TextButton up ("upArrowButton"), down ("presetArrowDownButton"), other ("somethingElse");
+    b.browser->buttonClicked (&up);
+    b.browser->buttonClicked (&up);   // ignored while sliding
+    WidgetTest::pumpMessages (400);
+    EXPECT_EQ (b.browser->getY(), parent.getHeight() - 140);
+    EXPECT_TRUE ((bool) b.host.settings.getBoolValue ("PresetManagerOpened", false));
+
+    b.browser->buttonClicked (&down);
+    b.browser->buttonClicked (&down);
+    WidgetTest::pumpMessages (800);
+    EXPECT_EQ (b.browser->getY(), parent.getHeight());
+    EXPECT_TRUE (b.host.settings.containsKey ("PresetManagerOpened"));
+    EXPECT_EQ (b.host.settings.getValue ("PresetManagerOpened"), "");
+    EXPECT_FALSE (b.host.settings.getBoolValue ("PresetManagerOpened", true));
+    EXPECT_EQ (b.host.settingsSaves, 2);
+    EXPECT_EQ (b.browser->getUpArrowButton()->getAlpha(), 1.0f);
+
+    // Pinned below the bottom edge: it follows the parent's size.
+    parent.setSize (900, 700);
+    EXPECT_EQ (b.browser->getY(), 700);
+
+    b.browser->buttonClicked (&other);
+    b.browser->buttonClicked (b.browser->findButton ("addPresetButton"));
+    EXPECT_EQ (b.host.saveDialogs, 1);
+}
+
+TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
+{
+    for (int i = 1; i <= 12; ++i)
+        writeStyle (presetFolder ("Morvane"), "Style " + juce::String (i).paddedLeft ('0', 2), true,
+                    opaque ((std::uint8_t) (i * 20), (std::uint8_t) (200 - i * 10), 160));
+
+    Browser b;
+    b.host.settings.setValue ("presetFavString", "Style 07;");
+    delete b.browser;   // built again so that its strip reads the favourites
+    b.browser = new PresetManager();
+    b.controller.workspace.addAndMakeVisible (b.browser);
+    b.browser->callback = &b.host;
+    setBoundsExpression (*b.browser, "0, parent.height, left + parent.width, top + 140");
+    b.browser->buildPanel();
+    b.browser->selectEffect (0);
+    juce::TextButton up ("upArrowButton");
+    b.browser->buttonClicked (&up);
+    WidgetTest::pumpMessages (400);
+    auto* list = b.browser->getImageList();
+    list->buttonClicked (list->getThumbnails()[2]);
+    WidgetTest::pumpMessages (400);
+
+    const auto snapshot = b.controller.workspace.createComponentSnapshot ({ 0, 440, 800, 160 });
+    const auto file = WidgetTest::writeSnapshot (snapshot, "PresetManager.png");
+    EXPECT_TRUE (file.existsAsFile());
+    // The browser's backdrop grey fills the strip between the thumbnails.
+    EXPECT_EQ (WidgetTest::pixel (snapshot, 795, 150), juce::Colour (77, 77, 77));
+    EXPECT_EQ (b.browser->getUpArrowButton()->getAlpha(), 0.0f);
+
+    list->toggleBadges();
+    WidgetTest::pumpMessages (500);
+    WidgetTest::writeSnapshot (b.controller.workspace.createComponentSnapshot ({ 0, 440, 800, 160 }), "PresetManagerBadges.png");
+    list->toggleBadges();
+}

@@ -1,0 +1,374 @@
+#include "PresetPanelTestSupport.h"
+
+#include "panels/PresetThumbnailButton.h"
+#include "panels/PresetThumbnailFiles.h"
+#include "panels/PresetThumbnailStrip.h"
+#include "widgets/KwCallOutBox.h"
+#include "widgets/KwScroller.h"
+#include "widgets/WhiteTurquoiseBorderComponent.h"
+
+namespace
+{
+    struct StripOwner : public PresetImageListCallback
+    {
+        void presetChosen (const juce::String& path) override  { chosen.add (path); }
+        void presetDeleted (const juce::String& path) override { deleted.add (path); }
+        juce::StringArray chosen, deleted;
+    };
+
+    /** A strip 800 x 113 inside the fake controller's workspace, listing the folder "Morvane". */
+    struct Strip
+    {
+        explicit Strip (const juce::String& favourites = {})
+        {
+            if (favourites.isNotEmpty())
+                host.settings.setValue ("presetFavString", favourites);
+
+            list = std::make_unique<PresetImageList> ("Morvane", &host);
+            list->callback = &owner;
+            controller.workspace.addAndMakeVisible (*list);
+            list->setBounds (0, 487, 800, 113);
+            list->rebuildStrip();
+        }
+
+        ~Strip()
+        {
+            list.reset();
+            controller.workspace.removeAllChildren();
+        }
+
+        juce::StringArray shownNames() const
+        {
+            std::vector<std::pair<int, juce::String>> byX;
+            for (auto* b : list->getThumbnails())
+                byX.push_back ({ b->getX(), b->nameLabel->getText() });
+            std::sort (byX.begin(), byX.end());
+            juce::StringArray names;
+            for (auto& p : byX)
+                names.add (p.second);
+            return names;
+        }
+
+        /** The badge of the preset at index of the sorted files (badges are made favourites first). */
+        static juce::ImageButton* badgeFor (const juce::Array<juce::ImageButton*>& badges, int index)
+        {
+            for (auto* badge : badges)
+                if (badge->getName() == juce::String (index))
+                    return badge;
+            return nullptr;
+        }
+
+        PresetImageListButton* thumbnailNamed (const juce::String& name) const
+        {
+            for (auto* b : list->getThumbnails())
+                if (b->nameLabel->getText() == name)
+                    return b;
+            return nullptr;
+        }
+
+        WidgetTest::FakeController controller;
+        FakePresetHost host;
+        StripOwner owner;
+        std::unique_ptr<PresetImageList> list;
+    };
+}
+
+using PresetThumbnailStrip = PresetPanelTest;
+
+TEST (PresetThumbnailFiles, NaturalOrderAndFavouritesText)
+{
+    struct Order { const char* first; const char* second; };
+    for (auto c : { Order { "style 2.pre", "style 10.pre" }, Order { "Style 01.pre", "Style 02.pre" },
+                    Order { "a1.pre", "ab.pre" }, Order { "Style", "Style 1" }, Order { "B 007x", "b 7y" },
+                    Order { "x99999999999999999999998", "x99999999999999999999999" } })
+    {
+        EXPECT_LT (PresetThumbnailFiles::compareNatural (c.first, c.second), 0) << c.first;
+        EXPECT_GT (PresetThumbnailFiles::compareNatural (c.second, c.first), 0) << c.first;
+    }
+    EXPECT_EQ (PresetThumbnailFiles::compareNatural ("Style 05.pre", "style 5.PRE"), 0);
+
+    struct Favourites { const char* stored; juce::StringArray names; };
+    for (const auto& c : { Favourites { "Style 05;Style 02;", { "Style 05", "Style 02" } },
+                           Favourites { "A;B", { "A" } },
+                           Favourites { "A;;B;", { "A", "B" } },
+                           Favourites { " \t\nA;a;B;\r\n", { "A", "B" } },
+                           Favourites { "", {} } })
+        EXPECT_EQ (PresetThumbnailFiles::parseFavourites (c.stored), c.names) << c.stored;
+
+    EXPECT_EQ (PresetThumbnailFiles::formatFavourites ({ "Style 03", "My style" }), "Style 03;My style;");
+}
+
+TEST_F (PresetThumbnailStrip, ThumbnailsComeFromTheJpgElseFromInsideTheUserPreset)
+{
+    const auto folder = presetFolder ("Morvane");
+    writeStyle (folder, "Style 01", true, opaque (32, 192, 64));
+    const auto user = writeUserPreset (folder, "Mine", opaque (192, 32, 32));
+    const auto both = writeUserPreset (folder, "Both", opaque (192, 32, 32));
+    const auto blue = jpegBytes (opaque (32, 32, 192));
+    folder.getChildFile ("Both.jpg").replaceWithData (blue.getData(), blue.getSize());
+
+    const juce::Array<juce::File> jpgs { folder.getChildFile ("Style 01.jpg"), folder.getChildFile ("Both.jpg") };
+    const auto centre = [] (const juce::Image& image) { return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2); };
+
+    auto fromJpg = PresetThumbnailFiles::loadThumbnail (folder.getChildFile ("Style 01.pre"), jpgs);
+    ASSERT_TRUE (fromJpg.isValid());
+    EXPECT_GT (centre (fromJpg).getGreen(), 150);
+
+    auto embedded = PresetThumbnailFiles::loadThumbnail (user, jpgs);
+    ASSERT_TRUE (embedded.isValid());
+    EXPECT_GT (centre (embedded).getRed(), 150);
+
+    auto jpgWins = PresetThumbnailFiles::loadThumbnail (both, jpgs);
+    ASSERT_TRUE (jpgWins.isValid());
+    EXPECT_GT (centre (jpgWins).getBlue(), 150);
+
+    // Damaged containers give no picture and no crash.
+    juce::MemoryBlock good;
+    user.loadFileAsData (good);
+    struct Damage { const char* what; std::function<void (juce::MemoryBlock&)> apply; };
+    const Damage damages[] = {
+        { "offset past the end", [] (juce::MemoryBlock& b) { b[4] = (char) 0xff; b[5] = (char) 0xff; b[6] = (char) 0xff; b[7] = 0x7f; } },
+        { "negative offset", [] (juce::MemoryBlock& b) { b[7] = (char) 0x80; } },
+        { "truncated header", [] (juce::MemoryBlock& b) { b.setSize (6); } },
+        { "truncated picture", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); } },
+        { "not a container", [] (juce::MemoryBlock& b) { b[0] = 'X'; } },
+    };
+    for (const auto& d : damages)
+    {
+        auto bytes = good;
+        d.apply (bytes);
+        const auto damaged = folder.getChildFile ("Damaged.pre");
+        damaged.replaceWithData (bytes.getData(), bytes.getSize());
+        const auto picture = PresetThumbnailFiles::loadThumbnail (damaged, {});
+        if (juce::String (d.what) == "truncated picture")
+            continue;   // a truncated JPEG may still decode its top rows; it must only not crash
+        EXPECT_FALSE (picture.isValid()) << d.what;
+    }
+}
+
+TEST_F (PresetThumbnailStrip, ThirtyTwoStylesInNumericOrderWithTheirSizes)
+{
+    for (int i = 1; i <= 32; ++i)
+        writeStyle (presetFolder ("Morvane"), "Style " + juce::String (i).paddedLeft ('0', 2), i <= 2);
+
+    Strip s;
+    ASSERT_EQ (s.list->getThumbnails().size(), 32u);
+    EXPECT_EQ (s.list->getThumbSize(), 76.0f);
+    ASSERT_NE (s.list->getContent(), nullptr);
+    EXPECT_EQ (s.list->getContent()->getWidth(), 32 * 81 + 5);
+    EXPECT_EQ (s.shownNames()[0], "Style 01");
+    EXPECT_EQ (s.shownNames()[31], "Style 32");
+    EXPECT_EQ (s.list->getThumbnails()[9]->getBounds(), juce::Rectangle<int> (5 + 9 * 81, 5, 76, 76));
+    EXPECT_TRUE (s.list->getThumbnails()[0]->getNormalImage().isValid());
+    EXPECT_FALSE (s.list->getThumbnails()[5]->getNormalImage().isValid());   // no thumbnail: shown empty
+
+    // A file named style 10 comes after style 2.
+    writeStyle (presetFolder ("Two Tone"), "style 10", false);
+    writeStyle (presetFolder ("Two Tone"), "style 2", false);
+    s.list->effectFolderName = "Two Tone";
+    s.list->rebuildStrip();
+    EXPECT_EQ (s.shownNames(), juce::StringArray ({ "style 2", "style 10" }));
+
+    // A folder that does not exist gives an empty strip; a stored name cannot leave the presets folder.
+    for (auto name : { "../../..", "..", "a/../../b" })
+    {
+        s.list->effectFolderName = name;
+        const auto folder = s.list->getEffectFolder();
+        EXPECT_TRUE (folder == juce::File() || folder.isAChildOf (presetFolder ("Morvane").getParentDirectory())) << name;
+    }
+    s.list->effectFolderName = "Nothing here";
+    s.list->rebuildStrip();
+    EXPECT_TRUE (s.list->getThumbnails().empty());
+}
+
+TEST_F (PresetThumbnailStrip, FavouritesComeFirstAndAreStoredWhenToggled)
+{
+    for (int i = 1; i <= 5; ++i)
+        writeStyle (presetFolder ("Morvane"), "Style 0" + juce::String (i), false);
+
+    Strip s ("Style 05;Style 02;");
+    EXPECT_EQ (s.shownNames(), juce::StringArray ({ "Style 02", "Style 05", "Style 01", "Style 03", "Style 04" }));
+
+    // A badge click counts only while the badges are shown; the order changes once they hide.
+    auto* style04 = Strip::badgeFor (s.list->getFavouriteBadges(), 3);
+    s.list->buttonClicked (style04);
+    EXPECT_EQ (s.host.settings.getValue ("presetFavString"), "Style 05;Style 02;");
+
+    s.list->toggleBadges();
+    s.list->mouseUp (WidgetTest::mouseEventAt (*s.list, 10, 10));   // the release of the long press
+    ASSERT_TRUE (s.list->areBadgesShown());
+    s.list->mouseDown (WidgetTest::mouseEventAt (*s.list, 10, 10));
+    s.list->buttonClicked (style04);
+    s.list->mouseUp (WidgetTest::mouseEventAt (*s.list, 10, 10));   // no hiding right after a badge
+    EXPECT_TRUE (s.list->areBadgesShown());
+    EXPECT_EQ (s.host.settings.getValue ("presetFavString"), "Style 05;Style 02;Style 04;");
+    EXPECT_GT (s.host.settingsSaves, 0);
+    EXPECT_EQ (s.shownNames()[2], "Style 01");
+
+    s.list->toggleBadges();
+    s.list->timerCallback (200);
+    EXPECT_EQ (s.shownNames(), juce::StringArray ({ "Style 02", "Style 04", "Style 05", "Style 01", "Style 03" }));
+}
+
+TEST_F (PresetThumbnailStrip, LongPressShowsBadgesAndIsNoClickADragAppliesNothing)
+{
+    for (int i = 1; i <= 3; ++i)
+        writeStyle (presetFolder ("Morvane"), "Style 0" + juce::String (i), false);
+
+    Strip s;
+    auto* thumbnail = s.list->getThumbnails()[1];
+
+    // Long press: the timer fires while the button is held; its release is no click.
+    s.list->mouseDown (WidgetTest::mouseEventAt (*thumbnail, 10, 10));
+    s.list->timerCallback (100);
+    EXPECT_TRUE (s.list->areBadgesShown());
+    EXPECT_EQ (s.controller.events.back(), "begin:");
+    s.list->buttonClicked (thumbnail);
+    s.list->mouseUp (WidgetTest::mouseEventAt (*thumbnail, 10, 10));
+    EXPECT_TRUE (s.owner.chosen.isEmpty());
+    EXPECT_TRUE (s.list->areBadgesShown());
+
+    // A click on a thumbnail while the badges show hides them and applies the preset.
+    s.list->mouseDown (WidgetTest::mouseEventAt (*thumbnail, 10, 10));
+    s.list->buttonClicked (thumbnail);
+    EXPECT_FALSE (s.list->areBadgesShown());
+    EXPECT_EQ (s.owner.chosen, juce::StringArray (presetFolder ("Morvane").getChildFile ("Style 02.pre").getFullPathName()));
+    EXPECT_TRUE (s.list->getSelectionFrame()->isVisible());
+    s.list->mouseUp (WidgetTest::mouseEventAt (*thumbnail, 10, 10));
+
+    // A drag of 9 pixels applies nothing.
+    s.list->mouseDown (WidgetTest::mouseEventAt (*thumbnail, 10, 10));
+    s.list->mouseDrag (WidgetTest::mouseEventAt (*thumbnail, 19, 10));
+    s.list->buttonClicked (thumbnail);
+    s.list->mouseUp (WidgetTest::mouseEventAt (*thumbnail, 19, 10));
+    EXPECT_EQ (s.owner.chosen.size(), 1);
+
+    // Without a picture a long press does nothing.
+    s.host.pictureOpen = false;
+    s.list->mouseDown (WidgetTest::mouseEventAt (*thumbnail, 10, 10));
+    s.list->timerCallback (100);
+    EXPECT_FALSE (s.list->areBadgesShown());
+}
+
+TEST_F (PresetThumbnailStrip, DeletingRemovesFilesAndTheStoredFavouriteAndKeepsTheBadges)
+{
+    const auto folder = presetFolder ("Morvane");
+    writeStyle (folder, "Style 01");
+    writeStyle (folder, "Style 02");
+    writeUserPreset (folder, "Mine", 0xff808080);
+
+    Strip s ("Style 02;Mine;");
+    s.list->deleteState = true;
+    s.list->toggleBadges();
+    s.list->mouseUp (WidgetTest::mouseEventAt (*s.list, 1, 1));
+    ASSERT_TRUE (s.list->areBadgesShown());
+    // Delete state: delete badges only (a favourite keeps its mark, but no badge takes clicks).
+    EXPECT_EQ (Strip::badgeFor (s.list->getFavouriteBadges(), 1)->getAlpha(), 0.0f);
+    bool clicks = true, childClicks = true;
+    Strip::badgeFor (s.list->getFavouriteBadges(), 2)->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+
+    // The presets sort as Mine, Style 01, Style 02: delete Style 02 (a favourite with a thumbnail).
+    s.list->mouseDown (WidgetTest::mouseEventAt (*s.list, 1, 1));
+    s.list->buttonClicked (Strip::badgeFor (s.list->getDeleteBadges(), 2));
+    EXPECT_FALSE (folder.getChildFile ("Style 02.pre").exists());
+    EXPECT_FALSE (folder.getChildFile ("Style 02.jpg").exists());
+    EXPECT_TRUE (folder.getChildFile ("Style 01.jpg").exists());
+    EXPECT_EQ (s.host.settings.getValue ("presetFavString"), "Mine;");
+    EXPECT_EQ (s.owner.deleted.size(), 1);
+    ASSERT_EQ (s.list->getThumbnails().size(), 2u);
+    EXPECT_TRUE (s.list->areBadgesShown());
+    EXPECT_EQ (s.list->getDeleteBadges()[1]->getAlpha(), 1.0f);
+
+    // The next delete badge works at once; the last deletion ends the modal state.
+    s.list->buttonClicked (Strip::badgeFor (s.list->getDeleteBadges(), 0));
+    EXPECT_FALSE (folder.getChildFile ("Mine.pre").exists());
+    EXPECT_EQ (s.host.settings.getValue ("presetFavString"), "");
+    s.list->buttonClicked (s.list->getDeleteBadges()[0]);
+    EXPECT_TRUE (s.list->getThumbnails().empty());
+    EXPECT_FALSE (s.list->areBadgesShown());
+    EXPECT_EQ (s.controller.events.back(), "end:");
+    EXPECT_FALSE (s.list->isCurrentlyModal (false));
+
+    // Without a picture a delete badge deletes nothing.
+    writeStyle (folder, "Style 09");
+    s.list->rebuildStrip();
+    s.host.pictureOpen = false;
+    s.list->buttonClicked (s.list->getDeleteBadges()[0]);
+    EXPECT_TRUE (folder.getChildFile ("Style 09.pre").exists());
+}
+
+TEST_F (PresetThumbnailStrip, HoverCallOutsAreOwnedAndDeletedWithTheirContent)
+{
+    for (int i = 1; i <= 3; ++i)
+        writeStyle (presetFolder ("Morvane"), "Style 0" + juce::String (i));
+
+    Strip s;
+    auto* a = s.list->getThumbnails()[0];
+    auto* b = s.list->getThumbnails()[1];
+    const auto event = WidgetTest::mouseEventAt (*a, 5, 5);
+
+    a->mouseEnter (event);
+    ASSERT_NE (a->getHoverBox(), nullptr);
+    ASSERT_NE (a->getHoverContent(), nullptr);
+    EXPECT_EQ (a->getHoverContent()->getName(), "hoverOverComponent");
+    EXPECT_EQ (a->getHoverContent()->getBounds().getWidth(), 300);
+    EXPECT_EQ (a->getHoverBox()->getParentComponent(), &s.controller.workspace);
+    EXPECT_EQ (PresetImageListButton::getHoverOwner(), a);
+
+    // Moving on closes the first call-out (box and content deleted) and opens one for the next.
+    juce::Component::SafePointer<juce::Component> firstBox (a->getHoverBox());
+    b->mouseEnter (event);
+    EXPECT_EQ (firstBox, nullptr);
+    EXPECT_EQ (a->getHoverContent(), nullptr);
+    ASSERT_NE (b->getHoverBox(), nullptr);
+    EXPECT_EQ (PresetImageListButton::getHoverOwner(), b);
+
+    // The first thumbnail hovers again.
+    a->mouseEnter (event);
+    EXPECT_NE (a->getHoverBox(), nullptr);
+    EXPECT_EQ (b->getHoverBox(), nullptr);
+
+    a->mouseExit (event);
+    EXPECT_EQ (a->getHoverBox(), nullptr);
+    EXPECT_EQ (PresetImageListButton::getHoverOwner(), nullptr);
+
+    // Ten seconds later the call-out closes by itself.
+    b->mouseEnter (event);
+    b->timerCallback (1);
+    EXPECT_EQ (b->getHoverBox(), nullptr);
+
+    // Only one box at a time ever sits in the workspace; a strip deleted with a call-out open takes it along.
+    b->mouseEnter (event);
+    int boxes = 0;
+    for (auto* child : s.controller.workspace.getChildren())
+        boxes += dynamic_cast<KwCallOutBox*> (child) != nullptr ? 1 : 0;
+    EXPECT_EQ (boxes, 1);
+    s.list.reset();
+    for (auto* child : s.controller.workspace.getChildren())
+        EXPECT_EQ (dynamic_cast<KwCallOutBox*> (child), nullptr);
+    EXPECT_EQ (PresetImageListButton::getHoverOwner(), nullptr);
+}
+
+TEST_F (PresetThumbnailStrip, RenderedPreviewsReplaceThumbnailsUntilCleared)
+{
+    writeStyle (presetFolder ("Morvane"), "Style 01", true, opaque (32, 192, 64));
+    Strip s;
+    const auto path = presetFolder ("Morvane").getChildFile ("Style 01.pre").getFullPathName();
+    auto red = TestPictures::makeSolid (30, 30, opaque (255, 0, 0));
+
+    s.list->setRenderedPreview (path.toUpperCase(), *red);
+    s.list->setRenderedPreview (path, *red);
+    EXPECT_EQ (s.list->getRenderedPreviews().size(), 1u);
+    const auto shown = s.list->getThumbnails()[0]->getNormalImage();
+    EXPECT_EQ (shown.getWidth(), 30);
+    EXPECT_EQ (shown.getPixelAt (3, 3).getRed(), 255);
+
+    s.list->rebuildStrip();
+    EXPECT_EQ (s.list->getThumbnails()[0]->getNormalImage().getWidth(), 30);
+
+    s.list->clearThumbnails();
+    EXPECT_TRUE (s.list->getRenderedPreviews().empty());
+    s.list->rebuildStrip();
+    EXPECT_EQ (s.list->getThumbnails()[0]->getNormalImage().getWidth(), 40);
+}
