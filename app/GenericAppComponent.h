@@ -216,16 +216,17 @@ public:
     //==============================================================================
     // Presets and projects (WorkspacePresets.cpp, WorkspaceProjects.cpp).
 
-    /** Applies a preset file to the effect layer: at once for a small file, else 100 ms later
-        behind the "Loading Preset" overlay. Dropped while a render runs; recorded but not applied
-        before a picture is open.
+    /** Applies a preset file to the effect layer as a click in the style browser does: at once
+        for a small file, else 100 ms later behind the "Loading Preset" overlay. Dropped while a
+        render runs; recorded but not applied before a picture is open.
     */
     virtual void applyPreset (const juce::File& presetFile);
     /** The style browser's files changed: stops the thumbnail worker; id 3005 in 1000 ms. */
     virtual void presetsChanged();
     /** The style browser's thumbnails are stale: stops the thumbnail worker; id 3005 in 500 ms. */
     virtual void presetPreviewsInvalid();
-    /** The style browser chose effect type typeIndex: switch, render, push a snapshot. */
+    /** The style browser chose effect type typeIndex: switch, render, push a snapshot. This and
+        the two randomisers are dropped while a render runs, as a style click is. */
     virtual void effectTypeChosen (int typeIndex);
     /** A random effect type with random settings, rendered, with a snapshot. */
     virtual void randomizeEffect();
@@ -431,7 +432,6 @@ protected:
 
     // Presets and projects.
     juce::Component::SafePointer<juce::Component> currentNamingDialog;
-    juce::File pendingPresetFile;
     juce::String pendingProjectPath;
     bool openAfterProjectSave = false;
     /** Writes pendingProjectPath; marks the work saved only when that succeeded. */

@@ -2,20 +2,19 @@
 
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "app/StyleBrowserHooks.h"
 #include "canvas/GenericAppDocument.h"
 #include "document/PresetStore.h"
 #include "imaging/stored/XmlText.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "panels/PresetManager.h"
 #include "platform/AppFolders.h"
 #include "widgets/KwNamingDialog.h"
 
 namespace
 {
     const char* const presetSaveDialogName = "PresetSaveDialog";
-
-    /** Files of this many KiB or more are applied behind the "Loading Preset" overlay. */
-    constexpr juce::int64 largePresetKiB = 5000;
 
     /** Hands the naming dialog's answer to the controller of the moment. It holds nothing, so
         a dialog that outlives its controller finds none and its answer is dropped. */
@@ -52,53 +51,8 @@ namespace
 
 void GenericAppComponent::applyPreset (const juce::File& presetFile)
 {
-    stopTimer (302);
-    stopTimer (300);
-
-    if (isRendering())
-        return;
-
-    pendingPresetFile = presetFile;
-
-    if (getWorkingPicture() == nullptr)
-        return;
-
-    const auto sizeKiB = presetFile.getSize() / 1024;
-
-    if (! isLayeredMode() && sizeKiB < largePresetKiB)
-    {
-        applyPendingPreset();
-        return;
-    }
-
-    if (consumeRenderRequest())
-        showActivityIndicator ("Loading Preset");
-
-    startTimer (300, 100);
-}
-
-void GenericAppComponent::applyPendingPreset()
-{
-    stopTimer (300);
-    stopTimer (302);
-
-    if (isRendering() || layerStack == nullptr)
-        return;
-
-    auto* effectLayer = layerStack->getEffectLayer();
-    KwPropertySet presetSettings;
-
-    if (effectLayer == nullptr || getWorkingPicture() == nullptr || ! PresetStore::load (pendingPresetFile, presetSettings))
-    {
-        // Nothing readable: the settings stay as they are, and the overlay of a large file goes.
-        hideActivityIndicator();
-        return;
-    }
-
-    effectLayer->loadSettings (presetSettings, LayerStorageOptions());
-    effectLayer->setDirty (true);
-    pushUndoSnapshot();
-    renderNow();
+    // One way in for every caller: the style browser's own (deferred id 300 applies it).
+    StyleBrowserHooks::callbackFor().applyPreset (presetFile.getFullPathName());
 }
 
 void GenericAppComponent::presetsChanged()
@@ -115,6 +69,10 @@ void GenericAppComponent::presetPreviewsInvalid()
 
 void GenericAppComponent::effectTypeChosen (int typeIndex)
 {
+    // A type change replaces the effect layer, which a running render is still reading.
+    if (isRendering())
+        return;
+
     stopThumbnailWorker();
     selectEffectType (typeIndex, true);
     pushUndoSnapshot();
@@ -139,7 +97,7 @@ int GenericAppComponent::pickRandomEffectIndex()
 
 void GenericAppComponent::randomizeEffect()
 {
-    if (layerStack == nullptr || isLayeredMode())
+    if (layerStack == nullptr || isLayeredMode() || isRendering())
         return;
 
     selectEffectType (pickRandomEffectIndex(), false);
@@ -152,7 +110,7 @@ void GenericAppComponent::randomizeEffect()
 
 void GenericAppComponent::randomizeCurrentEffect()
 {
-    if (layerStack == nullptr)
+    if (layerStack == nullptr || isRendering())
         return;
 
     Layer* layer = nullptr;

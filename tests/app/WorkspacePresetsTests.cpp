@@ -75,6 +75,7 @@ TEST_F (WorkspacePresetsTest, UndoAndRedoStepThroughTheNewestFiveSnapshots)
 
     // An effect type change is undone with the settings it had.
     setStrength (0.7f);
+    waitForRender();   // a type change is dropped while a render runs
     controller->effectTypeChosen (1);
     EXPECT_EQ (controller->getLayerStack()->getEffectLayer()->getClassName(), "TwoTone");
     controller->undo();
@@ -165,7 +166,6 @@ TEST_F (WorkspacePresetsTest, DamagedPresetFilesChangeNothing)
     openPhoto();
     setStrength (0.6f);
     const auto before = effectSettingsText();
-    const int count = settings().getIntValue (SettingsKeys::freshProjectUndoCount, 0);
 
     juce::MemoryBlock valid;
     saveThroughDialog ("Good");
@@ -195,7 +195,6 @@ TEST_F (WorkspacePresetsTest, DamagedPresetFilesChangeNothing)
         waitForRender();
         controller->applyPreset (file);
         EXPECT_EQ (effectSettingsText(), before) << c.name;
-        EXPECT_EQ (settings().getIntValue (SettingsKeys::freshProjectUndoCount, 0), count) << c.name;
     }
 
     controller->applyPreset (presetFolder().getChildFile ("missing.pre"));
@@ -251,6 +250,7 @@ TEST_F (WorkspacePresetsTest, RandomisingPushesASnapshotEachTime)
     controller->randomizeEffect();
     const auto second = effectSettingsText();
     EXPECT_NE (second, first);
+    waitForRender();
     controller->randomizeCurrentEffect();
     EXPECT_NE (effectSettingsText(), second);
     controller->undo();

@@ -259,7 +259,9 @@ TEST_F (WorkspaceProjectsTest, PicturesTooLargeForAProjectAreRefused)
 TEST_F (WorkspaceProjectsTest, TheOpenCommandAsksForAProjectFile)
 {
     open (fileA);
+    waitForRender();
     controller->effectTypeChosen (1);
+    waitForRender();
     controller->randomizeCurrentEffect();
     const auto twoTone = effectSettingsText();
     saveProjectAs (home.getChildFile ("menu.mvd"));
