@@ -1,6 +1,7 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/pixels/Compositing.h"
 #include "layers/Watercolor.h"
 #include "support/TestPictures.h"
 #include "BenchSupport.h"
@@ -9,9 +10,10 @@
 
 #include <map>
 
-// The whole picture pipeline as a user meets it: a photo-like JPEG decoded from memory, painted
-// with Watercolor at full resolution (a fresh layer, so the paper, wash and bloom are loaded and
-// scaled as in a first render), and encoded to JPEG in memory.
+// The whole picture pipeline as a user meets it: a photo-like JPEG decoded from memory by the
+// program's own loader, painted with Watercolor at full resolution (a fresh layer, so the paper,
+// wash and bloom are loaded and scaled as in a first render), and encoded to JPEG in memory as a
+// JPEG save does it.
 namespace
 {
     const juce::MemoryBlock& photoJpeg (int width, int height)
@@ -38,8 +40,13 @@ namespace
 
         for (auto _ : state)
         {
-            const juce::Image decoded = loadImageFromMemory (jpeg.getData(), jpeg.getSize());
-            auto input = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes (decoded));
+            auto input = loadPictureFromMemory (jpeg.getData(), jpeg.getSize());
+
+            if (input == nullptr)
+            {
+                state.SkipWithError ("the decode failed");
+                break;
+            }
 
             Watercolor layer;
             layer.setRenderSeed (1);
@@ -55,10 +62,10 @@ namespace
                 break;
             }
 
-            juce::Image image;
-            toImage (*painted, image);
+            // As a JPEG save does it: flattened onto white, encoded from the rows in place.
+            compositeOntoColour (*painted, 0xffffffffu);
             juce::MemoryOutputStream encoded;
-            JPEGImageFormat().writeImageToStream (image, encoded);
+            JPEGImageFormat().writePicture (*painted, {}, encoded);
             benchmark::DoNotOptimize (encoded.getDataSize());
         }
     }

@@ -69,7 +69,21 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
     }
 
     if (kind == Kind::jpeg)
+    {
+        // Flattened onto white, every pixel is opaque: the encoder reads the rows in place.
         compositeOntoColour (picture, 0xffffffffu);
+
+        juce::NamedValueSet properties (settings.properties);
+        properties.set ("resX", (double) settings.dpiX);
+        properties.set ("resY", (double) settings.dpiY);
+
+        return AtomicFileWriter::write (target, [&] (juce::OutputStream& out)
+        {
+            JPEGImageFormat jpeg;
+            jpeg.setQuality (-1.0f);
+            return jpeg.writePicture (picture, properties, out);
+        }, "the picture could not be encoded");
+    }
 
     juce::ImagePixelData::Ptr pixelData;
     convertToImageInPlace (picture, pixelData);
@@ -88,15 +102,8 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
 
     return AtomicFileWriter::write (target, [&] (juce::OutputStream& out)
     {
-        if (kind == Kind::png)
-        {
-            PNGImageFormat png;
-            return png.writeImageToStream (image, out);
-        }
-
-        JPEGImageFormat jpeg;
-        jpeg.setQuality (-1.0f);
-        return jpeg.writeImageToStream (image, out);
+        PNGImageFormat png;
+        return png.writeImageToStream (image, out);
     }, "the picture could not be encoded");
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/pixels/ColourConversions.h"
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
@@ -15,5 +16,29 @@
     its bounds) or the picture is empty. Runs in row bands (numBands 0 = default); the bytes do
     not depend on the count.
 */
+/** The bloom pass on one pixel: the lightness change of every mask value, made once. */
+class BloomPixel
+{
+public:
+    BloomPixel (float bloomStrength, bool inverse) noexcept;
+
+    /** Brightens or darkens the (a, r, g, b) pixel at p by mask value m, in place. */
+    void apply (std::uint8_t* p, int m) const noexcept
+    {
+        int hue, saturation, lightness;
+        convertRgbToHsl (p[1], p[2], p[3], hue, saturation, lightness);
+
+        const float shifted = static_cast<float> (lightness) + change[m];
+        int r, g, b;
+        convertHslToRgb (hue, saturation, PixelColour::clampByte (static_cast<int> (shifted)), r, g, b);
+        p[1] = static_cast<std::uint8_t> (r);
+        p[2] = static_cast<std::uint8_t> (g);
+        p[3] = static_cast<std::uint8_t> (b);
+    }
+
+private:
+    float change[256];
+};
+
 void applyBloomPass (KwImageRgbaBytes& picture, const KwImageAlphaByte& mask, float bloomStrength,
                      bool inverse, int numBands = 0) noexcept;

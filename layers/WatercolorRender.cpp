@@ -8,8 +8,12 @@
 #include "imaging/pixels/Compositing.h"
 #include "imaging/pixels/ColourAdjustments.h"
 #include "imaging/pixels/ColourRangeAdjustment.h"
+#include "imaging/pixels/BlendPixels.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "layers/OctagonBrush.h"
 #include "layers/WatercolorBloom.h"
+
+#include <cstring>
 
 namespace
 {
@@ -68,80 +72,125 @@ bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation)
     return saturation <= 0.0f || applySaturationAdjustment (picture, picture, saturation * 0.75f);
 }
 
-KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
+namespace
 {
-    if (! hasSize (pictures.paper.get(), width, height))
+    /** Loads the paper, wash and bloom of a width x height render into pictures where they are
+        missing or of another size (see buildPaperOverlay).
+        @returns false when a step fails
+    */
+    bool preparePictures (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
     {
-        pictures.paper = loadPaper (s.textureStyle, width, height);
-
-        if (pictures.paper == nullptr)
-            return nullptr;
-
-        if (! hasSize (pictures.paper.get(), width, height) && ! resize (*pictures.paper, width, height, resampleAutomatic))
+        if (! hasSize (pictures.paper.get(), width, height))
         {
-            pictures.paper.reset();
-            return nullptr;
+            pictures.paper = loadPaper (s.textureStyle, width, height);
+
+            if (pictures.paper == nullptr)
+                return false;
+
+            if (! hasSize (pictures.paper.get(), width, height) && ! resize (*pictures.paper, width, height, resampleAutomatic))
+            {
+                pictures.paper.reset();
+                return false;
+            }
         }
+
+        if (! hasSize (pictures.wash.get(), width, height))
+        {
+            pictures.wash.reset();
+
+            if (s.washFile.isNotEmpty())
+            {
+                bool failed = false;
+                auto wash = loadOptional<KwImageRgbaBytes> (WatercolorSettings::washesGroup, s.washFile, loadAssetPackRgbaImage, failed);
+
+                if (failed || (wash != nullptr && ! resize (*wash, width, height, resampleAutomatic)))
+                    return false;
+
+                if (wash != nullptr)
+                {
+                    if (s.washFlippedHorizontal) wash->flip (true);
+                    if (s.washFlippedVerticle)   wash->flip (false);
+                    pictures.wash = std::move (wash);
+                }
+            }
+        }
+
+        if (! hasSize (pictures.bloom.get(), width, height))
+        {
+            pictures.bloom.reset();
+
+            if (s.bloomFile.isNotEmpty())
+            {
+                bool failed = false;
+                auto bloom = loadOptional<KwImageAlphaByte> (WatercolorSettings::bloomsGroup, s.bloomFile, loadAssetPackAlphaImage, failed);
+
+                if (failed || (bloom != nullptr && ! resize (*bloom, width, height, resampleAutomatic)))
+                    return false;
+
+                if (bloom != nullptr)
+                {
+                    if (s.bloomFlippedHorizontal) flip (*bloom, true);
+                    if (s.bloomFlippedVerticle)   flip (*bloom, false);
+                    pictures.bloom = std::move (bloom);
+                }
+            }
+        }
+
+        return true;
     }
 
-    auto overlay = pictures.paper->createCopy();
-    if (overlay == nullptr)
-        return nullptr;
-
-    if (! hasSize (pictures.wash.get(), width, height))
+    /** Makes one pixel of the paper overlay: the paper pixel multiplied by the hue-shifted,
+        tinted wash pixel (when there is a wash).
+    */
+    struct OverlayPixel
     {
-        pictures.wash.reset();
+        BlendPixels::HueShift hueShift;
+        BlendPixels::MultiplyWeights weights;
+        float washTint;
 
-        if (s.washFile.isNotEmpty())
+        explicit OverlayPixel (const WatercolorSettings& s)
+            : hueShift (s.washHueShift), washTint (1.0f - s.washStrength * 0.85f) {}
+
+        void make (std::uint8_t* out, const std::uint8_t* paper, const std::uint8_t* wash) const noexcept
         {
-            bool failed = false;
-            auto wash = loadOptional<KwImageRgbaBytes> (WatercolorSettings::washesGroup, s.washFile, loadAssetPackRgbaImage, failed);
-
-            if (failed || (wash != nullptr && ! resize (*wash, width, height, resampleAutomatic)))
-                return nullptr;
+            std::memcpy (out, paper, 4);
 
             if (wash != nullptr)
             {
-                if (s.washFlippedHorizontal) wash->flip (true);
-                if (s.washFlippedVerticle)   wash->flip (false);
-                pictures.wash = std::move (wash);
+                std::uint8_t tinted[4];
+                std::memcpy (tinted, wash, 4);
+                hueShift.apply (tinted);
+                PixelColour::store (tinted, PixelColour::blendPixelTowards (PixelColour::load (tinted), opaqueWhite, washTint));
+                BlendPixels::multiply (out, out, tinted, weights);
             }
         }
-    }
+    };
+}
 
-    if (pictures.wash != nullptr)
+KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
+{
+    if (! preparePictures (s, pictures, width, height))
+        return nullptr;
+
+    auto overlay = KwImageRgbaBytes::create (width, height);
+    if (overlay == nullptr)
+        return nullptr;
+
+    const OverlayPixel overlayPixel (s);
+    const KwImageRgbaBytes* wash = pictures.wash.get();
+
+    ParallelRows::run (height, [&] (int, int y0, int y1)
     {
-        auto tinted = pictures.wash->createCopy();
-
-        if (tinted == nullptr || ! shiftHueInto (*tinted, *tinted, s.washHueShift))
-            return nullptr;
-
-        tinted->tintTowards (opaqueWhite, 1.0f - s.washStrength * 0.85f);
-
-        if (! multiplyBlend (*overlay, *overlay, *tinted))
-            return nullptr;
-    }
-
-    if (! hasSize (pictures.bloom.get(), width, height))
-    {
-        pictures.bloom.reset();
-
-        if (s.bloomFile.isNotEmpty())
+        for (int y = y0; y < y1; ++y)
         {
-            bool failed = false;
-            auto bloom = loadOptional<KwImageAlphaByte> (WatercolorSettings::bloomsGroup, s.bloomFile, loadAssetPackAlphaImage, failed);
+            std::uint8_t* out = overlay->getRowPointer (y);
+            const std::uint8_t* paper = pictures.paper->getRowPointer (y);
+            const std::uint8_t* washRow = wash != nullptr ? wash->getRowPointer (y) : nullptr;
 
-            if (failed || (bloom != nullptr && ! resize (*bloom, width, height, resampleAutomatic)))
-                return nullptr;
-
-            if (bloom != nullptr)
-            {
-                if (s.bloomFlippedHorizontal) flip (*bloom, true);
-                if (s.bloomFlippedVerticle)   flip (*bloom, false);
-                pictures.bloom = std::move (bloom);
-            }
+            for (int x = 0; x < width; ++x)
+                overlayPixel.make (out + x * 4, paper + x * 4, washRow != nullptr ? washRow + x * 4 : nullptr);
         }
-    }
+    });
 
     return overlay;
 }
@@ -158,51 +207,74 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
         return false;
 
     const WatercolorSettings& s = job.settings;
-    output.copyPixelsFrom (input);
 
-    if (job.colourStep && ! job.colourStep (output))
-        return false;
-
+    // The colour step and the paint-area filter: the output comes back fully painted, and the
+    // colour step runs only on the input pixels the filter's work copy reads.
     KwRef<KwImageAlphaByte> wetEdges;
     {
         auto brush = createOctagonBrush();
         RenderRandom random (job.seed);
+        PaintAreaMaskParams params;
+        params.wetEdgeDetail = s.wetEdgeDetail;
+        params.wetEdgeStrength = s.wetEdgeStrength;
+        params.paintAreaSize = s.paintAreaSize;
+        params.renderScale = job.scale;
+        params.fitToWorkBox = job.fitToWorkBox;
 
-        if (! brush
-            || ! buildPaintAreaMask (output, wetEdges, *brush, s.wetEdgeDetail, s.wetEdgeStrength,
-                                     s.paintAreaSize, job.scale, 0.0f, job.fitToWorkBox, random))
+        if (! brush || ! buildPaintAreaMask (input, job.colourStep, output, wetEdges, *brush, params, random))
             return false;
     }
 
-    output.multiplyAlphaBy (input);
+    if (! preparePictures (s, job.pictures, width, height))
+        return false;
 
-    if (s.overallStrength != 1.0f)
-        output.tintTowards (opaqueWhite, (1.0f - s.overallStrength) * 0.75f);
+    // The rest runs one pixel at a time, with no full-size picture between the steps: the
+    // input's alpha, the strength tint, the paper overlay (paper x tinted wash) with its grey
+    // multiplied in, the overlay blend, the wet edges and the bloom.
+    const bool tint = s.overallStrength != 1.0f;
+    const float tintAmount = (1.0f - s.overallStrength) * 0.75f;
+    const OverlayPixel overlayPixel (s);
+    const BlendPixels::Desaturation grey { 0.25f, 0.5f, 0.25f, 1.0f };
+    const BlendPixels::MultiplyWeights weights;
+    const BlendPixels::MaskMultiplyTable wetEdgeTable (0.75f);
+    const BloomPixel bloom (s.bloomStrength, s.bloomStyle == 1);
+    const KwImageRgbaBytes& paper = *job.pictures.paper;
+    const KwImageRgbaBytes* wash = job.pictures.wash.get();
+    const KwImageAlphaByte* bloomMask = job.pictures.bloom.get();
+    const KwImageAlphaByte& edges = *wetEdges;
 
+    ParallelRows::run (height, [&] (int, int y0, int y1)
     {
-        auto overlay = buildPaperOverlay (s, job.pictures, width, height);
-
-        if (overlay == nullptr)
-            return false;
-
+        for (int y = y0; y < y1; ++y)
         {
-            auto grey = KwImageRgbaBytes::create (width, height);
+            std::uint8_t* out = output.getRowPointer (y);
+            const std::uint8_t* inRow = input.getRowPointer (y);  // may be the output itself
+            const std::uint8_t* __restrict paperRow = paper.getRowPointer (y);
+            const std::uint8_t* __restrict washRow = wash != nullptr ? wash->getRowPointer (y) : nullptr;
+            const std::uint8_t* __restrict edgeRow = edges.getRowPointer (y);
+            const std::uint8_t* __restrict bloomRow = bloomMask != nullptr ? bloomMask->getRowPointer (y) : nullptr;
 
-            if (grey == nullptr
-                || ! desaturateFrom (*grey, *overlay, 0.25f, 0.5f, 0.25f, 1.0f)
-                || ! multiplyBlend (output, output, *grey))
-                return false;
+            for (int x = 0; x < width; ++x)
+            {
+                std::uint8_t* d = out + x * 4;
+                d[0] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (inRow[x * 4]) / 255.0f * static_cast<float> (d[0])));
+
+                if (tint)
+                    PixelColour::store (d, PixelColour::blendPixelTowards (PixelColour::load (d), opaqueWhite, tintAmount));
+
+                std::uint8_t overlay[4], greyPixel[4];
+                overlayPixel.make (overlay, paperRow + x * 4, washRow != nullptr ? washRow + x * 4 : nullptr);
+                PixelColour::store (greyPixel, grey.apply (PixelColour::load (overlay)));
+
+                BlendPixels::multiply (d, d, greyPixel, weights);
+                BlendPixels::overlay (d, d, overlay);
+                BlendPixels::multiplyThroughMask (d, d, edgeRow[x], wetEdgeTable);
+
+                if (bloomRow != nullptr)
+                    bloom.apply (d, bloomRow[x]);
+            }
         }
-
-        if (! overlayBlend (output, output, *overlay)
-            || ! multiplyThroughMask (output, output, *wetEdges, 0.75f))
-            return false;
-    }
-
-    wetEdges.reset();
-
-    if (job.pictures.bloom != nullptr && height > 0)
-        applyBloomPass (output, *job.pictures.bloom, s.bloomStrength, s.bloomStyle == 1);
+    });
 
     return true;
 }

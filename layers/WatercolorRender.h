@@ -23,7 +23,8 @@ struct WatercolorRenderJob
 {
     WatercolorSettings settings;
     WatercolorPictures pictures;                                 ///< retained caches; updated by the render
-    std::function<bool (KwImageRgbaBytes&)> colourStep;          ///< the effect's colour step (false: failed), or empty
+    std::function<bool (KwImageRgbaBytes&)> colourStep;          ///< the effect's colour step (false: failed), or empty;
+                                                                 ///< it changes each pixel on its own (see buildPaintAreaMask)
     float scale = 1.0f;                                          ///< the stack's preview scale
     bool fitToWorkBox = true;                                    ///< false only for preset thumbnails
     std::uint64_t seed = 0;                                      ///< seeds the wet-edge scatter

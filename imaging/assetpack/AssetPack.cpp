@@ -421,7 +421,22 @@ juce::Image loadAssetPackImage (const juce::String& groupName, const juce::Strin
 
 KwRef<KwImageRgbaBytes> loadAssetPackRgbaImage (const juce::String& groupName, const juce::String& entryName)
 {
-    const auto picture = loadAssetPackImage (groupName, entryName);
+    juce::MemoryBlock block;
+
+    if (! readAssetPackEntryToBlock (groupName, entryName, block) || block.isEmpty())
+        return nullptr;
+
+    // A JPEG entry (the papers and washes) is opaque, so decoding it straight into our layout
+    // gives the same pixels as going through a framework picture, without the extra copy.
+    const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
+
+    if (block.getSize() > 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
+    {
+        auto decoded = loadPictureFromMemory (block.getData(), block.getSize());
+        return decoded != nullptr && decoded->isValid() ? decoded : nullptr;
+    }
+
+    const auto picture = decodeAssetPicture (block.getData(), block.getSize());
 
     if (! picture.isValid())
         return nullptr;

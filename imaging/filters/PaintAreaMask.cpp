@@ -37,6 +37,59 @@ namespace
     }
 }
 
+namespace
+{
+    /** Steps 1 to 4 of buildPaintAreaMask; resampleInto makes the work copy (step 1's resample). */
+    template <class ResampleInto>
+    bool buildMask (int pw, int ph, ResampleInto&& resampleInto, KwImageRgbaBytes& picture, KwRef<KwImageAlphaByte>& wetEdgeMask,
+                    const KwImageAlphaByte& brush, const PaintAreaMaskParams& p, RenderRandom& random)
+    {
+        const float box = p.fitToWorkBox ? workBoxSide : static_cast<float> (pw);
+
+        KwFloatRect fitted (0.0f, 0.0f, static_cast<float> (pw), static_cast<float> (ph));
+        fitted.fitAspectInto (KwFloatRect (0.0f, 0.0f, box, box));
+        const float g = static_cast<float> (static_cast<int> (fitted.right - fitted.left + 1.0f)) / static_cast<float> (pw);
+
+        // A picture of extreme aspect ratio (6000 x 3) would give a work copy 0 rows high.
+        const int w = std::max (1, static_cast<int> (static_cast<float> (pw) * g));
+        const int h = std::max (1, static_cast<int> (static_cast<float> (ph) * g));
+
+        auto work = KwImageRgbaBytes::create (w, h);
+
+        if (! work || ! resampleInto (*work))
+            return false;
+
+        flattenOntoGrey (*work);
+
+        const float c = static_cast<float> (std::max (w, h)) / box;
+        const float window = ((1.0f - p.paintAreaSize) * 10.0f + 9.0f) * c;
+
+        if (! applyPaintAreaFilter (*work, brush, window))
+            return false;
+
+        KwImageAlphaByte grey (*work);
+        auto mask = KwImageAlphaByte::create (w, h);
+
+        if (! grey.isValid() || ! mask)
+            return false;
+
+        if (! buildWetEdgeMap (grey, *mask, p.wetEdgeStrength * 0.45f + 0.1f, (1.0f - p.wetEdgeDetail) * 0.9f + 0.1f, c))
+            return false;
+
+        if ((mask->getWidth() != pw || mask->getHeight() != ph) && ! resize (*mask, pw, ph, 1))
+            return false;
+
+        if ((picture.getWidth() != pw || picture.getHeight() != ph) && ! picture.reallocate (pw, ph))
+            return false;
+
+        scatterRandomly (*mask, (1.0f - p.paintAreaSize) * p.renderScale, random);
+        resampleRect (picture, *work, wholeRect (w, h), wholeRect (pw, ph), 1);
+
+        wetEdgeMask = std::move (mask);
+        return true;
+    }
+}
+
 bool buildPaintAreaMask (KwImageRgbaBytes& picture, KwRef<KwImageAlphaByte>& wetEdgeMask, const KwImageAlphaByte& brush,
                          float wetEdgeDetail, float wetEdgeStrength, float paintAreaSize, float renderScale,
                          float /*ignored*/, bool fitToWorkBox, RenderRandom& random)
@@ -47,45 +100,33 @@ bool buildPaintAreaMask (KwImageRgbaBytes& picture, KwRef<KwImageAlphaByte>& wet
         return false;
 
     const int pw = picture.getWidth(), ph = picture.getHeight();
-    const float box = fitToWorkBox ? workBoxSide : static_cast<float> (pw);
+    auto resampleInto = [&] (KwImageRgbaBytes& work)
+    {
+        resampleRect (work, picture, wholeRect (pw, ph), wholeRect (work.getWidth(), work.getHeight()), 1);
+        return true;
+    };
 
-    KwFloatRect fitted (0.0f, 0.0f, static_cast<float> (pw), static_cast<float> (ph));
-    fitted.fitAspectInto (KwFloatRect (0.0f, 0.0f, box, box));
-    const float g = static_cast<float> (static_cast<int> (fitted.right - fitted.left + 1.0f)) / static_cast<float> (pw);
+    return buildMask (pw, ph, resampleInto, picture, wetEdgeMask, brush,
+                      { wetEdgeDetail, wetEdgeStrength, paintAreaSize, renderScale, fitToWorkBox }, random);
+}
 
-    // A picture of extreme aspect ratio (6000 x 3) would give a work copy 0 rows high.
-    const int w = std::max (1, static_cast<int> (static_cast<float> (pw) * g));
-    const int h = std::max (1, static_cast<int> (static_cast<float> (ph) * g));
+bool buildPaintAreaMask (const KwImageRgbaBytes& source, const std::function<bool (KwImageRgbaBytes&)>& colourStep,
+                         KwImageRgbaBytes& painted, KwRef<KwImageAlphaByte>& wetEdgeMask, const KwImageAlphaByte& brush,
+                         const PaintAreaMaskParams& params, RenderRandom& random)
+{
+    wetEdgeMask.reset();
 
-    auto work = KwImageRgbaBytes::create (w, h);
-
-    if (! work)
+    if (! source.isValid() || ! brush.isValid())
         return false;
 
-    resampleRect (*work, picture, wholeRect (pw, ph), wholeRect (w, h), 1);
-    flattenOntoGrey (*work);
+    auto resampleInto = [&] (KwImageRgbaBytes& work)
+    {
+        if (colourStep)
+            return resampleAfterPixelStep (work, source, colourStep);
 
-    const float c = static_cast<float> (std::max (w, h)) / box;
-    const float window = ((1.0f - paintAreaSize) * 10.0f + 9.0f) * c;
+        resampleRect (work, source, source.getFullRect(), work.getFullRect(), 1);
+        return true;
+    };
 
-    if (! applyPaintAreaFilter (*work, brush, window))
-        return false;
-
-    KwImageAlphaByte grey (*work);
-    auto mask = KwImageAlphaByte::create (w, h);
-
-    if (! grey.isValid() || ! mask)
-        return false;
-
-    if (! buildWetEdgeMap (grey, *mask, wetEdgeStrength * 0.45f + 0.1f, (1.0f - wetEdgeDetail) * 0.9f + 0.1f, c))
-        return false;
-
-    if ((mask->getWidth() != pw || mask->getHeight() != ph) && ! resize (*mask, pw, ph, 1))
-        return false;
-
-    scatterRandomly (*mask, (1.0f - paintAreaSize) * renderScale, random);
-    resampleRect (picture, *work, wholeRect (w, h), wholeRect (pw, ph), 1);
-
-    wetEdgeMask = std::move (mask);
-    return true;
+    return buildMask (source.getWidth(), source.getHeight(), resampleInto, painted, wetEdgeMask, brush, params, random);
 }

@@ -4,6 +4,8 @@
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/RenderRandom.h"
 
+#include <functional>
+
 /** Paints a picture with the paint-area filter and makes its wet-edge mask.
 
     The work happens on a work copy whose longer side is about 1501 pixels (when fitToWorkBox is
@@ -36,3 +38,28 @@
 bool buildPaintAreaMask (KwImageRgbaBytes& picture, KwRef<KwImageAlphaByte>& wetEdgeMask, const KwImageAlphaByte& brush,
                          float wetEdgeDetail, float wetEdgeStrength, float paintAreaSize, float renderScale,
                          float ignored, bool fitToWorkBox, RenderRandom& random);
+
+/** The settings of a paint-area mask (see buildPaintAreaMask). */
+struct PaintAreaMaskParams
+{
+    float wetEdgeDetail = 0.0f;     ///< 0 .. 1
+    float wetEdgeStrength = 0.0f;   ///< 0 .. 1
+    float paintAreaSize = 0.0f;     ///< 0 .. 1 (1 gives the smallest paint areas)
+    float renderScale = 1.0f;       ///< the render's scale
+    bool fitToWorkBox = true;       ///< true for every preview and full-size render
+};
+
+/** buildPaintAreaMask on a copy of source changed by colourStep, with the painted result written
+    into painted (resized to the source's size when it differs) and the source left as it is.
+
+    The bytes are those of copying source into painted, running colourStep on it and calling
+    buildPaintAreaMask, without the full-size copy: colourStep must change each pixel on its own
+    (a colour change, never reading neighbours), and it runs only on the source pixels that step 1
+    reads. An empty colourStep changes nothing.
+
+    @returns false, with no mask, when a picture or the brush is empty, memory runs out or the
+             colour step fails; painted is then undefined
+*/
+bool buildPaintAreaMask (const KwImageRgbaBytes& source, const std::function<bool (KwImageRgbaBytes&)>& colourStep,
+                         KwImageRgbaBytes& painted, KwRef<KwImageAlphaByte>& wetEdgeMask, const KwImageAlphaByte& brush,
+                         const PaintAreaMaskParams& params, RenderRandom& random);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using PixelColour::clampByteFromFloat;
@@ -135,25 +136,46 @@ namespace
         lerpByte, written so that the compiler can run it on several bytes at once (the value lies
         in 0..255.0001, so truncating then clamping equals clampByteFromFloat).
     */
+    inline void mixByte (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
+                         std::uint8_t* __restrict out, int j, float f, float keep) noexcept
+    {
+        int v = static_cast<int> (static_cast<float> (lower[j]) * f + static_cast<float> (upper[j]) * keep);
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        out[j] = static_cast<std::uint8_t> (v);
+    }
+
     void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
                   std::uint8_t* __restrict out, int count, float f, float keep) noexcept
     {
-        for (int j = 0; j < count; ++j)
-        {
-            int v = static_cast<int> (static_cast<float> (lower[j]) * f + static_cast<float> (upper[j]) * keep);
-            v = v < 0 ? 0 : (v > 255 ? 255 : v);
-            out[j] = static_cast<std::uint8_t> (v);
-        }
+        // Blocks of a fixed 16 bytes, which the compiler vectorises at -O2, then the rest.
+        int j = 0;
+
+        for (; j + 16 <= count; j += 16)
+            for (int k = 0; k < 16; ++k)
+                mixByte (upper, lower, out, j + k, f, keep);
+
+        for (; j < count; ++j)
+            mixByte (upper, lower, out, j, f, keep);
     }
 
-    void rgbaBilinear (const RgbaJob& job)
+    /** The bilinear taps of every destination column of the job. */
+    std::vector<LinearTap> columnTaps (const RgbaJob& job, int sourceWidth)
     {
-        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
-        const int n = job.cols.count();
-        std::vector<LinearTap> taps (static_cast<std::size_t> (n));
+        std::vector<LinearTap> taps (static_cast<std::size_t> (job.cols.count()));
 
-        for (int i = 0; i < n; ++i)
-            taps[static_cast<std::size_t> (i)] = linearTap (job.sourceX (job.cols.first + i), srcW);
+        for (int i = 0; i < job.cols.count(); ++i)
+            taps[static_cast<std::size_t> (i)] = linearTap (job.sourceX (job.cols.first + i), sourceWidth);
+
+        return taps;
+    }
+
+    /** The bilinear resample of the job with the column taps given. The rows are tapped as in a
+        source srcH rows high; when rowOf is given, the job's source holds only some of those
+        rows (row i being rowOf[i] of the job's source) and the taps point into its columns.
+    */
+    void rgbaBilinear (const RgbaJob& job, int srcH, const std::vector<LinearTap>& taps, const int* rowOf)
+    {
+        const int n = job.cols.count();
 
         ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
@@ -165,7 +187,7 @@ namespace
 
             auto mixRow = [&] (int slot, int sourceRow)
             {
-                const std::uint8_t* __restrict s = job.src.getRowPointer (sourceRow);
+                const std::uint8_t* __restrict s = job.src.getRowPointer (rowOf != nullptr ? rowOf[sourceRow] : sourceRow);
                 std::uint8_t* __restrict out = mixed[slot].data();
                 const LinearTap* __restrict tx = taps.data();
 
@@ -325,7 +347,7 @@ void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
         case ResampleType::nearest:          rgbaNearest (job); break;
         case ResampleType::bilinear:
         case ResampleType::bicubicForMasks:
-        case ResampleType::bilinearRgbaOnly: rgbaBilinear (job); break;
+        case ResampleType::bilinearRgbaOnly: rgbaBilinear (job, job.src.getHeight(), columnTaps (job, job.src.getWidth()), nullptr); break;
         case ResampleType::areaAverage:      rgbaArea (job); break;
         default:                             break;
     }
@@ -374,5 +396,96 @@ bool scaleToFill (KwImageRgbaBytes& self, const KwFloatRect& target)
     resampleRect (fresh, self, self.getFullRect(), cover, ResampleType::bilinear);
 
     self.swapPixels (fresh);
+    return true;
+}
+
+bool resampleAfterPixelStep (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
+                             const std::function<bool (KwImageRgbaBytes&)>& pixelStep)
+{
+    if (! self.isValid() || ! source.isValid())
+        return false;
+
+    const KwFloatRect sourceRect = source.getFullRect(), destRect = self.getFullRect();
+    const int srcW = source.getWidth(), srcH = source.getHeight();
+
+    if (self.getWidth() == srcW && self.getHeight() == srcH)
+    {
+        // Equal sizes copy every pixel: the step runs on the whole copy.
+        auto copy = source.createCopy();
+
+        if (copy == nullptr || ! pixelStep (*copy))
+            return false;
+
+        copyRectFrom (self, *copy, sourceRect, 0.0f, 0.0f);
+        return true;
+    }
+
+    const RgbaJob full { source, self,
+                         destinationRange (destRect.left, destRect.right, self.getWidth()),
+                         destinationRange (destRect.top, destRect.bottom, self.getHeight()),
+                         0.0f, 0.0f, 0.0f, 0.0f,
+                         static_cast<float> (srcW) / static_cast<float> (self.getWidth()),
+                         static_cast<float> (srcH) / static_cast<float> (self.getHeight()) };
+
+    // The source rows and columns the taps read, in order, and where each lands in the
+    // compact copy.
+    std::vector<LinearTap> taps = columnTaps (full, srcW);
+    std::vector<int> compactColumn (static_cast<std::size_t> (srcW), -1), compactRow (static_cast<std::size_t> (srcH), -1);
+
+    for (const auto& t : taps)
+        compactColumn[static_cast<std::size_t> (t.i0)] = compactColumn[static_cast<std::size_t> (t.i1)] = 0;
+
+    for (int r = 0; r < full.rows.count(); ++r)
+    {
+        const LinearTap t = linearTap (full.sourceY (full.rows.first + r), srcH);
+        compactRow[static_cast<std::size_t> (t.i0)] = compactRow[static_cast<std::size_t> (t.i1)] = 0;
+    }
+
+    std::vector<int> columns, rows;
+
+    for (int x = 0; x < srcW; ++x)
+        if (compactColumn[static_cast<std::size_t> (x)] == 0)
+        {
+            compactColumn[static_cast<std::size_t> (x)] = static_cast<int> (columns.size());
+            columns.push_back (x);
+        }
+
+    for (int y = 0; y < srcH; ++y)
+        if (compactRow[static_cast<std::size_t> (y)] == 0)
+        {
+            compactRow[static_cast<std::size_t> (y)] = static_cast<int> (rows.size());
+            rows.push_back (y);
+        }
+
+    auto compact = KwImageRgbaBytes::create (static_cast<int> (columns.size()), static_cast<int> (rows.size()));
+
+    if (compact == nullptr)
+        return false;
+
+    const int compactWidth = compact->getWidth();
+
+    ParallelRows::run (compact->getHeight(), [&] (int, int r0, int r1)
+    {
+        for (int r = r0; r < r1; ++r)
+        {
+            const std::uint32_t* __restrict in = reinterpret_cast<const std::uint32_t*> (source.getRowPointer (rows[static_cast<std::size_t> (r)]));
+            std::uint32_t* __restrict out = reinterpret_cast<std::uint32_t*> (compact->getRowPointer (r));
+
+            for (int i = 0; i < compactWidth; ++i)
+                out[i] = in[columns[static_cast<std::size_t> (i)]];
+        }
+    }, bandsFor (compact->getHeight(), compactWidth));
+
+    if (! pixelStep (*compact))
+        return false;
+
+    for (auto& t : taps)
+    {
+        t.i0 = compactColumn[static_cast<std::size_t> (t.i0)];
+        t.i1 = compactColumn[static_cast<std::size_t> (t.i1)];
+    }
+
+    const RgbaJob job { *compact, self, full.cols, full.rows, 0.0f, 0.0f, 0.0f, 0.0f, full.kx, full.ky };
+    rgbaBilinear (job, srcH, taps, compactRow.data());
     return true;
 }

@@ -5,6 +5,7 @@
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <cstdint>
+#include <functional>
 
 /** The resampling type shared by the resamplers: a plain int.
 
@@ -55,6 +56,17 @@ void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
 */
 void resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
                    const KwFloatRect& sourceRect, const KwFloatRect& destRect, int type);
+
+/** Resamples the whole source bilinearly into the whole of self (resampleRect with type 1 and
+    both full rectangles) as if pixelStep had changed the source first, leaving the source as it
+    is. pixelStep must change each pixel on its own, never reading its neighbours (a colour
+    change); it runs on a compact copy of just the source pixels the resample reads, so a
+    reduction pays for a fraction of the pixels.
+    @returns false when a picture is empty, memory runs out or pixelStep fails (self is then
+             undefined)
+*/
+bool resampleAfterPixelStep (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
+                             const std::function<bool (KwImageRgbaBytes&)>& pixelStep);
 
 /** Replaces self's pixels by a width x height resample of the whole picture; the object (its count
     and identity) stays the same. Type 4 becomes 3 when the picture gets narrower, else 1; type 50

@@ -3,9 +3,12 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelLimits.h"
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -40,9 +43,9 @@ namespace
         }
     }
 
-    void premultiplyRows (const std::uint8_t* src, std::uint8_t* dest, int width, int height)
+    void premultiplyBand (const std::uint8_t* src, std::uint8_t* dest, int width, int y0, int y1) noexcept
     {
-        for (int y = 0; y < height; ++y)
+        for (int y = y0; y < y1; ++y)
         {
             const std::size_t rowOffset = (std::size_t) y * (std::size_t) width * 4;
             const std::uint8_t* s = src + rowOffset;
@@ -58,6 +61,15 @@ namespace
                 d[3] = a;
             }
         }
+    }
+
+    void premultiplyRows (const std::uint8_t* src, std::uint8_t* dest, int width, int height)
+    {
+        // Bands also share out the first touches of a fresh destination's pages.
+        ParallelRows::run (height, [=] (int, int y0, int y1)
+        {
+            premultiplyBand (src, dest, width, y0, y1);
+        }, height >= 64 ? 0 : 1);
     }
 }
 
@@ -98,10 +110,19 @@ ImageRGBAPixelData::ImageRGBAPixelData (const KwImageRgbaBytes& sourceToUse)
     : RgbaPixelDataBase (sourceToUse.getWidth(), sourceToUse.getHeight()),
       source (sourceToUse)
 {
-    copy.calloc ((std::size_t) juce::jmax (1, height) * (std::size_t) lineStride);
+    const auto bytes = (std::size_t) juce::jmax (1, height) * (std::size_t) lineStride;
+    copy = std::unique_ptr<std::uint8_t, PixelBufferDeleter> (PixelLimits::allocateZeroedBytes (bytes), PixelBufferDeleter { bytes });
+
+    if (copy == nullptr)
+        throw std::bad_alloc();
 
     if (source.isValid())
-        premultiplyRows (source.getPixels(), copy, width, height);
+        premultiplyRows (source.getPixels(), copy.get(), width, height);
+}
+
+void PixelBufferDeleter::operator() (std::uint8_t* buffer) const noexcept
+{
+    PixelLimits::freeBuffer (buffer, bytes);
 }
 
 juce::ImagePixelData::Ptr ImageRGBAPixelData::clone()
@@ -133,28 +154,31 @@ KwImageRgbaBytes::KwImageRgbaBytes (const juce::Image& image)
     if (format != juce::Image::RGB && format != juce::Image::SingleChannel && format != juce::Image::ARGB)
         return;
 
-    for (int y = 0; y < height; ++y)
+    ParallelRows::run (height, [&] (int, int y0, int y1)
     {
-        const std::uint8_t* __restrict s = bitmap.getLinePointer (y);
-        std::uint8_t* __restrict d = getRowPointer (y);
+        for (int y = y0; y < y1; ++y)
+        {
+            const std::uint8_t* __restrict s = bitmap.getLinePointer (y);
+            std::uint8_t* __restrict d = getRowPointer (y);
 
-        if (format == juce::Image::RGB && bitmap.pixelStride == 3)
-        {
-            PixelRows::frameworkRgbToStraight (s, d, width);
-        }
-        else if (format == juce::Image::ARGB && bitmap.pixelStride == 4)
-        {
-            PixelRows::frameworkArgbToStraight (s, d, width);
-        }
-        else
-        {
-            for (int x = 0; x < width; ++x, s += bitmap.pixelStride, d += 4)
+            if (format == juce::Image::RGB && bitmap.pixelStride == 3)
             {
-                d[0] = 255;
-                d[1] = d[2] = d[3] = format == juce::Image::SingleChannel ? *s : 0;
+                PixelRows::frameworkRgbToStraight (s, d, width);
+            }
+            else if (format == juce::Image::ARGB && bitmap.pixelStride == 4)
+            {
+                PixelRows::frameworkArgbToStraight (s, d, width);
+            }
+            else
+            {
+                for (int x = 0; x < width; ++x, s += bitmap.pixelStride, d += 4)
+                {
+                    d[0] = 255;
+                    d[1] = d[2] = d[3] = format == juce::Image::SingleChannel ? *s : 0;
+                }
             }
         }
-    }
+    }, height >= 64 ? 0 : 1);
 }
 
 //==============================================================================

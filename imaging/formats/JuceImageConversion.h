@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstddef>
+#include <memory>
 
 /** Crossings between our pictures and framework pictures.
 
@@ -37,6 +38,13 @@ protected:
     const int lineStride;
 };
 
+/** Frees a buffer that PixelLimits allocated, of the given size. */
+struct PixelBufferDeleter
+{
+    std::size_t bytes = 0;
+    void operator() (std::uint8_t* buffer) const noexcept;
+};
+
 /** Framework pixel data holding a premultiplied copy of a KwImageRgbaBytes.
 
     The copy is max(1, height) x width x 4 bytes, each pixel (a, r, g, b) stored as the bytes
@@ -57,9 +65,9 @@ public:
 
 private:
     const KwImageRgbaBytes& source;
-    juce::HeapBlock<std::uint8_t> copy;
+    std::unique_ptr<std::uint8_t, PixelBufferDeleter> copy;
 
-    std::uint8_t* getPixelMemory() noexcept override { return copy; }
+    std::uint8_t* getPixelMemory() noexcept override { return copy.get(); }
 };
 
 /** Framework pixel data over a KwImageRgbaBytes's own buffer, with no copy.

@@ -1,6 +1,6 @@
 #include "imaging/pixels/ColourAdjustments.h"
 
-#include "imaging/pixels/ColourConversions.h"
+#include "imaging/pixels/BlendPixels.h"
 #include "imaging/pixels/ParallelRows.h"
 #include "imaging/pixels/PixelColour.h"
 
@@ -25,6 +25,7 @@ bool desaturateFrom (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
         return false;
 
     const int width = self.getWidth();
+    const BlendPixels::Desaturation desaturation { redWeight, greenWeight, blueWeight, amount };
 
     ParallelRows::run (self.getHeight(), [&] (int, int y0, int y1)
     {
@@ -35,15 +36,7 @@ bool desaturateFrom (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
             std::uint8_t* dst = self.getRowPointer (y);
 
             for (int x = 0; x < width; ++x)
-            {
-                const std::uint32_t s = PixelColour::load (src + x * 4);
-                const int grey = PixelColour::clampByteFromFloat (static_cast<float> (PixelColour::red (s)) * redWeight
-                                                                + static_cast<float> (PixelColour::green (s)) * greenWeight
-                                                                + static_cast<float> (PixelColour::blue (s)) * blueWeight);
-                const std::uint32_t greyPixel = PixelColour::pack (PixelColour::alpha (s), grey, grey, grey);
-
-                PixelColour::store (dst + x * 4, PixelColour::blendPixelTowards (s, greyPixel, amount));
-            }
+                PixelColour::store (dst + x * 4, desaturation.apply (PixelColour::load (src + x * 4)));
         }
     }, bandsFor (self.getHeight()));
 
@@ -55,20 +48,8 @@ bool shiftHueInto (KwImageRgbaBytes& self, KwImageRgbaBytes& destination, float 
     if (! self.isValid() || ! destination.isValid() || ! sameSize (self, destination))
         return false;
 
-    // The hue step depends only on the hue byte. The shift is limited so that the int
-    // conversion stays defined for wild stored values; real shifts are a few hundred at most.
-    float shift = amount * 100.0f;
-
-    if (! (shift == shift))
-        shift = 0.0f;
-
-    shift = std::min (1.0e6f, std::max (-1.0e6f, shift));
-
-    std::uint8_t shifted[256];
-
-    for (int h = 0; h < 256; ++h)
-        shifted[h] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (h) + shift) & 255);
-
+    // The hue step depends only on the hue byte.
+    const BlendPixels::HueShift hueShift (amount);
     const int width = self.getWidth();
 
     ParallelRows::run (self.getHeight(), [&] (int, int y0, int y1)
@@ -81,9 +62,7 @@ bool shiftHueInto (KwImageRgbaBytes& self, KwImageRgbaBytes& destination, float 
             for (int x = 0; x < width; ++x)
             {
                 std::uint8_t* p = src + x * 4;
-                pixelToHsl255 (p[1], p[2], p[3]);
-                p[1] = shifted[p[1]];
-                pixelFromHsl255 (p[1], p[2], p[3]);
+                hueShift.apply (p);
 
                 if (dst != src)
                     PixelColour::store (dst + x * 4, PixelColour::load (p));

@@ -1,5 +1,6 @@
 #include "imaging/pixels/Compositing.h"
 
+#include "imaging/pixels/BlendPixels.h"
 #include "imaging/pixels/ParallelRows.h"
 #include "imaging/pixels/PixelColour.h"
 
@@ -36,8 +37,6 @@ namespace
     {
         return a.getWidth() >= width && a.getHeight() >= height;
     }
-
-    int clampFloatToByte (float v) noexcept { return PixelColour::clampByteFromFloat (v); }
 }
 
 //==============================================================================
@@ -160,17 +159,7 @@ bool multiplyThroughMask (KwImageRgbaBytes& self, const KwImageRgbaBytes& source
         return false;
 
     // f = 1 - t / 255 x strength depends only on t: one table per call, same floats as per pixel.
-    float mixBack[256], mixOn[256];
-    bool mixes[256];
-
-    for (int t = 0; t < 256; ++t)
-    {
-        const float f = 1.0f - static_cast<float> (t) / 255.0f * strength;
-        mixBack[t] = f;
-        mixOn[t] = 1.0f - f;
-        mixes[t] = strength != 1.0f || t < 255;
-    }
-
+    const BlendPixels::MaskMultiplyTable table (strength);
     const int width = self.getWidth();
 
     ParallelRows::run (self.getHeight(), [&] (int, int y0, int y1)
@@ -182,33 +171,7 @@ bool multiplyThroughMask (KwImageRgbaBytes& self, const KwImageRgbaBytes& source
             const std::uint8_t* __restrict m = mask.getRowPointer (y);
 
             for (int x = 0; x < width; ++x)
-            {
-                const int mv = m[x];
-
-                if (mv == 0)
-                    continue;
-
-                std::uint8_t* d = dst + x * 4;
-                const std::uint8_t* s = src + x * 4;
-                const int sa = s[0];
-                const int o[4] = { d[0], d[1], d[2], d[3] };
-                const int mul[4] = { o[0], div255 (s[1] * o[1]), div255 (s[2] * o[2]), div255 (s[3] * o[3]) };
-                const int t = div255 (mv * sa);
-
-                if (mixes[t])
-                {
-                    const float f = mixBack[t], g = mixOn[t];
-
-                    for (int i = 0; i < 4; ++i)
-                        d[i] = static_cast<std::uint8_t> (clampFloatToByte (static_cast<float> (mul[i]) * g + static_cast<float> (o[i]) * f));
-                }
-                else
-                {
-                    d[1] = static_cast<std::uint8_t> (mul[1]);
-                    d[2] = static_cast<std::uint8_t> (mul[2]);
-                    d[3] = static_cast<std::uint8_t> (mul[3]);
-                }
-            }
+                BlendPixels::multiplyThroughMask (dst + x * 4, src + x * 4, m[x], table);
         }
     }, bandsFor (self.getHeight()));
 
@@ -226,14 +189,7 @@ bool multiplyBlend (KwImageRgbaBytes& self, const KwImageRgbaBytes& bottom, cons
     if (! atLeast (self, width, height) || ! atLeast (top, width, height))
         return false;
 
-    // w = top alpha / 255 and 1 - w, per alpha value.
-    float onWeight[256], keepWeight[256];
-
-    for (int a = 0; a < 256; ++a)
-    {
-        onWeight[a] = static_cast<float> (a) / 255.0f;
-        keepWeight[a] = 1.0f - onWeight[a];
-    }
+    const BlendPixels::MultiplyWeights weights;
 
     ParallelRows::run (height, [&] (int, int y0, int y1)
     {
@@ -244,18 +200,7 @@ bool multiplyBlend (KwImageRgbaBytes& self, const KwImageRgbaBytes& bottom, cons
             const std::uint8_t* tp = top.getRowPointer (y);
 
             for (int x = 0; x < width; ++x)
-            {
-                std::uint8_t* d = dst + x * 4;
-                const std::uint8_t* b = bot + x * 4;
-                const std::uint8_t* t = tp + x * 4;
-                const int ta = t[0];
-                const int m[4] = { b[0], (t[1] * b[1]) >> 8, (t[2] * b[2]) >> 8, (t[3] * b[3]) >> 8 };
-                const float w = onWeight[ta], keep = keepWeight[ta];
-                const int old[4] = { d[0], d[1], d[2], d[3] };
-
-                for (int i = 0; i < 4; ++i)
-                    d[i] = static_cast<std::uint8_t> (clampFloatToByte (static_cast<float> (old[i]) * keep + static_cast<float> (m[i]) * w));
-            }
+                BlendPixels::multiply (dst + x * 4, bot + x * 4, tp + x * 4, weights);
         }
     }, bandsFor (height));
 
@@ -265,12 +210,6 @@ bool multiplyBlend (KwImageRgbaBytes& self, const KwImageRgbaBytes& bottom, cons
 //==============================================================================
 namespace
 {
-    inline int overlayChannel (int t, int b) noexcept
-    {
-        const int v = b < 128 ? (2 * t * b) / 255 : 255 - (2 * (255 - t) * (255 - b)) / 255;
-        return PixelColour::clampByte (v);
-    }
-
     /** Nearest-pixel index int(float(to) / float(from) x i), kept inside 0..to - 1 (the float
         product can round up to `to` on very long sides).
     */
@@ -333,16 +272,7 @@ bool overlayBlend (KwImageRgbaBytes& self, const KwImageRgbaBytes& bottom, const
             const int* __restrict column = topColumn.data();
 
             for (int x = 0; x < width; ++x)
-            {
-                const std::uint8_t* b = bot + x * 4;
-                const std::uint8_t* t = tp + column[x] * 4;
-                // ta x ba / 255 in float truncates to the same value as this integer division.
-                const int alpha = (t[0] * b[0]) / 255;
-                const std::uint32_t overlay = PixelColour::pack (alpha, overlayChannel (t[1], b[1]),
-                                                                 overlayChannel (t[2], b[2]), overlayChannel (t[3], b[3]));
-
-                store (dst + x * 4, PixelColour::compositePixelOver (load (dst + x * 4), overlay));
-            }
+                BlendPixels::overlay (dst + x * 4, bot + x * 4, tp + column[x] * 4);
         }
     }, bandsFor (height));
 

@@ -59,7 +59,7 @@ KwImageAlphaByte::~KwImageAlphaByte()
 
 void KwImageAlphaByte::freeBuffer() noexcept
 {
-    std::free (data);
+    PixelLimits::freeBuffer (data, getByteCount());
     data = nullptr;
     width = height = 0;
 }

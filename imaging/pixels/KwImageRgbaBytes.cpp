@@ -40,7 +40,7 @@ KwImageRgbaBytes::~KwImageRgbaBytes()
 void KwImageRgbaBytes::freeBuffer() noexcept
 {
     if (ownsData)
-        std::free (pixels);
+        PixelLimits::freeBuffer (pixels, getByteCount());
 
     pixels = nullptr;
     width = height = 0;
@@ -146,7 +146,13 @@ void KwImageRgbaBytes::copyPixelsFrom (const KwImageRgbaBytes& other) noexcept
 
     if (other.width == width && other.height == height)
     {
-        std::memcpy (pixels, other.pixels, getByteCount());
+        // A full-size copy is mostly first touches of fresh pages: bands share them out.
+        const std::size_t rowBytes = static_cast<std::size_t> (width) * 4;
+
+        ParallelRows::run (height, [&] (int, int y0, int y1)
+        {
+            std::memcpy (getRowPointer (y0), other.getRowPointer (y0), rowBytes * static_cast<std::size_t> (y1 - y0));
+        }, bandsFor (height));
         return;
     }
 

@@ -3,10 +3,29 @@
 #include <atomic>
 #include <cstdlib>
 
+#include <sys/mman.h>
+
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define MORVANE_CHECKED_HEAP 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define MORVANE_CHECKED_HEAP 1
+#endif
+
 namespace PixelLimits
 {
 namespace
 {
+    /** Buffers from this size up are mapped on their own (see allocateZeroed). Sanitizer builds
+        keep every buffer on the heap, where the checker sees reads past its end. */
+#ifdef MORVANE_CHECKED_HEAP
+    constexpr std::size_t hugeBufferBytes = ~std::size_t (0);
+#else
+    constexpr std::size_t hugeBufferBytes = std::size_t (4) << 20;
+#endif
+
     std::atomic<int> refusalsLeft { 0 };
     std::atomic<int> passesLeft { 0 };
 
@@ -55,8 +74,35 @@ std::uint8_t* allocateZeroed (std::int64_t width, std::int64_t height, int bytes
     if (! checkedByteCount (width, height, bytesPerPixel, bytesOut))
         return nullptr;
 
-    // calloc: big zeroed buffers come straight from the kernel's zero pages.
-    return static_cast<std::uint8_t*> (std::calloc (bytesOut, 1));
+    return allocateZeroedBytes (bytesOut);
+}
+
+std::uint8_t* allocateZeroedBytes (std::size_t bytes) noexcept
+{
+    if (bytes < hugeBufferBytes)
+        return static_cast<std::uint8_t*> (std::calloc (bytes, 1));
+
+    // A big buffer is a mapping of its own, which the kernel hands over zeroed. Asking for huge
+    // pages there makes the first touch of a full-size picture cost one fault per 2 MB instead
+    // of one per 4 KB, and freeing it gives the memory back at once.
+    void* mapped = ::mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+    if (mapped == MAP_FAILED)
+        return nullptr;
+
+    ::madvise (mapped, bytes, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*> (mapped);
+}
+
+void freeBuffer (std::uint8_t* buffer, std::size_t bytes) noexcept
+{
+    if (buffer == nullptr)
+        return;
+
+    if (bytes < hugeBufferBytes)
+        std::free (buffer);
+    else
+        ::munmap (buffer, bytes);
 }
 
 void refuseAllocations (int count, int allowedFirst) noexcept

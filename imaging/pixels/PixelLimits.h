@@ -35,10 +35,21 @@ namespace PixelLimits
     /** Allocates a zeroed width x height x bytesPerPixel buffer through checkedByteCount.
 
         @param bytesOut  receives the buffer's size in bytes
-        @returns the buffer (free it with std::free), or nullptr when the size is refused, the
-                 gate refuses or memory runs out
+        Buffers of a few megabytes and more are mappings of their own that ask for huge pages,
+        so a full-size picture is faulted in 2 MB at a time.
+        @returns the buffer (free it with freeBuffer and the same byte count), or nullptr when
+                 the size is refused, the gate refuses or memory runs out
     */
     std::uint8_t* allocateZeroed (std::int64_t width, std::int64_t height, int bytesPerPixel, std::size_t& bytesOut) noexcept;
+
+    /** The allocation behind allocateZeroed, for pixel memory whose size is already accepted
+        (a copy of a valid picture): no size check and no test gate.
+        @returns the zeroed buffer (free it with freeBuffer), or nullptr when memory runs out
+    */
+    std::uint8_t* allocateZeroedBytes (std::size_t bytes) noexcept;
+
+    /** Frees a buffer of allocateZeroed or allocateZeroedBytes; bytes is its size. Null does nothing. */
+    void freeBuffer (std::uint8_t* buffer, std::size_t bytes) noexcept;
 
     //==============================================================================
     /** Test hook: lets the next allowedFirst allocations through the gate pass, then refuses

@@ -4,7 +4,6 @@
 
 #include "imaging/pixels/PixelLimits.h"
 #include "imaging/stored/ZlibStreams.h"
-#include "platform/AtomicFileWriter.h"
 
 #include <cstdint>
 
@@ -51,14 +50,29 @@ bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::String& fileName
 
 bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::File& file)
 {
-    if (! fitsInt16Sizes (self) || ! file.getParentDirectory().isDirectory())
+    if (! fitsInt16Sizes (self) || ! file.getParentDirectory().isDirectory() || file.isDirectory())
         return false;
 
-    return AtomicFileWriter::write (file, [&self] (juce::OutputStream& out) {
-        return out.writeShort ((short) self.getWidth())
-            && out.writeShort ((short) self.getHeight())
-            && out.write (self.getPixels(), self.getByteCount());
-    }).wasOk();
+    // A temporary copy that is deleted at quit needs no durability: it is written beside the
+    // target and renamed over it, without the syncs a kept file gets (they cost about a second
+    // for a full-size picture).
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk()
+            || ! out.writeShort ((short) self.getWidth())
+            || ! out.writeShort ((short) self.getHeight())
+            || ! out.write (self.getPixels(), self.getByteCount()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::String& fileName)

@@ -45,8 +45,8 @@ namespace ImageCacheFile
 */
 bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::String& fileName);
 
-/** The same, writing to any file (through AtomicFileWriter: a hidden temporary file in the same
-    folder, synced, then renamed over the target; a folder target is refused). */
+/** The same, writing to any file: a hidden temporary file in the same folder, renamed over the
+    target once complete (not synced: the cache is a temporary copy); a folder target is refused. */
 bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::File& file);
 
 /** Replaces the picture's size and pixels with those of the cache file of that name.

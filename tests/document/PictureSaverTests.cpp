@@ -2,6 +2,8 @@
 #include "document/PictureOpener.h"
 #include "document/PictureSaver.h"
 #include "imaging/formats/ExifOrientation.h"
+#include "imaging/formats/JpegFormat.h"
+#include "imaging/pixels/Compositing.h"
 #include "support/PictureFileWalkers.h"
 #include "support/TestFiles.h"
 
@@ -93,6 +95,40 @@ TEST (PictureSaver, JpegRoundTripKeepsDensityAndEveryMarkerAndFlattensOntoWhite)
     EXPECT_EQ (reopened.dpiX, 300.0f);
     EXPECT_EQ (reopened.dpiY, 150.0f);
     EXPECT_TRUE (near (reopened.fullSize->getPixel (2, 2), white, 8)) << std::hex << reopened.fullSize->getPixel (2, 2);
+
+    // The encoder reads the flattened rows in place; the file is byte for byte the one a
+    // framework picture of the flattened rows gives.
+    auto viaFramework = paintedPicture();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            viaFramework->setPixel (0x00000000u, x, y);
+    viaFramework->setPixel (0x40a0b0c0u, 20, 10);
+    picture = viaFramework->createCopy();
+
+    compositeOntoColour (*viaFramework, 0xffffffffu);
+    juce::Image image (juce::Image::ARGB, 40, 20, true);
+    {
+        juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+            {
+                const auto p = viaFramework->getPixel (x, y);
+                ASSERT_EQ (PixelColour::alpha (p), 255);
+                bitmap.setPixelColour (x, y, juce::Colour ((std::uint8_t) PixelColour::red (p), (std::uint8_t) PixelColour::green (p),
+                                                           (std::uint8_t) PixelColour::blue (p), (std::uint8_t) 255));
+            }
+    }
+    const auto settings = settingsWithMarkers();
+    for (const auto& entry : settings.properties)
+        image.getProperties()->set (entry.name, entry.value);
+    image.getProperties()->set ("resX", 300.0);
+    image.getProperties()->set ("resY", 150.0);
+    juce::MemoryOutputStream expected;
+    JPEGImageFormat jpeg;
+    ASSERT_TRUE (jpeg.writeImageToStream (image, expected));
+
+    ASSERT_TRUE (PictureSaver::save (*picture, file, settings).wasOk());
+    EXPECT_EQ (load (file), expected.getMemoryBlock());
 }
 
 TEST (PictureSaver, TiffRoundTripWritesResolutionAndUnassociatedAlpha)

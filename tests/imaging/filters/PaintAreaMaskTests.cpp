@@ -136,3 +136,61 @@ TEST (PaintAreaMask, RefusesAnEmptyBrushOrPicture)
     KwImageRgbaBytes empty;
     EXPECT_FALSE (paint (empty, mask, *makeOctagonBrush (10)));
 }
+
+TEST (PaintAreaMask, SeparateSourceWithColourStepEqualsPaintingASteppedCopy)
+{
+    const auto brush = makeOctagonBrush (100);
+    auto invertRed = [] (KwImageRgbaBytes& picture)
+    {
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                picture.getRowPointer (y)[x * 4 + 1] ^= 0xff;
+        return true;
+    };
+
+    // Larger than the work box (a reduction), smaller (an enlargement), and a thumbnail-style
+    // render whose work copy is the picture's own width.
+    const struct { int width, height; bool fit; } cases[] = { { 3100, 1700, true }, { 700, 500, true }, { 300, 200, false } };
+
+    for (const auto& c : cases)
+    {
+        const Settings s;
+        auto source = TestPictures::makePhotoLike (c.width, c.height, 6);
+
+        for (int x = 0; x < c.width; x += 5)
+            source->getRowPointer (3)[x * 4] = static_cast<std::uint8_t> (x & 0xff);   // some translucent pixels
+
+        auto expected = source->createCopy();
+        ASSERT_TRUE (invertRed (*expected));
+        Mask expectedMask;
+        RenderRandom expectedRandom (42);
+        ASSERT_TRUE (buildPaintAreaMask (*expected, expectedMask, *brush, s.detail, s.strength, s.size, s.renderScale,
+                                         0.0f, c.fit, expectedRandom));
+
+        for (const bool withStep : { true, false })
+        {
+            KwImageRgbaBytes painted;
+            Mask mask;
+            RenderRandom random (42);
+            PaintAreaMaskParams params { s.detail, s.strength, s.size, s.renderScale, c.fit };
+            ASSERT_TRUE (buildPaintAreaMask (*source, withStep ? std::function<bool (KwImageRgbaBytes&)> (invertRed) : nullptr,
+                                             painted, mask, *brush, params, random));
+
+            if (withStep)
+            {
+                EXPECT_TRUE (TestPictures::samePixels (painted, *expected)) << c.width;
+                EXPECT_TRUE (TestPictures::sameBytes (*mask, *expectedMask)) << c.width;
+            }
+            else
+            {
+                auto plain = source->createCopy();
+                Mask plainMask;
+                RenderRandom plainRandom (42);
+                ASSERT_TRUE (buildPaintAreaMask (*plain, plainMask, *brush, s.detail, s.strength, s.size, s.renderScale,
+                                                 0.0f, c.fit, plainRandom));
+                EXPECT_TRUE (TestPictures::samePixels (painted, *plain)) << c.width;
+                EXPECT_TRUE (TestPictures::sameBytes (*mask, *plainMask)) << c.width;
+            }
+        }
+    }
+}

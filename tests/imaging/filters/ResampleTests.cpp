@@ -361,3 +361,64 @@ TEST (Resample, ScaleToFillCoversTheTargetCentred)
 
     EXPECT_FALSE (scaleToFill (*image.get(), { 0, 0, -1, 3 }));
 }
+
+TEST (Resample, AfterPixelStepEqualsTheStepOnAWholeCopy)
+{
+    // A colour change that also counts the pixels it is handed.
+    std::int64_t seen = 0;
+    auto step = [&seen] (KwImageRgbaBytes& picture)
+    {
+        seen += std::int64_t (picture.getWidth()) * picture.getHeight();
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                std::uint8_t* p = picture.getRowPointer (y) + x * 4;
+                p[1] = static_cast<std::uint8_t> (255 - p[1]);
+                p[3] = static_cast<std::uint8_t> (p[2] / 2 + p[3] / 3);
+            }
+
+        return true;
+    };
+
+    const std::pair<std::pair<int, int>, std::pair<int, int>> cases[] = {
+        { { 97, 61 }, { 24, 15 } },    // a reduction: only the tapped rows and columns are stepped
+        { { 600, 400 }, { 150, 100 } },
+        { { 40, 30 }, { 40, 30 } },    // equal sizes copy
+        { { 20, 10 }, { 57, 33 } },    // an enlargement reads every pixel
+        { { 300, 7 }, { 11, 3 } },
+        { { 5, 9 }, { 1, 1 } },
+        { { 1, 1 }, { 3, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto from = c.first, to = c.second;
+        const Rgba source = TestPictures::makePhotoLike (from.first, from.second, 11);
+        const Rgba untouched = source->createCopy();
+
+        Rgba stepped = source->createCopy();
+        ASSERT_TRUE (step (*stepped));
+        KwImageRgbaBytes expected (to.first, to.second);
+        resampleRect (expected, *stepped, stepped->getFullRect(), expected.getFullRect(), ResampleType::bilinear);
+
+        seen = 0;
+        KwImageRgbaBytes result (to.first, to.second);
+        ASSERT_TRUE (resampleAfterPixelStep (result, *source, step));
+
+        const auto label = std::to_string (from.first) + "x" + std::to_string (from.second) + " -> "
+                         + std::to_string (to.first) + "x" + std::to_string (to.second);
+        EXPECT_TRUE (TestPictures::samePixels (result, expected)) << label;
+        EXPECT_TRUE (TestPictures::samePixels (*source, *untouched)) << label;
+
+        if (to.first * 2 <= from.first && to.second * 2 <= from.second)
+        {
+            EXPECT_LE (seen, std::int64_t (from.first) * from.second / 2) << label;
+        }
+    }
+
+    KwImageRgbaBytes result (4, 4);
+    const Rgba source = TestPictures::makePhotoLike (16, 16, 2);
+    EXPECT_FALSE (resampleAfterPixelStep (result, *source, [] (KwImageRgbaBytes&) { return false; }));
+    EXPECT_FALSE (resampleAfterPixelStep (result, KwImageRgbaBytes(), step));
+}

@@ -103,6 +103,44 @@ TEST (PixelLimits, RefusalHookCountsExactlyAcrossThreads)
     EXPECT_EQ (refused.load(), refusals);
 }
 
+TEST (KwImageRgbaBytes, BigBuffersAreZeroedCopiedAndFreedLikeSmallOnes)
+{
+    // Around and above the size from which buffers are mapped on their own.
+    const std::pair<int, int> sizes[] = { { 1024, 1023 }, { 1024, 1024 }, { 2100, 1000 }, { 3001, 2003 } };
+
+    for (const auto& size : sizes)
+    {
+        KwImageRgbaBytes picture (size.first, size.second);
+        ASSERT_TRUE (picture.isValid());
+
+        const std::uint8_t* bytes = picture.getPixels();
+        bool allZero = true;
+
+        for (std::size_t i = 0; i < picture.getByteCount(); i += 4093)
+            allZero = allZero && bytes[i] == 0;
+
+        EXPECT_TRUE (allZero && bytes[picture.getByteCount() - 1] == 0) << size.first;
+
+        picture.fill (PixelColour::pack (200, 1, 2, 3));
+        picture.setPixel (0xdeadbeefu, size.first - 1, size.second - 1);
+        auto copy = picture.createCopy();
+        ASSERT_NE (copy, nullptr);
+        EXPECT_TRUE (TestPictures::samePixels (*copy, picture)) << size.first;
+
+        // Swapping and reallocating hand the buffers over and free them with their own sizes.
+        KwImageRgbaBytes other (7, 5);
+        other.swapPixels (picture);
+        EXPECT_EQ (other.getPixel (size.first - 1, size.second - 1), 0xdeadbeefu);
+        ASSERT_TRUE (other.reallocate (size.second, size.first));
+        EXPECT_EQ (other.getPixel (size.second - 1, size.first - 1), 0u);
+
+        KwImageAlphaByte mask (size.first, size.second);
+        ASSERT_TRUE (mask.isValid());
+        mask.fill (9);
+        EXPECT_EQ (mask.getRowPointer (size.second - 1)[size.first - 1], 9);
+    }
+}
+
 TEST (KwImageRgbaBytes, GetAndReadPixelOutside)
 {
     KwImageRgbaBytes image (2, 2);

@@ -1,0 +1,120 @@
+#include "layers/WatercolorRender.h"
+
+#include "imaging/filters/PaintAreaMask.h"
+#include "imaging/pixels/ColourAdjustments.h"
+#include "imaging/pixels/Compositing.h"
+#include "imaging/pixels/ParallelRows.h"
+#include "layers/OctagonBrush.h"
+#include "layers/WatercolorBloom.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const std::uint32_t opaqueWhite = PixelColour::pack (255, 255, 255, 255);
+
+    /** The render step by step with the whole-picture operations, on the pictures a render left
+        in pictures: the sequence the one-pass render must reproduce byte for byte.
+    */
+    KwRef<KwImageRgbaBytes> renderByWholeSteps (const KwImageRgbaBytes& input, const WatercolorRenderJob& job)
+    {
+        const WatercolorSettings& s = job.settings;
+        const int width = input.getWidth(), height = input.getHeight();
+        auto out = input.createCopy();
+
+        if (job.colourStep && ! job.colourStep (*out))
+            return nullptr;
+
+        KwRef<KwImageAlphaByte> wetEdges;
+        auto brush = createOctagonBrush();
+        RenderRandom random (job.seed);
+
+        if (! buildPaintAreaMask (*out, wetEdges, *brush, s.wetEdgeDetail, s.wetEdgeStrength, s.paintAreaSize,
+                                  job.scale, 0.0f, job.fitToWorkBox, random))
+            return nullptr;
+
+        out->multiplyAlphaBy (input);
+
+        if (s.overallStrength != 1.0f)
+            out->tintTowards (opaqueWhite, (1.0f - s.overallStrength) * 0.75f);
+
+        auto overlay = job.pictures.paper->createCopy();
+
+        if (job.pictures.wash != nullptr)
+        {
+            auto tinted = job.pictures.wash->createCopy();
+            shiftHueInto (*tinted, *tinted, s.washHueShift);
+            tinted->tintTowards (opaqueWhite, 1.0f - s.washStrength * 0.85f);
+            multiplyBlend (*overlay, *overlay, *tinted);
+        }
+
+        KwImageRgbaBytes grey (width, height);
+        desaturateFrom (grey, *overlay, 0.25f, 0.5f, 0.25f, 1.0f);
+        multiplyBlend (*out, *out, grey);
+        overlayBlend (*out, *out, *overlay);
+        multiplyThroughMask (*out, *out, *wetEdges, 0.75f);
+
+        if (job.pictures.bloom != nullptr)
+            applyBloomPass (*out, *job.pictures.bloom, s.bloomStrength, s.bloomStyle == 1);
+
+        return out;
+    }
+}
+
+TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change) (WatercolorSettings&);
+    };
+
+    const Case cases[] = {
+        { "defaults",          [] (WatercolorSettings&) {} },
+        { "weaker, tinted",    [] (WatercolorSettings& s) { s.overallStrength = 0.55f; s.saturation = 0.9f; } },
+        { "wash shifted",      [] (WatercolorSettings& s) { s.washHueShift = 0.37f; s.washStrength = 0.8f;
+                                                            s.washFlippedHorizontal = s.washFlippedVerticle = true; } },
+        { "inverse bloom",     [] (WatercolorSettings& s) { s.bloomStyle = 1; s.bloomStrength = 1.0f; s.bloomFlippedVerticle = true; } },
+        { "no wash, no bloom", [] (WatercolorSettings& s) { s.washFile = {}; s.bloomFile = {}; s.textureStyle = 3; } },
+        { "flat paper",        [] (WatercolorSettings& s) { s.textureStyle = WatercolorSettings::flatPaperStyle; s.saturation = 0.0f; } },
+    };
+
+    auto input = TestPictures::makePhotoLike (331, 217, 8);
+
+    for (int x = 0; x < 331; x += 3)
+        input->getRowPointer (40)[x * 4] = static_cast<std::uint8_t> (x & 0xff);   // some translucent pixels
+
+    for (const auto& c : cases)
+    {
+        WatercolorRenderJob job;
+        c.change (job.settings);
+        const float saturation = job.settings.saturation;
+        job.colourStep = [saturation] (KwImageRgbaBytes& p) { return applyWatercolorColourStep (p, saturation); };
+        job.scale = 331.0f / 1024.0f;
+        job.seed = 77;
+
+        KwImageRgbaBytes output;
+        ASSERT_TRUE (renderWatercolor (*input, output, job)) << c.name;
+        ASSERT_NE (job.pictures.paper, nullptr) << c.name;
+
+        const auto expected = renderByWholeSteps (*input, job);
+        ASSERT_NE (expected, nullptr) << c.name;
+        EXPECT_TRUE (TestPictures::samePixels (output, *expected)) << c.name;
+
+        // The overlay on its own is the paper times the tinted wash.
+        auto overlay = buildPaperOverlay (job.settings, job.pictures, 331, 217);
+        ASSERT_NE (overlay, nullptr) << c.name;
+        auto byHand = job.pictures.paper->createCopy();
+
+        if (job.pictures.wash != nullptr)
+        {
+            auto tinted = job.pictures.wash->createCopy();
+            shiftHueInto (*tinted, *tinted, job.settings.washHueShift);
+            tinted->tintTowards (opaqueWhite, 1.0f - job.settings.washStrength * 0.85f);
+            multiplyBlend (*byHand, *byHand, *tinted);
+        }
+
+        EXPECT_TRUE (TestPictures::samePixels (*overlay, *byHand)) << c.name;
+    }
+}
