@@ -268,8 +268,7 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
     if (document.open (file) != PictureDocument::OpenStatus::opened)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Open Image",
-                                                "The file \"" + file.getFileName() + "\" could not be opened.");
+        showFileAlert ("Open Image", "The file \"" + file.getFileName() + "\" could not be opened.");
         return false;
     }
 
@@ -278,7 +277,17 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
 
     currentDocumentFile = file.getFullPathName();
     resetCropState();
+
+    if (settings != nullptr)
+    {
+        settings->setValue (SettingsKeys::imagePath, file.getFullPathName());
+        settings->setValue (SettingsKeys::freshProject, true);
+        settings->setValue (SettingsKeys::freshProjectUndoCount, juce::String());
+        settings->setValue (SettingsKeys::needsToLoadImagePath, juce::String());
+    }
+
     undoStack.clear();
+    pushUndoSnapshot();
 
     if (auto* effectLayer = layerStack->getEffectLayer(); effectLayer != nullptr && effectLayer != panelLayer)
         rebuildEffectPanel (*effectLayer);
@@ -294,12 +303,6 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
     enableInterface();
     renderNow();
     return true;
-}
-
-bool GenericAppComponent::openProjectFile (const juce::File& file)
-{
-    (void) file;
-    return false;
 }
 
 void GenericAppComponent::quitApplication()

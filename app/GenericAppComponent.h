@@ -8,6 +8,7 @@
 #include "imaging/pixels/KwFloatRect.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/stored/KwPropertySet.h"
 #include "layers/KwUndo.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
@@ -19,6 +20,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+struct FileChooserRequest;
 class GenericAppDocument;
 class Layer;
 class LayerManager;
@@ -149,7 +151,7 @@ public:
     virtual bool openProjectFile (const juce::File& file);
     /** Writes the painted picture through the saver; message thread. */
     virtual void saveImage() {}
-    virtual void saveProject (bool saveAs) { (void) saveAs; }
+    virtual void saveProject (bool saveAs);
     virtual void runBatchJob() {}
     virtual bool showsOriginalButton() { return true; }
     virtual bool usesToolTabs() { return false; }
@@ -166,7 +168,7 @@ public:
     virtual void setTooltips() {}
     virtual juce::String getInfoPageUrl() { return {}; }
     virtual void showInfoPage() {}
-    virtual void showSavePresetDialog() {}
+    virtual void showSavePresetDialog();
     virtual void refreshPresetLists();
     virtual void selectEffectType (int typeIndex, bool render);
     /** Starts a preview render of the whole stack under the busy overlay. */
@@ -180,7 +182,7 @@ public:
     virtual void initExchangePaths() {}
     virtual void readExchangeHeader() {}
     virtual void loadHostImage() {}
-    virtual void upgradePresetFolders() {}
+    virtual void upgradePresetFolders();
     /** Opens the preferences dialog. */
     virtual void showPreferences();
     /** Runs the full-resolution render under a modal activity window and keeps its result as
@@ -200,7 +202,7 @@ public:
     /** Removes the busy overlay. */
     virtual void hideActivityIndicator() {}
     /** The naming dialog's answer: name typed into the dialog (told apart by its name). */
-    virtual void nameEntered (const juce::String& name, juce::Component* dialog) { (void) name; (void) dialog; }
+    virtual void nameEntered (const juce::String& name, juce::Component* dialog);
     virtual juce::ApplicationCommandManager* getCommandManager() { return commandManager.get(); }
     virtual void openUrl (const juce::String& address);
 
@@ -210,7 +212,7 @@ public:
     /** Applies the preset chosen last (deferred id 300) when no render runs. */
     virtual void applyPendingPreset();
     /** Starts the project writer's activity window (deferred id 303). */
-    virtual void startProjectSaveJob() {}
+    virtual void startProjectSaveJob();
     /** The style browser rebuilds its content (deferred id 500). */
     virtual void rebuildStyleBrowser();
     /** Ends and deletes the preferences dialog (deferred id 601). */
@@ -280,10 +282,61 @@ public:
     juce::Component* findControl (const juce::String& name) const;
 
     //==============================================================================
-    // What the controls call that other workspace code supplies (interim defaults here; the
-    // owners' declarations replace these lines).
+    // Presets and projects (WorkspacePresets.cpp, WorkspaceProjects.cpp).
 
-    virtual void randomizeEffect() {}
+    /** Applies a preset file to the effect layer as a click in the style browser does: at once
+        for a small file, else 100 ms later behind the "Loading Preset" overlay. Dropped while a
+        render runs; recorded but not applied before a picture is open.
+    */
+    virtual void applyPreset (const juce::File& presetFile);
+    /** The style browser's files changed: stops the thumbnail worker; id 3005 in 1000 ms. */
+    virtual void presetsChanged();
+    /** The style browser's thumbnails are stale: stops the thumbnail worker; id 3005 in 500 ms. */
+    virtual void presetPreviewsInvalid();
+    /** The style browser chose effect type typeIndex: switch, render, push a snapshot. This and
+        the two randomisers are dropped while a render runs, as a style click is. */
+    virtual void effectTypeChosen (int typeIndex);
+    /** A random effect type with random settings, rendered, with a snapshot. */
+    virtual void randomizeEffect();
+    /** Random settings for the current effect, keeping its type, with a snapshot. */
+    virtual void randomizeCurrentEffect();
+    /** A uniformly drawn index among the current category's effect types. */
+    virtual int pickRandomEffectIndex();
+    /** Stores the effect settings as "startupLayerSettings" and saves the settings file now. */
+    virtual void defineCurrentSettingsAsDefaults();
+    /** Removes "startupLayerSettings" and saves the settings file now. */
+    virtual void resetDefaultSettings();
+    /** Writes the effect settings as the user preset name (mode 0) in the current effect's preset
+        folder, with a thumbnail of the painted picture; alerts the user when that failed.
+        @returns ok, or why nothing was written
+    */
+    virtual juce::Result saveLayerPreset (const juce::String& name, int mode);
+    /** The effect's preset folder ("EffectPresets/<type display name>" in the per-user folder). */
+    virtual juce::File getPresetFolder();
+    /** Asks for a project file ("Image Selection") and opens it. */
+    virtual void openProject();
+    /** Writes the open document as a project on the activity window's worker ("Saving
+        Project..."); message thread, waits for the worker.
+        @returns ok, or why nothing was written (an existing target is then left as it was)
+    */
+    virtual juce::Result writeProjectFile (const juce::File& target);
+
+    /** The answers to the unsaved-changes question. */
+    enum class SaveChangesAnswer { yes, no, cancel };
+    /** Asks "You have unsaved changes. Would you like to save?" (modal, waits). */
+    virtual SaveChangesAnswer askToSaveChanges();
+    /** Asks whether the preset name may be replaced (modal, waits); true for OK. */
+    virtual bool confirmReplacePreset (const juce::String& name);
+    /** Shows a file dialog and waits; the chosen file, or an empty File when cancelled. Tests
+        answer it themselves. */
+    virtual juce::File chooseFile (const FileChooserRequest& request);
+    /** Tells the user that a file could not be read or written. */
+    virtual void showFileAlert (const juce::String& title, const juce::String& message);
+
+    /** The plist property set of an XML file; empty for anything else. */
+    static KwPropertySet loadPropertySetFromFile (const juce::File& file);
+    /** The lines of a text file; empty for an XML document or an empty file. */
+    static juce::StringArray loadStringList (const juce::File& file);
 
     //==============================================================================
     // Preset categories and the layer-panel delegate.
@@ -399,12 +452,8 @@ public:
 
     /** Asks for a picture file and opens it (nothing when the chooser is cancelled). */
     virtual void getPhoto();
-    /** Opens a project through the project chooser; nothing here. */
-    virtual void openProject() {}
     /** Starts a new workspace; nothing here. */
     virtual void newProject (bool ask) { (void) ask; }
-    /** Stores the current layers as the start-up settings; the preset code supplies it. */
-    virtual void defineCurrentSettingsAsDefaults() {}
     virtual bool offersProductTips() { return false; }
     virtual void showProductTips() {}
     virtual bool offersProductTipsPage() { return false; }
@@ -538,6 +587,17 @@ protected:
 
     /** The preview renders: created with the canvas, stopped and deleted by stopPreviewRender. */
     std::unique_ptr<PreviewRenderControl> previewControl;
+
+    // Presets and projects.
+    juce::Component::SafePointer<juce::Component> currentNamingDialog;
+    juce::String pendingProjectPath;
+    bool openAfterProjectSave = false;
+    /** Writes pendingProjectPath; marks the work saved only when that succeeded. */
+    bool finishProjectSave();
+    /** Opens "NeedsToLoadImagePath" after a project save asked for it. */
+    void openPendingPathAfterSave();
+    /** Puts a project's effect type and settings into the effect layer (single-effect mode). */
+    void restoreProjectEffect (const KwPropertySet& payload);
 
 private:
     /** What the preview render control asks of the workspace, answered by this controller. */

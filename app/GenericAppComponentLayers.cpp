@@ -30,7 +30,7 @@ void GenericAppComponentLayers::timerCallback (int timerID)
         case 1000: GenericAppComponent::initialiseComplete(); return;
         case 1100: saveImage(); return;
         case 1101: saveProject (false); return;
-        case 303:  startProjectSaveJob(); break;
+        case 303:  startProjectSaveJob(); return;   // it may start 303 again to wait for a render
         default:   break;
     }
 

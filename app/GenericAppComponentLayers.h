@@ -18,7 +18,7 @@ public:
     */
     void initialiseComplete() override;
 
-    /** Stops the id first; handles 1000, 1100 and 1101 itself, 303 itself and then in the base,
+    /** Stops the id first; handles 1000, 1100, 1101 and 303 itself,
         every other id in the base.
     */
     void timerCallback (int timerID) override;

@@ -83,6 +83,9 @@ public:
     float getDpiX() const noexcept { return dpiX; }
     float getDpiY() const noexcept { return dpiY; }
 
+    /** Replaces the resolution (a project brings its own). */
+    void setResolution (float newDpiX, float newDpiY) noexcept { dpiX = newDpiX; dpiY = newDpiY; }
+
     //==============================================================================
     /** The cache file "origBeforeEdit.tmp" in the application's per-user folder. */
     static juce::File cacheFile();

@@ -347,18 +347,11 @@ TEST_F (ControlDispatchTest, EachEffectControlChangePushesOneSnapshotAndAsksForO
     auto* layer = dynamic_cast<Watercolor*> (controller.openPicture());
     ASSERT_NE (layer, nullptr);
 
-    // The panel's controls that do more than write their own value, known to the layer by identity.
+    // The panel's controls, known to the layer by their names.
     juce::TextButton flipWashH ("flipWashHorizontalButton"), flipWashV ("flipWashVerticleButton"),
                      flipBloomH ("flipBloomHorizontalButton"), flipBloomV ("flipBloomVerticleButton");
     juce::Component paperStyle ("paperTextureSegmentController"), slider ("overallStrengthSlider"),
                     bloomStyle ("bloomStyleSegmentController");
-    WatercolorControls registered;
-    registered.paperStyle = &paperStyle;
-    registered.flipWashHorizontal = &flipWashH;
-    registered.flipWashVerticle = &flipWashV;
-    registered.flipBloomHorizontal = &flipBloomH;
-    registered.flipBloomVerticle = &flipBloomV;
-    layer->setPanelControls (registered);
 
     struct Case
     {

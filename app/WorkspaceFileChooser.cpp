@@ -1,0 +1,132 @@
+#include "app/WorkspaceFileChooser.h"
+
+WorkspaceFileChooser::WorkspaceFileChooser (const FileChooserRequest& r)
+    : request (r),
+      choice (FileDialogFilters::choose (r.pattern, r.saving, r.startingFile))
+{
+    int browserFlags = juce::FileBrowserComponent::canSelectFiles;
+    browserFlags |= request.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode;
+
+    browser = std::make_unique<juce::FileBrowserComponent> (browserFlags, request.startingFile, nullptr, nullptr);
+    browser->addListener (this);
+    addAndMakeVisible (*browser);
+
+    for (size_t i = 0; i < choice.entries.size(); ++i)
+        typeList.addItem (choice.entries[i].description + " (" + choice.entries[i].pattern + ")", (int) i + 1);
+
+    typeList.onChange = [this] { selectType (typeList.getSelectedItemIndex()); };
+    addAndMakeVisible (typeLabel);
+    addAndMakeVisible (typeList);
+
+    okButton.setButtonText (request.saving ? "Save" : "Open");
+    okButton.addListener (this);
+    cancelButton.addListener (this);
+    addAndMakeVisible (okButton);
+    addAndMakeVisible (cancelButton);
+
+    selectType (choice.selected - 1);
+    setSize (640, 480);
+}
+
+WorkspaceFileChooser::~WorkspaceFileChooser()
+{
+    browser->removeListener (this);
+    browser->setFileFilter (nullptr);
+}
+
+void WorkspaceFileChooser::selectType (int index)
+{
+    if (index < 0 || index >= (int) choice.entries.size())
+        return;
+
+    typeList.setSelectedItemIndex (index, juce::dontSendNotification);
+    auto newFilter = std::make_unique<juce::WildcardFileFilter> (choice.entries[(size_t) index].pattern, "*",
+                                                                  choice.entries[(size_t) index].description);
+    browser->setFileFilter (newFilter.get());
+    filter = std::move (newFilter);
+}
+
+juce::File WorkspaceFileChooser::getChosenFile() const
+{
+    auto file = browser->getSelectedFile (0);
+
+    if (file == juce::File() || file.isDirectory())
+        return {};
+
+    if (! request.saving)
+        return file.existsAsFile() ? file : juce::File();
+
+    if (file.getFileExtension().isEmpty() && choice.defaultExtension.isNotEmpty())
+        file = file.withFileExtension (choice.defaultExtension);
+
+    return file;
+}
+
+void WorkspaceFileChooser::accept()
+{
+    const auto file = getChosenFile();
+
+    if (file == juce::File())
+        return;
+
+    if (request.saving && request.warnAboutOverwriting && file.exists()
+        && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "File already exists",
+                                                 "There's already a file called \"" + file.getFileName()
+                                                     + "\". Do you want to replace it?",
+                                                 "Replace", "Cancel", this, nullptr))
+        return;
+
+    finish (1);
+}
+
+void WorkspaceFileChooser::finish (int result)
+{
+    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+        window->exitModalState (result);
+    else if (isCurrentlyModal (false))
+        exitModalState (result);
+}
+
+void WorkspaceFileChooser::fileDoubleClicked (const juce::File& file)
+{
+    if (! file.isDirectory())
+        accept();
+}
+
+void WorkspaceFileChooser::buttonClicked (juce::Button* button)
+{
+    if (button == &okButton)
+        accept();
+    else
+        finish (0);
+}
+
+void WorkspaceFileChooser::resized()
+{
+    auto area = getLocalBounds().reduced (8);
+    auto bottom = area.removeFromBottom (28);
+    cancelButton.setBounds (bottom.removeFromRight (90));
+    bottom.removeFromRight (8);
+    okButton.setBounds (bottom.removeFromRight (90));
+    typeLabel.setBounds (bottom.removeFromLeft (70));
+    typeList.setBounds (bottom.removeFromLeft (juce::jmin (300, bottom.getWidth())));
+    area.removeFromBottom (8);
+    browser->setBounds (area);
+}
+
+juce::File WorkspaceFileChooser::run (const FileChooserRequest& request)
+{
+    WorkspaceFileChooser chooser (request);
+    auto* parent = juce::TopLevelWindow::getActiveTopLevelWindow();
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setNonOwned (&chooser);
+    options.dialogTitle = request.title;
+    options.dialogBackgroundColour = juce::Colours::darkgrey;
+    options.componentToCentreAround = parent;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = true;
+
+    return options.runModal() == 1 ? chooser.getChosenFile() : juce::File();
+}

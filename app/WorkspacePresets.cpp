@@ -1,0 +1,280 @@
+#include "app/GenericAppComponent.h"
+
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "app/StyleBrowserHooks.h"
+#include "canvas/GenericAppDocument.h"
+#include "document/PresetStore.h"
+#include "imaging/stored/XmlText.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "panels/PresetManager.h"
+#include "platform/AppFolders.h"
+#include "widgets/KwNamingDialog.h"
+
+namespace
+{
+    const char* const presetSaveDialogName = "PresetSaveDialog";
+
+    /** Hands the naming dialog's answer to the controller of the moment. It holds nothing, so
+        a dialog that outlives its controller finds none and its answer is dropped. */
+    class NamingDialogForwarder : public KwNamingDialogCallback
+    {
+    public:
+        void nameEntered (juce::String name, KwNamingDialog* dialog) override
+        {
+            if (auto* controller = GenericAppComponent::instance)
+                controller->nameEntered (name, dialog);
+        }
+    };
+
+    NamingDialogForwarder namingDialogForwarder;
+
+    /** The painted picture the preset's thumbnail shows: the stack composed now, or, while a
+        preview render works on the stack, the preview the canvas shows. */
+    KwRef<KwImageRgbaBytes> composedPicture (LayerManager& stack, GenericAppDocument* canvas, bool rendering)
+    {
+        KwRef<KwImageRgbaBytes> composed;
+
+        if (! rendering)
+            composed = stack.renderLayers (nullptr, false, false);
+
+        if (composed == nullptr && canvas != nullptr)
+            composed = KwRef<KwImageRgbaBytes>::share (canvas->getImage());
+
+        return composed;
+    }
+}
+
+//==============================================================================
+// Applying presets.
+
+void GenericAppComponent::applyPreset (const juce::File& presetFile)
+{
+    // One way in for every caller: the style browser's own (deferred id 300 applies it).
+    StyleBrowserHooks::callbackFor().applyPreset (presetFile.getFullPathName());
+}
+
+void GenericAppComponent::presetsChanged()
+{
+    stopThumbnailWorker();
+    startTimer (3005, 1000);
+}
+
+void GenericAppComponent::presetPreviewsInvalid()
+{
+    stopThumbnailWorker();
+    startTimer (3005, 500);
+}
+
+void GenericAppComponent::effectTypeChosen (int typeIndex)
+{
+    // A type change replaces the effect layer, which a running render is still reading.
+    if (isRendering())
+        return;
+
+    stopThumbnailWorker();
+    selectEffectType (typeIndex, true);
+    pushUndoSnapshot();
+    startTimer (3005, 2000);
+}
+
+//==============================================================================
+// Randomising.
+
+int GenericAppComponent::pickRandomEffectIndex()
+{
+    auto* category = getCurrentCategory();
+    const int count = category != nullptr ? (int) category->prototypes.size() : 0;
+
+    if (count <= 0)
+        return 0;
+
+    juce::Random random (1);
+    random.setSeedRandomly();
+    return random.nextInt (count);
+}
+
+void GenericAppComponent::randomizeEffect()
+{
+    if (layerStack == nullptr || isLayeredMode() || isRendering())
+        return;
+
+    selectEffectType (pickRandomEffectIndex(), false);
+    layerStack->randomizeLayers();
+    layerStack->markAllDirty();
+    renderNow();
+    pushUndoSnapshot();
+    startTimer (3005, 2000);
+}
+
+void GenericAppComponent::randomizeCurrentEffect()
+{
+    if (layerStack == nullptr || isRendering())
+        return;
+
+    Layer* layer = nullptr;
+
+    if (! isLayeredMode())
+        layer = layerStack->getEffectLayer();
+    else if (const auto selected = layerStack->getSelectedLayers(); selected.size() == 1)
+        layer = selected.front();
+
+    if (layer != nullptr)
+    {
+        layer->randomize();
+        layerStack->markDirtyFrom (layer, true);
+    }
+
+    pushUndoSnapshot();
+}
+
+//==============================================================================
+// Saving presets.
+
+juce::File GenericAppComponent::getPresetFolder()
+{
+    if (layerStack != nullptr)
+        if (auto* effectLayer = layerStack->getEffectLayer())
+            return effectLayer->getEffectPresetsFolder();
+
+    return {};
+}
+
+void GenericAppComponent::showSavePresetDialog()
+{
+    currentNamingDialog = new KwNamingDialog (presetSaveDialogName, &namingDialogForwarder, "Save Preset");
+}
+
+bool GenericAppComponent::confirmReplacePreset (const juce::String& name)
+{
+    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace Preset?",
+                                               "You already have a preset named \"" + name
+                                                   + "\". Would you like to replace it?",
+                                               "OK", "Cancel", nullptr, nullptr);
+}
+
+void GenericAppComponent::nameEntered (const juce::String& name, juce::Component* dialog)
+{
+    if (dialog == nullptr || dialog != currentNamingDialog.getComponent() || name.isEmpty())
+        return;
+
+    currentNamingDialog = nullptr;
+    const auto folder = getPresetFolder();
+    const auto preset = PresetStore::getPresetFile (folder, name);
+
+    if (folder == juce::File() || preset == juce::File())
+        return;
+
+    if (preset.existsAsFile() || preset.withFileExtension ("prel").existsAsFile())
+    {
+        if (canvasComponent != nullptr)
+            canvasComponent->setMouseCursor (juce::MouseCursor::NormalCursor);
+
+        if (! confirmReplacePreset (name))
+        {
+            startTimer (512, 400);
+            return;
+        }
+    }
+
+    saveLayerPreset (name, 0);
+}
+
+juce::Result GenericAppComponent::saveLayerPreset (const juce::String& name, int mode)
+{
+    stopThumbnailWorker();
+
+    auto* effectLayer = layerStack != nullptr ? layerStack->getEffectLayer() : nullptr;
+
+    if (effectLayer == nullptr || mode != 0)
+        return juce::Result::fail ("There is no effect to save as a preset");
+
+    KwPropertySet presetSettings;
+    effectLayer->saveSettings (presetSettings, LayerStorageOptions());
+
+    const auto composed = composedPicture (*layerStack, canvas, isRendering());
+    const auto result = PresetStore::save (getPresetFolder(), name, presetSettings, composed.get());
+
+    if (result.failed())
+    {
+        showFileAlert ("Save Preset", "The preset \"" + name + "\" could not be saved. " + result.getErrorMessage());
+        return result;
+    }
+
+    startTimer (500, 400);
+    startTimer (3005, 2000);
+    return result;
+}
+
+//==============================================================================
+// Default settings.
+
+void GenericAppComponent::defineCurrentSettingsAsDefaults()
+{
+    stopThumbnailWorker();
+
+    if (settings == nullptr || layerStack == nullptr)
+        return;
+
+    KwPropertySet defaults;
+
+    if (isLayeredMode())
+        layerStack->saveState (defaults, LayerStorageOptions());
+    else if (auto* effectLayer = layerStack->getEffectLayer())
+        effectLayer->saveSettings (defaults, LayerStorageOptions());
+    else
+        return;
+
+    const auto xml = defaults.createPlistXml();
+
+    if (xml == nullptr)
+        return;
+
+    settings->setValue (SettingsKeys::startupLayerSettings, xml->toString());
+    settings->save();
+    startTimer (4001, 200);
+}
+
+void GenericAppComponent::resetDefaultSettings()
+{
+    if (settings == nullptr)
+        return;
+
+    settings->removeValue (SettingsKeys::startupLayerSettings);
+    settings->save();
+}
+
+void GenericAppComponent::upgradePresetFolders()
+{
+    PresetStore::upgradePresetFolders (AppFolders::getUserDataFolder().getChildFile (getAppDataFolderName()));
+}
+
+//==============================================================================
+// File utilities.
+
+KwPropertySet GenericAppComponent::loadPropertySetFromFile (const juce::File& file)
+{
+    KwPropertySet set;
+
+    if (! set.loadFromPlistFile (file))
+        return {};
+
+    return set;
+}
+
+juce::StringArray GenericAppComponent::loadStringList (const juce::File& file)
+{
+    constexpr juce::int64 maxBytes = 16 * 1024 * 1024;
+
+    if (! file.existsAsFile() || file.getSize() > maxBytes || XmlText::readPlistFile (file, maxBytes).has_value())
+        return {};
+
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+
+    if (lines.size() == 1 && lines[0].isEmpty())
+        lines.clear();
+
+    return lines;
+}

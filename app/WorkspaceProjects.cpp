@@ -1,0 +1,373 @@
+#include "app/GenericAppComponent.h"
+
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "app/WorkspaceFileChooser.h"
+#include "canvas/ActivityJobs.h"
+#include "canvas/GenericAppDocument.h"
+#include "document/FreshProject.h"
+#include "document/ProjectFile.h"
+#include "imaging/stored/ImageCacheFile.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "layers/LayerSettingsText.h"
+#include "panels/ColorHistoryStore.h"
+#include "widgets/KwAlertComponent.h"
+
+namespace
+{
+    const char* const paletteCountKey = "totalColors";
+
+    /** The colour history's palette pairs appended to a project's pairs. */
+    void writeColourHistory (KwPropertySet& state)
+    {
+        ColorHistoryStore colours (ColorHistoryStore::defaultFile());
+        colours.loadHistoryFile();
+        juce::PropertySet palette;
+        colours.writePaletteProperties (palette);
+        const auto& pairs = palette.getAllProperties();
+
+        // The count first, then the colours, as the history writes them.
+        state.setValue (paletteCountKey, pairs.getValue (paletteCountKey, "0"));
+
+        for (int i = 0; i < pairs.size(); ++i)
+            if (pairs.getAllKeys()[i] != paletteCountKey)
+                state.setValue (pairs.getAllKeys()[i], pairs.getAllValues()[i]);
+    }
+
+    /** Makes a project's palette the colour history. */
+    void readColourHistory (const KwPropertySet& payload)
+    {
+        juce::PropertySet palette;
+
+        for (const auto& key : payload.getAllKeys())
+            if (key == paletteCountKey || key.startsWith ("Color"))
+                palette.setValue (key, payload.getValue (key));
+
+        ColorHistoryStore colours (ColorHistoryStore::defaultFile());
+        colours.readPaletteProperties (palette);
+    }
+
+    juce::String projectSuffix (GenericAppComponent& controller)
+    {
+        return "." + controller.getProjectExtension();
+    }
+}
+
+//==============================================================================
+// Choosers and questions; tests answer these themselves.
+
+juce::File GenericAppComponent::chooseFile (const FileChooserRequest& request)
+{
+    return WorkspaceFileChooser::run (request);
+}
+
+GenericAppComponent::SaveChangesAnswer GenericAppComponent::askToSaveChanges()
+{
+    const int answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Image?",
+                                                              "You have unsaved changes. Would you like to save?",
+                                                              "Yes", "No", "Cancel", nullptr, nullptr);
+    return answer == 1 ? SaveChangesAnswer::yes : answer == 2 ? SaveChangesAnswer::no : SaveChangesAnswer::cancel;
+}
+
+void GenericAppComponent::showFileAlert (const juce::String& title, const juce::String& message)
+{
+    KwAlertComponent::show ("fileErrorAlert", title, message, nullptr);
+}
+
+//==============================================================================
+// Opening.
+
+void GenericAppComponent::openProject()
+{
+    FileChooserRequest request;
+    request.title = "Image Selection";
+    request.pattern = "*" + getProjectExtension() + ";";
+    request.saving = false;
+
+    const auto chosen = chooseFile (request);
+
+    if (chosen.existsAsFile())
+        openProjectFile (chosen);
+}
+
+bool GenericAppComponent::openProjectFile (const juce::File& file)
+{
+    if (layerStack == nullptr || settings == nullptr || isRendering())
+        return false;
+
+    if (! settings->getBoolValue (SettingsKeys::freshProject, true))
+    {
+        switch (askToSaveChanges())
+        {
+            case SaveChangesAnswer::cancel:
+                return false;
+
+            case SaveChangesAnswer::yes:
+                if (! settings->getValue (SettingsKeys::imagePath).endsWith (projectSuffix (*this)))
+                {
+                    // The project is opened once the save has written the work.
+                    settings->setValue (SettingsKeys::needsToLoadImagePath, file.getFullPathName());
+                    settings->save();
+                    openAfterProjectSave = true;
+                    saveProject (false);
+                    return false;
+                }
+
+                pendingProjectPath = settings->getValue (SettingsKeys::imagePath);
+
+                if (! finishProjectSave())
+                    return false;   // the work could not be saved: keep it open
+
+                break;
+
+            case SaveChangesAnswer::no:
+                break;
+        }
+    }
+
+    // Load, then swap: nothing of the open document changes until the project has been read.
+    ProjectFile::Contents contents;
+
+    if (const auto result = ProjectFile::read (file, contents); result.failed())
+    {
+        showFileAlert ("Open Project", "The project \"" + file.getFileName() + "\" could not be opened. "
+                                           + result.getErrorMessage());
+        return false;
+    }
+
+    const float previousDpiX = document.getDpiX(), previousDpiY = document.getDpiY();
+
+    if (! document.setPicture (contents.picture))
+    {
+        showFileAlert ("Open Project", "The project \"" + file.getFileName() + "\" is too large to be opened.");
+        return false;
+    }
+
+    if (contents.hasResolution)
+        document.setResolution (contents.dpiX, contents.dpiY);
+    else
+        document.setResolution (previousDpiX, previousDpiY);
+
+    // The project is now the document: it counts as unchanged, and the next project save goes
+    // back into it. A crop frame of the previous picture means nothing here.
+    resetCropState();
+    settings->setValue (SettingsKeys::imagePath, file.getFullPathName());
+    settings->setValue (SettingsKeys::freshProject, true);
+    settings->setValue (SettingsKeys::freshProjectUndoCount, juce::String());
+    settings->save();
+
+    ImageCacheFile::getFolder().createDirectory();
+    saveToCacheFile (*document.getFullSizePicture(), PictureDocument::cacheFile());
+
+    if (isLayeredMode())
+    {
+        for (auto* layer : layerStack->getLayers())
+            if (layer != nullptr && layer != layerStack->getLayer (0))
+                layer->releaseEditors();
+
+        layerStack->removeLayers (false, true);
+        FreshProject::start (document, *layerStack, this);
+
+        if (contents.payload.size() > 0)
+            layerStack->restoreState (contents.payload, this, LayerStorageOptions(), false);
+    }
+    else
+    {
+        // One effect layer: its type is switched through selectEffectType, as every other type
+        // change is, so the effect panel always belongs to the layer in the stack.
+        FreshProject::start (document, *layerStack, this);
+        restoreProjectEffect (contents.payload);
+    }
+
+    if (layerStack->getEffectLayer() == nullptr)
+        selectEffectType (0, false);
+
+    if (contents.payload.containsKey (paletteCountKey))
+        readColourHistory (contents.payload);
+
+    if (canvas != nullptr)
+    {
+        canvas->setImage (KwRef<KwImageRgbaBytes>::share (document.getWorkingPicture()));
+        canvas->fitInWindow (false);
+    }
+
+    undoStack.clear();
+    pushUndoSnapshot();
+    enableInterface();
+    renderNow();
+    return true;
+}
+
+void GenericAppComponent::restoreProjectEffect (const KwPropertySet& payload)
+{
+    const auto className = payload.getValue ("ClassName1");
+    int typeIndex = -1;
+
+    if (auto* category = getCurrentCategory())
+        for (int i = 0; i < (int) category->prototypes.size() && typeIndex < 0; ++i)
+            if (category->prototypes[(size_t) i]->getClassName() == className)
+                typeIndex = i;
+
+    selectEffectType (juce::jmax (0, typeIndex), false);
+    auto* effectLayer = layerStack->getEffectLayer();
+
+    if (effectLayer == nullptr)
+        return;
+
+    // An unknown type, or settings that do not parse, leave the layer at its defaults.
+    KwPropertySet stored;
+
+    if (typeIndex >= 0)
+        LayerSettingsText::fromPlistText (payload.getValue ("EffectDictionary1"), stored, payload.getPictureBudget());
+
+    effectLayer->loadSettings (stored, LayerStorageOptions());
+    effectLayer->setDirty (true);
+}
+
+//==============================================================================
+// Saving.
+
+void GenericAppComponent::saveProject (bool saveAs)
+{
+    if (settings == nullptr || getFullSizePicture() == nullptr)
+    {
+        openAfterProjectSave = false;
+        return;
+    }
+
+    const auto imagePath = settings->getValue (SettingsKeys::imagePath);
+
+    if (! saveAs && imagePath.endsWith (projectSuffix (*this)))
+    {
+        pendingProjectPath = imagePath;
+        startProjectSaveJob();
+        return;
+    }
+
+    FileChooserRequest request;
+    request.title = "Save Project Location";
+    request.pattern = "*" + projectSuffix (*this) + ";";
+    request.saving = true;
+    request.warnAboutOverwriting = true;
+    request.startingFile = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                               .getChildFile ("project" + projectSuffix (*this));
+
+    const auto chosen = chooseFile (request);
+
+    if (chosen == juce::File())
+    {
+        // Cancelled: nothing was saved, so the work is still unsaved and nothing else opens.
+        openAfterProjectSave = false;
+        return;
+    }
+
+    pendingProjectPath = chosen.withFileExtension (getProjectExtension()).getFullPathName();
+    startTimer (303, 75);
+}
+
+void GenericAppComponent::startProjectSaveJob()
+{
+    stopTimer (303);
+
+    if (pendingProjectPath.isEmpty())
+        return;
+
+    if (isRendering())
+    {
+        startTimer (303, 75);   // the stack is being rendered: write once it is free
+        return;
+    }
+
+    if (finishProjectSave())
+        openPendingPathAfterSave();
+}
+
+bool GenericAppComponent::finishProjectSave()
+{
+    const juce::File target (pendingProjectPath);
+    pendingProjectPath = {};
+
+    const auto result = writeProjectFile (target);
+
+    if (result.failed())
+    {
+        openAfterProjectSave = false;
+        showFileAlert ("Save Project", "The project could not be saved. " + result.getErrorMessage());
+        return false;
+    }
+
+    if (settings != nullptr)
+    {
+        settings->setValue (SettingsKeys::freshProjectUndoCount, juce::String());
+        settings->setValue (SettingsKeys::freshProject, true);
+        settings->save();
+    }
+
+    return true;
+}
+
+void GenericAppComponent::openPendingPathAfterSave()
+{
+    const bool wanted = openAfterProjectSave;
+    openAfterProjectSave = false;
+
+    if (! wanted || settings == nullptr)
+        return;
+
+    const auto path = settings->getValue (SettingsKeys::needsToLoadImagePath);
+
+    if (path.isEmpty() || path == "newProject" || ! juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File file (path);
+
+    if (! file.existsAsFile())
+        return;
+
+    if (path.endsWith (getProjectExtension()))
+        openProjectFile (file);
+    else
+        openImage (file, true);
+}
+
+juce::Result GenericAppComponent::writeProjectFile (const juce::File& target)
+{
+    auto* fullSize = getFullSizePicture();
+
+    if (layerStack == nullptr || fullSize == nullptr)
+        return juce::Result::fail ("There is no picture to save.");
+
+    // Everything the writer needs is gathered here on the message thread; the worker only
+    // compresses, encodes and writes.
+    KwPropertySet state;
+    layerStack->saveState (state, LayerStorageOptions());
+
+    writeColourHistory (state);
+
+    // The worker keeps its own reference to the full-size picture (a document swapped meanwhile
+    // only drops the document's) and its own copy of the painted picture, whose layer cache a
+    // later render may overwrite.
+    const auto picture = KwRef<KwImageRgbaBytes>::share (fullSize);
+    auto painted = layerStack->renderLayers (nullptr, false, false);
+
+    if (painted == nullptr && canvas != nullptr)
+        painted = KwRef<KwImageRgbaBytes>::share (canvas->getImage());
+
+    const auto composed = painted != nullptr ? painted->createCopy() : KwRef<KwImageRgbaBytes>();
+
+    const double dpiX = document.getDpiX(), dpiY = document.getDpiY();
+    auto result = juce::Result::fail ("The project was not written.");
+
+    if (canvas == nullptr)
+        return ProjectFile::write (target, state, *picture, dpiX, dpiY, composed.get());
+
+    SaveProjectActivityWindow job (previewHost, [&] (const juce::String& path)
+    {
+        result = ProjectFile::write (juce::File (path), state, *picture, dpiX, dpiY, composed.get());
+    });
+
+    job.projectPath = target.getFullPathName();
+    job.runTask();
+    return result;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/MorvaneAppComponent.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "app/WorkspaceFileChooser.h"
+#include "imaging/formats/PngFormat.h"
+#include "layers/LayerManager.h"
+#include "layers/Watercolor.h"
+#include "support/TestPictures.h"
+#include "AppTestSupport.h"
+
+#include <deque>
+
+/** The product's controller with its questions, file dialogs and alerts answered by the test. */
+struct WorkspaceController : public MorvaneAppComponent
+{
+    std::deque<juce::File> chosenFiles;              ///< answers of the file dialogs, in order
+    std::vector<FileChooserRequest> chooserRequests;
+    SaveChangesAnswer saveAnswer = SaveChangesAnswer::no;
+    int saveQuestions = 0;
+    bool replaceAnswer = true;
+    int replaceQuestions = 0;
+    juce::StringArray alerts;
+    bool dropsProjects = false;
+
+    bool acceptsDroppedProjects() override { return dropsProjects; }
+
+    juce::File chooseFile (const FileChooserRequest& request) override
+    {
+        chooserRequests.push_back (request);
+
+        if (chosenFiles.empty())
+            return {};
+
+        auto file = chosenFiles.front();
+        chosenFiles.pop_front();
+        return file;
+    }
+
+    SaveChangesAnswer askToSaveChanges() override { ++saveQuestions; return saveAnswer; }
+    bool confirmReplacePreset (const juce::String&) override { ++replaceQuestions; return replaceAnswer; }
+    void showFileAlert (const juce::String& title, const juce::String& message) override { alerts.add (title + ": " + message); }
+
+    PictureDocument& getDocument() noexcept { return document; }
+    KwUndo& getUndoStack() noexcept { return undoStack; }
+};
+
+/** A started controller in a fresh per-user folder, with helpers to open pictures and change the
+    effect's settings the way its panel does. */
+class WorkspaceTest : public AppTest
+{
+protected:
+    WorkspaceTest()
+    {
+        controller = std::make_unique<WorkspaceController>();
+        controller->startup();
+        controller->setSize (1000, 700);
+    }
+
+    ~WorkspaceTest() override
+    {
+        waitForRender();
+        controller.reset();
+    }
+
+    /** Writes picture as a PNG file in the scratch folder. */
+    juce::File writePicture (const juce::String& name, const KwImageRgbaBytes& picture)
+    {
+        const auto file = home.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (PNGImageFormat::writePicture (picture, {}, out));
+        return file;
+    }
+
+    /** Runs the message loop until no preview render runs (at most about 60 s). */
+    void waitForRender()
+    {
+        for (int i = 0; i < 3000 && controller != nullptr && controller->isRendering(); ++i)
+            runLoop (20);
+    }
+
+    /** Runs the message loop until a deferred id has fired and its work ended. */
+    void waitForTimer (int id)
+    {
+        for (int i = 0; i < 3000 && controller->isTimerRunning (id); ++i)
+            runLoop (20);
+
+        waitForRender();
+    }
+
+    Watercolor* watercolor() const
+    {
+        return dynamic_cast<Watercolor*> (controller->getLayerStack()->getEffectLayer());
+    }
+
+    /** Moves the strength slider: the value goes into the layer, which asks for a snapshot. */
+    void setStrength (float value)
+    {
+        auto* layer = watercolor();
+        ASSERT_NE (layer, nullptr);
+        auto s = layer->getSettings();
+        s.overallStrength = value;
+        layer->setSettings (s);
+        layer->requestUndoSnapshot();
+    }
+
+    float strength() const
+    {
+        auto* layer = watercolor();
+        return layer != nullptr ? layer->getSettings().overallStrength : -1.0f;
+    }
+
+    /** The effect layer's stored settings as text (for equality checks). */
+    juce::String effectSettingsText() const
+    {
+        auto* layer = controller->getLayerStack()->getEffectLayer();
+
+        if (layer == nullptr)
+            return {};
+
+        KwPropertySet set;
+        layer->saveSettings (set, LayerStorageOptions());
+        set.setValue ("type", layer->getClassName());
+        return set.createPlistXml()->toString();
+    }
+
+    SettingsFile& settings() const { return *controller->getSettings(); }
+    bool freshProject() const { return settings().getBoolValue (SettingsKeys::freshProject, true); }
+    juce::String imagePath() const { return settings().getValue (SettingsKeys::imagePath); }
+
+    std::unique_ptr<WorkspaceController> controller;
+};
