@@ -26,6 +26,9 @@ struct CountingController : public MorvaneAppComponent
     void getPhoto() override { ++photoRequests; }
     void undo() override { ++undos; MorvaneAppComponent::undo(); }
     void redo() override { ++redos; MorvaneAppComponent::redo(); }
+    // No modal chooser or question in these tests: the user cancels.
+    juce::File chooseFile (const FileChooserRequest&) override { return {}; }
+    SaveChangesAnswer askToSaveChanges() override { return SaveChangesAnswer::cancel; }
 };
 
 /** A small picture file for the opener. */
