@@ -12,6 +12,7 @@
 #include "layers/StaticImageLayer.h"
 #include "panels/EffectPanelFactory.h"
 #include "platform/AppFolders.h"
+#include "widgets/KwActivityContainer.h"
 #include "widgets/KwMainLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwTabSegmentController.h"
@@ -645,6 +646,15 @@ Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)
 {
     if (layer == nullptr || layerStack == nullptr)
         return nullptr;
+
+    // A running preview worker reads the effect layer that is about to be replaced: it ends first.
+    if (previewControl != nullptr && previewControl->isRenderRunning())
+    {
+        auto* overlay = previewControl->getActivityIndicator();
+        previewControl->stopAndJoin();
+        endModal (overlay);
+        previewControl->hideActivityIndicator();
+    }
 
     Layer* installed = nullptr;
 

@@ -87,22 +87,23 @@ bool PreviewRenderControl::startPreviewRender (bool showBusyOverlay, const KwFlo
 
     juce::WeakReference<PreviewRenderControl> owner (this);
     auto* stackToRender = &stack;
+    const auto generation = ++workerGeneration;
 
     worker = std::make_unique<RenderThread> (
         [stackToRender, area] { stackToRender->renderLayers (&area, false, false); },
-        [owner]
+        [owner, generation]
         {
             if (auto* control = owner.get())
-                control->renderFinished();
+                control->renderFinished (generation);
         });
 
     worker->startThread();
     return true;
 }
 
-void PreviewRenderControl::renderFinished()
+void PreviewRenderControl::renderFinished (std::uint64_t generation)
 {
-    if (worker == nullptr)
+    if (worker == nullptr || generation != workerGeneration)
         return;
 
     takeRenderedPreview();

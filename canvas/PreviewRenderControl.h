@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
 
 class GenericAppDocument;
@@ -131,8 +132,11 @@ private:
     KwRef<KwImageRgbaBytes> previewResult;
     bool rendering = false;
     bool batchRunning = false;
+    /** Counts started workers: a completion posted by a worker that was stopped and replaced
+        since is told apart from the running one's. */
+    std::uint64_t workerGeneration = 0;
 
-    void renderFinished();
+    void renderFinished (std::uint64_t generation);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PreviewRenderControl)
     JUCE_DECLARE_NON_COPYABLE (PreviewRenderControl)

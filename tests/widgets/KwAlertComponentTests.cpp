@@ -78,12 +78,15 @@ TEST (KwAlertComponent, ShowsItsTextsRestsCentredAndReportsOnceBeforeDeletingIts
     const auto snapshot = alert->createComponentSnapshot (alert->getLocalBounds());
     WidgetTest::writeSnapshot (snapshot, "KwAlertComponent.png");
 
+    // The answer comes only once the slide-out has ended: check right after it starts, however
+    // slowly this machine runs the loop.
     done->triggerClick();
-    WidgetTest::pumpMessages (150);
+    for (int i = 0; i < 200 && ! alert->isDismissing(); ++i)
+        WidgetTest::pumpMessages (2);
     EXPECT_TRUE (alert->isDismissing());
     EXPECT_TRUE (receiver.names.empty());
 
-    WidgetTest::pumpMessages (300);
+    WidgetTest::pumpMessages (450);
     ASSERT_EQ (receiver.names, (std::vector<juce::String> { "ExceededLayers" }));
     EXPECT_TRUE (receiver.stillInWorkspace[0]);
     EXPECT_EQ (controller.events.back(), "end:ExceededLayers");
