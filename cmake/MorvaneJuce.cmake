@@ -17,9 +17,11 @@ set(MORVANE_JUCE_DEFINITIONS
 
 function(morvane_juce_library name)
     add_library(${name} STATIC)
+    # JUCE's recommended config flags add -O3 to a Release build; they stay on the JUCE library
+    # itself, while our own targets keep the project's -O2.
     target_link_libraries(${name}
-        PRIVATE ${ARGN}
-        PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags
+        PRIVATE ${ARGN} juce::juce_recommended_config_flags
+        PUBLIC juce::juce_recommended_warning_flags
                PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
     target_compile_definitions(${name} PUBLIC ${MORVANE_JUCE_DEFINITIONS})
     target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
