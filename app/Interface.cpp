@@ -111,11 +111,11 @@ void GenericAppComponent::buildInterface()
     shadow->toBehind (topBar);
     setBoundsExpression (*shadow, "0, " + juce::String (topBar->getHeight()) + ", topBar.width, top+8");
 
-    for (const auto& spec : toolbarButtons)
+    for (const auto& entry : toolbarButtons)
     {
-        const juce::String name (spec.name);
-        auto* button = new KwMainMenuButton (name, getInterfaceImage (spec.image), spec.caption);
-        button->setTooltip (spec.tooltip);
+        const juce::String name (entry.name);
+        auto* button = new KwMainMenuButton (name, getInterfaceImage (entry.image), entry.caption);
+        button->setTooltip (entry.tooltip);
 
         if (name == "savePhotoButton")
             button->setComponentID (name);
@@ -134,7 +134,7 @@ void GenericAppComponent::buildInterface()
         if (name == "randomizeButton" && isLayeredMode() && ! allowsRandomizeInLayeredMode())
             button->setVisible (false);
 
-        setBoundsExpression (*button, spec.layout);
+        setBoundsExpression (*button, entry.layout);
 
         if (name == "zoomInButton" || name == "zoomOutButton")
         {
