@@ -34,12 +34,16 @@ namespace
         return static_cast<int> ((static_cast<float> (value) / 255.0f) * 32768.0f);
     }
 
-    /** Checks that height rows of `rowLength` bytes spaced `stride` apart fit into `size` bytes. */
+    /** Checks that height rows of `rowLength` bytes spaced `stride` apart fit into `size` bytes,
+        and that one stride does too (the block written back is height x stride bytes, so it stays
+        within one row of the block that came in).
+    */
     bool rowsFit (std::int64_t width, std::int64_t height, std::int64_t bytesPerPixel,
                   std::int64_t stride, std::size_t size) noexcept
     {
         const auto rowLength = width * bytesPerPixel;
-        return stride >= rowLength && (height - 1) * stride + rowLength <= static_cast<std::int64_t> (size);
+        return stride >= rowLength && stride <= static_cast<std::int64_t> (size)
+            && (height - 1) * stride + rowLength <= static_cast<std::int64_t> (size);
     }
 
     void convertPixels (const HostRecord& r, KwImageRgbaBytes& picture, KwImageAlphaByte& selection)
@@ -188,7 +192,8 @@ bool readImage (HostExchangeFile& file, HostPicture& out)
 
     const int bpp = r.getBytesPerPixel();
 
-    if (bpp > 0 && ! rowsFit (w, h, bpp, r.rowBytes, r.pixels.size()))
+    // A mode outside the tables still sent at least a byte a pixel.
+    if (! rowsFit (w, h, std::max (bpp, 1), r.rowBytes, r.pixels.size()))
         return false;
 
     const bool useMask = r.maskPresent && ! r.mask.empty();

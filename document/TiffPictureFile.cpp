@@ -84,8 +84,60 @@ namespace TiffPictureFile
 {
 namespace
 {
-    /** Decodes the first image of an open TIFF and closes it. */
-    Decoded decodeAndClose (TIFF* tif)
+    /** Pixels a file byte may stand for before the stored data is decoded once, a row or a tile
+        at a time, to prove it holds the picture its header claims. Photographs stay far below
+        this; blank pictures squeezed hard (fax coding, zstd) and crafted headers go above it.
+    */
+    constexpr std::int64_t maxPixelsPerFileByte = 1024;
+
+    /** The largest tile the check decodes: 64 MB. */
+    constexpr std::int64_t maxCheckedTileBytes = std::int64_t (64) << 20;
+
+    /** Decodes every stored row (or tile) of the current image into one small buffer.
+        @returns true when each one decodes in full
+    */
+    bool storedDataDecodes (TIFF* tif, std::uint32_t height)
+    {
+        if (TIFFIsTiled (tif))
+        {
+            const auto tileBytes = (std::int64_t) TIFFTileSize64 (tif);
+
+            if (tileBytes <= 0 || tileBytes > maxCheckedTileBytes)
+                return false;
+
+            std::vector<std::uint8_t> tile ((std::size_t) tileBytes);
+
+            for (std::uint32_t t = 0, n = TIFFNumberOfTiles (tif); t < n; ++t)
+                if (TIFFReadEncodedTile (tif, t, tile.data(), (tmsize_t) tileBytes) != (tmsize_t) tileBytes)
+                    return false;
+
+            return true;
+        }
+
+        const auto rowBytes = (std::int64_t) TIFFScanlineSize64 (tif);
+
+        if (rowBytes <= 0 || rowBytes > maxCheckedTileBytes)
+            return false;
+
+        std::uint16_t planarConfig = PLANARCONFIG_CONTIG, samplesPerPixel = 1;
+        TIFFGetFieldDefaulted (tif, TIFFTAG_PLANARCONFIG, &planarConfig);
+        TIFFGetFieldDefaulted (tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+        const std::uint16_t planes = planarConfig == PLANARCONFIG_SEPARATE ? samplesPerPixel : 1;
+
+        std::vector<std::uint8_t> row ((std::size_t) rowBytes);
+
+        for (std::uint16_t plane = 0; plane < planes; ++plane)
+            for (std::uint32_t y = 0; y < height; ++y)
+                if (TIFFReadScanline (tif, row.data(), y, plane) != 1)
+                    return false;
+
+        return true;
+    }
+
+    /** Decodes the first image of an open TIFF and closes it.
+        @param sourceBytes  the size of the file or memory block it was opened from
+    */
+    Decoded decodeAndClose (TIFF* tif, std::int64_t sourceBytes)
     {
         Decoded result;
 
@@ -104,7 +156,8 @@ namespace
 
         char message[1024] = {};
 
-        if (! PixelLimits::isAcceptableSize (width, height) || TIFFRGBAImageOK (tif, message) != 1)
+        if (! PixelLimits::isAcceptableSize (width, height) || TIFFRGBAImageOK (tif, message) != 1
+             || ((std::int64_t) width * height > sourceBytes * maxPixelsPerFileByte && ! storedDataDecodes (tif, height)))
         {
             TIFFClose (tif);
             return result;
@@ -151,7 +204,7 @@ Decoded read (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
-    return decodeAndClose (TIFFOpen (file.getFullPathName().toRawUTF8(), "r"));
+    return decodeAndClose (TIFFOpen (file.getFullPathName().toRawUTF8(), "r"), file.getSize());
 }
 
 Decoded readFromMemory (const void* data, std::size_t numBytes)
@@ -166,7 +219,8 @@ Decoded readFromMemory (const void* data, std::size_t numBytes)
 
     return decodeAndClose (TIFFClientOpen ("picture", "rm", &memory, MemoryTiff::readProc, MemoryTiff::writeProc,
                                            MemoryTiff::seekProc, MemoryTiff::closeProc, MemoryTiff::sizeProc,
-                                           MemoryTiff::mapProc, MemoryTiff::unmapProc));
+                                           MemoryTiff::mapProc, MemoryTiff::unmapProc),
+                          (std::int64_t) numBytes);
 }
 
 bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::MemoryBlock& out)

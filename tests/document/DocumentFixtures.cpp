@@ -307,9 +307,9 @@ Bytes jpegBomb()
     return bytes;
 }
 
-Bytes tiffBomb()
+Bytes tiffBomb (std::uint32_t side)
 {
-    // Little-endian TIFF, one IFD: 100000 x 100000, 8-bit RGB, one uncompressed strip of 16 bytes.
+    // Little-endian TIFF, one IFD: side x side, 8-bit RGB, one uncompressed strip of 16 bytes.
     Bytes out = { 'I', 'I', 42, 0, 8, 0, 0, 0 };
     const auto put16 = [&] (std::uint32_t v) { out.push_back ((std::uint8_t) v); out.push_back ((std::uint8_t) (v >> 8)); };
     const auto put32 = [&] (std::uint32_t v) { put16 (v & 0xffff); put16 (v >> 16); };
@@ -323,14 +323,14 @@ Bytes tiffBomb()
     const std::uint32_t entries = 9;
     const std::uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
     put16 (entries);
-    entry (256, 4, 1, 100000);
-    entry (257, 4, 1, 100000);
+    entry (256, 4, 1, side);
+    entry (257, 4, 1, side);
     entry (258, 3, 1, 8);
     entry (259, 3, 1, 1);
     entry (262, 3, 1, 2);
     entry (273, 4, 1, dataOffset);
     entry (277, 3, 1, 3);
-    entry (278, 4, 1, 100000);
+    entry (278, 4, 1, side);
     entry (279, 4, 1, 16);
     put32 (0);
     out.insert (out.end(), 16, 0x55);

@@ -60,7 +60,8 @@ namespace DocumentFixtures
     */
     Bytes pngBomb();
     Bytes jpegBomb();
-    Bytes tiffBomb();
+    /** A TIFF whose header claims side x side 8-bit RGB pixels over 16 bytes of data. */
+    Bytes tiffBomb (std::uint32_t side = 100000);
 
     /** Writes bytes to a file. */
     bool writeBytes (const juce::File& file, const Bytes& bytes);

@@ -192,6 +192,9 @@ TEST (HostImageExchange, RefusesSizesThatDoNotFitTheirBlocks)
         { "mask rows too short",   [] (HostFileSpec& s) { s.maskPresent = 1; s.maskRowBytes = 3; s.mask.assign (5, 0); } },
         { "mask row bytes < width",[] (HostFileSpec& s) { s.maskPresent = 1; s.maskRowBytes = 1; s.mask.assign (6, 0); } },
         { "huge width",            [] (HostFileSpec& s) { s.width = 30000; s.height = 30000; } },
+        { "row bytes past block",  [] (HostFileSpec& s) { s.height = 1; s.rowBytes = 1 << 30; s.pixels.resize (12); } },
+        { "unknown mode, rows past block", [] (HostFileSpec& s) { s.mode = 7; s.height = 3000; s.rowBytes = 500000; } },
+        { "unknown mode, no bytes a row", [] (HostFileSpec& s) { s.mode = 7; s.width = 16000; s.height = 16000; s.rowBytes = 0; } },
     };
 
     for (const auto& c : cases)

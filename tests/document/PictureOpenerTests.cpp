@@ -5,6 +5,7 @@
 #include "document/WorkingPicture.h"
 #include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/JpegMarkers.h"
+#include "imaging/pixels/PixelLimits.h"
 #include "support/PictureFileWalkers.h"
 #include "support/TestFiles.h"
 
@@ -95,6 +96,54 @@ TEST (PictureOpener, TiffKindsOpenWithTheirResolution)
         EXPECT_EQ (std::memcmp (fromMemory.picture->getPixels(), opened.fullSize->getPixels(), opened.fullSize->getByteCount()), 0);
         EXPECT_EQ (fromMemory.dpiX, opened.dpiX);
     }
+}
+
+TEST (PictureOpener, TiffHeaderIsTrustedPastAThousandPixelsAByteOnlyWhenItsDataDecodes)
+{
+    // A header that claims 16000 x 16000 pixels over 16 bytes: refused before any pixel
+    // memory is asked for.
+    {
+        const auto bomb = tiffBomb (16000);
+        PixelLimits::ScopedRefusal watch (1);
+        EXPECT_EQ (TiffPictureFile::readFromMemory (bomb.data(), bomb.size()).picture, nullptr);
+        EXPECT_EQ (PixelLimits::pendingRefusals(), 1) << "pixel memory was asked for";
+    }
+
+
+    // 2048 x 2048 one-bit pixels, all white, deflated to a few hundred bytes: thousands of
+    // pixels a file byte, so the reader decodes the data once before it trusts the header.
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("blank.tif");
+    const std::uint32_t side = 2048;
+
+    TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    ASSERT_NE (tif, nullptr);
+    TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField (tif, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, (std::uint16_t) 1);
+    TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, (std::uint16_t) 1);
+    TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField (tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, side);
+    std::vector<std::uint8_t> row (side / 8, 0xff);
+    for (std::uint32_t y = 0; y < side; ++y)
+        ASSERT_EQ (TIFFWriteScanline (tif, row.data(), y, 0), 1);
+    TIFFClose (tif);
+    ASSERT_LT (file.getSize() * 1024, (juce::int64) side * side);
+
+    const auto opened = PictureOpener::open (file);
+    ASSERT_NE (opened.fullSize, nullptr);
+    EXPECT_EQ (opened.fullSize->getWidth(), (int) side);
+    EXPECT_EQ (opened.fullSize->getPixel (1000, 2000), 0xffffffffu);
+
+    // The same file with its stored data spoilt is refused, from a file and from memory
+    // (libtiff puts the data before the directory).
+    auto bytes = PictureFileWalkers::load (file);
+    std::memset (static_cast<char*> (bytes.getData()) + 8, 0, 16);
+    const auto cut = scratch.getChildFile ("spoilt.tif");
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize()));
+    EXPECT_EQ (PictureOpener::open (cut).fullSize, nullptr);
+    EXPECT_EQ (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
 }
 
 TEST (PictureOpener, CmykJpegOpensAsRgb)
@@ -200,6 +249,7 @@ TEST (PictureOpener, HostileFilesAreRefused)
         { "bomb.png", pngBomb() },
         { "bomb.jpg", jpegBomb() },
         { "bomb.tif", tiffBomb() },
+        { "within-limits-bomb.tif", tiffBomb (16000) },
         { "random.tif", noise },
     };
 
