@@ -1,5 +1,6 @@
 #include "imaging/filters/Resample.h"
 
+#include "imaging/filters/ResampleCore.h"
 #include "imaging/pixels/ImageTransforms.h"
 #include "imaging/pixels/KwSmartPtr.h"
 #include "imaging/pixels/ParallelRows.h"
@@ -14,29 +15,12 @@
 #include <vector>
 
 using PixelColour::clampByteFromFloat;
+using ResampleCore::bandsFor;
+using ResampleCore::destinationRange;
+using ResampleCore::Range;
 
 namespace
 {
-    /** Passes below this many destination pixels run on the calling thread. */
-    constexpr std::int64_t minPixelsForBands = 16384;
-
-    int bandsFor (int rows, int columns) noexcept
-    {
-        return std::int64_t (rows) * columns >= minPixelsForBands ? 0 : 1;
-    }
-
-    /** The destination columns (or rows) a rectangle edge pair covers inside a picture side. */
-    struct Range
-    {
-        int first = 0, last = -1;
-        int count() const noexcept { return last - first + 1; }
-    };
-
-    Range destinationRange (float low, float high, int size) noexcept
-    {
-        return { std::max (0, RectCoords::truncToInt (low)), std::min (size - 1, RectCoords::floorToInt (high)) };
-    }
-
     /** Bilinear taps along one axis, as KwImageRgbaBytes::sampleBilinear computes them. */
     struct LinearTap
     {
@@ -54,27 +38,6 @@ namespace
         return { i0, i1, f, 1.0f - f };
     }
 
-    /** An area-average box along one axis: every index from first to end - 1 is counted; only
-        those from inFirst to inEnd - 1 lie inside the source.
-    */
-    struct AreaTap
-    {
-        int inFirst, inEnd, count;
-    };
-
-    AreaTap areaTap (float start, float end, int size) noexcept
-    {
-        if (! (end > start))
-            end = start + 1.0f;
-
-        const int first = RectCoords::truncToInt (start);
-        const int stop = RectCoords::truncToInt (std::ceil (std::min (static_cast<float> (size), end)));
-        const int count = std::max (0, stop - first);
-        const int inFirst = std::max (first, 0);
-        const int inEnd = std::max (inFirst, std::min (stop, size));
-        return { inFirst, inEnd, count };
-    }
-
     //==============================================================================
     struct RgbaJob
     {
@@ -86,45 +49,6 @@ namespace
         float sourceX (int x) const noexcept { return srcLeft + (static_cast<float> (x) - dstLeft) * kx; }
         float sourceY (int y) const noexcept { return srcTop + (static_cast<float> (y) - dstTop) * ky; }
     };
-
-    void rgbaNearest (const RgbaJob& job)
-    {
-        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
-        std::vector<int> columnOf (static_cast<std::size_t> (job.cols.count()));
-
-        for (int i = 0; i < job.cols.count(); ++i)
-        {
-            const float p = job.sourceX (job.cols.first + i);
-            columnOf[static_cast<std::size_t> (i)] = (p > -1.0f && p < static_cast<float> (srcW)) ? static_cast<int> (p) : -1;
-        }
-
-        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
-        {
-            for (int r = r0; r < r1; ++r)
-            {
-                const int y = job.rows.first + r;
-                const float p = job.sourceY (y);
-                std::uint8_t* __restrict d = job.dst.getRowPointer (y) + job.cols.first * 4;
-                const int* __restrict cols = columnOf.data();
-
-                if (! (p > -1.0f && p < static_cast<float> (srcH)))
-                {
-                    std::memset (d, 0, static_cast<std::size_t> (job.cols.count()) * 4);
-                    continue;
-                }
-
-                const std::uint8_t* __restrict s = job.src.getRowPointer (static_cast<int> (p));
-
-                for (int i = 0; i < job.cols.count(); ++i)
-                {
-                    if (cols[i] >= 0)
-                        std::memcpy (d + i * 4, s + cols[i] * 4, 4);
-                    else
-                        std::memset (d + i * 4, 0, 4);
-                }
-            }
-        }, bandsFor (job.rows.count(), job.cols.count()));
-    }
 
     inline int lerpByte (int from, int to, float f, float keep) noexcept
     {
@@ -232,61 +156,6 @@ namespace
             }
         }, bandsFor (job.rows.count(), job.cols.count()));
     }
-
-    void rgbaArea (const RgbaJob& job)
-    {
-        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
-        std::vector<AreaTap> taps (static_cast<std::size_t> (job.cols.count()));
-
-        for (int i = 0; i < job.cols.count(); ++i)
-        {
-            const int x = job.cols.first + i;
-            taps[static_cast<std::size_t> (i)] = areaTap (job.sourceX (x), job.sourceX (x + 1), srcW);
-        }
-
-        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
-        {
-            for (int r = r0; r < r1; ++r)
-            {
-                const int y = job.rows.first + r;
-                const AreaTap ty = areaTap (job.sourceY (y), job.sourceY (y + 1), srcH);
-                std::uint8_t* __restrict d = job.dst.getRowPointer (y) + job.cols.first * 4;
-                const AreaTap* __restrict tx = taps.data();
-
-                for (int i = 0; i < job.cols.count(); ++i)
-                {
-                    const AreaTap t = tx[i];
-                    const std::int64_t count = std::int64_t (t.count) * ty.count;
-
-                    if (count <= 0)
-                    {
-                        std::memset (d + i * 4, 0, 4);
-                        continue;
-                    }
-
-                    std::int64_t sum[4] = { 0, 0, 0, 0 };
-
-                    for (int sy = ty.inFirst; sy < ty.inEnd; ++sy)
-                    {
-                        const std::uint8_t* __restrict s = job.src.getRowPointer (sy);
-
-                        for (int sx = t.inFirst; sx < t.inEnd; ++sx)
-                        {
-                            sum[0] += s[sx * 4];
-                            sum[1] += s[sx * 4 + 1];
-                            sum[2] += s[sx * 4 + 2];
-                            sum[3] += s[sx * 4 + 3];
-                        }
-                    }
-
-                    const float scale = 1.0f / static_cast<float> (count);
-
-                    for (int ch = 0; ch < 4; ++ch)
-                        d[i * 4 + ch] = static_cast<std::uint8_t> (clampByteFromFloat (scale * static_cast<float> (sum[ch])));
-                }
-            }
-        }, bandsFor (job.rows.count(), job.cols.count()));
-    }
 }
 
 //==============================================================================
@@ -344,11 +213,11 @@ void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
 
     switch (type)
     {
-        case ResampleType::nearest:          rgbaNearest (job); break;
+        case ResampleType::nearest:          ResampleCore::nearest<4> (job); break;
         case ResampleType::bilinear:
         case ResampleType::bicubicForMasks:
         case ResampleType::bilinearRgbaOnly: rgbaBilinear (job, job.src.getHeight(), columnTaps (job, job.src.getWidth()), nullptr); break;
-        case ResampleType::areaAverage:      rgbaArea (job); break;
+        case ResampleType::areaAverage:      ResampleCore::areaAverage<4> (job); break;
         default:                             break;
     }
 }

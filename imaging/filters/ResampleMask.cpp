@@ -1,5 +1,6 @@
 #include "imaging/filters/Resample.h"
 
+#include "imaging/filters/ResampleCore.h"
 #include "imaging/pixels/ImageTransforms.h"
 #include "imaging/pixels/KwSmartPtr.h"
 #include "imaging/pixels/ParallelRows.h"
@@ -11,15 +12,11 @@
 #include <cstring>
 #include <vector>
 
+using ResampleCore::bandsFor;
+using ResampleCore::Range;
+
 namespace
 {
-    constexpr std::int64_t minPixelsForBands = 16384;
-
-    int bandsFor (int rows, int columns) noexcept
-    {
-        return std::int64_t (rows) * columns >= minPixelsForBands ? 0 : 1;
-    }
-
     /** 8-bit bilinear taps along one axis. The position is kept inside the mask first: past the
         last column or row every weight lands on the same pixel anyway, and before the first one
         the weights would turn negative.
@@ -85,12 +82,9 @@ namespace
     {
         const KwImageAlphaByte& src;
         KwImageAlphaByte& dst;
-        int colFirst, colLast, rowFirst, rowLast;
+        Range cols, rows;
         int srcLeft, srcTop, dstLeft, dstTop;
         float srcSpanX, srcSpanY, divX, divY;
-
-        int columns() const noexcept { return colLast - colFirst + 1; }
-        int rows() const noexcept    { return rowLast - rowFirst + 1; }
 
         float sourceX (int x) const noexcept { return static_cast<float> (srcLeft) + static_cast<float> (x - dstLeft) * srcSpanX / divX; }
         float sourceY (int y) const noexcept { return static_cast<float> (srcTop) + static_cast<float> (y - dstTop) * srcSpanY / divY; }
@@ -100,52 +94,23 @@ namespace
     template <typename PerRow>
     void forEachRow (const MaskJob& job, PerRow&& perRow)
     {
-        ParallelRows::run (job.rows(), [&] (int, int r0, int r1)
+        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
             for (int r = r0; r < r1; ++r)
             {
-                const int y = job.rowFirst + r;
-                perRow (y, job.dst.getRowPointer (y) + job.colFirst);
+                const int y = job.rows.first + r;
+                perRow (y, job.dst.getRowPointer (y) + job.cols.first);
             }
-        }, bandsFor (job.rows(), job.columns()));
-    }
-
-    void maskNearest (const MaskJob& job)
-    {
-        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
-        std::vector<int> columnOf (static_cast<std::size_t> (job.columns()));
-
-        for (int i = 0; i < job.columns(); ++i)
-        {
-            const float p = job.sourceX (job.colFirst + i);
-            columnOf[static_cast<std::size_t> (i)] = (p > -1.0f && p < static_cast<float> (srcW)) ? static_cast<int> (p) : -1;
-        }
-
-        forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
-        {
-            const float p = job.sourceY (y);
-
-            if (! (p > -1.0f && p < static_cast<float> (srcH)))
-            {
-                std::memset (d, 0, static_cast<std::size_t> (job.columns()));
-                return;
-            }
-
-            const std::uint8_t* __restrict s = job.src.getRowPointer (static_cast<int> (p));
-            const int* __restrict cols = columnOf.data();
-
-            for (int i = 0; i < job.columns(); ++i)
-                d[i] = cols[i] >= 0 ? s[cols[i]] : std::uint8_t (0);
-        });
+        }, bandsFor (job.rows.count(), job.cols.count()));
     }
 
     void maskBilinear (const MaskJob& job)
     {
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
-        std::vector<LinearTap> taps (static_cast<std::size_t> (job.columns()));
+        std::vector<LinearTap> taps (static_cast<std::size_t> (job.cols.count()));
 
-        for (int i = 0; i < job.columns(); ++i)
-            taps[static_cast<std::size_t> (i)] = linearTap (job.sourceX (job.colFirst + i), srcW);
+        for (int i = 0; i < job.cols.count(); ++i)
+            taps[static_cast<std::size_t> (i)] = linearTap (job.sourceX (job.cols.first + i), srcW);
 
         forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
         {
@@ -154,7 +119,7 @@ namespace
             const std::uint8_t* __restrict bottom = job.src.getRowPointer (ty.i1);
             const LinearTap* __restrict tx = taps.data();
 
-            for (int i = 0; i < job.columns(); ++i)
+            for (int i = 0; i < job.cols.count(); ++i)
             {
                 const LinearTap t = tx[i];
                 const int upper = mix8 (top[t.i0], top[t.i1], t.w);
@@ -170,68 +135,8 @@ namespace
         {
             const float fy = job.sourceY (y);
 
-            for (int i = 0; i < job.columns(); ++i)
-                d[i] = bicubicAt (job.src, job.sourceX (job.colFirst + i), fy);
-        });
-    }
-
-    struct AreaTap
-    {
-        int inFirst, inEnd, count;
-    };
-
-    AreaTap areaTap (float start, float end, int size) noexcept
-    {
-        if (! (end > start))
-            end = start + 1.0f;
-
-        const int first = RectCoords::truncToInt (start);
-        const int stop = RectCoords::truncToInt (std::ceil (std::min (static_cast<float> (size), end)));
-        const int count = std::max (0, stop - first);
-        const int inFirst = std::max (first, 0);
-        const int inEnd = std::max (inFirst, std::min (stop, size));
-        return { inFirst, inEnd, count };
-    }
-
-    void maskArea (const MaskJob& job)
-    {
-        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
-        std::vector<AreaTap> taps (static_cast<std::size_t> (job.columns()));
-
-        for (int i = 0; i < job.columns(); ++i)
-        {
-            const int x = job.colFirst + i;
-            taps[static_cast<std::size_t> (i)] = areaTap (job.sourceX (x), job.sourceX (x + 1), srcW);
-        }
-
-        forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
-        {
-            const AreaTap ty = areaTap (job.sourceY (y), job.sourceY (y + 1), srcH);
-            const AreaTap* __restrict tx = taps.data();
-
-            for (int i = 0; i < job.columns(); ++i)
-            {
-                const AreaTap t = tx[i];
-                const std::int64_t count = std::int64_t (t.count) * ty.count;
-
-                if (count <= 0)
-                {
-                    d[i] = 0;
-                    continue;
-                }
-
-                std::int64_t sum = 0;
-
-                for (int sy = ty.inFirst; sy < ty.inEnd; ++sy)
-                {
-                    const std::uint8_t* __restrict s = job.src.getRowPointer (sy);
-
-                    for (int sx = t.inFirst; sx < t.inEnd; ++sx)
-                        sum += s[sx];
-                }
-
-                d[i] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat ((1.0f / static_cast<float> (count)) * static_cast<float> (sum)));
-            }
+            for (int i = 0; i < job.cols.count(); ++i)
+                d[i] = bicubicAt (job.src, job.sourceX (job.cols.first + i), fy);
         });
     }
 }
@@ -323,21 +228,21 @@ void resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
 
     // A zero destination span would divide by zero; one pixel across takes the whole source span.
     const MaskJob job { source, self,
-                        std::max (0, dl), std::min (self.getWidth() - 1, dr),
-                        std::max (0, dt), std::min (self.getHeight() - 1, db),
+                        { std::max (0, dl), std::min (self.getWidth() - 1, dr) },
+                        { std::max (0, dt), std::min (self.getHeight() - 1, db) },
                         sl, st, dl, dt,
                         static_cast<float> (srcSpanX), static_cast<float> (srcSpanY),
                         static_cast<float> (std::max (1, dstSpanX)), static_cast<float> (std::max (1, dstSpanY)) };
 
-    if (job.columns() <= 0 || job.rows() <= 0)
+    if (job.cols.count() <= 0 || job.rows.count() <= 0)
         return;
 
     switch (type)
     {
-        case ResampleType::nearest:         maskNearest (job); break;
+        case ResampleType::nearest:         ResampleCore::nearest<1> (job); break;
         case ResampleType::bilinear:        maskBilinear (job); break;
         case ResampleType::bicubicForMasks: maskBicubic (job); break;
-        case ResampleType::areaAverage:     maskArea (job); break;
+        case ResampleType::areaAverage:     ResampleCore::areaAverage<1> (job); break;
         default:                            break;
     }
 }

@@ -41,10 +41,10 @@ KwImageAlphaByte::KwImageAlphaByte (int w, int h)
 }
 
 KwImageAlphaByte::KwImageAlphaByte (const KwImageAlphaByte& other)
-    : KwSmartPtr()
+    : KwPixelBuffer (other)
 {
     if (other.isValid() && reallocate (other.width, other.height))
-        std::memcpy (data, other.data, getByteCount());
+        std::memcpy (pixels, other.pixels, getByteCount());
 }
 
 KwImageAlphaByte::KwImageAlphaByte (const KwImageRgbaBytes& rgba)
@@ -52,65 +52,11 @@ KwImageAlphaByte::KwImageAlphaByte (const KwImageRgbaBytes& rgba)
     setFromRgba (rgba);
 }
 
-KwImageAlphaByte::~KwImageAlphaByte()
-{
-    freeBuffer();
-}
-
-void KwImageAlphaByte::freeBuffer() noexcept
-{
-    PixelLimits::freeBuffer (data, getByteCount());
-    data = nullptr;
-    width = height = 0;
-}
-
-bool KwImageAlphaByte::reallocate (int newWidth, int newHeight)
-{
-    std::size_t bytes = 0;
-    auto* fresh = PixelLimits::allocateZeroed (newWidth, newHeight, 1, bytes);
-
-    if (fresh == nullptr)
-        return false;
-
-    freeBuffer();
-    data = fresh;
-    width = newWidth;
-    height = newHeight;
-    return true;
-}
-
-void KwImageAlphaByte::swapPixels (KwImageAlphaByte& other) noexcept
-{
-    std::swap (data, other.data);
-    std::swap (width, other.width);
-    std::swap (height, other.height);
-}
-
-KwRef<KwImageAlphaByte> KwImageAlphaByte::create (int w, int h)
-{
-    auto mask = KwRef<KwImageAlphaByte>::adopt (new (std::nothrow) KwImageAlphaByte (w, h));
-
-    if (mask != nullptr && ! mask->isValid())
-        return {};
-
-    return mask;
-}
-
-KwRef<KwImageAlphaByte> KwImageAlphaByte::createCopy() const
-{
-    auto mask = KwRef<KwImageAlphaByte>::adopt (new (std::nothrow) KwImageAlphaByte (*this));
-
-    if (mask != nullptr && isValid() && ! mask->isValid())
-        return {};
-
-    return mask;
-}
-
 //==============================================================================
 void KwImageAlphaByte::fill (std::uint8_t value) noexcept
 {
     if (isValid())
-        std::memset (data, value, getByteCount());
+        std::memset (pixels, value, getByteCount());
 }
 
 void KwImageAlphaByte::fillRect (const KwFloatRect& rect, std::uint8_t value) noexcept
@@ -133,7 +79,7 @@ void KwImageAlphaByte::fillRect (const KwFloatRect& rect, std::uint8_t value) no
 
 void KwImageAlphaByte::invert() noexcept
 {
-    std::uint8_t* __restrict p = data;
+    std::uint8_t* __restrict p = pixels;
     const std::size_t n = getByteCount();
 
     for (std::size_t i = 0; i < n; ++i)
@@ -186,7 +132,7 @@ void KwImageAlphaByte::blendWith (const KwImageAlphaByte& other, float amount) n
 
 void KwImageAlphaByte::scaleNonZero (float factor) noexcept
 {
-    std::uint8_t* __restrict p = data;
+    std::uint8_t* __restrict p = pixels;
     const std::size_t n = getByteCount();
 
     for (std::size_t i = 0; i < n; ++i)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/pixels/KwFloatRect.h"
-#include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/pixels/KwPixelBuffer.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,8 +14,9 @@ class KwPropertySet;
 
     One byte a pixel, rows top to bottom with a stride of width bytes. Shared by reference
     count like KwImageRgbaBytes; a refused size or a failed allocation leaves an empty mask.
+    The buffer, its size and its allocation are KwPixelBuffer's.
 */
-class KwImageAlphaByte : public KwSmartPtr
+class KwImageAlphaByte : public KwPixelBuffer<KwImageAlphaByte, 1>
 {
 public:
     /** An empty mask: no buffer, width and height 0. */
@@ -31,30 +32,10 @@ public:
     explicit KwImageAlphaByte (const KwImageRgbaBytes& rgba);
 
     KwImageAlphaByte& operator= (const KwImageAlphaByte&) = delete;
-    ~KwImageAlphaByte() override;
-
-    /** A new heap mask of width x height zero bytes, or a null handle when refused. */
-    static KwRef<KwImageAlphaByte> create (int width, int height);
-
-    /** A new heap copy, or a null handle when memory runs out. */
-    KwRef<KwImageAlphaByte> createCopy() const;
 
     //==============================================================================
-    int getWidth() const noexcept  { return width; }
-    int getHeight() const noexcept { return height; }
-    bool isValid() const noexcept  { return data != nullptr; }
-
-    std::uint8_t* getData() noexcept             { return data; }
-    const std::uint8_t* getData() const noexcept { return data; }
-
-    /** The buffer size in bytes (width x height). */
-    std::size_t getByteCount() const noexcept { return static_cast<std::size_t> (width) * static_cast<std::size_t> (height); }
-
-    /** The first byte of row y (no bounds check). */
-    std::uint8_t* getRowPointer (int y) noexcept             { return data + static_cast<std::size_t> (y) * static_cast<std::size_t> (width); }
-    const std::uint8_t* getRowPointer (int y) const noexcept { return data + static_cast<std::size_t> (y) * static_cast<std::size_t> (width); }
-
-    bool contains (int x, int y) const noexcept { return x >= 0 && y >= 0 && x < width && y < height; }
+    std::uint8_t* getData() noexcept             { return pixels; }
+    const std::uint8_t* getData() const noexcept { return pixels; }
 
     /** The byte at (x, y), or 0 outside the mask. */
     std::uint8_t getValue (int x, int y) const noexcept { return contains (x, y) ? getRowPointer (y)[x] : std::uint8_t (0); }
@@ -87,19 +68,4 @@ public:
 
     /** Stores the mask in a property set under baseKey (compressed unless plain). */
     void writeToPropertySet (KwPropertySet& set, const juce::String& baseKey, bool plain) const;
-
-    /** Exchanges buffers and sizes with other; neither object's identity or count changes. */
-    void swapPixels (KwImageAlphaByte& other) noexcept;
-
-    /** Replaces the buffer with a new width x height one, every byte 0.
-        @returns false (and leaves the mask as it was) when the size is refused or memory runs out
-    */
-    bool reallocate (int newWidth, int newHeight);
-
-private:
-    std::uint8_t* data = nullptr;
-    int width = 0;
-    int height = 0;
-
-    void freeBuffer() noexcept;
 };

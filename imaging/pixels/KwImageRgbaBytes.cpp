@@ -26,69 +26,10 @@ KwImageRgbaBytes::KwImageRgbaBytes (int w, int h)
 }
 
 KwImageRgbaBytes::KwImageRgbaBytes (const KwImageRgbaBytes& other)
-    : KwSmartPtr()
+    : KwPixelBuffer (other)
 {
     if (other.isValid() && reallocate (other.width, other.height))
         copyPixelsFrom (other);
-}
-
-KwImageRgbaBytes::~KwImageRgbaBytes()
-{
-    freeBuffer();
-}
-
-void KwImageRgbaBytes::freeBuffer() noexcept
-{
-    if (ownsData)
-        PixelLimits::freeBuffer (pixels, getByteCount());
-
-    pixels = nullptr;
-    width = height = 0;
-    ownsData = false;
-}
-
-bool KwImageRgbaBytes::reallocate (int newWidth, int newHeight)
-{
-    std::size_t bytes = 0;
-    auto* fresh = PixelLimits::allocateZeroed (newWidth, newHeight, 4, bytes);
-
-    if (fresh == nullptr)
-        return false;
-
-    freeBuffer();
-    pixels = fresh;
-    width = newWidth;
-    height = newHeight;
-    ownsData = true;
-    return true;
-}
-
-void KwImageRgbaBytes::swapPixels (KwImageRgbaBytes& other) noexcept
-{
-    std::swap (pixels, other.pixels);
-    std::swap (width, other.width);
-    std::swap (height, other.height);
-    std::swap (ownsData, other.ownsData);
-}
-
-KwRef<KwImageRgbaBytes> KwImageRgbaBytes::create (int w, int h)
-{
-    auto image = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (w, h));
-
-    if (image != nullptr && ! image->isValid())
-        return {};
-
-    return image;
-}
-
-KwRef<KwImageRgbaBytes> KwImageRgbaBytes::createCopy() const
-{
-    auto image = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (*this));
-
-    if (image != nullptr && isValid() && ! image->isValid())
-        return {};
-
-    return image;
 }
 
 KwFloatRect KwImageRgbaBytes::getFullRect() const noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/pixels/KwFloatRect.h"
-#include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/pixels/KwPixelBuffer.h"
 #include "imaging/pixels/PixelColour.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -22,9 +22,10 @@ class KwPropertySet;
 
     Every buffer is allocated through PixelLimits: a size that is not accepted (width or height
     <= 0, more than 2^28 pixels) or an allocation that fails leaves an empty picture (no buffer,
-    width and height 0). Use create() where the caller must know.
+    width and height 0). Use create() where the caller must know. The buffer, its size and its
+    allocation are KwPixelBuffer's.
 */
-class KwImageRgbaBytes : public KwSmartPtr
+class KwImageRgbaBytes : public KwPixelBuffer<KwImageRgbaBytes, 4>
 {
 public:
     /** An empty picture: no buffer, width and height 0. */
@@ -40,45 +41,20 @@ public:
     explicit KwImageRgbaBytes (const juce::Image& image);
 
     KwImageRgbaBytes& operator= (const KwImageRgbaBytes&) = delete;
-    ~KwImageRgbaBytes() override;
-
-    /** A new heap picture of width x height transparent-black pixels, or a null handle when
-        the size is refused or memory runs out.
-    */
-    static KwRef<KwImageRgbaBytes> create (int width, int height);
-
-    /** A new heap copy, or a null handle when memory runs out. */
-    KwRef<KwImageRgbaBytes> createCopy() const;
 
     //==============================================================================
-    int getWidth() const noexcept  { return width; }
-    int getHeight() const noexcept { return height; }
-
-    /** True when the picture has a buffer (width and height > 0). */
-    bool isValid() const noexcept  { return pixels != nullptr; }
-
-    /** True when this picture allocated its buffer and frees it. */
-    bool ownsBuffer() const noexcept { return ownsData; }
+    /** True when this picture allocated its buffer and frees it: whenever it has one. */
+    bool ownsBuffer() const noexcept { return isValid(); }
 
     /** The first byte of the buffer (nullptr for an empty picture). */
     std::uint8_t* getPixels() noexcept             { return pixels; }
     const std::uint8_t* getPixels() const noexcept { return pixels; }
-
-    /** The buffer size in bytes (width x height x 4). */
-    std::size_t getByteCount() const noexcept { return static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4; }
 
     /** The integer rectangle (0, 0, width, height). */
     juce::Rectangle<int> getBounds() const noexcept { return { 0, 0, width, height }; }
 
     /** The rectangle (0, 0, width - 1, height - 1) in inclusive coordinates. */
     KwFloatRect getFullRect() const noexcept;
-
-    /** The first pixel of row y (no bounds check). */
-    std::uint8_t* getRowPointer (int y) noexcept             { return pixels + static_cast<std::size_t> (y) * static_cast<std::size_t> (width) * 4; }
-    const std::uint8_t* getRowPointer (int y) const noexcept { return pixels + static_cast<std::size_t> (y) * static_cast<std::size_t> (width) * 4; }
-
-    /** True when (x, y) lies inside the picture. */
-    bool contains (int x, int y) const noexcept { return x >= 0 && y >= 0 && x < width && y < height; }
 
     //==============================================================================
     /** Writes colour at (x, y); the caller keeps (x, y) inside. */
@@ -127,20 +103,4 @@ public:
 
     /** Stores the picture in a property set under baseKey (compressed unless plain). */
     void writeToPropertySet (KwPropertySet& set, const juce::String& baseKey, bool plain) const;
-
-    /** Exchanges buffers and sizes with other; neither object's identity or count changes. */
-    void swapPixels (KwImageRgbaBytes& other) noexcept;
-
-    /** Replaces the buffer with a new width x height one, every byte 0.
-        @returns false (and leaves the picture as it was) when the size is refused or memory runs out
-    */
-    bool reallocate (int newWidth, int newHeight);
-
-private:
-    std::uint8_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    bool ownsData = false;
-
-    void freeBuffer() noexcept;
 };

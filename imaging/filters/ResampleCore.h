@@ -1,0 +1,177 @@
+#pragma once
+
+#include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelColour.h"
+#include "imaging/pixels/RectCoords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+/** What the RGBA and mask resamplers share: the banding rule, the destination ranges, the
+    area-average boxes, and the nearest and area-average passes, written once over pixels of
+    Channels bytes.
+
+    A job type holds src and dst (pictures with getWidth, getHeight and getRowPointer), the
+    destination columns and rows it covers (cols, rows: Ranges inside dst) and the mapping
+    from destination to source positions (sourceX (int x), sourceY (int y)). The two resamplers
+    map differently, so each brings its own job.
+*/
+namespace ResampleCore
+{
+    /** Passes below this many destination pixels run on the calling thread. */
+    constexpr std::int64_t minPixelsForBands = 16384;
+
+    inline int bandsFor (int rows, int columns) noexcept
+    {
+        return std::int64_t (rows) * columns >= minPixelsForBands ? 0 : 1;
+    }
+
+    /** The destination columns (or rows) a job covers, inclusive. */
+    struct Range
+    {
+        int first = 0, last = -1;
+        int count() const noexcept { return last - first + 1; }
+    };
+
+    /** The columns (or rows) of a picture side between two float edges, inclusive. */
+    inline Range destinationRange (float low, float high, int size) noexcept
+    {
+        return { std::max (0, RectCoords::truncToInt (low)), std::min (size - 1, RectCoords::floorToInt (high)) };
+    }
+
+    /** An area-average box along one axis: every index from first to end - 1 is counted; only
+        those from inFirst to inEnd - 1 lie inside the source.
+    */
+    struct AreaTap
+    {
+        int inFirst, inEnd, count;
+    };
+
+    inline AreaTap areaTap (float start, float end, int size) noexcept
+    {
+        if (! (end > start))
+            end = start + 1.0f;
+
+        const int first = RectCoords::truncToInt (start);
+        const int stop = RectCoords::truncToInt (std::ceil (std::min (static_cast<float> (size), end)));
+        const int count = std::max (0, stop - first);
+        const int inFirst = std::max (first, 0);
+        const int inEnd = std::max (inFirst, std::min (stop, size));
+        return { inFirst, inEnd, count };
+    }
+
+    /** Every destination pixel takes the source pixel at its truncated position, or zero bytes
+        where that lies outside the source.
+    */
+    template <int Channels, class Job>
+    void nearest (const Job& job)
+    {
+        constexpr std::size_t pixelBytes = Channels;
+        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
+        const int n = job.cols.count();
+        std::vector<int> columnOf (static_cast<std::size_t> (n));
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float p = job.sourceX (job.cols.first + i);
+            columnOf[static_cast<std::size_t> (i)] = (p > -1.0f && p < static_cast<float> (srcW)) ? static_cast<int> (p) : -1;
+        }
+
+        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        {
+            for (int r = r0; r < r1; ++r)
+            {
+                const int y = job.rows.first + r;
+                const float p = job.sourceY (y);
+                std::uint8_t* __restrict d = job.dst.getRowPointer (y) + job.cols.first * Channels;
+                const int* __restrict cols = columnOf.data();
+
+                if (! (p > -1.0f && p < static_cast<float> (srcH)))
+                {
+                    std::memset (d, 0, static_cast<std::size_t> (n) * pixelBytes);
+                    continue;
+                }
+
+                const std::uint8_t* __restrict s = job.src.getRowPointer (static_cast<int> (p));
+
+                for (int i = 0; i < n; ++i)
+                {
+                    if (cols[i] >= 0)
+                        std::memcpy (d + i * Channels, s + cols[i] * Channels, pixelBytes);
+                    else
+                        std::memset (d + i * Channels, 0, pixelBytes);
+                }
+            }
+        }, bandsFor (job.rows.count(), n));
+    }
+
+    /** Adds the bytes of one pixel to the sums, written out for each byte (a loop over the
+        bytes is not unrolled at -O2, and the area pass then runs at half speed).
+    */
+    template <std::size_t... Byte>
+    inline void addPixel (std::int64_t* __restrict sum, const std::uint8_t* __restrict pixel, std::index_sequence<Byte...>) noexcept
+    {
+        ((sum[Byte] += pixel[Byte]), ...);
+    }
+
+    /** Every destination pixel takes the mean of the source box from its position to that of
+        the next column and row, pixels outside the source counted as zero, each byte alike,
+        truncated.
+    */
+    template <int Channels, class Job>
+    void areaAverage (const Job& job)
+    {
+        constexpr std::size_t pixelBytes = Channels;
+        const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
+        const int n = job.cols.count();
+        std::vector<AreaTap> taps (static_cast<std::size_t> (n));
+
+        for (int i = 0; i < n; ++i)
+        {
+            const int x = job.cols.first + i;
+            taps[static_cast<std::size_t> (i)] = areaTap (job.sourceX (x), job.sourceX (x + 1), srcW);
+        }
+
+        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        {
+            for (int r = r0; r < r1; ++r)
+            {
+                const int y = job.rows.first + r;
+                const AreaTap ty = areaTap (job.sourceY (y), job.sourceY (y + 1), srcH);
+                std::uint8_t* __restrict d = job.dst.getRowPointer (y) + job.cols.first * Channels;
+                const AreaTap* __restrict tx = taps.data();
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const AreaTap t = tx[i];
+                    const std::int64_t count = std::int64_t (t.count) * ty.count;
+
+                    if (count <= 0)
+                    {
+                        std::memset (d + i * Channels, 0, pixelBytes);
+                        continue;
+                    }
+
+                    std::int64_t sum[pixelBytes] = {};
+
+                    for (int sy = ty.inFirst; sy < ty.inEnd; ++sy)
+                    {
+                        const std::uint8_t* __restrict s = job.src.getRowPointer (sy);
+
+                        for (int sx = t.inFirst; sx < t.inEnd; ++sx)
+                            addPixel (sum, s + sx * Channels, std::make_index_sequence<pixelBytes>());
+                    }
+
+                    const float scale = 1.0f / static_cast<float> (count);
+
+                    for (int ch = 0; ch < Channels; ++ch)
+                        d[i * Channels + ch] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (scale * static_cast<float> (sum[ch])));
+                }
+            }
+        }, bandsFor (job.rows.count(), n));
+    }
+}
