@@ -11,10 +11,6 @@
 
 namespace
 {
-    constexpr int minRowsForBands = 64;
-
-    int bandsFor (int rows) noexcept { return rows >= minRowsForBands ? 0 : 1; }
-
     /** Fills mask rows with the grey (r + g + b) / 3 of the same rows of an RGBA picture. */
     void greyFromRgba (const KwImageRgbaBytes& rgba, KwImageAlphaByte& mask)
     {
@@ -31,7 +27,7 @@ namespace
                 for (int x = 0; x < w; ++x)
                     dst[x] = static_cast<std::uint8_t> ((src[x * 4 + 1] + src[x * 4 + 2] + src[x * 4 + 3]) / 3);
             }
-        }, bandsFor (h));
+        }, KwImageAlphaByte::bandsForRows (h));
     }
 }
 
@@ -92,20 +88,12 @@ void KwImageAlphaByte::unionWith (const KwImageAlphaByte& other) noexcept
         return;
 
     jassert (other.width >= width && other.height >= height);
-    const int w = std::min (width, other.width);
-    const int h = std::min (height, other.height);
 
-    ParallelRows::run (h, [&] (int, int y0, int y1)
+    forRowsSharedWith (other, [] (std::uint8_t* __restrict v, const std::uint8_t* __restrict o, int columns)
     {
-        for (int y = y0; y < y1; ++y)
-        {
-            std::uint8_t* __restrict v = getRowPointer (y);
-            const std::uint8_t* __restrict o = other.getRowPointer (y);
-
-            for (int x = 0; x < w; ++x)
-                v[x] = static_cast<std::uint8_t> (v[x] + (255 - v[x]) * o[x] / 255);
-        }
-    }, bandsFor (h));
+        for (int x = 0; x < columns; ++x)
+            v[x] = static_cast<std::uint8_t> (v[x] + (255 - v[x]) * o[x] / 255);
+    });
 }
 
 void KwImageAlphaByte::blendWith (const KwImageAlphaByte& other, float amount) noexcept
@@ -114,20 +102,12 @@ void KwImageAlphaByte::blendWith (const KwImageAlphaByte& other, float amount) n
         return;
 
     const int d = static_cast<int> (amount * 256.0f);
-    const int w = std::min (width, other.width);
-    const int h = std::min (height, other.height);
 
-    ParallelRows::run (h, [&] (int, int y0, int y1)
+    forRowsSharedWith (other, [d] (std::uint8_t* __restrict v, const std::uint8_t* __restrict o, int columns)
     {
-        for (int y = y0; y < y1; ++y)
-        {
-            std::uint8_t* __restrict v = getRowPointer (y);
-            const std::uint8_t* __restrict o = other.getRowPointer (y);
-
-            for (int x = 0; x < w; ++x)
-                v[x] = static_cast<std::uint8_t> (PixelColour::clampByte ((o[x] * d + v[x] * (256 - d) + 127) >> 8));
-        }
-    }, bandsFor (h));
+        for (int x = 0; x < columns; ++x)
+            v[x] = static_cast<std::uint8_t> (PixelColour::clampByte ((o[x] * d + v[x] * (256 - d) + 127) >> 8));
+    });
 }
 
 void KwImageAlphaByte::scaleNonZero (float factor) noexcept

@@ -12,14 +12,6 @@
 using PixelColour::load;
 using PixelColour::store;
 
-namespace
-{
-    /** Rows at or below this count run on the calling thread; a band hand-off costs more. */
-    constexpr int minRowsForBands = 64;
-
-    int bandsFor (int rows) noexcept { return rows >= minRowsForBands ? 0 : 1; }
-}
-
 KwImageRgbaBytes::KwImageRgbaBytes (int w, int h)
 {
     reallocate (w, h);
@@ -52,7 +44,7 @@ void KwImageRgbaBytes::fill (std::uint32_t colour) noexcept
             for (int x = 0; x < width; ++x)
                 store (row + x * 4, colour);
         }
-    }, bandsFor (height));
+    }, bandsForRows (height));
 }
 
 void KwImageRgbaBytes::clear() noexcept
@@ -93,7 +85,7 @@ void KwImageRgbaBytes::copyPixelsFrom (const KwImageRgbaBytes& other) noexcept
         ParallelRows::run (height, [&] (int, int y0, int y1)
         {
             std::memcpy (getRowPointer (y0), other.getRowPointer (y0), rowBytes * static_cast<std::size_t> (y1 - y0));
-        }, bandsFor (height));
+        }, bandsForRows (height));
         return;
     }
 
@@ -125,7 +117,7 @@ void KwImageRgbaBytes::setFromMask (const KwImageAlphaByte& mask) noexcept
                 store (row + x * 4, PixelColour::pack (255, v, v, v));
             }
         }
-    }, bandsFor (h));
+    }, bandsForRows (h));
 }
 
 void KwImageRgbaBytes::tintTowards (std::uint32_t colour, float amount) noexcept
@@ -142,7 +134,7 @@ void KwImageRgbaBytes::tintTowards (std::uint32_t colour, float amount) noexcept
             for (int x = 0; x < width; ++x)
                 store (row + x * 4, PixelColour::blendPixelTowards (load (row + x * 4), colour, amount));
         }
-    }, bandsFor (height));
+    }, bandsForRows (height));
 }
 
 void KwImageRgbaBytes::multiplyAlphaBy (const KwImageRgbaBytes& other) noexcept
@@ -151,20 +143,12 @@ void KwImageRgbaBytes::multiplyAlphaBy (const KwImageRgbaBytes& other) noexcept
         return;
 
     jassert (other.width >= width && other.height >= height);
-    const int w = std::min (width, other.width);
-    const int h = std::min (height, other.height);
 
-    ParallelRows::run (h, [&] (int, int y0, int y1)
+    forRowsSharedWith (other, [] (std::uint8_t* __restrict row, const std::uint8_t* __restrict src, int columns)
     {
-        for (int y = y0; y < y1; ++y)
-        {
-            std::uint8_t* __restrict row = getRowPointer (y);
-            const std::uint8_t* __restrict src = other.getRowPointer (y);
-
-            for (int x = 0; x < w; ++x)
-                row[x * 4] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (src[x * 4]) / 255.0f * static_cast<float> (row[x * 4])));
-        }
-    }, bandsFor (h));
+        for (int x = 0; x < columns; ++x)
+            row[x * 4] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (src[x * 4]) / 255.0f * static_cast<float> (row[x * 4])));
+    });
 }
 
 void KwImageRgbaBytes::flip (bool horizontal) noexcept
@@ -181,7 +165,7 @@ void KwImageRgbaBytes::flip (bool horizontal) noexcept
                 auto* row = reinterpret_cast<std::uint32_t*> (getRowPointer (y));
                 std::reverse (row, row + width);
             }
-        }, bandsFor (height));
+        }, bandsForRows (height));
         return;
     }
 

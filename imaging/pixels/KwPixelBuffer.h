@@ -1,8 +1,10 @@
 #pragma once
 
 #include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "imaging/pixels/PixelLimits.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -42,6 +44,11 @@ public:
 
     /** True when (x, y) lies inside the picture. */
     bool contains (int x, int y) const noexcept { return x >= 0 && y >= 0 && x < width && y < height; }
+
+    /** Row bands for a pass over rows rows: the calling thread alone below 64 rows, where a
+        band hand-off costs more than it saves (ParallelRows::run's band count).
+    */
+    static int bandsForRows (int rows) noexcept { return rows >= 64 ? 0 : 1; }
 
     //==============================================================================
     /** Replaces the buffer with a new width x height one, every byte 0.
@@ -104,6 +111,23 @@ protected:
     KwPixelBuffer& operator= (const KwPixelBuffer&) = delete;
 
     ~KwPixelBuffer() override { freeBuffer(); }
+
+    /** Runs rowStep (row, otherRow, columns) over the rows and columns this picture and other
+        have in common, in row bands; row and otherRow are the first bytes of row y of each.
+    */
+    template <class RowStep>
+    void forRowsSharedWith (const Picture& other, RowStep&& rowStep) noexcept
+    {
+        const KwPixelBuffer& o = other;
+        const int columns = std::min (width, o.width);
+        const int rows = std::min (height, o.height);
+
+        ParallelRows::run (rows, [&] (int, int y0, int y1)
+        {
+            for (int y = y0; y < y1; ++y)
+                rowStep (getRowPointer (y), o.getRowPointer (y), columns);
+        }, bandsForRows (rows));
+    }
 
     /** Frees the buffer and leaves the picture empty. */
     void freeBuffer() noexcept
