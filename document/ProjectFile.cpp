@@ -9,6 +9,7 @@
 #include "imaging/stored/ImageCacheFile.h"
 #include "imaging/stored/ImagePropertyPayload.h"
 #include "imaging/stored/MemoryBlockText.h"
+#include "imaging/stored/StoredNumbers.h"
 #include "imaging/stored/StoredPictureBudget.h"
 #include "imaging/stored/ZlibStreams.h"
 #include "platform/AtomicFileWriter.h"
@@ -99,7 +100,7 @@ namespace
         if (text.isEmpty())
             return 72.0f;
 
-        const auto value = text.getDoubleValue();
+        const auto value = StoredNumbers::toDouble (text);
         return std::isfinite (value) && value > 0.0 && value < 1.0e6 ? (float) value : 72.0f;
     }
 

@@ -1,6 +1,7 @@
 #include "imaging/stored/KwPropertySet.h"
 
 #include "imaging/stored/ImagePropertyPayload.h"
+#include "imaging/stored/StoredNumbers.h"
 
 #include <charconv>
 
@@ -81,21 +82,21 @@ int KwPropertySet::getIntValue (juce::StringRef key, int defaultValue) const
 {
     const juce::ScopedLock sl (lock);
     const auto* pair = findPair (key);
-    return pair != nullptr ? pair->value.getIntValue() : defaultValue;
+    return pair != nullptr ? StoredNumbers::toInt (pair->value) : defaultValue;
 }
 
 double KwPropertySet::getDoubleValue (juce::StringRef key, double defaultValue) const
 {
     const juce::ScopedLock sl (lock);
     const auto* pair = findPair (key);
-    return pair != nullptr ? pair->value.getDoubleValue() : defaultValue;
+    return pair != nullptr ? StoredNumbers::toDouble (pair->value) : defaultValue;
 }
 
 bool KwPropertySet::getBoolValue (juce::StringRef key, bool defaultValue) const
 {
     const juce::ScopedLock sl (lock);
     const auto* pair = findPair (key);
-    return pair != nullptr ? pair->value.getIntValue() != 0 : defaultValue;
+    return pair != nullptr ? StoredNumbers::toInt (pair->value) != 0 : defaultValue;
 }
 
 bool KwPropertySet::containsKey (juce::StringRef key) const

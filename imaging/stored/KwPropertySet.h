@@ -58,10 +58,10 @@ public:
     /** The value stored under key, or defaultValue when there is none. */
     juce::String getValue (juce::StringRef key, const juce::String& defaultValue = {}) const;
 
-    /** The stored text read as an int (juce::String::getIntValue), or defaultValue. */
+    /** The stored text read as an int (StoredNumbers::toInt), or defaultValue. */
     int getIntValue (juce::StringRef key, int defaultValue = 0) const;
 
-    /** The stored text read as a double (juce::String::getDoubleValue), or defaultValue. */
+    /** The stored text read as a double (StoredNumbers::toDouble), or defaultValue. */
     double getDoubleValue (juce::StringRef key, double defaultValue = 0.0) const;
 
     /** True when the stored text reads as a non-zero int; defaultValue when there is none. */

@@ -1,6 +1,7 @@
 #include "imaging/stored/ImagePropertyPayload.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "imaging/stored/MemoryBlockText.h"
+#include "imaging/stored/StoredNumbers.h"
 #include "imaging/stored/ZlibStreams.h"
 #include "StoredPairs.h"
 #include "support/TestFiles.h"
@@ -73,6 +74,39 @@ TEST (KwPropertySet, KeysAreCaseSensitiveAndKeepTheirPositions)
     EXPECT_EQ (keysOf (set), juce::StringArray ({ "a", "A", "b" }));
     EXPECT_EQ (set.getIntValue ("a"), 4);
     EXPECT_EQ (set.getIntValue ("A"), 2);
+}
+
+TEST (KwPropertySet, NumbersReadFromAnyStoredText)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+
+    // Ordinary text reads as the framework reads it; text that overflows its readers (a long
+    // exponent, the most negative int) reads as a defined value.
+    struct Case { const char* text; int asInt; double asDouble; };
+    const Case cases[] = {
+        { "42", 42, 42.0 },                 { "  -7.5px", -7, -7.5 },
+        { "+2.5", 0, 2.5 },                 { ".5", 0, 0.5 },
+        { "5.", 5, 5.0 },                   { "1e3", 1, 1000.0 },
+        { "1e", 1, 1.0 },                   { "2E-2", 2, 0.02 },
+        { "abc", 0, 0.0 },                  { "-", 0, 0.0 },
+        { "", 0, 0.0 },                     { "0x10", 0, 0.0 },
+        { "0000e00101234551505", 0, 0.0 },  { "1e99999999999", 1, inf },
+        { "-1e400", -1, -inf },             { "1e-99999999999", 1, 0.0 },
+        { "-2147483648", std::numeric_limits<int>::min(), -2147483648.0 },
+        { "4294967297", 1, 4294967297.0 },  { "inf", 0, inf },
+    };
+
+    KwPropertySet set;
+
+    for (const auto& c : cases)
+    {
+        set.setStringValue ("n", c.text);
+        EXPECT_EQ (set.getIntValue ("n"), c.asInt) << c.text;
+        EXPECT_EQ (set.getDoubleValue ("n"), c.asDouble) << c.text;
+        EXPECT_EQ (set.getBoolValue ("n"), c.asInt != 0) << c.text;
+    }
+
+    EXPECT_TRUE (std::isnan (StoredNumbers::toDouble ("NaN")));
 }
 
 TEST (KwPropertySet, FloatTextIgnoresACommaDecimalLocale)
