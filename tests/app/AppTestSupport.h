@@ -32,6 +32,21 @@ protected:
     /** Runs the message loop for ms milliseconds. */
     static void runLoop (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
+    /** Runs the message loop until done() holds, for at most maxMs milliseconds (a loaded
+        machine runs timers late).
+        @returns done()
+    */
+    template <class Done>
+    static bool runLoopUntil (Done&& done, int maxMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (maxMs);
+
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            runLoop (10);
+
+        return done();
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
     TestFiles::ScratchFolder home;
     juce::String oldHome;

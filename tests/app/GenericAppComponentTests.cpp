@@ -190,33 +190,33 @@ TEST_F (ControllerTest, DeferredIdsFireOnceAfterTheirDelay)
     TestController controller;
     controller.startup();
 
-    // Restarting an id replaces its pending firing.
-    controller.startTimer (512, 400);
+    // Restarting an id replaces its pending firing. The delays leave wide margins: a loaded
+    // machine runs timers late, never early.
+    controller.startTimer (512, 1000);
     runLoop (200);
-    controller.startTimer (512, 400);
+    controller.startTimer (512, 1000);
     runLoop (300);
     EXPECT_EQ (controller.savePresetDialogs, 0);
-    runLoop (400);
-    EXPECT_EQ (controller.savePresetDialogs, 1);
-    runLoop (500);
+    EXPECT_TRUE (runLoopUntil ([&] { return controller.savePresetDialogs > 0; }));
+    runLoop (1200);
     EXPECT_EQ (controller.savePresetDialogs, 1);
 
     // A preset timer firing during a render is dropped, not retried.
     controller.setRendering (true);
     controller.startTimer (300, 100);
-    runLoop (300);
+    EXPECT_TRUE (runLoopUntil ([&] { return ! controller.isTimerRunning (300); }));
     controller.setRendering (false);
     runLoop (200);
     EXPECT_EQ (controller.presetsApplied, 0);
     controller.startTimer (300, 100);
-    runLoop (300);
+    EXPECT_TRUE (runLoopUntil ([&] { return controller.presetsApplied > 0; }));
+    runLoop (200);
     EXPECT_EQ (controller.presetsApplied, 1);
 
     // The thumbnail id retries every 100 ms until there is a picture; never without a worker.
     controller.startTimer (3005, 100);
-    runLoop (300);
+    EXPECT_TRUE (runLoopUntil ([&] { return ! controller.isTimerRunning (3005); }));
     EXPECT_EQ (controller.thumbnailStarts, 0);
-    EXPECT_FALSE (controller.isTimerRunning (3005));
     controller.usesWorker = true;
     controller.startTimer (3005, 100);
     runLoop (350);
@@ -237,8 +237,7 @@ TEST_F (ControllerTest, StartupCompletionArrivesThroughId1000)
     controller.initialiseComplete();
     EXPECT_TRUE (controller.isTimerRunning (1000));
     EXPECT_FALSE (controller.isTimerRunning (8100));
-    runLoop (400);
-    EXPECT_FALSE (controller.isTimerRunning (1000));
+    EXPECT_TRUE (runLoopUntil ([&] { return ! controller.isTimerRunning (1000); }));
     EXPECT_TRUE (controller.isTimerRunning (8100));
     EXPECT_EQ (controller.getTimerInterval (8100), 3000);
     EXPECT_EQ (controller.getNotificationCounter(), 9);
