@@ -157,9 +157,9 @@ public:
     virtual bool usesToolTabs() { return false; }
     virtual bool wantsToolOptionPanels() { return false; }
     virtual LayerTool* getToolHolder() { return toolHolder; }
-    virtual void removeTooltipWindow();
+    void removeTooltipWindow() override;
     /** Creates the tooltip window when "showToolTips" is on and there is none. */
-    virtual void applyTooltipSetting();
+    void applyTooltipSetting() override;
     virtual bool isShowingOriginal() { return showingOriginal; }
     /** Asks the running application to quit (its quit request). */
     virtual void quitApplication();
@@ -169,7 +169,7 @@ public:
     virtual juce::String getInfoPageUrl() { return {}; }
     virtual void showInfoPage() {}
     virtual void showSavePresetDialog();
-    virtual void refreshPresetLists();
+    void refreshPresetLists() override;
     virtual void selectEffectType (int typeIndex, bool render);
     /** Starts a preview render of the whole stack under the busy overlay. */
     virtual void renderNow();
@@ -411,7 +411,7 @@ public:
     /** Marks the start of the application's quit; pop-ups stop reacting to close requests. */
     void setShuttingDown() noexcept { shuttingDown = true; }
     bool getUseImageLocation() const noexcept { return useImageLocation; }
-    void setUseImageLocation (bool shouldUse) noexcept { useImageLocation = shouldUse; }
+    void setUseImageLocation (bool shouldUse) noexcept override { useImageLocation = shouldUse; }
     int getLastVersionNumber() const noexcept { return lastVersionNumber; }
     int getCurrentVersionNumber() const noexcept { return currentVersionNumber; }
     int getNotificationCounter() const noexcept { return notificationCounter; }

@@ -54,10 +54,10 @@ public:
     virtual void paintOverlay (juce::Graphics& g, juce::Rectangle<int> pictureViewRect) { (void) g; (void) pictureViewRect; }
 
     /** @returns true when the tool used the key; false here */
-    virtual bool keyPressed (const juce::KeyPress& key) { (void) key; return false; }
+    bool keyPressed (const juce::KeyPress& key) override { (void) key; return false; }
 
     /** @returns true when the tool used the key change; false here */
-    virtual bool keyStateChanged (bool keyIsDown) { (void) keyIsDown; return false; }
+    bool keyStateChanged (bool keyIsDown) override { (void) keyIsDown; return false; }
 
     /** The canvas's mouse events while the tool is active. The base runs the two-finger zoom only
         in the host kind that enables it (setTwoFingerGestures); otherwise they change nothing.

@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the asset-pack index reader as a whole pack file, then walks the
 // groups it produced the way the lookups do.
+#include "FuzzTarget.h"
+
 #include "imaging/assetpack/AssetPack.h"
 
 #include <cstddef>

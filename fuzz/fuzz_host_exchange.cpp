@@ -1,4 +1,6 @@
 // Feeds arbitrary bytes to the reader of the image file an editor's plug-in hands over.
+#include "FuzzTarget.h"
+
 #include "document/HostImageExchange.h"
 
 #include <cstddef>

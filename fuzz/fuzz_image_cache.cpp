@@ -1,4 +1,6 @@
 // Feeds arbitrary bytes to the picture cache-file reader.
+#include "FuzzTarget.h"
+
 #include "imaging/stored/ImageCacheFile.h"
 
 #include <cstddef>

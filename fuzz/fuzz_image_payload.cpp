@@ -1,6 +1,8 @@
 // Pictures stored as property-set text. The first byte picks the input's meaning:
 // even: the rest is the stored text itself; odd: the rest is the inflated payload (flag,
 // int16 sizes, pixels), which is compressed and encoded first so the size checks are reached.
+#include "FuzzTarget.h"
+
 #include "imaging/stored/ImagePropertyPayload.h"
 #include "imaging/stored/MemoryBlockText.h"
 #include "imaging/stored/XmlText.h"

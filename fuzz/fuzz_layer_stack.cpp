@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the stored-stack and layer-preset readers: the bytes are read as a
 // property set's plist XML, then restored into a stack that knows two layer classes.
+#include "FuzzTarget.h"
 
 #include "layers/LayerManager.h"
 #include "layers/LayerPrototypeList.h"

@@ -1,4 +1,6 @@
 // Feeds arbitrary bytes to the reader of legacy "IMAG" picture blocks and bare zlib streams.
+#include "FuzzTarget.h"
+
 #include "imaging/stored/ImageCacheFile.h"
 
 #include <cstddef>

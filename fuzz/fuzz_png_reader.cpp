@@ -1,3 +1,5 @@
+#include "FuzzTarget.h"
+
 #include "PictureReaderFuzzing.h"
 
 #include "imaging/formats/PngFormat.h"

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the project reader (the "VER3", "VER2" and untagged forms) and to the
 // preset settings reader. A read that succeeds always gives a whole picture.
+#include "FuzzTarget.h"
 
 #include "document/ProjectFile.h"
 

@@ -1,4 +1,6 @@
 // Feeds arbitrary bytes to the binary pair reader of property sets, then writes the pairs back.
+#include "FuzzTarget.h"
+
 #include "imaging/stored/KwPropertySet.h"
 
 #include <cstddef>

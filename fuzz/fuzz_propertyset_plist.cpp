@@ -1,4 +1,6 @@
 // Feeds arbitrary bytes to the plist reader of property sets, then writes the set back.
+#include "FuzzTarget.h"
+
 #include "imaging/stored/KwPropertySet.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+#include "FuzzTarget.h"
+
 #include "document/ExifResolution.h"
 #include "document/TiffPictureFile.h"
 

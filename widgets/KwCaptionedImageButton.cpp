@@ -29,5 +29,5 @@ void KwCaptionedImageButton::setHalfSizeImages (const juce::Image& normal, const
 void KwCaptionedImageButton::resized()
 {
     KwImageButton::resized();
-    caption->setCentrePosition (juce::roundToInt (getWidth() * 0.5f), juce::roundToInt (getHeight() * 0.45f));
+    caption->setCentrePosition (juce::roundToInt ((float) getWidth() * 0.5f), juce::roundToInt ((float) getHeight() * 0.45f));
 }

@@ -49,7 +49,7 @@ KwNamingDialog::KwNamingDialog (const juce::String& name, KwNamingDialogCallback
     label->setJustificationType (juce::Justification::centred);
     label->setInterceptsMouseClicks (false, false);
     label->setSize (190, 23);
-    label->setCentrePosition (juce::roundToInt (getWidth() * 0.5f), juce::roundToInt (getHeight() * 0.3f));
+    label->setCentrePosition (juce::roundToInt ((float) getWidth() * 0.5f), juce::roundToInt ((float) getHeight() * 0.3f));
     addOwnedChild (std::move (label));
 
     auto editor = std::make_unique<juce::TextEditor> ("presetNameBox");

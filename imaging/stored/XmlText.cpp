@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace XmlText
@@ -188,7 +189,8 @@ std::optional<Plist> readPlist (const void* data, std::size_t numBytes)
     if (! root)
         return std::nullopt;
 
-    const bool mayHoldReferences = std::search (text, text + numBytes, "&#", "&#" + 2) != text + numBytes;
+    static constexpr char characterReference[] = { '&', '#' };
+    const bool mayHoldReferences = std::search (text, text + numBytes, std::begin (characterReference), std::end (characterReference)) != text + numBytes;
     Plist plist;
     const auto dict = firstElementIn (root);
     plist.hasDictionary = static_cast<bool> (dict);

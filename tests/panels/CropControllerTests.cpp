@@ -65,7 +65,7 @@ TEST (CropInsideComponent, ImageAreaFitsThePictureWithMarginsAndStartsAsTheFrame
     EXPECT_TRUE (inside.contains (area.left, area.top) && inside.contains (area.right, area.bottom));
     // Margins on the long side are 10 pixels each way (twice: fit, then centring).
     EXPECT_NEAR ((float) CropInsideComponent::widthOf (area) / (float) CropInsideComponent::heightOf (area), 1.5f, 0.03f);
-    EXPECT_EQ (landscape.frame().getDisplayPicture().getWidth(), (int) (CropInsideComponent::widthOf (area) * 1.5f));
+    EXPECT_EQ (landscape.frame().getDisplayPicture().getWidth(), (int) ((float) CropInsideComponent::widthOf (area) * 1.5f));
 
     const auto whole = landscape.frame().getCropFractions();
     EXPECT_NEAR (whole.left, 0.0f, 1e-6f);
@@ -304,7 +304,7 @@ TEST (CropController, SnapshotOverTheCanvasShowsTheFrameBrightAndTheRestVeiled)
     const auto picturePixel = [&] (int x, int y)
     {
         const auto& shown = p.frame().getDisplayPicture();
-        return shown.getPixelAt ((int) ((float) (x - origin.x - area.left) * 1.5f), (int) ((float) (y - origin.y - area.top) * 1.5f));
+        return shown.getPixelAt ((int) (((float) (x - origin.x) - area.left) * 1.5f), (int) (((float) (y - origin.y) - area.top) * 1.5f));
     };
     EXPECT_NEAR (inside.getBrightness(), picturePixel (inX, inY).getBrightness(), 0.08f);
     EXPECT_LT (outside.getBrightness(), picturePixel (outX, outY).getBrightness() * 0.85f + 0.02f);

@@ -36,8 +36,10 @@ KwRef<KwImageRgbaBytes> makePhotoLike (int width, int height, std::uint32_t seed
     struct Blob { float cx, cy, r, cr, cg, cb; };
     Blob blobs[12];
 
+    const float fw = static_cast<float> (width), fh = static_cast<float> (height);
+
     for (auto& b : blobs)
-        b = { rng.unit() * width, rng.unit() * height, (0.08f + 0.25f * rng.unit()) * std::max (width, height),
+        b = { rng.unit() * fw, rng.unit() * fh, (0.08f + 0.25f * rng.unit()) * std::max (fw, fh),
               rng.unit() * 255.0f, rng.unit() * 255.0f, rng.unit() * 255.0f };
 
     // A few hard-edged rectangles (buildings, windows) over the soft background.
@@ -46,9 +48,9 @@ KwRef<KwImageRgbaBytes> makePhotoLike (int width, int height, std::uint32_t seed
 
     for (auto& b : boxes)
     {
-        const int x0 = static_cast<int> (rng.unit() * width);
-        const int y0 = static_cast<int> (rng.unit() * height);
-        b = { x0, y0, x0 + 1 + static_cast<int> (rng.unit() * width * 0.3f), y0 + 1 + static_cast<int> (rng.unit() * height * 0.3f),
+        const int x0 = static_cast<int> (rng.unit() * fw);
+        const int y0 = static_cast<int> (rng.unit() * fh);
+        b = { x0, y0, x0 + 1 + static_cast<int> (rng.unit() * fw * 0.3f), y0 + 1 + static_cast<int> (rng.unit() * fh * 0.3f),
               static_cast<int> (rng.unit() * 255), static_cast<int> (rng.unit() * 255), static_cast<int> (rng.unit() * 255) };
     }
 

@@ -413,7 +413,7 @@ namespace
                 Path b; b.startNewSubPath (3, 7); b.cubicTo (9, 7, 12, 17, 19, 17);
                 p.strokePath (a); p.strokePath (b); p.head (20.5f, 7, pi / 2, 3.5f); p.head (20.5f, 17, pi / 2, 3.5f); } },
             { "grid", [] (const Pen& p) {
-                for (int j = 0; j < 3; ++j) for (int i = 0; i < 3; ++i) p.fillRect (3.5f + 6.0f * i, 3.5f + 6.0f * j, 4.5f, 4.5f, 1); } },
+                for (int j = 0; j < 3; ++j) for (int i = 0; i < 3; ++i) p.fillRect (3.5f + 6.0f * (float) i, 3.5f + 6.0f * (float) j, 4.5f, 4.5f, 1); } },
             { "tiles-plus", [] (const Pen& p) {
                 p.fillRect (3, 3, 7, 7, 1); p.fillRect (12, 3, 7, 7, 1); p.fillRect (3, 12, 7, 7, 1); badgePlus (p); } },
             { "puzzle", [] (const Pen& p) {
@@ -471,7 +471,7 @@ namespace
             { "border", [] (const Pen& p) { p.rect (3, 3, 18, 18); p.rect (7.5f, 7.5f, 9, 9, 0.5f); } },
             { "texture", [] (const Pen& p) {
                 p.rect (3.5f, 3.5f, 17, 17);
-                for (int j = 0; j < 3; ++j) for (int i = 0; i < 3; ++i) p.dot (7.5f + 4.5f * i + (j % 2) * 1.5f, 7.5f + 4.5f * j, 1.1f); } },
+                for (int j = 0; j < 3; ++j) for (int i = 0; i < 3; ++i) p.dot (7.5f + 4.5f * (float) i + (float) (j % 2) * 1.5f, 7.5f + 4.5f * (float) j, 1.1f); } },
             { "overlay", [] (const Pen& p) { p.circle (9, 12, 6.5f); p.circle (15, 12, 6.5f); } },
             { "adjust", sliders },
             { "style", [] (const Pen& p) {
@@ -554,7 +554,7 @@ namespace
             { "metal", [] (const Pen& p) { p.line (4, 8, 20, 8); p.line (4, 12, 20, 12); p.line (4, 16, 20, 16); } },
             { "keyboard", [] (const Pen& p) {
                 p.rect (2, 6, 20, 12, 2);
-                for (int i = 0; i < 5; ++i) { p.dot (5.5f + 3.2f * i, 10, 0.9f); }
+                for (int i = 0; i < 5; ++i) { p.dot (5.5f + 3.2f * (float) i, 10, 0.9f); }
                 p.line (7, 14.5f, 17, 14.5f); } },
             { "calendar", [] (const Pen& p) {
                 p.rect (3, 5, 18, 16); p.line (3, 10, 21, 10); p.line (8, 2.5f, 8, 7); p.line (16, 2.5f, 16, 7);
@@ -566,7 +566,7 @@ namespace
             { "eye", [] (const Pen& p) {
                 Path e; e.startNewSubPath (2, 12); e.quadraticTo (12, 2, 22, 12); e.quadraticTo (12, 22, 2, 12); e.closeSubPath();
                 p.strokePath (e); p.dot (12, 12, 3); } },
-            { "gripper", [] (const Pen& p) { for (int j = 0; j < 3; ++j) { p.dot (9, 6.0f + 6.0f * j, 1.5f); p.dot (15, 6.0f + 6.0f * j, 1.5f); } } },
+            { "gripper", [] (const Pen& p) { for (int j = 0; j < 3; ++j) { p.dot (9, 6.0f + 6.0f * (float) j, 1.5f); p.dot (15, 6.0f + 6.0f * (float) j, 1.5f); } } },
             { "dot", [] (const Pen& p) { p.dot (12, 12, 5); } },
             { "ring", [] (const Pen& p) { p.circle (12, 12, 7); } },
             { "hue", [] (const Pen& p) { p.circle (12, 12, 8); p.circle (12, 12, 4); } },

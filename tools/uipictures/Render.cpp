@@ -142,7 +142,7 @@ juce::MemoryBlock renderApplicationIcon (juce::Image* drawnOut)
 
 juce::MemoryBlock entitlementsPlist()
 {
-    const char* text =
+    const char* plist =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n"
@@ -155,5 +155,5 @@ juce::MemoryBlock entitlementsPlist()
         "\t<true/>\n"
         "</dict>\n"
         "</plist>\n";
-    return juce::MemoryBlock (text, std::strlen (text));
+    return juce::MemoryBlock (plist, std::strlen (plist));
 }

@@ -136,17 +136,17 @@ namespace
         return make (name, w, h, [=] (juce::Graphics& g, juce::Rectangle<float> r)
         {
             Faces::face (g, r, tone, state, corner);
-            auto inner = r.reduced (h * 0.18f).translated (0.0f, state == State::down ? 2.0f : 0.0f);
+            auto inner = r.reduced ((float) h * 0.18f).translated (0.0f, state == State::down ? 2.0f : 0.0f);
             const auto ink = tone == Tone::turquoise ? panelDeep : (state == State::active ? turquoise : text);
             if (glyph.isNotEmpty() && caption.isNotEmpty())
             {
                 Glyphs::draw (g, glyph, inner.removeFromLeft (inner.getHeight()), ink);
-                Faces::label (g, inner, caption, h * 0.36f, ink);
+                Faces::label (g, inner, caption, (float) h * 0.36f, ink);
             }
             else if (glyph.isNotEmpty())
                 Glyphs::draw (g, glyph, inner, ink);
             else if (caption.isNotEmpty())
-                Faces::label (g, inner, caption, h * 0.38f, ink);
+                Faces::label (g, inner, caption, (float) h * 0.38f, ink);
         });
     }
 
@@ -332,9 +332,9 @@ namespace
             g.setGradientFill (juce::ColourGradient (panelRaised, 0, 0, panelDeep, 0, r.getBottom(), false));
             g.fillRect (r);
             auto area = r.reduced (r.getWidth() * 0.06f);
-            Faces::label (g, area.removeFromTop (area.getHeight() * 0.14f), "Welcome", juce::jmin (48.0f, h * 0.07f), text, juce::Justification::centred, true);
+            Faces::label (g, area.removeFromTop (area.getHeight() * 0.14f), "Welcome", juce::jmin (48.0f, (float) h * 0.07f), text, juce::Justification::centred, true);
             auto hint = area.removeFromBottom (area.getHeight() * 0.16f);
-            Faces::label (g, hint, "Open a photo, choose a style, paint.", juce::jmin (30.0f, h * 0.045f), glyphInk);
+            Faces::label (g, hint, "Open a photo, choose a style, paint.", juce::jmin (30.0f, (float) h * 0.045f), glyphInk);
             const bool tall = area.getHeight() > area.getWidth();
             auto first = tall ? area.removeFromTop (area.getHeight() * 0.5f) : area.removeFromLeft (area.getWidth() * 0.5f);
             for (auto box : { first.reduced (12.0f), area.reduced (12.0f) })
@@ -561,7 +561,7 @@ PictureSpec describePicture (const juce::String& name)
             if (b == "swipe_bars")
             {
                 g.setColour (edge);
-                for (int i = 0; i < 3; ++i) g.fillRoundedRectangle (r.getX() + 6, r.getY() + 2.0f + 5.0f * i, r.getWidth() - 12, 2.0f, 1.0f);
+                for (int i = 0; i < 3; ++i) g.fillRoundedRectangle (r.getX() + 6, r.getY() + 2.0f + 5.0f * (float) i, r.getWidth() - 12, 2.0f, 1.0f);
                 return;
             }
             const auto half = horizontal ? r.withHeight (r.getHeight() * 0.5f) : r.withWidth (r.getWidth() * 0.5f);

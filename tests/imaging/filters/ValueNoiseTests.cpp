@@ -35,8 +35,8 @@ TEST (ValueNoise, HashTablesArePermutationsAndHashCombinesByXor)
         EXPECT_EQ (seen.size(), 256u) << "table " << t;
     }
 
-    for (std::uint16_t a : { 0, 1, 513, 65535 })
-        for (std::uint16_t b : { 0, 7, 40000 })
+    for (std::uint16_t a : { std::uint16_t (0), std::uint16_t (1), std::uint16_t (513), std::uint16_t (65535) })
+        for (std::uint16_t b : { std::uint16_t (0), std::uint16_t (7), std::uint16_t (40000) })
             EXPECT_EQ (noiseHash16 (a, b), noiseHash16 (static_cast<std::uint16_t> (a ^ b)));
 
     const auto* T0 = noisePermutationTable (0);
