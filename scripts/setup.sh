@@ -12,7 +12,7 @@ packages=(
   libx11-dev libxtst-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libasound2-dev libgl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils fonts-dejavu-core time
+  xvfb xauth fonts-dejavu-core time
 )
 
 sudo_cmd=()

@@ -40,7 +40,7 @@ launch)
     start_first "$picture"
     for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
     grep -q "Render Complete" "$log" || fail "no preview render was logged"
-    grep -q '"Morvane"' <(xwininfo -root -tree) || fail "no window titled Morvane"
+    [ "$("$probe" count Morvane)" -ge 1 ] || fail "no window titled Morvane"
     "$probe" screenshot "$outdir/desktop-launch.png"
     "$probe" close Morvane || fail "could not send the close request"
     wait_exit "$first" 20
@@ -66,7 +66,7 @@ second)
     sleep 1
     [ "$(grep -c "Render Complete" "$log")" -eq 1 ] || fail "a -r launch reached the first instance"
     kill -0 "$first" 2>/dev/null || fail "the first instance ended"
-    windows=$(xwininfo -root -tree | grep -c '"Morvane"')
+    windows=$("$probe" count Morvane)
     [ "$windows" -eq 1 ] || fail "$windows windows titled Morvane"
     "$probe" close Morvane
     wait_exit "$first" 20

@@ -4,6 +4,7 @@
 //   morvane-x11-probe prepare                         creates the atoms a window manager would have
 //                                                     made (the framework only looks them up)
 //   morvane-x11-probe wait <title> <timeout-ms>      exit 0 once a window with that title is mapped
+//   morvane-x11-probe count <title>                   prints how many mapped windows have that title
 //   morvane-x11-probe close <title>                   sends WM_DELETE_WINDOW (the close button)
 //   morvane-x11-probe screenshot <file.png>           the whole screen as a PNG picture
 //   morvane-x11-probe geometry <title>                prints the window's x y width height on the screen
@@ -31,6 +32,14 @@
 
 namespace
 {
+/** Windows come and go while the tree is walked (a splash closing, a tooltip): a request on one
+    that has just gone fails with BadWindow, which Xlib's default handler turns into an exit. Such
+    a window is simply not the one looked for. */
+int ignoreVanishedWindows (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 std::string textProperty (Display* display, Window window, Atom property)
 {
     Atom type;
@@ -76,6 +85,33 @@ Window findWindow (Display* display, Window parent, const std::string& title)
             found = children[i];
         else
             found = findWindow (display, children[i], title);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+
+int countWindows (Display* display, Window parent, const std::string& title)
+{
+    Window root, parentOut, *children = nullptr;
+    unsigned int count = 0;
+
+    if (! XQueryTree (display, parent, &root, &parentOut, &children, &count))
+        return 0;
+
+    int found = 0;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+
+        if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable
+             && windowTitle (display, children[i]) == title)
+            ++found;
+
+        found += countWindows (display, children[i], title);
     }
 
     if (children != nullptr)
@@ -212,6 +248,8 @@ int main (int argc, char** argv)
     if (display == nullptr)
         return 3;
 
+    XSetErrorHandler (ignoreVanishedWindows);
+
     const std::string command (argv[1]);
     int result = 1;
 
@@ -236,10 +274,13 @@ int main (int argc, char** argv)
 
         for (unsigned int i = 0; i < count; ++i)
         {
-            XWindowAttributes attributes;
+            XWindowAttributes attributes {};
             XGetWindowAttributes (display, children[i], &attributes);
             std::printf ("0x%lx map %d \"%s\"\n", children[i], attributes.map_state, windowTitle (display, children[i]).c_str());
         }
+
+        if (children != nullptr)
+            XFree (children);
 
         result = 0;
     }
@@ -257,6 +298,11 @@ int main (int argc, char** argv)
 
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         }
+    }
+    else if (command == "count")
+    {
+        std::printf ("%d\n", countWindows (display, DefaultRootWindow (display), argv[2]));
+        result = 0;
     }
     else if (command == "close")
     {
@@ -282,8 +328,14 @@ int main (int argc, char** argv)
     {
         if (const Window window = findWindow (display, DefaultRootWindow (display), argv[2]))
         {
-            XWindowAttributes attributes;
-            XGetWindowAttributes (display, window, &attributes);
+            XWindowAttributes attributes {};
+
+            if (! XGetWindowAttributes (display, window, &attributes))
+            {
+                XCloseDisplay (display);
+                return 1;
+            }
+
             int x = 0, y = 0;
             Window child;
             XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
