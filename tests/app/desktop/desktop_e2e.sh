@@ -31,7 +31,11 @@ start_first() {
 wait_exit() {   # pid timeout-seconds -> sets status
     local pid=$1 t=$(( $2 * 10 ))
     while kill -0 "$pid" 2>/dev/null && [ $t -gt 0 ]; do sleep 0.1; t=$((t - 1)); done
-    kill -0 "$pid" 2>/dev/null && fail "process $pid did not end"
+    if kill -0 "$pid" 2>/dev/null; then
+        # Where it hangs, when a debugger is at hand.
+        command -v gdb >/dev/null && gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E "^Thread|^#"
+        fail "process $pid did not end"
+    fi
     wait "$pid"; status=$?
 }
 
@@ -68,7 +72,7 @@ second)
     kill -0 "$first" 2>/dev/null || fail "the first instance ended"
     windows=$("$probe" count Morvane)
     [ "$windows" -eq 1 ] || fail "$windows windows titled Morvane"
-    "$probe" close Morvane
+    "$probe" close Morvane || fail "could not send the close request"
     wait_exit "$first" 20
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
@@ -122,7 +126,7 @@ edit)
     echo "mean difference: slider $changed, after undo $undone"
     awk -v c="$changed" 'BEGIN { exit !(c > 2.0) }' || fail "the slider did not change the preview ($changed)"
     awk -v c="$changed" -v u="$undone" 'BEGIN { exit !(u < c / 4) }' || fail "undo did not bring the preview back ($undone)"
-    "$probe" close Morvane
+    "$probe" close Morvane || fail "could not send the close request"
     wait_exit "$first" 20
     ;;
 *)

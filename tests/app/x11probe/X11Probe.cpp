@@ -66,42 +66,14 @@ std::string windowTitle (Display* display, Window window)
     return title.empty() ? textProperty (display, window, XA_WM_NAME) : title;
 }
 
-Window findWindow (Display* display, Window parent, const std::string& title)
+/** Appends every mapped window under parent whose title is title, in tree order. */
+void addWindowsTitled (Display* display, Window parent, const std::string& title, std::vector<Window>& found)
 {
     Window root, parentOut, *children = nullptr;
     unsigned int count = 0;
 
     if (! XQueryTree (display, parent, &root, &parentOut, &children, &count))
-        return 0;
-
-    Window found = 0;
-
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-    {
-        XWindowAttributes attributes;
-
-        if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable
-             && windowTitle (display, children[i]) == title)
-            found = children[i];
-        else
-            found = findWindow (display, children[i], title);
-    }
-
-    if (children != nullptr)
-        XFree (children);
-
-    return found;
-}
-
-int countWindows (Display* display, Window parent, const std::string& title)
-{
-    Window root, parentOut, *children = nullptr;
-    unsigned int count = 0;
-
-    if (! XQueryTree (display, parent, &root, &parentOut, &children, &count))
-        return 0;
-
-    int found = 0;
+        return;
 
     for (unsigned int i = 0; i < count; ++i)
     {
@@ -109,15 +81,27 @@ int countWindows (Display* display, Window parent, const std::string& title)
 
         if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable
              && windowTitle (display, children[i]) == title)
-            ++found;
+            found.push_back (children[i]);
 
-        found += countWindows (display, children[i], title);
+        addWindowsTitled (display, children[i], title, found);
     }
 
     if (children != nullptr)
         XFree (children);
+}
 
+std::vector<Window> windowsTitled (Display* display, const std::string& title)
+{
+    std::vector<Window> found;
+    addWindowsTitled (display, DefaultRootWindow (display), title, found);
     return found;
+}
+
+/** The first mapped window titled title, or 0. */
+Window findWindow (Display* display, const std::string& title)
+{
+    const auto found = windowsTitled (display, title);
+    return found.empty() ? 0 : found.front();
 }
 
 int screenshot (Display* display, const char* path)
@@ -290,7 +274,7 @@ int main (int argc, char** argv)
 
         while (std::chrono::steady_clock::now() < deadline)
         {
-            if (findWindow (display, DefaultRootWindow (display), argv[2]) != 0)
+            if (findWindow (display, argv[2]) != 0)
             {
                 result = 0;
                 break;
@@ -301,12 +285,12 @@ int main (int argc, char** argv)
     }
     else if (command == "count")
     {
-        std::printf ("%d\n", countWindows (display, DefaultRootWindow (display), argv[2]));
+        std::printf ("%d\n", (int) windowsTitled (display, argv[2]).size());
         result = 0;
     }
     else if (command == "close")
     {
-        if (const Window window = findWindow (display, DefaultRootWindow (display), argv[2]))
+        if (const Window window = findWindow (display, argv[2]))
         {
             XEvent event {};
             event.xclient.type = ClientMessage;
@@ -326,7 +310,7 @@ int main (int argc, char** argv)
     }
     else if (command == "geometry")
     {
-        if (const Window window = findWindow (display, DefaultRootWindow (display), argv[2]))
+        if (const Window window = findWindow (display, argv[2]))
         {
             XWindowAttributes attributes {};
 
