@@ -39,6 +39,21 @@ wait_exit() {   # pid timeout-seconds -> sets status
     wait "$pid"; status=$?
 }
 
+close_program() {   # pid -> plays the close button until the program ends; sets status
+    # The framework reads X events when its socket turns readable. A request that comes in while
+    # the program waits on another call to the server is read with that call's reply and then
+    # waits for the next event, which a bare X server never sends. A user would move the mouse
+    # or click again: the request is sent again while the program is still running.
+    local pid=$1 attempt i
+    "$probe" close Morvane || fail "could not send the close request"
+    for attempt in 2 3 4; do
+        for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break 2; sleep 0.1; done
+        echo "the close request was not acted on: sent again"
+        "$probe" close Morvane || break   # the window has gone: the program is ending
+    done
+    wait_exit "$pid" 20
+}
+
 case "$mode" in
 launch)
     start_first "$picture"
@@ -46,8 +61,7 @@ launch)
     grep -q "Render Complete" "$log" || fail "no preview render was logged"
     [ "$("$probe" count Morvane)" -ge 1 ] || fail "no window titled Morvane"
     "$probe" screenshot "$outdir/desktop-launch.png"
-    "$probe" close Morvane || fail "could not send the close request"
-    wait_exit "$first" 20
+    close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status after the close button"
     [ -e "$appdir/origBeforeEdit.tmp" ] && fail "origBeforeEdit.tmp left behind"
     grep -q 'name="lastVersionNumber" val="75264"' "$appdir/Morvane.plist" || fail "settings not written at quit"
@@ -72,8 +86,7 @@ second)
     kill -0 "$first" 2>/dev/null || fail "the first instance ended"
     windows=$("$probe" count Morvane)
     [ "$windows" -eq 1 ] || fail "$windows windows titled Morvane"
-    "$probe" close Morvane || fail "could not send the close request"
-    wait_exit "$first" 20
+    close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
 crash)
@@ -126,8 +139,7 @@ edit)
     echo "mean difference: slider $changed, after undo $undone"
     awk -v c="$changed" 'BEGIN { exit !(c > 2.0) }' || fail "the slider did not change the preview ($changed)"
     awk -v c="$changed" -v u="$undone" 'BEGIN { exit !(u < c / 4) }' || fail "undo did not bring the preview back ($undone)"
-    "$probe" close Morvane || fail "could not send the close request"
-    wait_exit "$first" 20
+    close_program "$first"
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;
