@@ -9,6 +9,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
+#include "widgets/KwActivityContainer.h"
 
 namespace
 {
@@ -194,6 +195,24 @@ void GenericAppComponent::resetViewAfterLoad()
         styleBrowserComponent->setEnabled (true);
 
     repaintCanvas();
+}
+
+void GenericAppComponent::showActivityIndicator (const juce::String& text)
+{
+    if (previewControl != nullptr && canvas != nullptr)
+        previewControl->showActivityIndicator (text, true);
+}
+
+void GenericAppComponent::hideActivityIndicator()
+{
+    // While a preview worker runs the overlay is its own: its hand-back takes it down.
+    if (previewControl == nullptr || previewControl->isRenderRunning())
+        return;
+
+    if (auto* overlay = previewControl->getActivityIndicator(); overlay != nullptr && overlay->isCurrentlyModal (false))
+        endModal (overlay);
+
+    previewControl->hideActivityIndicator();
 }
 
 void GenericAppComponent::openProductsPage()

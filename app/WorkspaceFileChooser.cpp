@@ -56,8 +56,25 @@ juce::File WorkspaceFileChooser::getChosenFile() const
     if (! request.saving)
         return file.existsAsFile() ? file : juce::File();
 
-    if (file.getFileExtension().isEmpty() && choice.defaultExtension.isNotEmpty())
-        file = file.withFileExtension (choice.defaultExtension);
+    if (file.getFileExtension().isEmpty())
+    {
+        // The type chosen in the list names the ending ("*.jpg;*.JPG" gives "jpg"); a list entry
+        // without one leaves the table's default extension.
+        const auto index = typeList.getSelectedItemIndex();
+        auto extension = choice.defaultExtension;
+
+        if (juce::isPositiveAndBelow (index, (int) choice.entries.size()))
+        {
+            const auto first = choice.entries[(size_t) index].pattern.upToFirstOccurrenceOf (";", false, false).trim();
+
+            if (first.startsWith ("*.") && first.substring (2).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+                 && first.length() > 2)
+                extension = first.substring (2);
+        }
+
+        if (extension.isNotEmpty())
+            file = file.withFileExtension (extension);
+    }
 
     return file;
 }

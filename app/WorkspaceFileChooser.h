@@ -19,7 +19,8 @@ struct FileChooserRequest
 /** The program's file dialog: the framework's own file browser with a "file type" list holding
     the table FileDialogFilters picks for the request (the caller's pattern is never shown as
     such). Choosing a type filters the listing by that type's patterns. A save dialog gives a
-    typed name without an extension the table's default extension.
+    typed name without an extension the ending of the type chosen in the list (the table's
+    default extension when that type names none).
 
     Message thread only.
 */
