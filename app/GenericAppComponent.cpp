@@ -14,8 +14,9 @@
 #include "panels/PresetManager.h"
 #include "platform/AppFolders.h"
 #include "platform/LaunchedPrograms.h"
-#include "widgets/KwAlertComponent.h"
 #include "widgets/KwActivityContainer.h"
+#include "widgets/KwAlertComponent.h"
+#include "widgets/KwClosedWindowRepainter.h"
 #include "widgets/KwMainLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwTabSegmentController.h"
@@ -377,6 +378,7 @@ void GenericAppComponent::applyTooltipSetting()
     {
         tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 800);
         tooltipWindow->setLookAndFeel (&getLookAndFeel());
+        KwClosedWindowRepainter::watch (*tooltipWindow);
     }
 }
 

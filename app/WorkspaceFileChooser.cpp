@@ -11,6 +11,13 @@ WorkspaceFileChooser::WorkspaceFileChooser (const FileChooserRequest& r)
     browser->addListener (this);
     addAndMakeVisible (*browser);
 
+    for (auto* child : browser->getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && nameBox == nullptr)
+            nameBox = editor;
+
+    if (nameBox != nullptr)
+        nameBox->addListener (this);
+
     for (size_t i = 0; i < choice.entries.size(); ++i)
         typeList.addItem (choice.entries[i].description + " (" + choice.entries[i].pattern + ")", (int) i + 1);
 
@@ -30,6 +37,9 @@ WorkspaceFileChooser::WorkspaceFileChooser (const FileChooserRequest& r)
 
 WorkspaceFileChooser::~WorkspaceFileChooser()
 {
+    if (nameBox != nullptr)
+        nameBox->removeListener (this);
+
     browser->removeListener (this);
     browser->setFileFilter (nullptr);
 }
@@ -110,6 +120,13 @@ void WorkspaceFileChooser::fileDoubleClicked (const juce::File& file)
         accept();
 }
 
+void WorkspaceFileChooser::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    // getChosenFile is empty for a folder (or, when opening, for a file that does not exist).
+    if (editor.getText().containsChar (juce::File::getSeparatorChar()) && getChosenFile() != juce::File())
+        accept();
+}
+
 void WorkspaceFileChooser::buttonClicked (juce::Button* button)
 {
     if (button == &okButton)
@@ -145,5 +162,11 @@ juce::File WorkspaceFileChooser::run (const FileChooserRequest& request)
     options.useNativeTitleBar = false;
     options.resizable = true;
 
-    return options.runModal() == 1 ? chooser.getChosenFile() : juce::File();
+    const bool chosen = options.runModal() == 1;
+
+    // The dialog's window is gone: what it covered is drawn again at once.
+    if (parent != nullptr)
+        parent->repaint();
+
+    return chosen ? chooser.getChosenFile() : juce::File();
 }

@@ -26,7 +26,8 @@ struct FileChooserRequest
 */
 class WorkspaceFileChooser : public juce::Component,
                              private juce::FileBrowserListener,
-                             private juce::Button::Listener
+                             private juce::Button::Listener,
+                             private juce::TextEditor::Listener
 {
 public:
     explicit WorkspaceFileChooser (const FileChooserRequest& request);
@@ -58,6 +59,9 @@ private:
     void fileDoubleClicked (const juce::File& file) override;
     void browserRootChanged (const juce::File&) override {}
     void buttonClicked (juce::Button* button) override;
+    /** Return in the name box: a typed path to a file (not a folder) answers the dialog at once;
+        the framework's browser would only go to its folder first. */
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void finish (int result);
 
     FileChooserRequest request;
@@ -67,6 +71,7 @@ private:
     juce::Label typeLabel { {}, "File type:" };
     juce::ComboBox typeList;
     juce::TextButton okButton, cancelButton { "Cancel" };
+    juce::TextEditor* nameBox = nullptr;   ///< the browser's own name box
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspaceFileChooser)
 };

@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end tests of the desktop program under an X server (run through xvfb-run -a), each
 # with a HOME and runtime folder of its own.
-#   desktop_e2e.sh <launch|second|crash|edit> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|crash|edit|save> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -155,6 +155,41 @@ edit)
     awk -v c="$changed" 'BEGIN { exit !(c > 2.0) }' || fail "the slider did not change the preview ($changed)"
     awk -v c="$changed" -v u="$undone" 'BEGIN { exit !(u < c / 4) }' || fail "undo did not bring the preview back ($undone)"
     close_program "$first"
+    ;;
+save)
+    # Ctrl+S, the save dialog answered with a path typed into its name box and Return: the painted
+    # picture is written at the photo's size, with its resolution and its Exif block.
+    photo=$HOME/photo.jpg
+    python3 "$(dirname "$0")/jpeg_fixture.py" make "$picture" "$photo" || fail "no photo fixture"
+    title=photo.jpg
+    start_first "$photo"
+    for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
+    grep -q "Render Complete" "$log" || fail "no preview render was logged"
+    sleep 2   # the post-start work slides the panels in
+    read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
+    px=$((wx + ww / 3)) py=$((wy + wh / 2))
+    "$probe" move $px $py   # over the canvas: the keys go to the window
+    "$probe" key ctrl+s || fail "could not press Ctrl+S"
+    # Key events that arrive together may be read with another call's reply and then wait for the
+    # next X event (see close_program): as a user's hand would, the pointer moves a little.
+    for attempt in 1 2 3 4 5 6; do
+        "$probe" wait "Save Image Location" 5000 && break
+        "$probe" move $((px + attempt)) $py
+    done
+    "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
+    "$probe" screenshot "$outdir/desktop-save-dialog.png"
+    read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no dialog geometry"
+    out=$HOME/painted.jpg
+    "$probe" click $((dx + dw / 2)) $((dy + dh - 64))   # the name box, above the buttons
+    "$probe" key ctrl+a
+    "$probe" type "$out" || fail "could not type the path"
+    "$probe" key Return
+    for i in $(seq 1 100); do [ -s "$out" ] && break; [ $((i % 20)) -eq 0 ] && "$probe" move $((dx + dw / 2 + i / 20)) $((dy + dh - 64)); sleep 0.1; done
+    [ -s "$out" ] || fail "nothing was written to $out"
+    python3 "$(dirname "$0")/jpeg_fixture.py" check "$photo" "$out" || fail "the saved picture lost its size, resolution or Exif"
+    [ "$("$probe" count "Save Image Location")" -eq 0 ] || fail "the save dialog is still open"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;
