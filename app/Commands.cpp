@@ -394,7 +394,7 @@ void GenericAppComponent::showAboutBox()
     setBoundsExpression (*rounded, "0, 0, left + parent.width, top + parent.height");
 
     auto* icon = rounded->addOwnedChild (std::make_unique<KwImageComponent> (juce::String()));
-    icon->setImage (getInterfaceImage ("icon_png"), juce::RectanglePlacement::stretchToFit);
+    icon->setImage (getApplicationIcon(), juce::RectanglePlacement::stretchToFit);
     setBoundsExpression (*icon, "34, 33, left + 130, top + 130");
 
     const std::pair<const char*, juce::String> labels[] =

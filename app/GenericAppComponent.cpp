@@ -539,15 +539,7 @@ void GenericAppComponent::registerLayerType (Layer* prototype)
 
     if (categories.empty())
     {
-        auto icon = getInterfaceImage ("icon_png");
-
-        if (! icon.isValid())
-        {
-            int byteCount = 0;
-
-            if (const auto* bytes = lookupEmbeddedResource ("icon_png", byteCount))
-                icon = juce::ImageCache::getFromMemory (bytes, byteCount);
-        }
+        auto icon = getApplicationIcon();
 
         if (icon.isValid())
             icon = icon.rescaled (128, 128, juce::Graphics::mediumResamplingQuality);
@@ -556,6 +548,21 @@ void GenericAppComponent::registerLayerType (Layer* prototype)
     }
 
     categories[(size_t) currentCategoryIndex].prototypes.push_back (prototype);
+}
+
+juce::Image GenericAppComponent::getApplicationIcon()
+{
+    auto icon = getInterfaceImage ("icon_png");
+
+    if (! icon.isValid())
+    {
+        int byteCount = 0;
+
+        if (const auto* bytes = lookupEmbeddedResource ("icon_png", byteCount))
+            icon = juce::ImageCache::getFromMemory (bytes, byteCount);
+    }
+
+    return icon;
 }
 
 void GenericAppComponent::addCategory (const juce::String& name, const juce::Image& icon)

@@ -381,6 +381,10 @@ public:
         the application, with the embedded "icon_png" at 128 x 128) on first use.
     */
     void registerLayerType (Layer* prototype);
+    /** The application's icon ("icon_png": the interface pictures, else the embedded files); a
+        null image when there is none.
+    */
+    static juce::Image getApplicationIcon();
     /** Appends a category and makes it current. */
     void addCategory (const juce::String& name, const juce::Image& icon);
     PresetCategory* getCurrentCategory();

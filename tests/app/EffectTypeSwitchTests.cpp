@@ -168,3 +168,15 @@ TEST_F (EffectTypeSwitchTest, AFavouriteIsStoredAndSurvivesARestartAndADeleteRem
     EXPECT_FALSE (doomed.withFileExtension ("jpg").exists());
     EXPECT_FALSE (strip->getPresetFiles().contains (doomed));
 }
+
+TEST_F (EffectTypeSwitchTest, AnotherPictureClearsTheStripsRenderedPreviews)
+{
+    openAndWait (picture);
+    auto* strip = browser().getImageList();
+    const auto preset = strip->getPresetFiles()[0].getFullPathName();
+    strip->setRenderedPreview (preset, *TestPictures::makeSolid (20, 20, 0x336699ffu));
+    ASSERT_EQ (strip->getRenderedPreviews().size(), 1u);
+
+    openAndWait (writePicture ("other.png", *TestPictures::makePhotoLike (50, 70, 6)));
+    EXPECT_TRUE (strip->getRenderedPreviews().empty()) << "they showed the picture opened before";
+}
