@@ -498,9 +498,14 @@ bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files
         return false;
 
     for (const auto& path : files)
+    {
+        if (path.endsWithIgnoreCase (getProjectExtension()))
+            return true;
+
         for (const auto* ending : { "mvd", "jpg", "png", "jpeg", "tif", "tiff" })
-            if (path.endsWithIgnoreCase (ending) || path.endsWithIgnoreCase (getProjectExtension()))
+            if (path.endsWithIgnoreCase (ending))
                 return true;
+    }
 
     return false;
 }

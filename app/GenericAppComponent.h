@@ -478,7 +478,11 @@ public:
 
     // Button::Listener, FileDragAndDropTarget, ComponentListener
     void buttonClicked (juce::Button* button) override;
+    /** True (outside a plug-in host) when any path ends, in any letter case, with a picture's or a
+        project's ending. */
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    /** Opens the first dropped file that opens as a picture (a project, when projects are taken,
+        when it is the first); one alert when none does. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
