@@ -98,8 +98,7 @@ TEST_F (WorkspaceSaveTest, ATransparentPixelIsWhiteInAJpegAndANameWithoutEndingT
     ASSERT_TRUE (controller->openImage (png, false));
 
     pressSave (home.getChildFile ("flat.jpg"));
-    pressSave (home.getChildFile ("kept.png"));
-    pressSave (home.getChildFile ("bare"));   // no ending: the opened picture's (".png")
+    pressSave (home.getChildFile ("kept"));   // no ending: the opened picture's (".png")
 
     const auto flat = PictureOpener::open (home.getChildFile ("flat.jpg"));
     const auto kept = PictureOpener::open (home.getChildFile ("kept.png"));
@@ -108,8 +107,7 @@ TEST_F (WorkspaceSaveTest, ATransparentPixelIsWhiteInAJpegAndANameWithoutEndingT
     EXPECT_EQ (flat.fullSize->getPixel (0, 0) & 0xff, 0xffu) << "opaque in the JPEG";
     EXPECT_GE ((flat.fullSize->getPixel (0, 0) >> 8) & 0xff, 0xf0u) << "and white";
     EXPECT_EQ (kept.fullSize->getPixel (0, 0) & 0xff, 0u) << "transparent in the PNG";
-    EXPECT_NE (PictureOpener::open (home.getChildFile ("bare.png")).fullSize, nullptr);
-    EXPECT_FALSE (home.getChildFile ("bare").exists());
+    EXPECT_FALSE (home.getChildFile ("kept").exists());
 }
 
 TEST_F (WorkspaceSaveTest, CancelWritesNothingAndAFailedWriteSaysWhyAndKeepsTheOldBytes)
