@@ -28,6 +28,7 @@ namespace
     }
 }
 
+// Retaining changes only the picture's reference count, never its pixels.
 SEEDSRevised::SEEDSRevised (const KwImageRgbaBytes& picture, const Parameters& p)
     : image (KwRef<KwImageRgbaBytes>::share (const_cast<KwImageRgbaBytes*> (&picture))),
       height (picture.getHeight()), width (picture.getWidth()),

@@ -328,13 +328,13 @@ void SEEDSRevised::countWindow (int i, int j, int ni, int nj, int& g, int& h) co
     const int rowFrom = std::max (std::min (i, ni) - n, 0), rowTo = std::min (std::max (i, ni) + n + 1, currentRows);
     const int columnFrom = std::max (std::min (j, nj) - n, 0), columnTo = std::min (std::max (j, nj) + n + 1, currentColumns);
     const std::int32_t own = labelAt (i, j), other = labelAt (ni, nj);
+    const int columns = columnTo - columnFrom;
+    const std::int32_t* row = labels.data() + index (rowFrom, columnFrom);
     int sameAsOwn = 0, sameAsOther = 0;
 
-    for (int r = rowFrom; r < rowTo; ++r)
+    for (int r = rowFrom; r < rowTo; ++r, row += width)
     {
-        const std::int32_t* row = labels.data() + index (r, 0);
-
-        for (int c = columnFrom; c < columnTo; ++c)
+        for (int c = 0; c < columns; ++c)
         {
             sameAsOwn += row[c] == own;
             sameAsOther += row[c] == other;
