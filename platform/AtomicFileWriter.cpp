@@ -1,9 +1,8 @@
 #include "platform/AtomicFileWriter.h"
 
 #include <cerrno>
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <dirent.h>
