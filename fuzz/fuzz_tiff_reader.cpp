@@ -1,7 +1,7 @@
 #include "FuzzTarget.h"
 
 #include "document/ExifResolution.h"
-#include "document/TiffPictureFile.h"
+#include "imaging/formats/TiffPictureFile.h"
 
 #include <cstddef>
 #include <cstdint>

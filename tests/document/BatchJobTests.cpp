@@ -1,12 +1,14 @@
 #include "DocumentFixtures.h"
 #include "document/PictureOpener.h"
 #include "imaging/formats/ExifOrientation.h"
+#include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
 #include "support/TestFiles.h"
 #include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace DocumentFixtures;
@@ -191,4 +193,34 @@ TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
     EXPECT_EQ (workFiles(), juce::StringArray ({ "in.jpg", "outdir", "readonly" }));
     EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (work.getChildFile ("outdir").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
+{
+    // A fifo nobody writes and a link to a device that never ends once blocked or ran the job
+    // out of memory; a GIF and TIFFs whose headers claim pictures their data cannot hold were
+    // painted after minutes, gigabytes and exit 0.
+    ASSERT_EQ (::mkfifo (work.getChildFile ("fifo.jpg").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (work.getChildFile ("zero.png"), true));
+
+    const std::pair<const char*, Bytes> files[] = {
+        { "claims.gif", HostileFiles::gifClaiming (16384) },
+        { "raw.tif", HostileFiles::tiffClaimingRawRows (16000, 266 * 1024) },
+        { "beyond.tif", HostileFiles::tiffStripsBeyondTheEnd (1600, false) },
+        { "unknown.tif", HostileFiles::tiffNoiseUnderCompression (12345, 4096) },
+    };
+
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE (writeBytes (work.getChildFile (name), bytes));
+
+    for (const char* name : { "fifo.jpg", "zero.png", "claims.gif", "raw.tif", "beyond.tif", "unknown.tif" })
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        const auto run = morvane ({ "-r", juce::String (name) + ",out.png" });
+        const auto elapsed = juce::Time::getMillisecondCounter() - started;
+        EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
+        EXPECT_TRUE (run.standardError.startsWith ("morvane: cannot read " + work.getChildFile (name).getFullPathName())) << run.standardError;
+        EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
+        EXPECT_LT (elapsed, 5000u) << name;
+    }
 }

@@ -76,6 +76,12 @@ second)
     # The first instance opens the handed-over picture and renders its preview.
     for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
     [ "$(grep -c "Render Complete" "$log")" -eq 1 ] || fail "the handed-over picture was not opened"
+    # A fifo nobody writes and a project that is a link to a device are refused at once: the
+    # first instance never waits on them or reads them without end, and goes on answering.
+    mkfifo "$HOME/fifo.jpg" && ln -s /dev/zero "$HOME/zero.mvd" || fail "could not make the fifo and the link"
+    for path in "$HOME/fifo.jpg" "$HOME/zero.mvd"; do
+        "$program" "$path" >> "$HOME/second.log" 2>&1 || fail "second launch with $path: exit status $?"
+    done
     # A -r launch runs its job in its own process, without a window; the first instance opens nothing.
     out=$HOME/batch.jpg
     "$program" -r "$picture,$out" >> "$HOME/second.log" 2>&1; status=$?
