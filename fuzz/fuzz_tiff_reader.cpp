@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-// Reads arbitrary bytes as a TIFF file (libtiff through the document's reader) and, behind an
+// Reads arbitrary bytes as a TIFF file (libtiff through our TIFF reader) and, behind an
 // Exif header, as an Exif block's resolution.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

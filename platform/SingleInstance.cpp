@@ -140,8 +140,9 @@ private:
 
     bool isWellFormed() const
     {
-        return juce::CharPointer_UTF8::isValidString (body.data(), (int) body.size())
-            && std::memchr (body.data(), 0, body.size()) == nullptr;
+        return body.empty()
+            || (juce::CharPointer_UTF8::isValidString (body.data(), (int) body.size())
+                 && std::memchr (body.data(), 0, body.size()) == nullptr);
     }
 
     int fd;

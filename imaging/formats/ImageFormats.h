@@ -1,12 +1,11 @@
 #pragma once
 
+#include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
-
-#include "imaging/pixels/KwImageRgbaBytes.h"
 
 /** The picture formats the system decodes and encodes, and the loaders that walk them.
 

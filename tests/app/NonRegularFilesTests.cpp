@@ -1,5 +1,7 @@
 #include "app/StyleBrowserHooks.h"
+#include "canvas/RenderPresetImagePreviewsThread.h"
 #include "panels/PresetManager.h"
+#include "panels/PresetThumbnailFiles.h"
 #include "WorkspaceTestSupport.h"
 
 #include <sys/stat.h>
@@ -33,6 +35,11 @@ TEST_F (WorkspaceTest, NonRegularFilesAreRefusedAtOnceAndTheWorkStays)
         EXPECT_FALSE (controller->openProjectFile (file)) << file.getFileName();
         StyleBrowserHooks::callbackFor().applyPreset (file.getFullPathName());
         waitForTimer (300);
+
+        // The style browser's thumbnails read presets too, and picture files beside them.
+        KwPropertySet preset;
+        EXPECT_FALSE (RenderPresetImagePreviewsThread::readPresetFile (file, preset));
+        EXPECT_FALSE (PresetThumbnailFiles::loadThumbnail (file, { file }).isValid());
 
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u) << file.getFileName();
         ASSERT_EQ (controller->alerts.size(), 2) << file.getFileName();

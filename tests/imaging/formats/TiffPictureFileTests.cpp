@@ -194,14 +194,16 @@ TEST (TiffPictureFile, HeaderIsTrustedPastAThousandPixelsAByteOnlyWhenItsDataDec
     EXPECT_EQ (opened.picture->getWidth(), (int) side);
     EXPECT_EQ (opened.picture->getPixel (1000, 2000), 0xffffffffu);
 
-    // The same file with its stored data spoilt is refused, from a file and from memory
-    // (libtiff puts the data before the directory).
+    // The same file with its stored data spoilt is refused before any pixel memory is asked
+    // for, from a file and from memory (libtiff puts the data before the directory).
     auto bytes = PictureFileWalkers::load (file);
     std::memset (static_cast<char*> (bytes.getData()) + 8, 0, 16);
     const auto spoilt = scratch.getChildFile ("spoilt.tif");
     ASSERT_TRUE (spoilt.replaceWithData (bytes.getData(), bytes.getSize()));
+    PixelLimits::ScopedRefusal watch (2);
     EXPECT_EQ (TiffPictureFile::read (spoilt).picture, nullptr);
     EXPECT_EQ (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
+    EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
 }
 
 TEST (TiffPictureFile, KnowsItsSignaturesAndOpensOnlyRegularFiles)
