@@ -12,6 +12,7 @@ namespace
     // The cost rules of the class notes.
     constexpr int minRowFractionDenominator = 8;
     constexpr std::int64_t maxLzwPixelsPerByte = 2730;
+    constexpr std::int64_t maxUncheckedPixelsPerByte = 1024;
 
     constexpr int maxCodes = 4096;        // codes are at most 12 bits
     constexpr int maxCodeWidth = 12;
@@ -214,13 +215,28 @@ namespace
         std::int64_t rowsDone = 0;
     };
 
+    /** Counts the pixels the data gives, up to a target, without writing them anywhere. */
+    class PixelCounter
+    {
+    public:
+        explicit PixelCounter (std::int64_t targetPixels) noexcept : target (targetPixels) {}
+
+        /** @returns false once the target is reached */
+        bool put (std::uint8_t) noexcept { return ++count < target; }
+
+    private:
+        std::int64_t target, count = 0;
+    };
+
     enum class LzwEnd { pictureFull, dataEnded, corrupt };
 
-    /** Decodes the LZW codes into the writer until the picture is full or the data ends.
-        Every code is checked against the dictionary built so far: a code the decoder does not
-        have yet (beyond the next free one) is corrupt, so no chain can loop or leave the tables.
+    /** Decodes the LZW codes into out (a PixelWriter or a PixelCounter) until it is full or the
+        data ends. Every code is checked against the dictionary built so far: a code the decoder
+        does not have yet (beyond the next free one) is corrupt, so no chain can loop or leave the
+        tables.
     */
-    LzwEnd decodeLzw (SubBlockBits& bits, int minCodeSize, PixelWriter& out)
+    template <class Output>
+    LzwEnd decodeLzw (SubBlockBits& bits, int minCodeSize, Output& out)
     {
         const int clearCode = 1 << minCodeSize;
         const int endCode = clearCode + 1;
@@ -368,9 +384,25 @@ KwRef<KwImageRgbaBytes> GIFImageFormat::decodePicture (juce::InputStream& input,
     // What the rest of the stream could hold at LZW's best, against the rows the rule needs.
     const auto rowsNeeded = ((std::int64_t) height + minRowFractionDenominator - 1) / minRowFractionDenominator;
 
-    if (const auto total = input.getTotalLength(); total >= 0
-         && (total - input.getPosition()) * maxLzwPixelsPerByte < rowsNeeded * width)
-        return {};
+    if (const auto total = input.getTotalLength(); total >= 0)
+    {
+        const auto dataStart = input.getPosition();
+        const auto dataBytes = total - dataStart;
+
+        if (dataBytes * maxLzwPixelsPerByte < rowsNeeded * width)
+            return {};
+
+        // A claim far beyond what photographs pack into a byte: the data must first prove, by
+        // decoding, that it reaches the rows the rule needs.
+        if ((std::int64_t) width * height > dataBytes * maxUncheckedPixelsPerByte)
+        {
+            SubBlockBits proof (input);
+            PixelCounter counter (rowsNeeded * width);
+
+            if (decodeLzw (proof, minCodeSize, counter) != LzwEnd::pictureFull || ! input.setPosition (dataStart))
+                return {};
+        }
+    }
 
     auto picture = KwImageRgbaBytes::create (width, height);
 

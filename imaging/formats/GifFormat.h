@@ -24,8 +24,13 @@
     - a stream too short to hold that eighth even at LZW's largest ratio (a 12-bit code stands
       for at most 4,094 pixels, so at most 2,730 pixels a byte) is refused before anything is
       allocated;
+    - a picture claiming more than 1,024 pixels a byte of its data (blank pictures, and crafted
+      headers) is decoded once without being stored, up to that eighth, before the picture is
+      allocated; data that does not reach it is refused;
     - decoding stops at the picture's last pixel, so the work is bounded by the picture's size
       plus the stream's length; besides the picture the decoder needs about 16 KB.
+    The two checks that weigh the stream's length against the claim need a stream that knows
+    its length (files and memory do).
 
     Thread: stateless; any thread.
 */

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -37,7 +37,7 @@ namespace
         std::uint32_t bits = 0;
         int bitCount = 0;
         int width = minCodeSize + 1, next = clearCode + 2;
-        std::map<std::pair<int, int>, int> dictionary;
+        std::vector<int> dictionary (4096 * 256, -1);   // (prefix, index) -> code
 
         const auto emit = [&] (int code)
         {
@@ -63,14 +63,16 @@ namespace
                 continue;
             }
 
-            if (const auto found = dictionary.find ({ prefix, k }); found != dictionary.end())
+            auto& entry = dictionary[(size_t) (prefix * 256 + k)];
+
+            if (entry >= 0)
             {
-                prefix = found->second;
+                prefix = entry;
                 continue;
             }
 
             emit (prefix);
-            dictionary[{ prefix, k }] = next++;
+            entry = next++;
 
             // The decoder learns each entry one code later, so the width grows one code later.
             if (next > (1 << width) && width < 12)
@@ -79,7 +81,7 @@ namespace
             if (next == 4096)
             {
                 emit (clearCode);
-                dictionary.clear();
+                std::fill (dictionary.begin(), dictionary.end(), -1);
                 next = clearCode + 2;
                 width = minCodeSize + 1;
             }
@@ -313,6 +315,41 @@ TEST (GifFormat, DataEndingEarlyKeepsTheRowsReadOnlyPastAnEighth)
     const auto picture = decode (Bytes (withAlpha.begin(), withAlpha.begin() + (long) withAlpha.size() / 2));
     ASSERT_NE (picture, nullptr);
     EXPECT_EQ (picture->getPixel (63, 63), 0u);
+}
+
+TEST (GifFormat, ADenseClaimIsTrustedOnlyWhenItsDataDecodes)
+{
+    // 3072 x 3072 pixels of one colour pack into far fewer bytes than a pixel a thousand: the
+    // data is decoded once, up to an eighth of the rows, before the picture is allocated.
+    GifSpec flat;
+    flat.width = flat.height = 3072;
+    flat.colours = { 0x336699, 0xffffff };
+    flat.minCodeSize = 2;
+    flat.indices.assign ((size_t) flat.width * (size_t) flat.height, 0);
+    const auto dense = encodeGif (flat);
+    ASSERT_LT ((std::int64_t) dense.size() * 1024, (std::int64_t) flat.width * flat.height);
+
+    const auto picture = decode (dense);
+    ASSERT_NE (picture, nullptr);
+    EXPECT_EQ (picture->getPixel (3071, 3071), opaque (0x336699));
+    EXPECT_EQ (picture->getPixel (17, 2000), opaque (0x336699));
+
+    // The same claim over noise is refused before any pixel memory is asked for.
+    Bytes noisy (dense.begin(), dense.begin() + 13 + 3 * 2 + 7 + 10 + 1);   // up to the code size
+    juce::Random random (5);
+
+    for (int block = 0; block < 16; ++block)
+    {
+        noisy.push_back (255);
+        for (int i = 0; i < 255; ++i)
+            noisy.push_back ((std::uint8_t) random.nextInt (256));
+    }
+
+    noisy.push_back (0);
+    noisy.push_back (';');
+    PixelLimits::ScopedRefusal watch (1);
+    EXPECT_EQ (decode (noisy), nullptr);
+    EXPECT_EQ (PixelLimits::pendingRefusals(), 1) << "pixel memory was asked for";
 }
 
 TEST (GifFormat, HostileFilesAreRefusedBeforeTheyCost)
