@@ -6,6 +6,7 @@
 #include "app/GenericAppComponent.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "app/WorkspaceFileChooser.h"
 #include "canvas/GenericAppDocument.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
@@ -320,14 +321,26 @@ void GenericAppComponent::menuItemSelected (int, int)
 //==============================================================================
 void GenericAppComponent::getPhoto()
 {
-    juce::FileChooser chooser ("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif", false);
-    juce::String path;
+    // The dialog starts in the folder of the picture opened last, else in the pictures folder.
+    const auto stored = settings != nullptr ? settings->getValue (SettingsKeys::imagePath) : juce::String();
+    auto folder = juce::File::isAbsolutePath (stored) ? juce::File (stored).getParentDirectory() : juce::File();
 
-    if (chooser.browseForFileToOpen())
-        path = chooser.getResult().getFullPathName();
+    if (! folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
 
-    if (path.isNotEmpty() && juce::File (path).existsAsFile())
-        openImage (juce::File (path), false);
+    if (! folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    FileChooserRequest request;
+    request.title = "Image Selection";
+    request.pattern = "*.jpg;*.jpeg;*.png;*.tiff;*.tif";
+    request.startingFile = folder;
+
+    const auto chosen = chooseFile (request);
+    const auto path = chosen == juce::File() ? juce::String() : chosen.getFullPathName();
+
+    if (path.isNotEmpty() && chosen.existsAsFile())
+        openImage (chosen, false);
 
     if (useImageLocation && settings != nullptr)
         settings->setValue (SettingsKeys::imagePath, path);
@@ -381,7 +394,7 @@ void GenericAppComponent::showAboutBox()
     setBoundsExpression (*rounded, "0, 0, left + parent.width, top + parent.height");
 
     auto* icon = rounded->addOwnedChild (std::make_unique<KwImageComponent> (juce::String()));
-    icon->setImage (getInterfaceImage ("icon_png"), juce::RectanglePlacement::stretchToFit);
+    icon->setImage (getApplicationIcon(), juce::RectanglePlacement::stretchToFit);
     setBoundsExpression (*icon, "34, 33, left + 130, top + 130");
 
     const std::pair<const char*, juce::String> labels[] =

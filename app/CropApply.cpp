@@ -8,13 +8,16 @@
 #include "imaging/pixels/ImageTransforms.h"
 #include "imaging/stored/ImageCacheFile.h"
 #include "layers/LayerManager.h"
+#include "panels/CropInsideComponent.h"
+#include "panels/PresetManager.h"
 #include "widgets/KwAlertComponent.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace CropApply
 {
-KwRef<KwImageRgbaBytes> cutOut (const KwImageRgbaBytes& source, KwFloatRect& fractions)
+KwRef<KwImageRgbaBytes> cutOut (const KwImageRgbaBytes& source, KwFloatRect& fractions, float aspectRatio)
 {
     // Constant first: a NaN edge compares false and the bound is kept.
     fractions.left = std::max (0.0f, fractions.left);
@@ -27,13 +30,31 @@ KwRef<KwImageRgbaBytes> cutOut (const KwImageRgbaBytes& source, KwFloatRect& fra
 
     const int sw = source.getWidth();
     const int sh = source.getHeight();
-    const int left = std::min (sw - 1, (int) ((float) sw * fractions.left));
-    const int top = std::min (sh - 1, (int) ((float) sh * fractions.top));
-    const int width = std::min (sw - left, (int) ((fractions.right - fractions.left) * (float) sw));
-    const int height = std::min (sh - top, (int) ((fractions.bottom - fractions.top) * (float) sh));
+    int left = std::min (sw - 1, (int) ((float) sw * fractions.left));
+    int top = std::min (sh - 1, (int) ((float) sh * fractions.top));
+    int width = std::min (sw - left, (int) ((fractions.right - fractions.left) * (float) sw));
+    int height = std::min (sh - top, (int) ((fractions.bottom - fractions.top) * (float) sh));
 
     if (width < 1 || height < 1)
         return nullptr;
+
+    if (aspectRatio > 0.0f && std::isfinite (aspectRatio))
+    {
+        const double ratio = aspectRatio;
+
+        if ((double) width > (double) height * ratio)
+        {
+            const int narrower = std::max (1, (int) std::lround ((double) height * ratio));
+            left += (width - narrower) / 2;
+            width = narrower;
+        }
+        else
+        {
+            const int lower = std::max (1, (int) std::lround ((double) width / ratio));
+            top += (height - lower) / 2;
+            height = lower;
+        }
+    }
 
     auto cut = KwImageRgbaBytes::create (width, height);
 
@@ -150,7 +171,8 @@ void GenericAppComponent::applyCrop()
 
     int mode = 0;
     auto fractions = crop.panel->getCropState (mode);
-    auto cut = CropApply::cutOut (*crop.source, fractions);
+    const auto* frame = crop.panel->getFrame();
+    auto cut = CropApply::cutOut (*crop.source, fractions, mode != 0 && frame != nullptr ? frame->aspectRatio() : 0.0f);
 
     // Load, then swap: the document changes only once the new picture and its working copy exist.
     if (cut == nullptr || ! document.replaceFullSizePicture (std::move (cut)))
@@ -159,6 +181,9 @@ void GenericAppComponent::applyCrop()
     crop.storedFractions = fractions;
     crop.storedMode = mode;
     closeCropPanel();
+
+    if (styleBrowser != nullptr)
+        styleBrowser->clearThumbnails();
 
     if (! FreshProject::start (document, *layerStack, this, true))
         return;

@@ -13,8 +13,12 @@ namespace CropApply
         most 1 (a NaN edge becomes that bound). The new size is int ((right - left) x width) by
         int ((bottom - top) x height); the copy starts at column int (width x left) and row
         int (height x top).
+        With a fixed aspect ratio (width over height, above 0) the cut is then narrowed in one
+        direction, about its centre, so that its pixel size has that ratio exactly (rounded to
+        whole pixels): the frame on the screen gives the ratio only as closely as its display
+        pixels allow.
         @returns the new picture, or null (changing nothing else) for an empty source, a size
                  below 1 x 1 after clamping, or when memory runs out
     */
-    KwRef<KwImageRgbaBytes> cutOut (const KwImageRgbaBytes& source, KwFloatRect& fractions);
+    KwRef<KwImageRgbaBytes> cutOut (const KwImageRgbaBytes& source, KwFloatRect& fractions, float aspectRatio = 0.0f);
 }

@@ -11,8 +11,12 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 #include "panels/EffectPanelFactory.h"
+#include "panels/PresetManager.h"
 #include "platform/AppFolders.h"
+#include "platform/LaunchedPrograms.h"
 #include "widgets/KwActivityContainer.h"
+#include "widgets/KwAlertComponent.h"
+#include "widgets/KwClosedWindowRepainter.h"
 #include "widgets/KwMainLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwTabSegmentController.h"
@@ -263,20 +267,32 @@ void GenericAppComponent::fitCanvasToWindow()
 
 bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpening)
 {
+    if (openPicture (file, fitAfterOpening))
+        return true;
+
+    if (layerStack != nullptr && ! isRendering())
+        showFileAlert ("Open Image", "The file \"" + file.getFileName() + "\" could not be opened.");
+
+    return false;
+}
+
+bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpening)
+{
     if (layerStack == nullptr || isRendering())
         return false;
 
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
     if (document.open (file) != PictureDocument::OpenStatus::opened)
-    {
-        showFileAlert ("Open Image", "The file \"" + file.getFileName() + "\" could not be opened.");
         return false;
-    }
+
+    if (styleBrowser != nullptr)
+        styleBrowser->clearThumbnails();
 
     if (! FreshProject::start (document, *layerStack, this))
         return false;
 
     currentDocumentFile = file.getFullPathName();
+    showDocumentTitle();
     resetCropState();
 
     if (settings != nullptr)
@@ -296,14 +312,23 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
     if (canvas != nullptr)
     {
         canvas->setImage (KwRef<KwImageRgbaBytes>::share (document.getWorkingPicture()));
-
-        if (fitAfterOpening)
-            canvas->fitInWindow (false);
+        canvas->fitInWindow (false);
     }
+
+    // A picture named at start is fitted again once the panels have slid into place.
+    if (fitAfterOpening)
+        startTimer (8200, 1500);
 
     enableInterface();
     renderNow();
     return true;
+}
+
+void GenericAppComponent::showDocumentTitle()
+{
+    if (auto* window = getMainWindowComponent())
+        window->setName (currentDocumentFile.isNotEmpty() ? juce::File (currentDocumentFile).getFileName()
+                                                          : getApplicationName());
 }
 
 void GenericAppComponent::quitApplication()
@@ -314,8 +339,29 @@ void GenericAppComponent::quitApplication()
 
 void GenericAppComponent::openUrl (const juce::String& address)
 {
-    juce::ChildProcess process;
-    process.start (juce::StringArray ("xdg-open", address), 0);
+    startUserProgram ({ "xdg-open", address });
+}
+
+bool GenericAppComponent::startUserProgram (const juce::StringArray& arguments)
+{
+    const auto what = arguments.size() > 1 ? arguments[arguments.size() - 1] : arguments[0];
+
+    const auto sayNoProgram = [what] (const juce::String& reason)
+    {
+        if (instance != nullptr && ! instance->isShuttingDown())
+            KwAlertComponent::show ("programMissingAlert", "Open", "\"" + what + "\" could not be opened: " + reason, nullptr);
+    };
+
+    const bool started = LaunchedPrograms::start (arguments, [sayNoProgram, opener = arguments[0]] (int status)
+    {
+        if (status == LaunchedPrograms::couldNotRun || (opener == "xdg-open" && status == LaunchedPrograms::noProgramFound))
+            sayNoProgram ("no web browser or mail program was found.");
+    });
+
+    if (! started)
+        sayNoProgram ("the program " + arguments[0].quoted() + " is not installed.");
+
+    return started;
 }
 
 void GenericAppComponent::removeTooltipWindow()
@@ -332,6 +378,7 @@ void GenericAppComponent::applyTooltipSetting()
     {
         tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 800);
         tooltipWindow->setLookAndFeel (&getLookAndFeel());
+        KwClosedWindowRepainter::watch (*tooltipWindow);
     }
 }
 
@@ -447,20 +494,44 @@ void GenericAppComponent::dockEffectPanelInside()
 //==============================================================================
 bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return files.size() == 1 && juce::File::isAbsolutePath (files[0]) && juce::File (files[0]).existsAsFile();
+    if (isHostKind (1))
+        return false;
+
+    for (const auto& path : files)
+    {
+        if (path.endsWithIgnoreCase (getProjectExtension()))
+            return true;
+
+        for (const auto* ending : { "mvd", "jpg", "png", "jpeg", "tif", "tiff" })
+            if (path.endsWithIgnoreCase (ending))
+                return true;
+    }
+
+    return false;
 }
 
 void GenericAppComponent::filesDropped (const juce::StringArray& files, int, int)
 {
-    if (! isInterestedInFileDrag (files))
+    if (! isInterestedInFileDrag (files) || isRendering())
         return;
 
-    const juce::File file (files[0]);
+    const juce::File first (juce::File::isAbsolutePath (files[0]) ? files[0] : juce::String());
 
-    if (acceptsDroppedProjects() && file.hasFileExtension (getProjectExtension()))
-        openProjectFile (file);
-    else
-        openImage (file, true);
+    if (acceptsDroppedProjects() && first.hasFileExtension (getProjectExtension()))
+    {
+        if (first.existsAsFile())
+            openProjectFile (first);
+
+        return;
+    }
+
+    // The first of the dropped files that opens as a picture becomes the document.
+    for (const auto& path : files)
+        if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() && openPicture (juce::File (path), true))
+            return;
+
+    showFileAlert ("Open Image", files.size() == 1 ? "The file \"" + juce::File (files[0]).getFileName() + "\" could not be opened."
+                                                   : juce::String ("None of the dropped files could be opened as a picture."));
 }
 
 //==============================================================================
@@ -473,15 +544,7 @@ void GenericAppComponent::registerLayerType (Layer* prototype)
 
     if (categories.empty())
     {
-        auto icon = getInterfaceImage ("icon_png");
-
-        if (! icon.isValid())
-        {
-            int byteCount = 0;
-
-            if (const auto* bytes = lookupEmbeddedResource ("icon_png", byteCount))
-                icon = juce::ImageCache::getFromMemory (bytes, byteCount);
-        }
+        auto icon = getApplicationIcon();
 
         if (icon.isValid())
             icon = icon.rescaled (128, 128, juce::Graphics::mediumResamplingQuality);
@@ -490,6 +553,21 @@ void GenericAppComponent::registerLayerType (Layer* prototype)
     }
 
     categories[(size_t) currentCategoryIndex].prototypes.push_back (prototype);
+}
+
+juce::Image GenericAppComponent::getApplicationIcon()
+{
+    auto icon = getInterfaceImage ("icon_png");
+
+    if (! icon.isValid())
+    {
+        int byteCount = 0;
+
+        if (const auto* bytes = lookupEmbeddedResource ("icon_png", byteCount))
+            icon = juce::ImageCache::getFromMemory (bytes, byteCount);
+    }
+
+    return icon;
 }
 
 void GenericAppComponent::addCategory (const juce::String& name, const juce::Image& icon)
@@ -583,7 +661,13 @@ void GenericAppComponent::selectEffectType (int typeIndex, bool render)
     auto* prototype = category->prototypes[(size_t) typeIndex];
 
     if (auto* current = layerStack->getEffectLayer(); current != nullptr && current->getClassName() == prototype->getClassName())
+    {
+        // The type is already there; its panel may not be (a stack set up by the document code).
+        if (current != panelLayer && panelBuildingSwitch == 0)
+            rebuildEffectPanel (*current);
+
         return;
+    }
 
     if (mainTabController != nullptr)
         mainTabController->clearTabs();   // the pages go with the old layer's editors
@@ -596,7 +680,9 @@ void GenericAppComponent::selectEffectType (int typeIndex, bool render)
             if (p != nullptr)
                 p->discardCaches();
 
-    activateTool (nullptr);
+    // The hand tool stays active from start-up on: a tool of the old layer goes, the hand stays.
+    if (currentTool != getDefaultTool())
+        activateTool (getDefaultTool());
 
     if (auto* installed = installEffectLayer (prototype, render); installed != nullptr && panelBuildingSwitch == 0)
         rebuildEffectPanel (*installed);
@@ -685,7 +771,9 @@ Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)
             owned->setManager (layerStack);
             owned->setCallback (this);
             installed = owned.get();
-            layerStack->setEffectLayer (std::move (owned));
+
+            if (auto previous = layerStack->setEffectLayer (std::move (owned)))
+                keepSettingsInPrototype (*previous);
         }
         else
         {
@@ -702,6 +790,26 @@ Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)
     installed->setDirty (true);
     layerStack->markDirtyFrom (installed, render);
     return installed;
+}
+
+void GenericAppComponent::keepSettingsInPrototype (const Layer& leaving)
+{
+    for (auto& category : categories)
+    {
+        for (auto* prototype : category.prototypes)
+        {
+            if (prototype != nullptr && prototype != &leaving && prototype->getClassName() == leaving.getClassName())
+            {
+                // The prototype stays outside the stack: it keeps its own owner and callback.
+                auto* prototypeManager = prototype->getManager();
+                auto* prototypeCallback = prototype->getCallback();
+                prototype->copySettingsFrom (leaving);
+                prototype->setManager (prototypeManager);
+                prototype->setCallback (prototypeCallback);
+                return;
+            }
+        }
+    }
 }
 
 std::unique_ptr<Layer> GenericAppComponent::createLayer (const Layer& prototype)

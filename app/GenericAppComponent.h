@@ -5,6 +5,7 @@
 #include "app/PresetCategory.h"
 #include "canvas/PreviewRenderControl.h"
 #include "document/PictureDocument.h"
+#include "document/PictureSaver.h"
 #include "imaging/pixels/KwFloatRect.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
@@ -141,16 +142,36 @@ public:
     virtual bool limitsFullSizePicture() { return false; }
     virtual int getMaxFullSizeSide() { return 4096; }
     virtual KwFloatRect getMaxCanvasBox() { return KwFloatRect (0.0f, 0.0f, 3199.0f, 3199.0f); }
-    /** Opens a picture file through the document opener; false when it could not be opened. */
+    /** Opens a picture file through the document opener; false, with an alert, when it could not
+        be opened (the open document then stays as it was).
+    */
     virtual bool openImage (const juce::File& file, bool fitAfterOpening);
+    /** openImage without the alert. */
+    bool openPicture (const juce::File& file, bool fitAfterOpening);
+    /** Names the opened picture in the main window's title (the application's name before one). */
+    void showDocumentTitle();
     /** The box the working picture is fitted into. */
     virtual KwFloatRect getWorkingSizeBox() { return KwFloatRect (0.0f, 0.0f, 1300.0f, 1300.0f); }
     virtual bool usesHighQualityScaling() { return false; }
     virtual bool sharpensWorkingPicture() { return false; }
     /** Opens a project file; false when it could not be read. */
     virtual bool openProjectFile (const juce::File& file);
-    /** Writes the painted picture through the saver; message thread. */
-    virtual void saveImage() {}
+    /** Saves the painted picture: renders it at full resolution under "Saving...", asks for the
+        target ("Save Image Location"), and writes PNG, JPEG (flattened onto white) or TIFF with the
+        document's resolution and the opened file's properties. A cancelled dialog writes nothing
+        and says nothing; a failed write says why in an alert and leaves an existing file as it
+        was. Nothing without a picture or while a render runs. Message thread.
+    */
+    virtual void saveImage();
+    /** The file the save dialog proposes: the stored "ImagePath" (else the opened file's name in
+        the pictures folder) with the opened file's extension, or ".png" for anything but a
+        picture ending.
+    */
+    juce::File getDefaultSaveTarget() const;
+    /** What a written picture carries: the document's resolution and the opened file's
+        properties.
+    */
+    PictureSaver::Settings getPictureSaveSettings() const;
     virtual void saveProject (bool saveAs);
     virtual void runBatchJob() {}
     virtual bool showsOriginalButton() { return true; }
@@ -185,10 +206,18 @@ public:
     virtual void upgradePresetFolders();
     /** Opens the preferences dialog. */
     virtual void showPreferences();
-    /** Runs the full-resolution render under a modal activity window and keeps its result as
-        the full-resolution picture.
+    /** The full-resolution render: the photo layer holds the full-size picture while the stack
+        renders on the activity worker under the modal "Saving..." window; afterwards the photo
+        layer holds the working picture again and the canvas shows a fresh preview. The flag
+        changes nothing.
+        @returns the painted picture at full size (no layer keeps it), or null without a picture
+                 or an effect layer, while a render runs, or when the render failed
     */
-    virtual void renderHiRes (bool keepResult) { (void) keepResult; }
+    virtual KwRef<KwImageRgbaBytes> renderHiRes (bool keepResult);
+    /** LayerManagerCallback: max (width, height) / 1024 of the photo layer's current picture (the
+        full-size one during the full-resolution render); 1.0 without a picture.
+    */
+    float getPreviewScale() override;
     /** Renders area of the stack synchronously; refused while a render thread runs. */
     void renderRegionNow (const KwFloatRect& rect, bool mode) override;
     /** A layer's render request: a preview render of rect (null for the whole picture). */
@@ -197,14 +226,21 @@ public:
         and the tool tabs are in use (never in this product).
     */
     void requestAutoRender (bool showBusyOverlay, const KwFloatRect* rect) override;
-    /** Shows the busy overlay with text over the workspace. */
-    virtual void showActivityIndicator (const juce::String& text) { (void) text; }
-    /** Removes the busy overlay. */
-    virtual void hideActivityIndicator() {}
+    /** Shows the busy overlay with text over the canvas (the render that follows keeps it up
+        and takes it down). */
+    virtual void showActivityIndicator (const juce::String& text);
+    /** Removes the busy overlay, when one is up and no preview render holds it. */
+    virtual void hideActivityIndicator();
     /** The naming dialog's answer: name typed into the dialog (told apart by its name). */
     virtual void nameEntered (const juce::String& name, juce::Component* dialog);
     virtual juce::ApplicationCommandManager* getCommandManager() { return commandManager.get(); }
     virtual void openUrl (const juce::String& address);
+    /** Starts a program for the user from an argument array (a web page or mail link through
+        "xdg-open", never a shell) and collects it when it ends. When the program cannot be run, or
+        "xdg-open" finds no browser or mail program for the address, an alert says so.
+        @returns false when it could not be started (the alert is then already up)
+    */
+    static bool startUserProgram (const juce::StringArray& arguments);
 
     //==============================================================================
     // Seams for the deferred actions whose work belongs to other workspace code.
@@ -345,6 +381,10 @@ public:
         the application, with the embedded "icon_png" at 128 x 128) on first use.
     */
     void registerLayerType (Layer* prototype);
+    /** The application's icon ("icon_png": the interface pictures, else the embedded files); a
+        null image when there is none.
+    */
+    static juce::Image getApplicationIcon();
     /** Appends a category and makes it current. */
     void addCategory (const juce::String& name, const juce::Image& icon);
     PresetCategory* getCurrentCategory();
@@ -366,6 +406,10 @@ public:
         @returns the installed layer (kept by the stack), or null
     */
     virtual Layer* installEffectLayer (Layer* layer, bool render);
+    /** Gives the prototype of leaving's type the settings of leaving, the effect layer that a
+        type change takes out of the stack, so that choosing the type again brings them back.
+    */
+    void keepSettingsInPrototype (const Layer& leaving);
     /** One undo (back) or redo step. */
     void stepUndo (bool back);
 
@@ -434,7 +478,11 @@ public:
 
     // Button::Listener, FileDragAndDropTarget, ComponentListener
     void buttonClicked (juce::Button* button) override;
+    /** True (outside a plug-in host) when any path ends, in any letter case, with a picture's or a
+        project's ending. */
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    /** Opens the first dropped file that opens as a picture (a project, when projects are taken,
+        when it is the first); one alert when none does. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
@@ -608,6 +656,7 @@ private:
         GenericAppDocument* getCanvas() override { return owner.canvas; }
         KwImageRgbaBytes* getWorkingPicture() override { return owner.getWorkingPicture(); }
         bool consumeRenderRequest() override { return owner.consumeRenderRequest(); }
+        void hideActivityIndicator() override { owner.hideActivityIndicator(); }
     private:
         GenericAppComponent& owner;
     };

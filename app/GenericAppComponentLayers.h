@@ -60,10 +60,10 @@ public:
     /** The share menu's panel, box and send-to controller (tests look inside). */
     ShareMenuParts& getShareParts();
 
-    /** The full-resolution render for "Send To...", under host's status window; null without a
-        picture or while a preview render runs.
+    /** The full-resolution render for "Send To..." (renderHiRes); null without a picture or
+        while a preview render runs.
     */
-    KwRef<KwImageRgbaBytes> renderPictureForSending (WorkspaceHost& host);
+    KwRef<KwImageRgbaBytes> renderPictureForSending();
 
 protected:
     std::unique_ptr<ShareMenuParts> shareParts;

@@ -9,6 +9,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
+#include "widgets/KwActivityContainer.h"
 
 namespace
 {
@@ -87,15 +88,22 @@ void GenericAppComponent::setInterfaceSwitches (bool enable)
         if (auto* button = findChildNamed (*this, name, false))
             button->setEnabled (enable);
 
+    // A pop-up inside the style browser (the strip with its badges shown) keeps the browser
+    // enabled: switched off, the pop-up's own buttons would be too. Everything outside it is
+    // blocked by its modal state meanwhile.
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    const bool browserHoldsModal = modal != nullptr && styleBrowserComponent != nullptr && styleBrowserComponent->isParentOf (modal);
+    const bool browserEnabled = enable || browserHoldsModal;
+
     if (styleBrowser != nullptr)
-        styleBrowser->setEnabled (enable);   // its own buttons and tiles
+        styleBrowser->setEnabled (browserEnabled);   // its own buttons and tiles
 
     if (styleBrowserComponent != nullptr)
     {
-        styleBrowserComponent->setEnabled (enable);
+        styleBrowserComponent->setEnabled (browserEnabled);
 
         if (auto* randomise = findChildNamed (*styleBrowserComponent, "randomizeEffectButton", true))
-            randomise->setEnabled (enable);
+            randomise->setEnabled (browserEnabled);
     }
 
     menuItemsChanged();   // the menus read the commands' enabled state again
@@ -194,6 +202,24 @@ void GenericAppComponent::resetViewAfterLoad()
         styleBrowserComponent->setEnabled (true);
 
     repaintCanvas();
+}
+
+void GenericAppComponent::showActivityIndicator (const juce::String& text)
+{
+    if (previewControl != nullptr && canvas != nullptr)
+        previewControl->showActivityIndicator (text, true);
+}
+
+void GenericAppComponent::hideActivityIndicator()
+{
+    // While a preview worker runs the overlay is its own: its hand-back takes it down.
+    if (previewControl == nullptr || previewControl->isRenderRunning())
+        return;
+
+    if (auto* overlay = previewControl->getActivityIndicator(); overlay != nullptr && overlay->isCurrentlyModal (false))
+        endModal (overlay);
+
+    previewControl->hideActivityIndicator();
 }
 
 void GenericAppComponent::openProductsPage()

@@ -62,6 +62,9 @@ int runMorvaneDesktop (int argc, char* argv[])
         return 1;
     }
 
+    // No other instance runs: a picture cache file still there was left by a run that was killed.
+    AppFolders::removeStalePictureCache();
+
     keepWindowSystemLibrariesLoaded();
     registerEmbeddedImages();
 

@@ -5,9 +5,10 @@
 
 #include "app/SettingsFile.h"
 #include "canvas/ActivityJobs.h"
-#include "canvas/FullResolutionRender.h"
+#include "document/PictureSaver.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "online/ShareActions.h"
+#include "platform/LaunchedPrograms.h"
 #include "widgets/KwAlertComponent.h"
 
 /** The workspace's side of the panel, the box, the send-to controller and the saving window. */
@@ -33,7 +34,10 @@ public:
 
     // SendToDelegate
     juce::String getCurrentPictureName() override { return owner.getCurrentDocumentFile(); }
-    KwRef<KwImageRgbaBytes> renderFullResolution() override { return owner.renderPictureForSending (*this); }
+    KwRef<KwImageRgbaBytes> renderFullResolution() override { return owner.renderPictureForSending(); }
+
+    // The picture handed to another application carries what a saved one carries.
+    juce::NamedValueSet getPictureProperties() override { return PictureSaver::fileProperties (owner.getPictureSaveSettings()); }
 
     void showSendToFailure (const juce::String& message) override
     {
@@ -77,6 +81,8 @@ private:
 ShareMenuParts::ShareMenuParts (GenericAppComponentLayers& owner)
     : callbacks (std::make_unique<Callbacks> (owner, *this))
 {
+    // The programs started for the user are collected when they end, so none is left a zombie.
+    sendToOptions.launcher = [] (const juce::StringArray& arguments) { return LaunchedPrograms::start (arguments); };
 }
 
 ShareMenuParts::~ShareMenuParts()
@@ -191,12 +197,8 @@ void GenericAppComponentLayers::shareItemChosen (int itemId)
                               parts.pageLauncher);
 }
 
-KwRef<KwImageRgbaBytes> GenericAppComponentLayers::renderPictureForSending (WorkspaceHost& host)
+KwRef<KwImageRgbaBytes> GenericAppComponentLayers::renderPictureForSending()
 {
     // A preview render still running owns the stack (there is no lock): sending waits for none.
-    if (layerStack == nullptr || previewControl == nullptr || isRendering() || getFullSizePicture() == nullptr)
-        return nullptr;
-
-    return renderFullResolution ({ host, *layerStack, *previewControl, KwRef<KwImageRgbaBytes>::share (getWorkingPicture()),
-                                   KwRef<KwImageRgbaBytes>::share (getFullSizePicture()) });
+    return renderHiRes (true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GenericAppComponent.h"
 #include "online/ExternalOpener.h"
 #include "online/KwProShareController.h"
 #include "online/KwProShareSendToAppController.h"
@@ -27,7 +28,7 @@ struct ShareMenuParts
     std::unique_ptr<KwProShareSendToAppController> sendTo;
 
     /** Starts the programs that open the maker's pages and the support mail (tests swap it). */
-    ExternalOpener::Launcher pageLauncher = ExternalOpener::startProcess;
+    ExternalOpener::Launcher pageLauncher = GenericAppComponent::startUserProgram;
 
     /** Where "Send To..." looks for applications and writes pictures (read when the send-to
         controller is created; tests change it before).

@@ -100,6 +100,9 @@ namespace
 
             c->pushUndoSnapshot();
             c->startTimer (3005, 2000);
+
+            // The tiles were rebuilt under the pointer: the keys go back to where commands are heard.
+            c->focusCanvas();
         }
 
         juce::Array<juce::Image> getCategoryIcons() override
@@ -275,36 +278,49 @@ void GenericAppComponent::applyPendingPreset()
     if (isRendering() || layerStack == nullptr)
         return;
 
-    auto* effectLayer = layerStack->getEffectLayer();
-    const auto file = StyleBrowserHooks::getPendingPreset();
+    // Reads the pending preset into the effect layer; false when nothing was applied.
+    const auto apply = [this]
+    {
+        auto* effectLayer = layerStack->getEffectLayer();
+        const auto file = StyleBrowserHooks::getPendingPreset();
 
-    if (effectLayer == nullptr || file == juce::File())
+        if (effectLayer == nullptr || file == juce::File())
+            return false;
+
+        KwPropertySet settingsRead;
+
+        if (PresetStore::load (file, settingsRead))
+        {
+            if (settingsRead.size() == 0)
+                return false;
+
+            effectLayer->loadSettings (settingsRead, {});
+            effectLayer->setDirty (true);
+        }
+        else
+        {
+            // A text file changes no setting, but still counts as applied: the effect renders again.
+            juce::MemoryBlock text;
+
+            if (RegularFile::read (file, 1024 * 1024, text) != RegularFile::Status::ok || text.isEmpty())
+                return false;
+
+            effectLayer->markDirty();
+            effectLayer->setDirty (true);
+        }
+
+        layerStack->markDirtyFrom (effectLayer, false);
+        effectLayer->refreshPanel();
+        return true;
+    };
+
+    if (! apply())
+    {
+        hideActivityIndicator();   // the "Loading Preset" overlay of a large preset has nothing to wait for
         return;
-
-    KwPropertySet settingsRead;
-
-    if (PresetStore::load (file, settingsRead))
-    {
-        if (settingsRead.size() == 0)
-            return;
-
-        effectLayer->loadSettings (settingsRead, {});
-        effectLayer->setDirty (true);
-    }
-    else
-    {
-        // A text file changes no setting, but still counts as applied: the effect renders again.
-        juce::MemoryBlock text;
-
-        if (RegularFile::read (file, 1024 * 1024, text) != RegularFile::Status::ok || text.isEmpty())
-            return;
-
-        effectLayer->markDirty();
-        effectLayer->setDirty (true);
     }
 
-    layerStack->markDirtyFrom (effectLayer, false);
-    effectLayer->refreshPanel();
+    // The render takes the overlay over and removes it when it is done.
     pushUndoSnapshot();
     renderNow();
 }

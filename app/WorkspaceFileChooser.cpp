@@ -11,6 +11,13 @@ WorkspaceFileChooser::WorkspaceFileChooser (const FileChooserRequest& r)
     browser->addListener (this);
     addAndMakeVisible (*browser);
 
+    for (auto* child : browser->getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && nameBox == nullptr)
+            nameBox = editor;
+
+    if (nameBox != nullptr)
+        nameBox->addListener (this);
+
     for (size_t i = 0; i < choice.entries.size(); ++i)
         typeList.addItem (choice.entries[i].description + " (" + choice.entries[i].pattern + ")", (int) i + 1);
 
@@ -30,6 +37,9 @@ WorkspaceFileChooser::WorkspaceFileChooser (const FileChooserRequest& r)
 
 WorkspaceFileChooser::~WorkspaceFileChooser()
 {
+    if (nameBox != nullptr)
+        nameBox->removeListener (this);
+
     browser->removeListener (this);
     browser->setFileFilter (nullptr);
 }
@@ -56,8 +66,25 @@ juce::File WorkspaceFileChooser::getChosenFile() const
     if (! request.saving)
         return file.existsAsFile() ? file : juce::File();
 
-    if (file.getFileExtension().isEmpty() && choice.defaultExtension.isNotEmpty())
-        file = file.withFileExtension (choice.defaultExtension);
+    if (file.getFileExtension().isEmpty())
+    {
+        // The type chosen in the list names the ending ("*.jpg;*.JPG" gives "jpg"); a list entry
+        // without one leaves the table's default extension.
+        const auto index = typeList.getSelectedItemIndex();
+        auto extension = choice.defaultExtension;
+
+        if (juce::isPositiveAndBelow (index, (int) choice.entries.size()))
+        {
+            const auto first = choice.entries[(size_t) index].pattern.upToFirstOccurrenceOf (";", false, false).trim();
+
+            if (first.startsWith ("*.") && first.substring (2).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+                 && first.length() > 2)
+                extension = first.substring (2);
+        }
+
+        if (extension.isNotEmpty())
+            file = file.withFileExtension (extension);
+    }
 
     return file;
 }
@@ -90,6 +117,13 @@ void WorkspaceFileChooser::finish (int result)
 void WorkspaceFileChooser::fileDoubleClicked (const juce::File& file)
 {
     if (! file.isDirectory())
+        accept();
+}
+
+void WorkspaceFileChooser::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    // getChosenFile is empty for a folder (or, when opening, for a file that does not exist).
+    if (editor.getText().containsChar (juce::File::getSeparatorChar()) && getChosenFile() != juce::File())
         accept();
 }
 
@@ -128,5 +162,11 @@ juce::File WorkspaceFileChooser::run (const FileChooserRequest& request)
     options.useNativeTitleBar = false;
     options.resizable = true;
 
-    return options.runModal() == 1 ? chooser.getChosenFile() : juce::File();
+    const bool chosen = options.runModal() == 1;
+
+    // The dialog's window is gone: what it covered is drawn again at once.
+    if (parent != nullptr)
+        parent->repaint();
+
+    return chosen ? chooser.getChosenFile() : juce::File();
 }

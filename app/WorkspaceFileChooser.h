@@ -19,13 +19,15 @@ struct FileChooserRequest
 /** The program's file dialog: the framework's own file browser with a "file type" list holding
     the table FileDialogFilters picks for the request (the caller's pattern is never shown as
     such). Choosing a type filters the listing by that type's patterns. A save dialog gives a
-    typed name without an extension the table's default extension.
+    typed name without an extension the ending of the type chosen in the list (the table's
+    default extension when that type names none).
 
     Message thread only.
 */
 class WorkspaceFileChooser : public juce::Component,
                              private juce::FileBrowserListener,
-                             private juce::Button::Listener
+                             private juce::Button::Listener,
+                             private juce::TextEditor::Listener
 {
 public:
     explicit WorkspaceFileChooser (const FileChooserRequest& request);
@@ -57,6 +59,9 @@ private:
     void fileDoubleClicked (const juce::File& file) override;
     void browserRootChanged (const juce::File&) override {}
     void buttonClicked (juce::Button* button) override;
+    /** Return in the name box: a typed path to a file (not a folder) answers the dialog at once;
+        the framework's browser would only go to its folder first. */
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void finish (int result);
 
     FileChooserRequest request;
@@ -66,6 +71,7 @@ private:
     juce::Label typeLabel { {}, "File type:" };
     juce::ComboBox typeList;
     juce::TextButton okButton, cancelButton { "Cancel" };
+    juce::TextEditor* nameBox = nullptr;   ///< the browser's own name box
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspaceFileChooser)
 };

@@ -78,6 +78,7 @@ void GenericAppComponent::effectTypeChosen (int typeIndex)
     selectEffectType (typeIndex, true);
     pushUndoSnapshot();
     startTimer (3005, 2000);
+    focusCanvas();
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
 #include "panels/ColorHistoryStore.h"
+#include "panels/PresetManager.h"
 #include "widgets/KwAlertComponent.h"
 
 namespace
@@ -159,6 +160,10 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
 
     ImageCacheFile::getFolder().createDirectory();
     saveToCacheFile (*document.getFullSizePicture(), PictureDocument::cacheFile());
+    showDocumentTitle();
+
+    if (styleBrowser != nullptr)
+        styleBrowser->clearThumbnails();
 
     if (isLayeredMode())
     {
@@ -223,6 +228,7 @@ void GenericAppComponent::restoreProjectEffect (const KwPropertySet& payload)
 
     effectLayer->loadSettings (stored, LayerStorageOptions());
     effectLayer->setDirty (true);
+    effectLayer->refreshPanel();
 }
 
 //==============================================================================

@@ -1,32 +1,14 @@
 #include "canvas/ActivityJobs.h"
 
-#include "layers/LayerManager.h"
-
-RenderHiResActivityThread::RenderHiResActivityThread (WorkspaceHost& workspace, LayerManager& stackToRender,
-                                                      KwRef<KwImageRgbaBytes> working, bool rerender)
-    : ThreadedActivityWindow (workspace, "Rendering..."),
-      stack (stackToRender),
-      workingPicture (std::move (working)),
-      rerenderPreview (rerender)
+RenderHiResActivityThread::RenderHiResActivityThread (WorkspaceHost& workspace, Render work)
+    : ThreadedActivityWindow (workspace, "Rendering..."), render (std::move (work))
 {
 }
 
 void RenderHiResActivityThread::run()
 {
-    fullResult = stack.renderLayers (nullptr, false, true);
-
-    auto* photo = stack.getImageLayer();
-    stack.notifyImageSizeRestored (workingPicture.get(), photo != nullptr ? photo->getPicture() : nullptr);
-
-    if (rerenderPreview)
-    {
-        stack.setFreeIntermediateCaches (false);
-
-        if (photo != nullptr)
-            photo->setPicture (workingPicture);
-
-        previewResult = stack.renderLayers (nullptr, false, false);
-    }
+    if (render != nullptr)
+        render();
 }
 
 //==============================================================================

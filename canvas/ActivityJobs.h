@@ -1,40 +1,26 @@
 #pragma once
 
 #include "canvas/ThreadedActivityWindow.h"
-#include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <functional>
 
-class LayerManager;
-
-/** The full-resolution render ("Rendering...", shown as "Saving..."): renders the stack whose photo
-    layer holds the full-size picture, keeps that result, puts the working picture back and, when
-    asked, renders a fresh preview at the working size. The results are read after runTask.
+/** The full-resolution render ("Rendering...", shown as "Saving..."): runs the render it is given
+    on the worker. The render is the document's full-resolution job (it renders the stack whose
+    photo layer holds the full-size picture and, when asked, the preview at the working size
+    afterwards); it touches no component. Its results are read after runTask.
 */
 class RenderHiResActivityThread : public ThreadedActivityWindow
 {
 public:
-    /** @param stack            the stack (not owned); its photo layer holds the full-size picture
-        @param workingPicture   the picture the photo layer gets back afterwards
-        @param rerenderPreview  render a preview at the working size after the full render
-    */
-    RenderHiResActivityThread (WorkspaceHost& host, LayerManager& stack,
-                               KwRef<KwImageRgbaBytes> workingPicture, bool rerenderPreview);
+    using Render = std::function<void()>;
 
-    /** The full-resolution picture (no layer keeps it), or null when the render failed. */
-    KwRef<KwImageRgbaBytes> takeFullResult() noexcept { return std::move (fullResult); }
-
-    /** The preview rendered afterwards (shared with its layer), or null. */
-    KwRef<KwImageRgbaBytes> takePreviewResult() noexcept { return std::move (previewResult); }
+    /** @param render  the work done on the worker (not null) */
+    RenderHiResActivityThread (WorkspaceHost& host, Render render);
 
     void run() override;
 
 private:
-    LayerManager& stack;
-    KwRef<KwImageRgbaBytes> workingPicture;
-    bool rerenderPreview;
-    KwRef<KwImageRgbaBytes> fullResult;
-    KwRef<KwImageRgbaBytes> previewResult;
+    Render render;
 };
 
 /** Writes a preset ("Saving Preset..."). The writer runs on the worker and must touch no

@@ -24,6 +24,8 @@ void CanvasViewModel::setView (float newZoom, float newOffsetX, float newOffsetY
 
 void CanvasViewModel::setViewSize (int width, int height) noexcept
 {
+    const bool wasFitted = isFitted();
+
     if (viewWidth != 0 || viewHeight != 0)
     {
         offsetX += (float) (width - viewWidth) / 2.0f;
@@ -32,6 +34,22 @@ void CanvasViewModel::setViewSize (int width, int height) noexcept
 
     viewWidth = width;
     viewHeight = height;
+
+    // A fitted picture stays fitted (the window resized, the panels slid away or back).
+    if (wasFitted)
+        fitInWindow (false);
+}
+
+bool CanvasViewModel::isFitted() const noexcept
+{
+    const float fit = getFitZoom();
+
+    if (fit <= 0.0f || animating || std::abs (zoom - fit) > fit * 1.0e-4f)
+        return false;
+
+    float x, y;
+    centredOffsets (fit, x, y);
+    return std::abs (offsetX - x) <= 1.0f && std::abs (offsetY - y) <= 1.0f;
 }
 
 void CanvasViewModel::setPictureSize (int width, int height) noexcept

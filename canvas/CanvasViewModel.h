@@ -42,10 +42,14 @@ public:
     int getViewWidth() const noexcept { return viewWidth; }
     int getViewHeight() const noexcept { return viewHeight; }
 
-    /** The canvas was resized. When it had a size before (not 0 x 0), the offsets move by half
-        the change, so the picture keeps its place relative to the view centre.
+    /** The canvas was resized. A fitted picture (isFitted) is fitted into the new size;
+        otherwise, when the view had a size before (not 0 x 0), the offsets move by half the
+        change, so the picture keeps its place relative to the view centre.
     */
     void setViewSize (int width, int height) noexcept;
+
+    /** True when the picture is shown at the fit zoom, centred (to a pixel), and no animation runs. */
+    bool isFitted() const noexcept;
 
     /** The size of the picture shown (0 x 0 for none). */
     void setPictureSize (int width, int height) noexcept;

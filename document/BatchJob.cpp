@@ -61,7 +61,7 @@ Outcome run (const juce::String& input, const juce::String& output)
 
     EffectCatalogue::randomizeEffect (stack, &document);
 
-    auto painted = FullResolutionRender::render (stack, document);
+    auto painted = FullResolutionRender::render (stack, document.getWorkingPicture(), document.getFullSizePicture());
 
     // Only the result is needed from here on: free the stack's caches and the full-size picture
     // before the encoder makes its own copy.

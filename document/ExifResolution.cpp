@@ -8,7 +8,10 @@
 namespace
 {
     constexpr std::size_t exifHeaderBytes = 6;
+    constexpr int typeShort = 3;
     constexpr int typeRational = 5;
+    constexpr std::uint32_t unitNone = 1, unitCentimetre = 3;
+    constexpr double centimetresPerInch = 2.54;
 
     struct Reader
     {
@@ -54,6 +57,7 @@ Values readFromPayload (const void* payload, std::size_t numBytes) noexcept
         return values;
 
     const std::size_t count = r.get (ifd, 2);
+    std::uint32_t unit = 2;   // inches when the tag is missing
 
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -63,6 +67,14 @@ Values readFromPayload (const void* payload, std::size_t numBytes) noexcept
             break;
 
         const auto tag = r.get (entry, 2);
+
+        if (tag == 0x0128)
+        {
+            if (r.get (entry + 2, 2) == typeShort && r.get (entry + 4, 4) >= 1)
+                unit = r.get (entry + 8, 2);
+
+            continue;
+        }
 
         if ((tag != 0x011a && tag != 0x011b) || r.get (entry + 2, 2) != typeRational || r.get (entry + 4, 4) < 1)
             continue;
@@ -79,6 +91,18 @@ Values readFromPayload (const void* payload, std::size_t numBytes) noexcept
             continue;
 
         (tag == 0x011a ? values.x : values.y) = (double) numerator / (double) denominator;
+    }
+
+    // Dots per centimetre become dots per inch, as the JPEG density's are; values without a unit
+    // (a pixel aspect only) say nothing about the resolution.
+    if (unit == unitCentimetre)
+    {
+        values.x *= centimetresPerInch;
+        values.y *= centimetresPerInch;
+    }
+    else if (unit == unitNone)
+    {
+        values = {};
     }
 
     return values;

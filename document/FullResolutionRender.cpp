@@ -1,5 +1,7 @@
 #include "document/FullResolutionRender.h"
 
+#include "layers/StaticImageLayer.h"
+
 namespace FullResolutionRender
 {
 float scaleFor (const LayerManager& stack)
@@ -12,32 +14,65 @@ float scaleFor (const LayerManager& stack)
     return 1.0f;
 }
 
-KwRef<KwImageRgbaBytes> render (LayerManager& stack, PictureDocument& document)
+Job::Job (LayerManager& stackToRender, KwRef<KwImageRgbaBytes> workingPicture, KwRef<KwImageRgbaBytes> fullSize)
+    : stack (stackToRender), working (std::move (workingPicture))
 {
-    auto* photo = stack.getImageLayer();
-    auto* working = document.getWorkingPicture();
-    auto* full = document.getFullSizePicture();
+    auto* photoLayer = stack.getImageLayer();
 
-    if (photo == nullptr || working == nullptr || full == nullptr)
-        return {};
+    if (photoLayer == nullptr || working == nullptr || fullSize == nullptr)
+        return;
 
-    KwImageRgbaBytes* input = full;
+    // Both effects answer the full-size picture itself; another answer is a new picture.
+    fullInput = fullSize;
 
     if (auto* effect = stack.getEffectLayer())
-        if (auto* prepared = effect->prepareFullSizeInput (full))
-            input = prepared;
+        if (auto* prepared = effect->prepareFullSizeInput (fullSize.get()); prepared != nullptr && prepared != fullSize.get())
+            fullInput = KwRef<KwImageRgbaBytes>::adopt (prepared);
 
-    const auto fullInput = input == full ? KwRef<KwImageRgbaBytes>::share (full) : KwRef<KwImageRgbaBytes>::adopt (input);
-
+    photo = photoLayer;
     stack.setFreeIntermediateCaches (true);
     photo->setPicture (fullInput);
-    stack.notifyImageSizeChanged (working, fullInput.get());
+    stack.notifyImageSizeChanged (working.get(), fullInput.get());
+}
 
-    auto result = stack.renderLayers (nullptr, false, true);
+Job::~Job()
+{
+    finish();
+}
 
-    stack.notifyImageSizeRestored (working, fullInput.get());
+void Job::run (bool rerenderPreview)
+{
+    if (photo == nullptr || finished)
+        return;
+
+    result = stack.renderLayers (nullptr, false, true);
+    stack.notifyImageSizeRestored (working.get(), fullInput.get());
+
+    if (rerenderPreview)
+    {
+        // The effect layer handed its output over and its input size changed: it renders again.
+        stack.setFreeIntermediateCaches (false);
+        photo->setPicture (working);
+        previewResult = stack.renderLayers (nullptr, false, false);
+    }
+}
+
+void Job::finish()
+{
+    if (photo == nullptr || finished)
+        return;
+
+    finished = true;
     stack.setFreeIntermediateCaches (false);
-    photo->setPicture (KwRef<KwImageRgbaBytes>::share (working));
-    return result;
+    photo->setPicture (working);
+    fullInput = nullptr;
+}
+
+KwRef<KwImageRgbaBytes> render (LayerManager& stack, KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSize)
+{
+    Job job (stack, KwRef<KwImageRgbaBytes>::share (workingPicture), KwRef<KwImageRgbaBytes>::share (fullSize));
+    job.run (false);
+    job.finish();
+    return job.takeResult();
 }
 }

@@ -3,6 +3,7 @@
 #include "document/PictureOpener.h"
 #include "document/WorkingPicture.h"
 #include "imaging/stored/ImageCacheFile.h"
+#include "platform/AppFolders.h"
 
 PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
 {
@@ -69,7 +70,7 @@ bool PictureDocument::remakeWorkingPicture()
 
 juce::File PictureDocument::cacheFile()
 {
-    return ImageCacheFile::getFile (ImageCacheFile::defaultName);
+    return AppFolders::getPictureCacheFile();
 }
 
 void PictureDocument::deleteCacheFile()

@@ -87,7 +87,7 @@ public:
     void setResolution (float newDpiX, float newDpiY) noexcept { dpiX = newDpiX; dpiY = newDpiY; }
 
     //==============================================================================
-    /** The cache file "origBeforeEdit.tmp" in the application's per-user folder. */
+    /** The cache file "origBeforeEdit.tmp" in the program's cache folder (AppFolders). */
     static juce::File cacheFile();
 
     /** Deletes the cache file; a missing one is no error. */

@@ -46,6 +46,14 @@ juce::File firstFreeName (const juce::File& target)
     }
 }
 
+juce::NamedValueSet fileProperties (const Settings& settings)
+{
+    juce::NamedValueSet properties (settings.properties);
+    properties.set ("resX", (double) settings.dpiX);
+    properties.set ("resY", (double) settings.dpiY);
+    return properties;
+}
+
 juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings)
 {
     const auto kind = kindOf (target.getFullPathName());
@@ -73,9 +81,7 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
         // Flattened onto white, every pixel is opaque: the encoder reads the rows in place.
         compositeOntoColour (picture, 0xffffffffu);
 
-        juce::NamedValueSet properties (settings.properties);
-        properties.set ("resX", (double) settings.dpiX);
-        properties.set ("resY", (double) settings.dpiY);
+        const auto properties = fileProperties (settings);
 
         return AtomicFileWriter::write (target, [&] (juce::OutputStream& out)
         {
@@ -92,13 +98,7 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
     if (image.isNull())
         return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
 
-    auto* imageProperties = image.getProperties();
-
-    for (const auto& entry : settings.properties)
-        imageProperties->set (entry.name, entry.value);
-
-    imageProperties->set ("resX", (double) settings.dpiX);
-    imageProperties->set ("resY", (double) settings.dpiY);
+    *image.getProperties() = fileProperties (settings);
 
     return AtomicFileWriter::write (target, [&] (juce::OutputStream& out)
     {

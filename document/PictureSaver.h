@@ -27,6 +27,11 @@ namespace PictureSaver
         juce::String fallbackExtension;        ///< appended (".jpg") to a target that has no extension
     };
 
+    /** The properties a written file carries: settings.properties with "resX" and "resY" set to
+        the resolution (as 64-bit floats), which the PNG and JPEG encoders write.
+    */
+    juce::NamedValueSet fileProperties (const Settings& settings);
+
     /** The kinds of file the saver writes. */
     enum class Kind { none, png, tiff, jpeg };
 

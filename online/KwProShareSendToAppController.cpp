@@ -99,7 +99,7 @@ juce::Image KwProShareSendToAppController::getAppIcon (const juce::String& path)
 }
 
 juce::File KwProShareSendToAppController::savePicture (const KwImageRgbaBytes* picture, const juce::String& name,
-                                                       juce::String& error) const
+                                                       juce::String& error, const juce::NamedValueSet& properties) const
 {
     if (picture == nullptr || ! picture->isValid())
     {
@@ -123,7 +123,7 @@ juce::File KwProShareSendToAppController::savePicture (const KwImageRgbaBytes* p
     for (int n = 1; candidate.exists(); ++n)
         candidate = folder.getChildFile (bare + "(" + juce::String (n) + ").png");
 
-    const auto written = writePictureToFile (*picture, {}, candidate);
+    const auto written = writePictureToFile (*picture, properties, candidate);
     if (written.failed() || ! candidate.existsAsFile())
     {
         error = "The picture could not be written to " + candidate.getFullPathName() + ": " + written.getErrorMessage();
@@ -154,7 +154,9 @@ bool KwProShareSendToAppController::sendImageToApp (int itemId)
 
     juce::String error;
     juce::File file;
-    owner->runWhileSaving ([this, &file, &error, &picture, &name] { file = savePicture (picture.get(), name, error); });
+    const auto properties = owner->getPictureProperties();
+    owner->runWhileSaving ([this, &file, &error, &picture, &name, &properties]
+                           { file = savePicture (picture.get(), name, error, properties); });
 
     if (! file.existsAsFile())
     {

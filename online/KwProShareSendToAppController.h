@@ -22,6 +22,11 @@ struct SendToDelegate
     /** Renders the picture at full resolution; null when there is none or the render failed. */
     virtual KwRef<KwImageRgbaBytes> renderFullResolution() = 0;
 
+    /** The properties the written picture carries (its resolution as "resX" and "resY", the
+        opened file's kept markers); none by default.
+    */
+    virtual juce::NamedValueSet getPictureProperties() { return {}; }
+
     /** Shows an alert with the reason sending failed. */
     virtual void showSendToFailure (const juce::String& message) = 0;
 
@@ -82,8 +87,10 @@ public:
     bool sendImageToApp (int itemId);
 
     /** Writes `picture` as "<name>.png" (or "<name>(n).png") into the pictures folder's
-        "Quorbix" folder. @returns the file, or a non-existent File with `error` set */
-    juce::File savePicture (const KwImageRgbaBytes* picture, const juce::String& name, juce::String& error) const;
+        "Quorbix" folder, with `properties` (resolution, kept markers).
+        @returns the file, or a non-existent File with `error` set */
+    juce::File savePicture (const KwImageRgbaBytes* picture, const juce::String& name, juce::String& error,
+                            const juce::NamedValueSet& properties = {}) const;
 
     /** Waits for the search and delivers its list (tests and shutdown). */
     void waitForSearch();

@@ -14,6 +14,10 @@ public:
         caption.setInterceptsMouseClicks (false, false);
         caption.setJustificationType (juce::Justification::centred);
         caption.setFont (juce::Font (13.0f));
+
+        // A click chooses a type; the keyboard stays with the workspace, where commands are heard.
+        setMouseClickGrabsKeyboardFocus (false);
+        setWantsKeyboardFocus (false);
     }
 
     ~Tile() override { removeAllChildren(); }

@@ -75,7 +75,7 @@ public:
 
     bool centred = true;
     juce::Colour selectedCaptionColour { juce::Colours::white };
-    juce::Colour normalCaptionColour { juce::Colour (72, 72, 72) };
+    juce::Colour normalCaptionColour { juce::Colour (200, 200, 200) };
     PresetSegmentControllerCallback* callback = nullptr;   ///< not owned
 
 private:

@@ -70,6 +70,9 @@ PresetImageButtonHoverOverComponent::~PresetImageButtonHoverOverComponent()
 PresetImageListButton::PresetImageListButton (const juce::String& name)
     : KwScaleToFillImageButton (name)
 {
+    // The strip is rebuilt under the pointer: the keyboard stays with the workspace.
+    setMouseClickGrabsKeyboardFocus (false);
+    setWantsKeyboardFocus (false);
 }
 
 PresetImageListButton::~PresetImageListButton()

@@ -318,6 +318,8 @@ void PresetImageList::createThumbnail (int index, int x, int y)
     const auto makeBadge = [&] (const juce::Image& image, int edge, juce::Point<int> at, const juce::String& tooltip)
     {
         auto* badge = new juce::ImageButton (name);
+        badge->setMouseClickGrabsKeyboardFocus (false);
+        badge->setWantsKeyboardFocus (false);
         badge->setImages (false, true, true,
                           image, 1.0f, juce::Colours::transparentBlack,
                           image, 1.0f, juce::Colours::transparentBlack,

@@ -14,12 +14,28 @@ namespace AppFolders
     juce::File getUserDataFolder();
 
     /** The program's own per-user folder: the child "Morvane" of the application-data folder.
-        It holds the settings file, "origBeforeEdit.tmp", the preset folders and the lock file.
+        It holds the settings file, the preset folders and the lock file.
     */
     juce::File getApplicationFolder();
 
     /** Where crash reports go: "QuorbixCommon/CrashDumps" under the application-data folder. */
     juce::File getCrashDumpFolder();
+
+    /** The program's cache folder: "Morvane" in $XDG_CACHE_HOME when that is an absolute path,
+        else in ~/.cache. What lies there can be made again; nothing there is kept for the user.
+    */
+    juce::File getCacheFolder();
+
+    /** The cache file "origBeforeEdit.tmp" in the cache folder: the full-size picture as it was
+        opened, read back by the crop.
+    */
+    juce::File getPictureCacheFile();
+
+    /** Removes the picture cache file a killed run left behind, in the cache folder and where
+        earlier versions kept it (the program's per-user folder). Call it only while no other
+        instance runs (the single-instance lock is held).
+    */
+    void removeStalePictureCache();
 
     /** The folder for the single-instance socket: $XDG_RUNTIME_DIR when it names an existing
         folder, else the program's per-user folder.

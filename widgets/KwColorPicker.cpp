@@ -1,6 +1,7 @@
 #include "widgets/KwColorPicker.h"
 
 #include "widgets/KwBoundsExpression.h"
+#include "widgets/KwSliderLookAndFeel.h"
 #include "widgets/KwWorkspaceController.h"
 
 KwColorSelector::KwColorSelector (bool showAlpha)
@@ -49,6 +50,7 @@ KwColorPicker::~KwColorPicker()
 void KwColorPicker::makeSelector()
 {
     selector = std::make_unique<KwColorSelector> (showAlpha);
+    selector->setLookAndFeel (&KwSliderLookAndFeel::getShared());
     selector->setCurrentColour (colour, juce::dontSendNotification);
 }
 
@@ -225,8 +227,12 @@ KwLabelColorPicker::KwLabelColorPicker (const juce::String& name, const juce::St
     captionLabel->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
     captionLabel->setJustificationType (juce::Justification::centredRight);
     captionLabel->setInterceptsMouseClicks (false, false);
+
+    // The caption ends 3 pixels before the chip and may use the whole row to its left: in a
+    // narrow row ("Background Color" in 120 pixels) it would otherwise be cut at the row's edge.
+    captionLabel->setBorderSize (juce::BorderSize<int> (1, 0, 1, 0));
     label = addOwnedChild (std::move (captionLabel));
-    setBoundsExpression (*label, "parent.width - (23  - 1) - 5 - 190, 0, left + 190, top + 23");
+    setBoundsExpression (*label, "0, 0, parent.width - (23  - 1) - 5, top + 23");
 
     auto chip = std::make_unique<KwColorPicker> (name + "Color", juce::Colours::white, juce::Colours::white);
     chip->callback = this;

@@ -131,7 +131,7 @@ private:
 
 /** The kit's colour row: a caption at the right with a 23 x 23 chip after it, bound to four
     colour bytes of its owner; a change writes the bytes and tells the receiver (not when the
-    colour is the one already bound).
+    colour is the one already bound). The caption takes the row's width left of the chip.
 */
 class KwLabelColorPicker : public KwComponent,
                            public KwColorPickerCallback,

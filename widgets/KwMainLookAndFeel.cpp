@@ -1,5 +1,6 @@
 #include "widgets/KwMainLookAndFeel.h"
 
+#include "widgets/KwClosedWindowRepainter.h"
 #include "widgets/KwPopupMenuItemDrawing.h"
 #include "widgets/KwWorkspaceController.h"
 
@@ -59,4 +60,9 @@ void KwMainLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
 {
     drawKwPopupMenuItem (*this, g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
                          shortcutKeyText, icon, textColour, {});
+}
+
+void KwMainLookAndFeel::preparePopupMenuWindow (juce::Component& window)
+{
+    KwClosedWindowRepainter::watch (window);
 }

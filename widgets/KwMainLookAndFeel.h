@@ -32,6 +32,9 @@ public:
                             const juce::String& shortcutKeyText, const juce::Drawable* icon,
                             const juce::Colour* textColour) override;
 
+    /** A menu window about to open: what it covers is repainted once it closes (KwClosedWindowRepainter). */
+    void preparePopupMenuWindow (juce::Component& window) override;
+
 protected:
     /** The system's default alert sound; tests override it to count requests. */
     virtual void playSystemAlertSound();

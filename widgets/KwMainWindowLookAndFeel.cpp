@@ -1,5 +1,6 @@
 #include "widgets/KwMainWindowLookAndFeel.h"
 
+#include "widgets/KwClosedWindowRepainter.h"
 #include "widgets/KwPopupMenuItemDrawing.h"
 
 namespace
@@ -64,4 +65,9 @@ void KwMainWindowLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::
     style.useFixedTextColour = true;
     drawKwPopupMenuItem (*this, g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
                          shortcutKeyText, icon, textColour, style);
+}
+
+void KwMainWindowLookAndFeel::preparePopupMenuWindow (juce::Component& window)
+{
+    KwClosedWindowRepainter::watch (window);
 }

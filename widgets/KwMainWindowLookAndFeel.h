@@ -28,6 +28,9 @@ public:
                             const juce::String& shortcutKeyText, const juce::Drawable* icon,
                             const juce::Colour* textColour) override;
 
+    /** A menu window about to open: what it covers is repainted once it closes (KwClosedWindowRepainter). */
+    void preparePopupMenuWindow (juce::Component& window) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwMainWindowLookAndFeel)
 };

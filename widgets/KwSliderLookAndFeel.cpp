@@ -6,6 +6,17 @@
 KwSliderLookAndFeel::KwSliderLookAndFeel()
 {
     setColour (juce::ColourSelector::labelTextColourId, juce::Colours::white);
+
+    // The colour selector's labels are white: it sits on the panels' dark grey, and its value
+    // boxes are light text on near black (contrast above 4.5:1 both).
+    setColour (juce::ColourSelector::backgroundColourId, juce::Colour (52, 52, 52));
+    setColour (juce::Slider::textBoxTextColourId, juce::Colour (250, 250, 250));
+    setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (30, 30, 30));
+    setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (96, 96, 96));
+    setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (79, 195, 212).withAlpha (0.5f));
+    setColour (juce::TextEditor::textColourId, juce::Colour (250, 250, 250));
+    setColour (juce::TextEditor::backgroundColourId, juce::Colour (30, 30, 30));
+    setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
 }
 
 KwSliderLookAndFeel& KwSliderLookAndFeel::getShared()

@@ -133,13 +133,24 @@ juce::ImagePixelData::Ptr ImageRGBAPixelData::clone()
 //==============================================================================
 ImageRGBAPixelDataNoCopy::ImageRGBAPixelDataNoCopy (KwImageRgbaBytes& pictureToUse)
     : RgbaPixelDataBase (pictureToUse.getWidth(), pictureToUse.getHeight()),
-      picture (pictureToUse)
+      picture (KwRef<KwImageRgbaBytes>::share (&pictureToUse))
 {
 }
 
 juce::ImagePixelData::Ptr ImageRGBAPixelDataNoCopy::clone()
 {
-    return *new ImageRGBAPixelDataNoCopy (picture);
+    // A clone the framework draws into must not reach the picture: copy the premultiplied rows.
+    juce::Image copy (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+
+    if (! copy.isValid())
+        return {};
+
+    juce::Image::BitmapData target (copy, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < height; ++y)
+        std::memcpy (target.getLinePointer (y), getPixelMemory() + (std::size_t) y * (std::size_t) lineStride, (std::size_t) lineStride);
+
+    return copy.getPixelData();
 }
 
 //==============================================================================

@@ -73,8 +73,8 @@ private:
 /** Framework pixel data over a KwImageRgbaBytes's own buffer, with no copy.
 
     The buffer must already be in the framework's premultiplied order (convertToImageInPlace does
-    that). The picture is not retained and must outlive this object and its clones; the buffer
-    is never freed here.
+    that). The picture is retained for the lifetime of this object, so drawing through it stays
+    valid; the buffer is freed by the picture, never here.
 */
 class ImageRGBAPixelDataNoCopy : public RgbaPixelDataBase
 {
@@ -82,12 +82,13 @@ public:
     explicit ImageRGBAPixelDataNoCopy (KwImageRgbaBytes& picture);
     ~ImageRGBAPixelDataNoCopy() override = default;
 
+    /** A framework software copy of the pixels: drawing into the copy leaves the picture alone. */
     juce::ImagePixelData::Ptr clone() override;
 
 private:
-    KwImageRgbaBytes& picture;
+    KwRef<KwImageRgbaBytes> picture;
 
-    std::uint8_t* getPixelMemory() noexcept override { return picture.getPixels(); }
+    std::uint8_t* getPixelMemory() noexcept override { return picture->getPixels(); }
 };
 
 //==============================================================================

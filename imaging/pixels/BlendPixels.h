@@ -15,6 +15,59 @@
 */
 namespace BlendPixels
 {
+    /** Puts pixel s over pixel d with opacity a (0 to 255; s's own alpha is not used).
+
+        a = 255 copies s. Otherwise c = div255((255 - a) x d alpha); d's alpha becomes c + a and
+        each colour channel (a x s + c x d) / (c + a), truncated (0 when c + a is 0).
+    */
+    inline void blendPixel (std::uint8_t* d, const std::uint8_t* s, int a) noexcept
+    {
+        a = PixelColour::clampByte (a);
+
+        if (a == 255)
+        {
+            const std::uint8_t copy[4] = { s[0], s[1], s[2], s[3] };
+            std::copy (copy, copy + 4, d);
+            return;
+        }
+
+        const int c = PixelColour::div255 ((255 - a) * d[0]);
+        const int total = c + a;
+        d[0] = static_cast<std::uint8_t> (total);
+
+        for (int i = 1; i < 4; ++i)
+            d[i] = static_cast<std::uint8_t> (total == 0 ? 0 : (a * s[i] + c * d[i]) / total);
+    }
+
+    /** Puts the packed colour k over pixel d with k's alpha scaled by opacity o (0 to 255).
+
+        b = k alpha x o + 128, then (b + b / 256) >> 8 (the rounded scaling). b = 0 leaves d;
+        b = 255 makes d the colour. Otherwise c = div255((255 - b) x d alpha); d's alpha becomes
+        b + c and each colour channel (c x d + b x k) / (b + c), truncated.
+    */
+    inline void blendColorWithOpacity (std::uint8_t* d, std::uint32_t k, int o) noexcept
+    {
+        int b = PixelColour::alpha (k) * PixelColour::clampByte (o) + 128;
+        b = (b + b / 256) >> 8;
+
+        if (b == 0)
+            return;
+
+        if (b == 255)
+        {
+            PixelColour::store (d, k);
+            return;
+        }
+
+        const int c = PixelColour::div255 ((255 - b) * d[0]);
+        const int total = b + c;
+        const int colour[4] = { 0, PixelColour::red (k), PixelColour::green (k), PixelColour::blue (k) };
+        d[0] = static_cast<std::uint8_t> (total);
+
+        for (int i = 1; i < 4; ++i)
+            d[i] = static_cast<std::uint8_t> ((c * d[i] + b * colour[i]) / total);
+    }
+
     /** The weights of multiplyBlend: w = top alpha / 255 and 1 - w, per alpha value. */
     struct MultiplyWeights
     {

@@ -105,6 +105,32 @@ void KwFloatRect::coverAspect (const KwFloatRect& target) noexcept
     bottom = static_cast<float> (t + h - 1.0);
 }
 
+void KwFloatRect::expand (float amount) noexcept
+{
+    if (isEmpty())
+        return;
+
+    left -= amount;
+    top -= amount;
+    right += amount;
+    bottom += amount;
+}
+
+void KwFloatRect::includePoint (float x, float y) noexcept
+{
+    if (*this == empty())
+    {
+        left = right = x;
+        top = bottom = y;
+        return;
+    }
+
+    left = std::min (left, x);
+    right = std::max (right, x);
+    top = std::min (top, y);
+    bottom = std::max (bottom, y);
+}
+
 juce::Rectangle<float> KwFloatRect::toXYWH() const noexcept
 {
     return { left, top,

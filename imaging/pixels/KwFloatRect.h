@@ -42,6 +42,16 @@ struct KwFloatRect
     */
     void coverAspect (const KwFloatRect& target) noexcept;
 
+    /** Moves every edge outwards by amount (left and top decrease, right and bottom increase).
+        An empty rectangle (see isEmpty) stays as it is.
+    */
+    void expand (float amount) noexcept;
+
+    /** Grows the rectangle to include (x, y): the empty rectangle (50000, 50000, -50000, -50000)
+        becomes the point itself; any other, an all-zero one included, takes the min and max.
+    */
+    void includePoint (float x, float y) noexcept;
+
     /** x = left, y = top, width = float(int(right - left + 1)), height = float(int(bottom - top + 1)). */
     juce::Rectangle<float> toXYWH() const noexcept;
 

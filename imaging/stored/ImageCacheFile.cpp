@@ -4,6 +4,7 @@
 
 #include "imaging/pixels/PixelLimits.h"
 #include "imaging/stored/ZlibStreams.h"
+#include "platform/AppFolders.h"
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ namespace
 
 juce::File ImageCacheFile::getFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Morvane");
+    return AppFolders::getCacheFolder();
 }
 
 juce::File ImageCacheFile::getFile (const juce::String& fileName)

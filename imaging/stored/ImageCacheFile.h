@@ -7,7 +7,7 @@
 /** Two small uncompressed-size picture formats.
 
     The cache file keeps a copy of the full-size picture ("origBeforeEdit.tmp" in the
-    application's per-user folder) so the crop can read it back; quitting deletes it:
+    program's cache folder) so the crop can read it back; quitting deletes it:
         width int16 LE, height int16 LE, then width x height x 4 pixel bytes in memory order
         (alpha, red, green, blue), rows from the top. No header, no compression.
 
@@ -29,9 +29,7 @@ namespace ImageCacheFile
     /** The "IMAG" tag as a little-endian int32. */
     constexpr int blockTag = 0x47414D49;
 
-    /** The application's per-user folder ("Morvane" in the per-user application-data folder).
-        It is not created here.
-    */
+    /** The program's cache folder (AppFolders::getCacheFolder). It is not created here. */
     juce::File getFolder();
 
     /** fileName as a bare name (no separators, no "..") in getFolder(). */

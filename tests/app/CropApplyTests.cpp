@@ -262,3 +262,48 @@ TEST_F (CropFlowTest, OpeningAnotherPictureForgetsTheLastFrameAndTheControllerMa
     EXPECT_NEAR (whole.right, 1.0f, 1e-5f);
     // The controller then goes with the crop panel still open.
 }
+
+TEST (CropApply, AFixedRatioGivesExactlyThatRatioCentredInTheFrame)
+{
+    const auto source = TestPictures::makeSolid (2560, 1600, 0x336699ffu);
+
+    struct Case { KwFloatRect in; float ratio; int w, h; };
+    const Case cases[] = {
+        { { 0.2302f, 0.0656f, 0.7689f, 0.9337f }, 1.0f, 1379, 1379 },   // the frame's display pixels gave 1379 x 1388
+        { { 0.0f, 0.0f, 1.0f, 1.0f }, 1.5f, 2400, 1600 },
+        { { 0.0f, 0.0f, 1.0f, 1.0f }, 0.75f, 1200, 1600 },
+        { { 0.0f, 0.0f, 1.0f, 1.0f }, 1.777777f, 2560, 1440 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto fractions = c.in;
+        const auto cut = CropApply::cutOut (*source, fractions, c.ratio);
+        ASSERT_NE (cut, nullptr) << c.ratio;
+        EXPECT_EQ (cut->getWidth(), c.w) << c.ratio;
+        EXPECT_EQ (cut->getHeight(), c.h) << c.ratio;
+    }
+}
+
+TEST_F (CropFlowTest, ASquareCropIsSquareAtFullResolution)
+{
+    openPicture (1280, 800);
+    controller.openCropPanel();
+    ASSERT_NE (panel(), nullptr);
+
+    // "Square" from the aspect control, then the frame dragged by a corner as a user would.
+    panel()->segmentSelected (1, nullptr);
+    auto* frame = panel()->getFrame();
+    ASSERT_NE (frame, nullptr);
+    int mode = 0;
+    auto fractions = panel()->getCropState (mode);
+    EXPECT_EQ (mode, 1);
+    fractions.left += 0.013f;
+    panel()->setCropState (fractions, 1);
+
+    panel()->buttonClicked (panel()->getApplyButton());
+    waitForRender();
+    ASSERT_NE (controller.getFullSizePicture(), nullptr);
+    EXPECT_EQ (controller.getFullSizePicture()->getWidth(), controller.getFullSizePicture()->getHeight());
+    EXPECT_GT (controller.getFullSizePicture()->getWidth(), 500);
+}

@@ -250,7 +250,8 @@ TEST_F (ControllerTest, QuitRemovesThePictureCacheFile)
     TestController controller;
     controller.startup();
     const auto cache = GenericAppComponent::getPictureCacheFile();
-    EXPECT_EQ (cache, appFolder().getChildFile ("origBeforeEdit.tmp"));
+    EXPECT_EQ (cache, home.getChildFile (".cache/Morvane/origBeforeEdit.tmp"));
+    cache.getParentDirectory().createDirectory();
     cache.replaceWithText ("pixels");
 
     EXPECT_TRUE (controller.requestQuit());

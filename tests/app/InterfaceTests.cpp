@@ -449,6 +449,22 @@ TEST_F (InterfaceTest, AboutBoxIsModalAndClosesOnRequest)
     EXPECT_EQ (texts, juce::StringArray ({ "AboutBoxNameLabel=Morvane - x64", "AboutBoxCompanyLabel=Quorbix Software",
                                            "AboutBoxVersionLabel=Version : 1.38" }));
 
+    // The application's icon, at the left.
+    KwImageComponent* icon = nullptr;
+    for (auto* child : rounded->getChildren())
+        if (auto* image = dynamic_cast<KwImageComponent*> (child))
+            icon = image;
+
+    ASSERT_NE (icon, nullptr);
+    EXPECT_TRUE (icon->getImage().isValid());
+    EXPECT_EQ (icon->getBounds(), juce::Rectangle<int> (34, 33, 130, 130));
+    const auto snapshot = box->createComponentSnapshot (box->getLocalBounds());
+    const auto snapshotFolder = juce::SystemStats::getEnvironmentVariable ("MORVANE_WIDGET_SNAPSHOTS", home.get().getFullPathName());
+    const auto file = juce::File (snapshotFolder).getChildFile ("AboutBoxInWorkspace.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
+
     box->requestClose();
     EXPECT_EQ (childNamed (*controller, "aboutBox"), nullptr);
     EXPECT_TRUE (controller->isInterfaceEnabled());

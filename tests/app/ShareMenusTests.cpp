@@ -1,6 +1,8 @@
 #include "app/MorvaneAppComponent.h"
 #include "assets/EmbeddedImages.h"
+#include "document/PictureOpener.h"
 #include "imaging/formats/ImageFormats.h"
+#include "platform/LaunchedPrograms.h"
 #include "support/TestPictures.h"
 #include "AppTestSupport.h"
 
@@ -71,11 +73,14 @@ protected:
         controller.removeChildComponent (&saveButton);
     }
 
-    /** Opens a picture and waits for its preview render. */
+    /** Opens a 300-dpi picture and waits for its preview render. */
     void openPicture (const juce::String& fileName)
     {
         const auto file = data.getChildFile (fileName);
-        ASSERT_TRUE (writePictureToFile (*TestPictures::makePhotoLike (64, 48), {}, file).wasOk());
+        juce::NamedValueSet resolution;
+        resolution.set ("resX", 300.0);
+        resolution.set ("resY", 300.0);
+        ASSERT_TRUE (writePictureToFile (*TestPictures::makePhotoLike (64, 48), resolution, file).wasOk());
         ASSERT_TRUE (controller.openImage (file, false));
         ASSERT_TRUE (waitFor ([this] { return ! controller.isRendering(); }, 20000));
     }
@@ -88,6 +93,14 @@ protected:
     }
 
     KwProShareController& panel() { return *controller.getShareParts().panel; }
+
+    int alertsNamed (const juce::String& name)
+    {
+        int n = 0;
+        for (auto* c : controller.getChildren())
+            n += c->getName() == name ? 1 : 0;
+        return n;
+    }
 
     TestFiles::ScratchFolder data, pictures;
     juce::File script, arguments;
@@ -184,12 +197,38 @@ TEST_F (ShareMenusTest, SendToWritesThePictureAndStartsTheApplicationWithIt)
 
         const auto written = pictures.get().getChildFile ("Quorbix").getChildFile (expectedName);
         EXPECT_EQ (arguments.loadFileAsString().trimEnd(), written.getFullPathName());
-        const auto picture = loadImageFromFile (written);
-        ASSERT_TRUE (picture.isValid());
-        EXPECT_EQ (picture.getWidth(), 64);
-        EXPECT_EQ (picture.getHeight(), 48);
+        const auto picture = PictureOpener::open (written);
+        ASSERT_NE (picture.fullSize, nullptr);
+        EXPECT_EQ (picture.fullSize->getWidth(), 64);
+        EXPECT_EQ (picture.fullSize->getHeight(), 48);
+        EXPECT_NEAR (picture.dpiX, 300.0f, 0.02f) << "written as Save writes it";
         EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
     }
+
+    // The application has ended and was collected: no zombie is left.
+    EXPECT_TRUE (waitFor ([] { return LaunchedPrograms::getNumRunning() == 0; }, 10000));
+}
+
+TEST_F (ShareMenusTest, PagesAndMailOpenThroughXdgOpenAndAMissingProgramIsSaidSo)
+{
+    // An "xdg-open" that finds no browser, as on a system without one.
+    const auto bin = data.getChildFile ("bin");
+    ASSERT_TRUE (bin.createDirectory());
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nexit 3\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    EXPECT_TRUE (GenericAppComponent::startUserProgram ({ "xdg-open", "https://www.quorbix.com/products" }));
+    EXPECT_TRUE (waitFor ([this] { return alertsNamed ("programMissingAlert") == 1; }, 10000));
+
+    // No "xdg-open" at all: refused at once, and said so.
+    EXPECT_FALSE (GenericAppComponent::startUserProgram ({ "morvane-no-such-opener", "mailto:support@quorbix.com" }));
+    EXPECT_EQ (alertsNamed ("programMissingAlert"), 2);
+
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+    EXPECT_TRUE (waitFor ([] { return LaunchedPrograms::getNumRunning() == 0; }, 10000));
 }
 
 TEST_F (ShareMenusTest, AFailedWriteOrNoPictureAlertsAndStartsNothing)

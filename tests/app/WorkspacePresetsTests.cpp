@@ -281,3 +281,41 @@ TEST_F (WorkspacePresetsTest, TheNamingDialogsOkSavesThePreset)
     controller->applyPreset (presetFolder().getChildFile ("Typed Name.pre"));
     EXPECT_FLOAT_EQ (strength(), 0.55f);
 }
+
+TEST_F (WorkspacePresetsTest, ALargePresetIsAppliedBehindTheLoadingPresetOverlay)
+{
+    openPhoto();
+    waitForRender();
+
+    // A built-in style padded past 5000 KiB, and a text file as large that sets nothing.
+    juce::String style = presetFolder().getChildFile ("Style 02.pre").loadFileAsString();
+    ASSERT_TRUE (style.isNotEmpty());
+    const juce::String padding = juce::String::repeatedString (" ", 5000 * 1024);
+    const auto large = presetFolder().getChildFile ("Large.pre");
+    const auto noise = presetFolder().getChildFile ("Noise.pre");
+    ASSERT_TRUE (large.replaceWithText (style + padding, false, false, "\n"));
+    ASSERT_TRUE (noise.replaceWithText ("x" + padding, false, false, "\n"));
+
+    controller->applyPreset (presetFolder().getChildFile ("Style 02.pre"));
+    waitForRender();
+    const auto styleSettings = effectSettingsText();
+    setStrength (0.05f);
+
+    for (const auto& file : { noise, large })
+    {
+        const auto before = effectSettingsText();
+        controller->applyPreset (file);
+
+        auto* overlay = controller->getPreviewControl()->getActivityIndicator();
+        ASSERT_NE (overlay, nullptr) << file.getFileName();
+        EXPECT_TRUE (overlay->isVisible());
+        EXPECT_EQ (overlay->getText(), "Loading Preset");
+        EXPECT_EQ (effectSettingsText(), before) << "applied 100 ms later";
+
+        waitForTimer (300);
+        EXPECT_EQ (controller->getPreviewControl()->getActivityIndicator(), nullptr) << file.getFileName();
+        EXPECT_TRUE (controller->isInterfaceEnabled());
+    }
+
+    EXPECT_EQ (effectSettingsText(), styleSettings);
+}

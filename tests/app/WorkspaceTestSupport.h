@@ -4,10 +4,13 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/WorkspaceFileChooser.h"
+#include "assets/EmbeddedImages.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/formats/PngFormat.h"
 #include "layers/LayerManager.h"
 #include "layers/Watercolor.h"
 #include "support/TestPictures.h"
+#include "widgets/KwActivityContainer.h"
 #include "AppTestSupport.h"
 
 #include <deque>
@@ -42,8 +45,20 @@ struct WorkspaceController : public MorvaneAppComponent
     bool confirmReplacePreset (const juce::String&) override { ++replaceQuestions; return replaceAnswer; }
     void showFileAlert (const juce::String& title, const juce::String& message) override { alerts.add (title + ": " + message); }
 
+    /** Records the texts of the status windows the activity jobs take down. */
+    void endModal (juce::Component* component) override
+    {
+        if (auto* status = dynamic_cast<KwActivityContainer*> (component))
+            statusTexts.addIfNotAlreadyThere (status->getText());
+
+        MorvaneAppComponent::endModal (component);
+    }
+
+    juce::StringArray statusTexts;
+
     PictureDocument& getDocument() noexcept { return document; }
     KwUndo& getUndoStack() noexcept { return undoStack; }
+    PreviewRenderControl* getPreviewControl() noexcept { return previewControl.get(); }
 };
 
 /** A started controller in a fresh per-user folder, with helpers to open pictures and change the
@@ -131,4 +146,28 @@ protected:
     juce::String imagePath() const { return settings().getValue (SettingsKeys::imagePath); }
 
     std::unique_ptr<WorkspaceController> controller;
+};
+
+/** A WorkspaceTest whose controller has its interface built (toolbar, effect panel, style browser
+    with the built-in styles, pan tool), as the main window builds it.
+*/
+class BuiltWorkspaceTest : public WorkspaceTest
+{
+protected:
+    BuiltWorkspaceTest()
+    {
+        if (getImageResourceRegistry().size() == 0)
+            registerEmbeddedImages();
+
+        controller->buildInterface();
+        controller->setTooltips();
+    }
+
+    /** Opens file and waits for its preview. */
+    void openAndWait (const juce::File& file)
+    {
+        waitForRender();
+        ASSERT_TRUE (controller->openImage (file, false));
+        waitForRender();
+    }
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -116,6 +119,34 @@ TEST (CanvasViewModel, ResizeKeepsThePictureAroundTheCentre)
     view.setViewSize (1000, 500);
     EXPECT_EQ (view.getOffsetX(), 110.0f);
     EXPECT_EQ (view.getOffsetY(), -30.0f);
+}
+
+TEST (CanvasViewModel, AFittedPictureStaysFittedWhenTheViewChangesSize)
+{
+    // The window shrinks, the panels slide away (Tab), the window grows again.
+    auto view = makeView (800, 600, 1501, 1000);
+    ASSERT_TRUE (view.fitInWindow (false));
+    ASSERT_TRUE (view.isFitted());
+
+    for (auto size : { juce::Point<int> (500, 400), juce::Point<int> (1200, 700), juce::Point<int> (1180, 690), juce::Point<int> (300, 900) })
+    {
+        view.setViewSize (size.x, size.y);
+        EXPECT_TRUE (view.isFitted()) << size.x << " x " << size.y;
+        EXPECT_FLOAT_EQ (view.getZoom(), std::min (size.x * 0.95f / 1501.0f, size.y * 0.95f / 1000.0f));
+
+        // The whole picture is inside the view.
+        EXPECT_GE (view.getOffsetX(), 0.0f);
+        EXPECT_GE (view.getOffsetY(), 0.0f);
+        EXPECT_LE (view.getOffsetX() + 1501.0f * view.getZoom(), (float) size.x + 0.01f);
+        EXPECT_LE (view.getOffsetY() + 1000.0f * view.getZoom(), (float) size.y + 0.01f);
+    }
+
+    // A view the user zoomed or moved keeps its zoom and its place around the centre.
+    view.zoomIn();
+    const float zoom = view.getZoom();
+    EXPECT_FALSE (view.isFitted());
+    view.setViewSize (400, 800);
+    EXPECT_EQ (view.getZoom(), zoom);
 }
 
 TEST (CanvasViewModel, FitAnimationTakes400msAndLandsExactly)

@@ -1,7 +1,6 @@
 #include "CanvasTestSupport.h"
 
 #include "canvas/ActivityJobs.h"
-#include "canvas/FullResolutionRender.h"
 
 namespace
 {
@@ -84,23 +83,21 @@ TEST (ThreadedActivityWindow, SendToWriterRunsOnTheWorkerAndTheOverlayGoesAfterw
     EXPECT_TRUE (nothing.runTask());
 }
 
-TEST (ThreadedActivityWindow, FullResolutionRenderSavesAndComesBackToThePreview)
+TEST (ThreadedActivityWindow, HiResRenderRunsItsWorkOnTheWorkerUnderSaving)
 {
-    TestWorkspace workspace (64, 48);
-    ASSERT_TRUE (workspace.control->renderNow());
-    ASSERT_TRUE (workspace.waitForHandBack());
+    TestWorkspace workspace;
+    std::atomic<bool> onWorker { false };
+    juce::String statusWhileRunning;
 
-    auto fullSize = TestPictures::makeSolid (128, 96, 0x403020FFu);
-    auto result = renderFullResolution ({ workspace, workspace.stack, *workspace.control, workspace.working, fullSize });
+    RenderHiResActivityThread job (workspace, [&]
+    {
+        onWorker = ! juce::MessageManager::getInstance()->isThisTheMessageThread();
+        juce::Thread::sleep (80);   // past the first poll, which shows the status text
+    });
 
-    ASSERT_NE (result, nullptr);
-    EXPECT_EQ (result->getWidth(), 128);
-    EXPECT_EQ (result->getPixels()[1], 0x20 + 10);
+    EXPECT_EQ (job.getStatusMessage(), "Rendering...");
+    job.setStatusMessage ("Saving...");
+    EXPECT_TRUE (job.runTask());
+    EXPECT_TRUE (onWorker.load());
     EXPECT_EQ (workspace.lastStatusAtEnd, "Saving...");
-
-    EXPECT_EQ (workspace.stack.getImageLayer()->getPicture(), workspace.working.get());
-    ASSERT_NE (workspace.canvas.getImage(), nullptr);
-    EXPECT_EQ (workspace.canvas.getImage()->getWidth(), 64);
-    EXPECT_FALSE (workspace.control->isRendering());
-    EXPECT_FALSE (workspace.canvas.toolDrawingSuspended);
 }

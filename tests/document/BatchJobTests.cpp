@@ -34,7 +34,7 @@ namespace
             return TestProcess::run (program, arguments, home, work);
         }
 
-        juce::File cacheFile() const { return home.getChildFile (".config/Morvane/origBeforeEdit.tmp"); }
+        juce::File cacheFile() const { return home.getChildFile (".cache/Morvane/origBeforeEdit.tmp"); }
 
         /** The files in the working folder, hidden ones included. */
         juce::StringArray workFiles() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "support/ExifFixtures.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -26,15 +27,8 @@ namespace DocumentFixtures
     /** True when two packed colours differ by at most tolerance in every channel. */
     bool near (std::uint32_t a, std::uint32_t b, int tolerance = 24);
 
-    /** An APP1 Exif payload ("Exif\0\0" + TIFF) whose first IFD holds the orientation (omitted
-        when 0) and XResolution / YResolution (each omitted when 0).
-    */
-    Bytes exifPayload (int orientation, std::uint32_t xResolution, std::uint32_t yResolution, bool bigEndian = false);
-
-    /** Properties that make the JPEG writer keep markers: APP1 with exif, APP2 "ICC_PROFILE",
-        APP1 XMP and a COM marker, in that order.
-    */
-    juce::NamedValueSet jpegMarkers (const Bytes& exif);
+    using ExifFixtures::exifPayload;
+    using ExifFixtures::jpegMarkers;
 
     /** Writes picture as a JPEG file with the given extra properties (markers, resX / resY). */
     bool writeJpeg (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties, const juce::File& file);

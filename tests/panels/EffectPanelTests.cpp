@@ -385,6 +385,17 @@ TEST (EffectPanel, TwoToneColourRowsAndRandomColoursButton)
     EXPECT_EQ (chips[0]->getPicker().getColour(), juce::Colour (200, 125, 25));
     EXPECT_EQ (chips[1]->getPicker().getColour(), juce::Colour (255, 245, 82));
 
+    // Each caption has the room it needs inside its half of the row, before its chip.
+    for (auto* chip : chips)
+    {
+        auto& label = chip->getLabel();
+        const auto border = label.getBorderSize();
+        EXPECT_GE (label.getX(), 0) << label.getText();
+        EXPECT_LT (label.getRight(), chip->getPicker().getX()) << label.getText();
+        EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()), (float) (label.getWidth() - border.getLeftAndRight()))
+            << label.getText() << " in " << chip->getWidth();
+    }
+
     auto* random = findOne<KwThreeImageButton> (page, "TwoToneRandomButton");
     ASSERT_NE (random, nullptr);
     ASSERT_NE (random->getCaptionLabel(), nullptr);

@@ -66,7 +66,7 @@ TEST (PresetCategoryControl, TilesAreHalfTheirPicturesAndSitCentred)
     EXPECT_TRUE (t.control.getTile (0)->getNormalImage() == t.down);
     EXPECT_TRUE (t.control.getTile (1)->getNormalImage() == t.normal);
     EXPECT_EQ (t.labelColour (0), juce::Colours::white);
-    EXPECT_EQ (t.labelColour (1), juce::Colour (72, 72, 72));
+    EXPECT_EQ (t.labelColour (1), juce::Colour (200, 200, 200));
 }
 
 TEST (PresetCategoryControl, AClickSelectsAndReportsOnceTheSelectedTileIsSilent)
@@ -78,7 +78,7 @@ TEST (PresetCategoryControl, AClickSelectsAndReportsOnceTheSelectedTileIsSilent)
     EXPECT_EQ (t.control.getSelectedIndex(), 1);
     EXPECT_TRUE (t.control.getTile (0)->getNormalImage() == t.normal);
     EXPECT_TRUE (t.control.getTile (1)->getNormalImage() == t.down);
-    EXPECT_EQ (t.labelColour (0), juce::Colour (72, 72, 72));
+    EXPECT_EQ (t.labelColour (0), juce::Colour (200, 200, 200));
     EXPECT_EQ (t.labelColour (1), juce::Colours::white);
 
     t.control.getTile (1)->triggerClick();

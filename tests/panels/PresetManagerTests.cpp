@@ -4,6 +4,7 @@
 #include "layers/Watercolor.h"
 #include "panels/PresetManager.h"
 #include "panels/PresetThumbnailButton.h"
+#include "support/Contrast.h"
 #include "widgets/KwBoundsExpression.h"
 
 namespace
@@ -221,4 +222,27 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
     WidgetTest::pumpMessages (500);
     WidgetTest::writeSnapshot (b.controller.workspace.createComponentSnapshot ({ 0, 440, 800, 160 }), "PresetManagerBadges.png");
     list->toggleBadges();
+}
+
+TEST_F (PresetManagerPanel, EffectTileCaptionsStandOutFromTheirTiles)
+{
+    Browser b;
+    auto* tiles = b.browser->getEffectTiles();
+    ASSERT_NE (tiles, nullptr);
+
+    // Each caption against its own tile (selected, then not), over the band the text covers.
+    for (int index : { 0, 1 })
+    {
+        auto* tile = tiles->getTile (index);
+        auto* caption = tiles->getCaption (index);
+        caption->setVisible (false);
+        const auto background = tile->createComponentSnapshot (tile->getLocalBounds());
+        caption->setVisible (true);
+
+        const auto band = tile->getLocalBounds().reduced (tile->getWidth() / 5, tile->getHeight() / 3);
+        const auto text = caption->findColour (juce::Label::textColourId);
+        EXPECT_GE (Contrast::worstRatio (text, background, band), 4.5) << caption->getText();
+    }
+
+    WidgetTest::writeSnapshot (tiles->createComponentSnapshot (tiles->getLocalBounds()), "EffectTiles.png");
 }

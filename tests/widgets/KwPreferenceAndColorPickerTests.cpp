@@ -1,7 +1,10 @@
 #include "WidgetTestSupport.h"
 
+#include "support/Contrast.h"
 #include "widgets/KwColorPicker.h"
+#include "widgets/KwMainWindowLookAndFeel.h"
 #include "widgets/KwPreferenceComponent.h"
+#include "widgets/KwSharedLookAndFeels.h"
 
 #include <gtest/gtest.h>
 
@@ -234,4 +237,61 @@ TEST (KwColorPicker, TransparentColourPaintsACheckerboardOnlyWithAlphaShown)
     snap = picker.createComponentSnapshot (picker.getLocalBounds());
     EXPECT_EQ (snap.getPixelAt (5, 5), snap.getPixelAt (7, 5));
     EXPECT_EQ (snap.getPixelAt (5, 5), juce::Colours::black);
+}
+
+TEST (KwColorPicker, TheSelectorsLabelsAndValuesAreReadable)
+{
+    WidgetTest::ensureKitPictures();
+
+    // Inside the main window, as its call-out box shows it.
+    juce::Component window;
+    window.setLookAndFeel (&KwSharedLookAndFeels::get<KwMainWindowLookAndFeel>());
+    window.setSize (300, 300);
+    KwColorPicker picker ("chip", juce::Colours::orange, juce::Colours::white);
+    auto& selector = picker.getSelector();
+    window.addAndMakeVisible (selector);
+    selector.setBounds (0, 0, 300, 300);
+
+    const auto background = selector.findColour (juce::ColourSelector::backgroundColourId);
+    EXPECT_GE (Contrast::ratio (selector.findColour (juce::ColourSelector::labelTextColourId), background), 4.5);
+
+    int valueBoxes = 0;
+
+    for (auto* slider : selector.getSliders())
+    {
+        for (auto* child : slider->getChildren())
+        {
+            if (auto* box = dynamic_cast<juce::Label*> (child))
+            {
+                valueBoxes += slider->isVisible() ? 1 : 0;
+                const auto boxColour = box->findColour (juce::Label::backgroundColourId);
+                EXPECT_TRUE (boxColour.isOpaque()) << slider->getName();
+                EXPECT_GE (Contrast::ratio (box->findColour (juce::Label::textColourId), boxColour), 4.5) << slider->getName();
+            }
+        }
+    }
+
+    EXPECT_EQ (valueBoxes, 3);
+    WidgetTest::writeSnapshot (window.createComponentSnapshot (window.getLocalBounds()), "ColourSelector.png");
+    window.removeChildComponent (&selector);
+    window.setLookAndFeel (nullptr);
+}
+
+TEST (KwLabelColorPicker, TheCaptionHasTheRowsWidthLeftOfTheChip)
+{
+    std::uint8_t colour[4] { 255, 10, 20, 30 };
+
+    // The preferences dialog's row is 120 wide; the effect panel's rows are half a panel.
+    for (int width : { 120, 125, 219 })
+    {
+        KwLabelColorPicker row ("backgroundColorChip", "Background Color", colour);
+        row.setSize (width, 35);
+        auto& label = row.getLabel();
+        const auto border = label.getBorderSize();
+
+        EXPECT_EQ (label.getX(), 0) << width;
+        EXPECT_EQ (label.getRight(), width - 23 + 1 - 5) << width;
+        EXPECT_EQ (row.getPicker().getBounds(), juce::Rectangle<int> (width - 24, 0, 23, 23));
+        EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()), (float) (label.getWidth() - border.getLeftAndRight())) << width;
+    }
 }

@@ -3,6 +3,14 @@
 //     morvane_fuzzseeds --large <folder>   (the few seeds too large to commit; scripts/fuzz.sh
 //                                           writes them into its build folder and replays them)
 // Each target gets <folder>/<target>/<seed>. The small files are committed.
+#include "dormant/items/KwCreaseData.h"
+#include "dormant/items/KwHandTintStroke.h"
+#include "dormant/items/KwLight.h"
+#include "dormant/items/KwPlacement.h"
+#include "dormant/items/KwSegment.h"
+#include "dormant/items/KwShading.h"
+#include "imaging/brushes/KwStroke.h"
+#include "imaging/brushes/PointListBlob.h"
 #include "imaging/stored/ImageCacheFile.h"
 #include "imaging/stored/ImagePropertyPayload.h"
 #include "imaging/stored/KwPropertySet.h"
@@ -11,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -133,6 +142,89 @@ namespace
         return out.getMemoryBlock();
     }
 
+    /** One seed of fuzz_dormant_items: the reader byte, then the bytes. */
+    bool writeItemSeed (const juce::File& root, const char* name, int reader, const void* data, size_t size)
+    {
+        auto block = bytes ({ reader });
+        block.append (data, size);
+        return writeSeed (root, "fuzz_dormant_items", name, block);
+    }
+
+    /** The text a data item stored under "item", as the seed of its reader. */
+    template <class Save>
+    bool writeStoredItemSeed (const juce::File& root, const char* name, int reader, Save&& save)
+    {
+        KwPropertySet parent;
+        save (parent);
+        const auto stored = parent.getValue ("item");
+        return writeItemSeed (root, name, reader, stored.toRawUTF8(), stored.getNumBytesAsUTF8());
+    }
+
+    /** Round-trip outputs of every data item with values other than the defaults. */
+    bool writeDormantItemSeeds (const juce::File& root)
+    {
+        std::vector<KwStrokePoint> points { { 1.5f, 2.5f, 0.5f, 0, 0, 1 }, { 40, 30 }, { 80, 10 } };
+        KwHandTintStroke tint (points, PixelColour::pack (200, 10, 20, 30));
+        tint.diameter = 24.0f;
+        tint.opacity = 0.5f;
+        tint.strokeStyle = 1;
+        tint.colorMaskColors = { PixelColour::pack (255, 1, 2, 3), PixelColour::pack (9, 8, 7, 6) };
+        tint.hueVariance = 0.25f;
+        tint.brushDiameters = { 20, 24, 28 };
+        const KwStroke& stroke = tint;
+
+        KwCreaseData crease;
+        crease.mCreaseType = 1;
+        crease.mDepth = 0.5f;
+        crease.mWidth = 3.0f;
+        crease.mWayup = 1;
+        crease.mFrequency = 40.0f;
+        crease.mSeed = 7;
+        crease.mUneven = 0.25f;
+        crease.mBumps = 0.125f;
+
+        KwLight light (0.125f, 0.75f, PixelColour::pack (200, 255, 240, 220));
+        light.lightType = 1;
+        light.selected = true;
+
+        KwShading shading;
+        shading.ambientLight = PixelColour::pack (255, 30, 30, 40);
+        shading.caustic = 0.5f;
+        shading.addLight (std::make_unique<KwLight> (light));
+        shading.addLight (std::make_unique<KwLight>());
+
+        KwPlacement placement ({ 700, 400 }, { 300, 200 }, 0.3);
+        placement.isSelected = true;
+
+        bool ok = true;
+        ok &= writeStoredItemSeed (root, "stroke.xml", 0, [&] (KwPropertySet& p) { stroke.KwStroke::saveToSet (p, "item"); });
+        ok &= writeStoredItemSeed (root, "hand_tint.xml", 1, [&] (KwPropertySet& p) { tint.saveToSet (p, "item"); });
+        ok &= writeStoredItemSeed (root, "segment.xml", 2, [] (KwPropertySet& p) { KwSegment ({ 1, 2 }, { 30, 40 }).saveToSet (p, "item"); });
+        ok &= writeStoredItemSeed (root, "crease.xml", 3, [&] (KwPropertySet& p) { crease.saveToSet (p, "item"); });
+        ok &= writeStoredItemSeed (root, "light.xml", 4, [&] (KwPropertySet& p) { light.saveToSet (p, "item"); });
+        ok &= writeStoredItemSeed (root, "shading.xml", 5, [&] (KwPropertySet& p) { shading.saveToSet (p, "item"); });
+        ok &= writeStoredItemSeed (root, "placement_canvas.xml", 6, [&] (KwPropertySet& p) { placement.saveToSet (p, "item", { 1501, 1001 }, 1); });
+        ok &= writeStoredItemSeed (root, "placement_pixels.xml", 16, [&] (KwPropertySet& p) { placement.saveToSet (p, "item", { 1501, 1001 }, 0); });
+
+        // Blobs as bytes: the tagged point list, the untagged one and the diameters.
+        juce::MemoryBlock tagged, untagged, diameters;
+        MemoryBlockText::decode (writePointList (tint.points), tagged);
+        MemoryBlockText::decode (writeDiameterList (tint.brushDiameters), diameters);
+        const std::int32_t untaggedValues[] = { 2, 0x3fc00000, 0x40200000, 0x42200000, 0x41f00000 };
+        untagged.append (untaggedValues, sizeof (untaggedValues));
+        ok &= writeItemSeed (root, "points_tagged.bin", 7, tagged.getData(), tagged.getSize());
+        ok &= writeItemSeed (root, "points_untagged.bin", 7, untagged.getData(), untagged.getSize());
+        ok &= writeItemSeed (root, "diameters.bin", 8, diameters.getData(), diameters.getSize());
+
+        // The point list as stored text: the oldest plist form and a count the bytes do not hold.
+        const juce::String oldest ("<plist><dict><key>Count</key><string>2</string><key>Item=0ValueX</key><string>1.5</string>"
+                                   "<key>Item=0ValueY</key><string>2</string><key>Item=1ValueX</key><string>-3</string>"
+                                   "<key>Item=1ValueY</key><string>4</string></dict></plist>");
+        ok &= writeItemSeed (root, "points_plist.xml", 9, oldest.toRawUTF8(), oldest.getNumBytesAsUTF8());
+        ok &= writeItemSeed (root, "points_claim.txt", 9, "2000000000.A", 12);
+        return ok;
+    }
+
     /** A folded picture whose few payload bytes claim the largest storable size. */
     juce::MemoryBlock claimedPictureText (const juce::MemoryBlock& payload)
     {
@@ -250,6 +342,8 @@ int main (int argc, char** argv)
     ok &= writeSeed (root, "fuzz_gif_reader", "regression-claims-16384x16384.gif",
                      bytes ({ 'G', 'I', 'F', '8', '9', 'a', 0, 0x40, 0, 0x40, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
                               ',', 0, 0, 0, 0, 0, 0x40, 0, 0x40, 0, 1, 2, 0x4c, 0x01, 0, ';' }));
+
+    ok &= writeDormantItemSeeds (root);
 
     if (! ok)
         std::fprintf (stderr, "could not write every seed under %s\n", root.getFullPathName().toRawUTF8());

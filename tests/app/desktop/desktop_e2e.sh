@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end tests of the desktop program under an X server (run through xvfb-run -a), each
 # with a HOME and runtime folder of its own.
-#   desktop_e2e.sh <launch|second|crash|edit> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|crash|edit|save> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -13,6 +13,7 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset XDG_CONFIG_HOME
 log=$HOME/morvane.log
 appdir=$HOME/.config/Morvane
+cachedir=$HOME/.cache/Morvane
 skip=0
 pids=()
 # A bare X server has no window manager: make the protocol atoms it would have made.
@@ -21,11 +22,13 @@ pids=()
 fail() { echo "FAIL: $*"; echo "--- program log"; cat "$log"; cleanup; exit 1; }
 cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; rm -rf "$HOME"; }
 
+# The window is titled Morvane until a picture is open, then with the picture's file name.
+title=Morvane
 start_first() {
     "$program" "$@" > "$log" 2>&1 &
     first=$!
     pids+=("$first")
-    "$probe" wait Morvane 30000 || fail "no window titled Morvane"
+    "$probe" wait "$title" 30000 || fail "no window titled $title"
 }
 
 wait_exit() {   # pid timeout-seconds -> sets status
@@ -45,37 +48,48 @@ close_program() {   # pid -> plays the close button until the program ends; sets
     # waits for the next event, which a bare X server never sends. A user would move the mouse
     # or click again: the request is sent again while the program is still running.
     local pid=$1 attempt i
-    "$probe" close Morvane || fail "could not send the close request"
+    "$probe" close "$title" || fail "could not send the close request"
     for attempt in 2 3 4; do
         for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break 2; sleep 0.1; done
         echo "the close request was not acted on: sent again"
-        "$probe" close Morvane || break   # the window has gone: the program is ending
+        "$probe" close "$title" || break   # the window has gone: the program is ending
     done
     wait_exit "$pid" 20
 }
 
 case "$mode" in
 launch)
+    title=$(basename "$picture")
     start_first "$picture"
     for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
     grep -q "Render Complete" "$log" || fail "no preview render was logged"
-    [ "$("$probe" count Morvane)" -ge 1 ] || fail "no window titled Morvane"
+    [ -s "$cachedir/origBeforeEdit.tmp" ] || fail "no picture cache file in $cachedir"
+    [ "$("$probe" count "$title")" -ge 1 ] || fail "no window titled $title"
     "$probe" screenshot "$outdir/desktop-launch.png"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status after the close button"
-    [ -e "$appdir/origBeforeEdit.tmp" ] && fail "origBeforeEdit.tmp left behind"
+    [ -e "$cachedir/origBeforeEdit.tmp" ] && fail "origBeforeEdit.tmp left behind"
+    [ -e "$appdir/origBeforeEdit.tmp" ] && fail "origBeforeEdit.tmp written to the settings folder"
     grep -q 'name="lastVersionNumber" val="75264"' "$appdir/Morvane.plist" || fail "settings not written at quit"
     [ "$(ls "$appdir/EffectPresets/Morvane" | wc -l)" -eq 64 ] || fail "Watercolor styles not installed"
     [ "$(ls "$appdir/EffectPresets/Two Tone" | wc -l)" -eq 56 ] || fail "TwoTone styles not installed"
     [ -S "$XDG_RUNTIME_DIR/Morvane.socket" ] && fail "socket left behind"
     ;;
 second)
+    # A killed run left its picture cache (here and where earlier versions kept it): the next
+    # start, alone, removes both.
+    mkdir -p "$cachedir" "$appdir"
+    echo stale > "$cachedir/origBeforeEdit.tmp"
+    echo stale > "$appdir/origBeforeEdit.tmp"
     start_first
+    [ -e "$cachedir/origBeforeEdit.tmp" ] || [ -e "$appdir/origBeforeEdit.tmp" ] && fail "a stale picture cache was kept"
     (cd "$(dirname "$picture")" && "$program" "$(basename "$picture")" > "$HOME/second.log" 2>&1); status=$?
     [ "$status" -eq 0 ] || fail "second launch exit status $status"
     # The first instance opens the handed-over picture and renders its preview.
     for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
     [ "$(grep -c "Render Complete" "$log")" -eq 1 ] || fail "the handed-over picture was not opened"
+    title=$(basename "$picture")
+    "$probe" wait "$title" 5000 || fail "the window does not name the handed-over picture"
     # A fifo nobody writes and a project that is a link to a device are refused at once: the
     # first instance never waits on them or reads them without end, and goes on answering.
     mkfifo "$HOME/fifo.jpg" && ln -s /dev/zero "$HOME/zero.mvd" || fail "could not make the fifo and the link"
@@ -90,8 +104,8 @@ second)
     sleep 1
     [ "$(grep -c "Render Complete" "$log")" -eq 1 ] || fail "a -r launch reached the first instance"
     kill -0 "$first" 2>/dev/null || fail "the first instance ended"
-    windows=$("$probe" count Morvane)
-    [ "$windows" -eq 1 ] || fail "$windows windows titled Morvane"
+    windows=$(( $("$probe" count "$title") + $("$probe" count Morvane) ))
+    [ "$windows" -eq 1 ] || fail "$windows windows titled $title or Morvane"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
@@ -113,6 +127,7 @@ edit)
     for part in 'EffectPanelFactory::install' 'GenericAppComponent::controlChanged'; do
         nm -C "$program" 2>/dev/null | grep -q "$part" || { echo "SKIP: the program has no $part"; cleanup; exit 77; }
     done
+    title=$(basename "$picture")
     start_first "$picture"
     renders() { grep -c "Render Complete" "$log"; }
     wait_renders() {   # count -> waits until that many previews were logged
@@ -121,7 +136,7 @@ edit)
     }
     wait_renders 1
     sleep 2   # the post-start work slides the panels in
-    read -r wx wy ww wh < <("$probe" geometry Morvane) || fail "no window geometry"
+    read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
     top=$((wy + 24))   # under the menu bar
     # The canvas: left of the effect panel, under the toolbar, above the style browser.
     area="$wx $((top + 40)) $((ww - 256 - 8)) $((wh - 24 - 40 - 150))"
@@ -146,6 +161,41 @@ edit)
     awk -v c="$changed" 'BEGIN { exit !(c > 2.0) }' || fail "the slider did not change the preview ($changed)"
     awk -v c="$changed" -v u="$undone" 'BEGIN { exit !(u < c / 4) }' || fail "undo did not bring the preview back ($undone)"
     close_program "$first"
+    ;;
+save)
+    # Ctrl+S, the save dialog answered with a path typed into its name box and Return: the painted
+    # picture is written at the photo's size, with its resolution and its Exif block.
+    photo=$HOME/photo.jpg
+    python3 "$(dirname "$0")/jpeg_fixture.py" make "$picture" "$photo" || fail "no photo fixture"
+    title=photo.jpg
+    start_first "$photo"
+    for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
+    grep -q "Render Complete" "$log" || fail "no preview render was logged"
+    sleep 2   # the post-start work slides the panels in
+    read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
+    px=$((wx + ww / 3)) py=$((wy + wh / 2))
+    "$probe" move $px $py   # over the canvas: the keys go to the window
+    "$probe" key ctrl+s || fail "could not press Ctrl+S"
+    # Key events that arrive together may be read with another call's reply and then wait for the
+    # next X event (see close_program): as a user's hand would, the pointer moves a little.
+    for attempt in 1 2 3 4 5 6; do
+        "$probe" wait "Save Image Location" 5000 && break
+        "$probe" move $((px + attempt)) $py
+    done
+    "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
+    "$probe" screenshot "$outdir/desktop-save-dialog.png"
+    read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no dialog geometry"
+    out=$HOME/painted.jpg
+    "$probe" click $((dx + dw / 2)) $((dy + dh - 64))   # the name box, above the buttons
+    "$probe" key ctrl+a
+    "$probe" type "$out" || fail "could not type the path"
+    "$probe" key Return
+    for i in $(seq 1 100); do [ -s "$out" ] && break; [ $((i % 20)) -eq 0 ] && "$probe" move $((dx + dw / 2 + i / 20)) $((dy + dh - 64)); sleep 0.1; done
+    [ -s "$out" ] || fail "nothing was written to $out"
+    python3 "$(dirname "$0")/jpeg_fixture.py" check "$photo" "$out" || fail "the saved picture lost its size, resolution or Exif"
+    [ "$("$probe" count "Save Image Location")" -eq 0 ] || fail "the save dialog is still open"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;

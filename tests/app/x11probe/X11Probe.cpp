@@ -11,12 +11,17 @@
 //   morvane-x11-probe move <x> <y>                    moves the pointer to a screen position (XTEST)
 //   morvane-x11-probe click <x> <y>                   a left click at a screen position (XTEST)
 //   morvane-x11-probe drag <x1> <y1> <x2> <y2>        a left-button drag between screen positions (XTEST)
+//   morvane-x11-probe key <combination>                presses and releases keys (XTEST), for example
+//                                                     "ctrl+s", "Return", "Escape", "shift+Tab"
+//   morvane-x11-probe type <text>                     types the text, one key press per character (XTEST)
 //   morvane-x11-probe difference <a.png> <b.png> <x> <y> <w> <h>
 //                                                     prints the mean absolute channel difference of
 //                                                     two screenshots inside the rectangle
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -172,6 +177,87 @@ void pressButton (Display* display, bool down)
     XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
     XFlush (display);
     std::this_thread::sleep_for (std::chrono::milliseconds (60));
+}
+
+/** Presses (then releases, in reverse order) the keys of a "+"-joined combination of key
+    names ("ctrl" and "shift" name the left modifier keys). @returns false for an unknown name */
+bool pressKeys (Display* display, const std::string& combination)
+{
+    std::vector<KeyCode> codes;
+    size_t start = 0;
+
+    while (start <= combination.size())
+    {
+        auto end = combination.find ('+', start);
+        if (end == std::string::npos)
+            end = combination.size();
+
+        auto name = combination.substr (start, end - start);
+        if (name == "ctrl")   name = "Control_L";
+        if (name == "shift")  name = "Shift_L";
+
+        const KeySym sym = XStringToKeysym (name.c_str());
+        const KeyCode code = sym != NoSymbol ? XKeysymToKeycode (display, sym) : 0;
+
+        if (code == 0)
+            return false;
+
+        codes.push_back (code);
+        start = end + 1;
+    }
+
+    for (auto code : codes)
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        XTestFakeKeyEvent (display, *it, False, CurrentTime);
+
+    XFlush (display);
+    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    return true;
+}
+
+/** Types text: each character as its key, with shift where the keyboard map needs it. */
+bool typeText (Display* display, const std::string& text)
+{
+    for (const char c : text)
+    {
+        char name[2] = { c, 0 };
+        KeySym sym = XStringToKeysym (name);
+
+        switch (c)
+        {
+            case '/': sym = XK_slash; break;
+            case '.': sym = XK_period; break;
+            case '-': sym = XK_minus; break;
+            case '_': sym = XK_underscore; break;
+            case ' ': sym = XK_space; break;
+            default: break;
+        }
+
+        const KeyCode code = sym != NoSymbol ? XKeysymToKeycode (display, sym) : 0;
+
+        if (code == 0)
+            return false;
+
+        // Upper case and the shifted punctuation come from the key's second level.
+        const bool shifted = XkbKeycodeToKeysym (display, code, 0, 0) != sym;
+        const KeyCode shift = XKeysymToKeycode (display, XK_Shift_L);
+
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, True, CurrentTime);
+
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, False, CurrentTime);
+
+        XFlush (display);
+        std::this_thread::sleep_for (std::chrono::milliseconds (15));
+    }
+
+    return true;
 }
 
 /** The picture at path as 8-bit RGB rows; empty when it cannot be read. */
@@ -338,6 +424,14 @@ int main (int argc, char** argv)
         pressButton (display, true);
         pressButton (display, false);
         result = 0;
+    }
+    else if (command == "key" && argc == 3)
+    {
+        result = pressKeys (display, argv[2]) ? 0 : 1;
+    }
+    else if (command == "type" && argc == 3)
+    {
+        result = typeText (display, argv[2]) ? 0 : 1;
     }
     else if (command == "drag" && argc == 6)
     {

@@ -75,10 +75,10 @@ TEST (ImageCacheFile, SaveThenLoadKeepsSizeAndPixelsExactly)
     EXPECT_TRUE (loaded.ownsBuffer());
 }
 
-TEST (ImageCacheFile, NamedFilesLiveInTheApplicationFolderWhichIsNotCreated)
+TEST (ImageCacheFile, NamedFilesLiveInTheCacheFolderWhichIsNotCreated)
 {
     ScratchHome home;
-    const auto folder = home.folder.get().getChildFile (".config/Morvane");
+    const auto folder = home.folder.get().getChildFile (".cache/Morvane");
     EXPECT_EQ (ImageCacheFile::getFile (ImageCacheFile::defaultName), folder.getChildFile ("origBeforeEdit.tmp"));
     EXPECT_EQ (ImageCacheFile::getFile ("../../escape.tmp"), folder.getChildFile ("escape.tmp"));
 

@@ -1,0 +1,153 @@
+// Saving the painted picture: the full-resolution render under the "Saving..." window, the save
+// dialog and the writing of the file.
+
+#include "app/GenericAppComponent.h"
+
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "app/WorkspaceFileChooser.h"
+#include "canvas/ActivityJobs.h"
+#include "canvas/GenericAppDocument.h"
+#include "document/FullResolutionRender.h"
+#include "document/PictureSaver.h"
+#include "layers/LayerManager.h"
+
+namespace
+{
+    bool isPictureExtension (const juce::String& extension)
+    {
+        const auto lower = extension.toLowerCase();
+        return lower == ".tiff" || lower == ".tif" || lower == ".jpg" || lower == ".jpeg" || lower == ".png";
+    }
+}
+
+float GenericAppComponent::getPreviewScale()
+{
+    return layerStack != nullptr ? FullResolutionRender::scaleFor (*layerStack) : 1.0f;
+}
+
+KwRef<KwImageRgbaBytes> GenericAppComponent::renderHiRes (bool)
+{
+    auto* fullSize = getFullSizePicture();
+    auto* working = getWorkingPicture();
+
+    if (layerStack == nullptr || previewControl == nullptr || isRendering() || fullSize == nullptr
+         || working == nullptr || layerStack->getEffectLayer() == nullptr)
+        return nullptr;
+
+    previewControl->setRendering (true);
+
+    // The canvas draws from its own copy of the preview, so it goes on showing it while the
+    // effect layer's output is replaced; the tools stop drawing on it meanwhile.
+    if (canvas != nullptr)
+    {
+        canvas->toolDrawingSuspended = true;
+        canvas->repaint();
+    }
+
+    KwRef<KwImageRgbaBytes> result, preview;
+    {
+        FullResolutionRender::Job job (*layerStack, KwRef<KwImageRgbaBytes>::share (working),
+                                       KwRef<KwImageRgbaBytes>::share (fullSize));
+
+        if (job.isReady())
+        {
+            RenderHiResActivityThread window (previewHost, [&job] { job.run (true); });
+            window.setStatusMessage ("Saving...");
+            window.runTask();
+        }
+
+        job.finish();
+        result = job.takeResult();
+        preview = job.takePreviewResult();
+    }
+
+    if (canvas != nullptr)
+        canvas->toolDrawingSuspended = false;
+
+    previewControl->setRendering (false);
+
+    if (preview != nullptr)
+    {
+        previewControl->setPreviewResult (preview);
+        showPreviewImage (preview.get());
+    }
+    else
+    {
+        takeRenderedPreview();
+    }
+
+    previewHost.onRenderComplete();
+    return result;
+}
+
+juce::File GenericAppComponent::getDefaultSaveTarget() const
+{
+    const auto stored = settings != nullptr ? settings->getValue (SettingsKeys::imagePath) : juce::String();
+    const juce::File opened (currentDocumentFile);
+    juce::File target;
+
+    if (juce::File::isAbsolutePath (stored))
+        target = juce::File (stored);
+    else
+        target = juce::File::getSpecialLocation (juce::File::userPicturesDirectory)
+                     .getChildFile (currentDocumentFile.isNotEmpty() ? opened.getFileName() : juce::String ("Untitled"));
+
+    if (currentDocumentFile.isNotEmpty())
+        target = target.withFileExtension (opened.getFileExtension());
+
+    if (! isPictureExtension (target.getFileExtension()))
+        target = target.withFileExtension (".png");
+
+    return target;
+}
+
+PictureSaver::Settings GenericAppComponent::getPictureSaveSettings() const
+{
+    PictureSaver::Settings saveSettings;
+    saveSettings.dpiX = document.getDpiX();
+    saveSettings.dpiY = document.getDpiY();
+    saveSettings.properties = document.getPictureProperties();
+    return saveSettings;
+}
+
+void GenericAppComponent::saveImage()
+{
+    if (settings == nullptr || getFullSizePicture() == nullptr || isRendering())
+        return;
+
+    stopThumbnailWorker();
+    auto painted = renderHiRes (true);
+
+    if (painted == nullptr || ! painted->isValid())
+    {
+        showFileAlert ("Save Image", "The picture could not be painted at full size (there may not be enough memory).");
+        return;
+    }
+
+    FileChooserRequest request;
+    request.title = "Save Image Location";
+    request.pattern = "*.jpg;*.jpeg;*.png;*.tif";
+    request.startingFile = getDefaultSaveTarget();
+    request.saving = true;
+    request.warnAboutOverwriting = true;
+
+    auto target = chooseFile (request);
+
+    if (target == juce::File())
+        return;
+
+    target = PictureSaver::withExtension (target, juce::File (settings->getValue (SettingsKeys::imagePath)).getFileExtension());
+
+    const auto saved = PictureSaver::save (*painted, target, getPictureSaveSettings());
+    painted = nullptr;
+
+    if (saved.failed())
+    {
+        showFileAlert ("Save Image", "The picture could not be saved. " + saved.getErrorMessage());
+        return;
+    }
+
+    if (! useImageLocation)
+        settings->setValue (SettingsKeys::imagePath, target.getFullPathName());
+}
