@@ -165,8 +165,10 @@ TEST_F (SettingsFileTest, OnlyARegularFileIsRead)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto zero = appFolder().getChildFile ("zero.plist");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto folder = appFolder().getChildFile ("folder.plist");
+    ASSERT_TRUE (folder.createDirectory());
 
-    for (const auto& file : { fifo, zero })
+    for (const auto& file : { fifo, zero, folder })
     {
         const auto started = juce::Time::getMillisecondCounter();
         SettingsFile settings (file);

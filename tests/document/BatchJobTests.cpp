@@ -198,10 +198,11 @@ TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
 TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
 {
     // A fifo nobody writes and a link to a device that never ends once blocked or ran the job
-    // out of memory; a GIF and TIFFs whose headers claim pictures their data cannot hold were
+    // out of memory, and a folder is no picture either; a GIF and TIFFs whose headers claim pictures their data cannot hold were
     // painted after minutes, gigabytes and exit 0.
     ASSERT_EQ (::mkfifo (work.getChildFile ("fifo.jpg").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (work.getChildFile ("zero.png"), true));
+    ASSERT_TRUE (work.getChildFile ("folder.jpg").createDirectory());
 
     const std::pair<const char*, Bytes> files[] = {
         { "claims.gif", HostileFiles::gifClaiming (16384) },
@@ -213,7 +214,7 @@ TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
     for (const auto& [name, bytes] : files)
         ASSERT_TRUE (writeBytes (work.getChildFile (name), bytes));
 
-    for (const char* name : { "fifo.jpg", "zero.png", "claims.gif", "raw.tif", "beyond.tif", "unknown.tif" })
+    for (const char* name : { "fifo.jpg", "zero.png", "folder.jpg", "claims.gif", "raw.tif", "beyond.tif", "unknown.tif" })
     {
         const auto started = juce::Time::getMillisecondCounter();
         const auto run = morvane ({ "-r", juce::String (name) + ",out.png" });
@@ -221,6 +222,6 @@ TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
         EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
         EXPECT_TRUE (run.standardError.startsWith ("morvane: cannot read " + work.getChildFile (name).getFullPathName())) << run.standardError;
         EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
-        EXPECT_LT (elapsed, 5000u) << name;
+        EXPECT_LT (elapsed, 1000u) << name;
     }
 }
