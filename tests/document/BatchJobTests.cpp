@@ -222,6 +222,8 @@ TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
         EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
         EXPECT_TRUE (run.standardError.startsWith ("morvane: cannot read " + work.getChildFile (name).getFullPathName())) << run.standardError;
         EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
-        EXPECT_LT (elapsed, 1000u) << name;
+        // The whole run, the process's start included (over a second under the sanitizers on
+        // a busy machine); the reading itself is timed in process by the readers' own tests.
+        EXPECT_LT (elapsed, 5000u) << name;
     }
 }
