@@ -1,6 +1,6 @@
 #include "document/PictureSaver.h"
 
-#include "document/TiffPictureFile.h"
+#include "imaging/formats/TiffPictureFile.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PngFormat.h"

@@ -3,6 +3,7 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "document/PictureOpener.h"
 #include "imaging/formats/ExifOrientation.h"
+#include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
 #include "support/TestFiles.h"
 #include "support/TestProcess.h"
@@ -325,7 +326,8 @@ TEST_F (BatchJobProcess, WithoutADisplayTheWindowSaysSoAndEndsWithoutASignal)
     EXPECT_FALSE (work.getChildFile ("out.png").exists());
 }
 
-//==============================================================================
+//=======================================================================}
+
 // The job in this process, where the allocation gate plays a machine without memory.
 
 TEST (BatchJob, MemoryRunningOutAnywhereIsSaidAsSuchAndWritesNothing)
@@ -367,4 +369,36 @@ TEST (BatchJob, OneLineEscapesWhatWouldBreakIt)
     EXPECT_EQ (BatchJob::escapeForOneLine (juce::String ("a\nb\rc\td\\e") + juce::String::charToString (0x1b) + "f"),
                "a\\nb\\rc\\td\\\\e\\x1bf");
     EXPECT_EQ (BatchJob::escapeForOneLine (juce::String::fromUTF8 ("caf\xc3\xa9")), juce::String::fromUTF8 ("caf\xc3\xa9"));
+=======
+TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
+{
+    // A fifo nobody writes and a link to a device that never ends once blocked or ran the job
+    // out of memory, and a folder is no picture either; a GIF and TIFFs whose headers claim pictures their data cannot hold were
+    // painted after minutes, gigabytes and exit 0.
+    ASSERT_EQ (::mkfifo (work.getChildFile ("fifo.jpg").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (work.getChildFile ("zero.png"), true));
+    ASSERT_TRUE (work.getChildFile ("folder.jpg").createDirectory());
+
+    const std::pair<const char*, Bytes> files[] = {
+        { "claims.gif", HostileFiles::gifClaiming (16384) },
+        { "raw.tif", HostileFiles::tiffClaimingRawRows (16000, 266 * 1024) },
+        { "beyond.tif", HostileFiles::tiffStripsBeyondTheEnd (1600, false) },
+        { "unknown.tif", HostileFiles::tiffNoiseUnderCompression (12345, 4096) },
+    };
+
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE (writeBytes (work.getChildFile (name), bytes));
+
+    for (const char* name : { "fifo.jpg", "zero.png", "folder.jpg", "claims.gif", "raw.tif", "beyond.tif", "unknown.tif" })
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        const auto run = morvane ({ "-r", juce::String (name) + ",out.png" });
+        const auto elapsed = juce::Time::getMillisecondCounter() - started;
+        EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
+        EXPECT_TRUE (run.standardError.startsWith ("morvane: cannot read " + work.getChildFile (name).getFullPathName())) << run.standardError;
+        EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
+        // The whole run, the process's start included (over a second under the sanitizers on
+        // a busy machine); the reading itself is timed in process by the readers' own tests.
+        EXPECT_LT (elapsed, 5000u) << name;
+    }
 }

@@ -98,6 +98,12 @@ second)
     [ "$(grep -c "Render Complete" "$renders_log")" -eq 1 ] || fail "the handed-over picture was not opened"
     title=$(basename "$picture")
     "$probe" wait "$title" 5000 || fail "the window does not name the handed-over picture"
+    # A fifo nobody writes, a project that is a link to a device and a folder are refused at once: the
+    # first instance never waits on them or reads them without end, and goes on answering.
+    mkfifo "$HOME/fifo.jpg" && ln -s /dev/zero "$HOME/zero.mvd" && mkdir "$HOME/folder.mvd" || fail "could not make the fifo, the link and the folder"
+    for path in "$HOME/fifo.jpg" "$HOME/zero.mvd" "$HOME/folder.mvd"; do
+        "$program" "$path" >> "$HOME/second.log" 2>&1 || fail "second launch with $path: exit status $?"
+    done
     # A -r launch runs its job in its own process, without a window; the first instance opens nothing.
     out=$HOME/batch.jpg
     "$program" -r "$picture,$out" >> "$HOME/second.log" 2>&1; status=$?
