@@ -105,6 +105,7 @@ void RenderPresetImagePreviewsThread::run()
     LayerManager stack;
     stack.setCallback (&privateCallback);
     const LayerStorageOptions plain;
+    juce::Random generator (job.seed);
 
     for (const auto& file : job.presetFiles)
     {
@@ -128,7 +129,7 @@ void RenderPresetImagePreviewsThread::run()
 
         if (job.layeredMode)
         {
-            layer->randomize();
+            layer->randomizeFrom (generator);
             auto* added = stack.appendLayer (std::move (layer));
             stack.selectLayer (added, true);
             added->markDirty();

@@ -24,9 +24,17 @@ PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
     dpiX = opened.dpiX;
     dpiY = opened.dpiY;
 
+    writeCacheFile();
+    return OpenStatus::opened;
+}
+
+void PictureDocument::writeCacheFile() const
+{
+    if (fullSize == nullptr)
+        return;
+
     ImageCacheFile::getFolder().createDirectory();
     saveToCacheFile (*fullSize, cacheFile());
-    return OpenStatus::opened;
 }
 
 bool PictureDocument::setPicture (KwRef<KwImageRgbaBytes> picture)
