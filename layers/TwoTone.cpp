@@ -5,6 +5,7 @@
 #include "layers/BuiltInStyles.h"
 #include "layers/EffectRandomiser.h"
 #include "layers/TwoToneMap.h"
+#include "platform/ThreadChecks.h"
 
 TwoTone::TwoTone() = default;
 TwoTone::~TwoTone() = default;
@@ -84,6 +85,7 @@ void TwoTone::controlChanged (const juce::String& controlName, const juce::var& 
 
 void TwoTone::randomiseColoursFromButton()
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;   // the shared generator has no lock
     {
         std::lock_guard<std::mutex> lock (stateLock);
         randomiseTwoToneColours (colours, juce::Random::getSystemRandom());
