@@ -1,7 +1,8 @@
 // Stored forms of the painting data items. The first byte picks the reader (its value modulo 10):
 // 0 stroke, 1 hand-tint stroke, 2 segment, 3 crease, 4 light, 5 shading, 6 placement: the rest is
 // the text stored under the item's key (one-line plist XML of its child set), loaded into a
-// record, written back and loaded again;
+// record, written back and loaded again (a loaded shading then casts shadows over and lights a
+// small relief with whatever lights it read);
 // 7 point list and 8 diameter list: the rest is the blob's bytes, encoded as stored text first;
 // 9 point list: the rest is the stored text itself (any of its three forms).
 #include "FuzzTarget.h"
@@ -34,6 +35,29 @@ namespace
 
         Item reloaded;
         load (reloaded, again);
+    }
+
+    /** Shadows and lighting of a 12 x 9 picture over a small plateau with the shading's lights. */
+    void lightSmallSurface (KwShading& shading)
+    {
+        KwFloatMap heights (12, 9), base (12, 9);
+
+        for (int y = 2; y < 7; ++y)
+            for (int x = 4; x < 8; ++x)
+                heights.getRowPointer (y)[x] = 3.0f;
+
+        KwImageRgbaBytes picture (12, 9);
+        picture.fill (0xff808080u);
+        shading.pictureWidth = 12.0f;
+        shading.pictureHeight = 9.0f;
+        shading.castShadows (picture, heights, base, 1.0f, nullptr);
+
+        KwShadingSurface surface;
+        surface.shininess = 4.0f;
+        surface.specularFactor = 0.5f;
+        surface.specularStrength = 0.5f;
+        surface.refractionStrength = 0.5f;
+        shading.lightSurface (&picture, picture, nullptr, heights, surface, 1.0f, picture.getFullRect());
     }
 
     template <class Item>
@@ -114,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             KwPropertySet again;
             shading.saveToSet (again, "item");
             shading.loadFromSet (again, "item");
+            lightSmallSurface (shading);
             break;
         }
 

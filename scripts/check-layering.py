@@ -13,7 +13,7 @@ import re
 import sys
 
 # The engine: pictures, layers and documents, with no widget code and no GUI module.
-ENGINE = {"platform", "imaging", "layers", "document", "dormant/items"}
+ENGINE = {"platform", "imaging", "layers", "document", "dormant/items", "dormant/segmentation"}
 
 # What each folder may include besides itself: the folders below it, all the way down.
 BELOW = {
@@ -22,14 +22,15 @@ BELOW = {
     "layers":         {"imaging", "platform"},
     "document":       {"layers", "imaging", "platform"},
     "dormant/items":  {"imaging", "platform"},
+    "dormant/segmentation": {"imaging", "platform"},
     "widgets":        {"imaging", "platform"},
     "canvas":         {"widgets", "layers", "imaging", "platform"},
     "panels":         {"canvas", "widgets", "layers", "imaging", "platform"},
     "online":         {"widgets", "imaging", "platform"},
-    "dormant/tools":  {"canvas", "widgets", "dormant/items", "layers", "imaging", "platform"},
-    "dormant/panels": {"dormant/tools", "panels", "canvas", "widgets", "dormant/items", "layers", "imaging", "platform"},
+    "dormant/tools":  {"canvas", "widgets", "dormant/items", "dormant/segmentation", "layers", "imaging", "platform"},
+    "dormant/panels": {"dormant/tools", "panels", "canvas", "widgets", "dormant/items", "dormant/segmentation", "layers", "imaging", "platform"},
     "assets":         {"layers", "imaging", "platform"},
-    "tools":          {"assets", "document", "dormant/items", "layers", "imaging", "platform"},
+    "tools":          {"assets", "document", "dormant/items", "dormant/segmentation", "layers", "imaging", "platform"},
 }
 BELOW["app"] = set(BELOW) - {"app", "tools"}
 

@@ -51,7 +51,7 @@ void KwShading::loadFromSet (const KwPropertySet& parent, const juce::String& ke
     lights.clear();
     const int count = set.getIntValue ("lightCount", 0);
 
-    for (int i = 0; i < count && set.containsKey (lightKey (i)); ++i)
+    for (int i = 0; i < count && i < maxLights && set.containsKey (lightKey (i)); ++i)
     {
         auto light = std::make_unique<KwLight>();
         light->loadFromSet (set, lightKey (i));

@@ -53,7 +53,12 @@ namespace
 
         const float cell = std::floor (v);
         fraction = v - cell;
-        // Only the low 16 bits are hashed; fmod keeps the conversion in range for huge values.
+
+        // Only the low 16 bits are hashed; fmod keeps the conversion in range for huge values
+        // (below 2^31 the cell converts directly, to the same low 16 bits).
+        if (std::abs (cell) < 2147483648.0f)
+            return static_cast<std::uint16_t> (static_cast<std::int32_t> (cell));
+
         const double wrapped = std::fmod (static_cast<double> (cell), 65536.0);
         return static_cast<std::uint16_t> (static_cast<std::int32_t> (wrapped));
     }

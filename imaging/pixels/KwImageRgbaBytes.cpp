@@ -195,9 +195,23 @@ std::uint32_t KwImageRgbaBytes::sampleBilinear (float x, float y) const noexcept
     const float fx = x - static_cast<float> (c0);
     const float fy = y - static_cast<float> (r0);
 
-    const std::uint32_t top    = PixelColour::blendPixelTowards (getPixel (c0, r0), getPixel (c1, r0), fx);
-    const std::uint32_t bottom = PixelColour::blendPixelTowards (getPixel (c0, r1), getPixel (c1, r1), fx);
-    return PixelColour::blendPixelTowards (top, bottom, fy);
+    // The three blendPixelTowards steps, four channels at a time: each channel is
+    // int(colour x amount + pixel x (1 - amount)), which stays inside 0 .. 255 here.
+    const std::uint8_t* upper = getRowPointer (r0);
+    const std::uint8_t* lower = getRowPointer (r1);
+    const float keepX = 1.0f - fx, keepY = 1.0f - fy;
+    std::uint8_t top[4], bottom[4], result[4];
+
+    for (int i = 0; i < 4; ++i)
+    {
+        top[i] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (upper[c1 * 4 + i]) * fx + static_cast<float> (upper[c0 * 4 + i]) * keepX));
+        bottom[i] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (lower[c1 * 4 + i]) * fx + static_cast<float> (lower[c0 * 4 + i]) * keepX));
+    }
+
+    for (int i = 0; i < 4; ++i)
+        result[i] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (bottom[i]) * fy + static_cast<float> (top[i]) * keepY));
+
+    return PixelColour::load (result);
 }
 
 void KwImageRgbaBytes::paintColourThroughMask (std::uint32_t colour, const KwImageAlphaByte& mask, const KwFloatRect* rect) noexcept
