@@ -12,26 +12,36 @@ import pathlib
 import re
 import sys
 
-# The engine: pictures, layers and documents, with no widget code and no GUI module.
-ENGINE = {"platform", "imaging", "layers", "document", "dormant/items", "dormant/segmentation"}
-
-# What each folder may include besides itself: the folders below it, all the way down.
-BELOW = {
-    "platform":       set(),
-    "imaging":        {"platform"},
-    "layers":         {"imaging", "platform"},
-    "document":       {"layers", "imaging", "platform"},
-    "dormant/items":  {"imaging", "platform"},
+# The engine: pictures, layers and documents, with no widget code and no GUI module. Its own
+# order: platform, imaging, then layers and document; the dormant items and the segmentation
+# stand on the image core alone.
+ENGINE_BELOW = {
+    "platform":             set(),
+    "imaging":              {"platform"},
+    "layers":               {"imaging", "platform"},
+    "document":             {"layers", "imaging", "platform"},
+    "dormant/items":        {"imaging", "platform"},
     "dormant/segmentation": {"imaging", "platform"},
-    "widgets":        {"imaging", "platform"},
-    "canvas":         {"widgets", "layers", "imaging", "platform"},
-    "panels":         {"canvas", "widgets", "layers", "imaging", "platform"},
-    "online":         {"widgets", "imaging", "platform"},
-    "dormant/tools":  {"canvas", "widgets", "dormant/items", "dormant/segmentation", "layers", "imaging", "platform"},
-    "dormant/panels": {"dormant/tools", "panels", "canvas", "widgets", "dormant/items", "dormant/segmentation", "layers", "imaging", "platform"},
-    "assets":         {"layers", "imaging", "platform"},
-    "tools":          {"assets", "document", "dormant/items", "dormant/segmentation", "layers", "imaging", "platform"},
 }
+ENGINE = set(ENGINE_BELOW)
+
+# Above the engine, each folder may use the whole engine and the interface folders below it;
+# the widgets are the exception: of the engine they use the image core alone.
+INTERFACE_BELOW = {
+    "widgets":        set(),
+    "canvas":         {"widgets"},
+    "panels":         {"canvas", "widgets"},
+    "online":         {"widgets"},
+    "dormant/tools":  {"canvas", "widgets"},
+    "dormant/panels": {"dormant/tools", "panels", "canvas", "widgets"},
+}
+
+# What each folder may include besides itself.
+BELOW = dict(ENGINE_BELOW)
+BELOW.update({folder: below | ENGINE for folder, below in INTERFACE_BELOW.items()})
+BELOW["widgets"] = {"imaging", "platform"}
+BELOW["assets"] = {"layers", "imaging", "platform"}
+BELOW["tools"] = {"assets"} | ENGINE
 BELOW["app"] = set(BELOW) - {"app", "tools"}
 
 GUI_MODULES = ("juce_gui_basics", "juce_gui_extra")
