@@ -107,14 +107,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwScaleToFillImageButton)
 };
-
-/** The framework's image button with the update hook (empty); used by dormant panels. */
-class KwOriginalButton : public juce::ImageButton,
-                         public KwUpdateComponent
-{
-public:
-    explicit KwOriginalButton (const juce::String& name) : juce::ImageButton (name) {}
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwOriginalButton)
-};
