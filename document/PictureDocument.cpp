@@ -33,7 +33,6 @@ void PictureDocument::writeCacheFile() const
     if (fullSize == nullptr)
         return;
 
-    ImageCacheFile::getFolder().createDirectory();
     saveToCacheFile (*fullSize, cacheFile());
 }
 
