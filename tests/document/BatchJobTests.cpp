@@ -326,8 +326,7 @@ TEST_F (BatchJobProcess, WithoutADisplayTheWindowSaysSoAndEndsWithoutASignal)
     EXPECT_FALSE (work.getChildFile ("out.png").exists());
 }
 
-//=======================================================================}
-
+//==============================================================================
 // The job in this process, where the allocation gate plays a machine without memory.
 
 TEST (BatchJob, MemoryRunningOutAnywhereIsSaidAsSuchAndWritesNothing)
@@ -369,7 +368,8 @@ TEST (BatchJob, OneLineEscapesWhatWouldBreakIt)
     EXPECT_EQ (BatchJob::escapeForOneLine (juce::String ("a\nb\rc\td\\e") + juce::String::charToString (0x1b) + "f"),
                "a\\nb\\rc\\td\\\\e\\x1bf");
     EXPECT_EQ (BatchJob::escapeForOneLine (juce::String::fromUTF8 ("caf\xc3\xa9")), juce::String::fromUTF8 ("caf\xc3\xa9"));
-=======
+}
+
 TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
 {
     // A fifo nobody writes and a link to a device that never ends once blocked or ran the job
