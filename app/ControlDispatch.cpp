@@ -3,6 +3,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "canvas/GenericAppDocument.h"
+#include "platform/ThreadChecks.h"
 
 /** The actions of the controls, kept out of the controller's header. */
 struct ControlDispatch
@@ -142,12 +143,12 @@ struct ControlDispatch
         {
             c.effectPanelAnimator.fadeOut (hideArrow, 150);
             juce::RelativeRectangle ("parent.width - 256 - 33, 33, left + 41, top + 30").applyToComponent (*hideArrow);
-            c.startTimer (100, 150);
+            c.startTimer (GenericAppComponent::dockEffectPanelOutsideId, 150);
             hideArrow->setVisible (false);
         }
         else
         {
-            c.startTimer (100, 150);
+            c.startTimer (GenericAppComponent::dockEffectPanelOutsideId, 150);
         }
 
         storeEffectPanelOpened (c, false);
@@ -170,7 +171,7 @@ struct ControlDispatch
         if (hideArrow != nullptr)
             juce::RelativeRectangle ("parent.width - 256 - 33, 33, left + 41, top + 30").applyToComponent (*hideArrow);
 
-        c.startTimer (101, 150);
+        c.startTimer (GenericAppComponent::dockEffectPanelInsideId, 150);
 
         if (hideArrow != nullptr)
             hideArrow->setVisible (true);
@@ -210,6 +211,8 @@ void GenericAppComponent::buttonClicked (juce::Button* button)
 
 void GenericAppComponent::controlChanged (juce::Component* sender)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (sender == nullptr)
         return;
 
@@ -261,6 +264,8 @@ void GenericAppComponent::takeRenderedPreview()
 
 void GenericAppComponent::startPreviewRender (bool showBusyOverlay, const KwFloatRect* rect)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (previewControl != nullptr && getWorkingPicture() != nullptr)
         previewControl->startPreviewRender (showBusyOverlay, rect);
 }

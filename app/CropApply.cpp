@@ -1,15 +1,12 @@
 #include "app/CropApply.h"
 
 #include "app/GenericAppComponent.h"
-#include "app/SettingsFile.h"
-#include "app/SettingsKeys.h"
 #include "canvas/GenericAppDocument.h"
-#include "document/FreshProject.h"
 #include "imaging/pixels/ImageTransforms.h"
 #include "imaging/stored/ImageCacheFile.h"
 #include "layers/LayerManager.h"
 #include "panels/CropInsideComponent.h"
-#include "panels/PresetManager.h"
+#include "platform/ThreadChecks.h"
 #include "widgets/KwAlertComponent.h"
 
 #include <algorithm>
@@ -87,6 +84,8 @@ namespace
 //==============================================================================
 void GenericAppComponent::openCropPanel()
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (crop.isOpen())
         return;
 
@@ -155,6 +154,8 @@ void GenericAppComponent::openCropPanel()
 
 void GenericAppComponent::applyCrop()
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (! crop.isOpen())
         return;
 
@@ -181,26 +182,7 @@ void GenericAppComponent::applyCrop()
     crop.storedFractions = fractions;
     crop.storedMode = mode;
     closeCropPanel();
-
-    if (styleBrowser != nullptr)
-        styleBrowser->clearThumbnails();
-
-    if (! FreshProject::start (document, *layerStack, this, true))
-        return;
-
-    if (settings != nullptr)
-        settings->setValue (SettingsKeys::feshProject, true);
-
-    if (canvas != nullptr)
-    {
-        canvas->setImage (KwRef<KwImageRgbaBytes>::share (document.getWorkingPicture()));
-        canvas->fitInWindow (false);
-    }
-
-    undoStack.clear();
-    pushUndoSnapshot();
-    renderNow();
-    startTimer (3005, 100);
+    startFreshProject (true);
 }
 
 void GenericAppComponent::closeCropPanel()

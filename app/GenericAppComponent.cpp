@@ -10,10 +10,11 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
-#include "panels/EffectPanelFactory.h"
+#include "panels/effects/EffectPanelFactory.h"
 #include "panels/PresetManager.h"
 #include "platform/AppFolders.h"
 #include "platform/LaunchedPrograms.h"
+#include "platform/ThreadChecks.h"
 #include "widgets/KwActivityContainer.h"
 #include "widgets/KwAlertComponent.h"
 #include "widgets/KwClosedWindowRepainter.h"
@@ -52,7 +53,6 @@ GenericAppComponent::~GenericAppComponent()
 {
     stopPreviewRender();
     stopThumbnailWorker();
-    stopTimers();
     removeTooltipWindow();
     removeMouseListener (this);
     deleteAllChildren();
@@ -80,12 +80,6 @@ juce::Component* GenericAppComponent::getMainWindowComponent()
 }
 
 //==============================================================================
-void GenericAppComponent::stopTimers()
-{
-    for (int id : { 100, 101, 300, 302, 303, 500, 512, 513, 601, 1000, 1100, 1101, 3005, 4001, 8100, 8200, 8300, 9000 })
-        stopTimer (id);
-}
-
 void GenericAppComponent::stopThumbnailWorker()
 {
     if (thumbnailWorker != nullptr)
@@ -200,7 +194,7 @@ void GenericAppComponent::initialiseComplete()
     }
 
     // Stand-alone: the notification check's start window.
-    startTimer (8100, isHostKind (1) ? 10000 : 3000);
+    startTimer (notificationWindowId, isHostKind (1) ? 10000 : 3000);
 
     if (settings != nullptr)
         notificationCounter = settings->getIntValue (SettingsKeys::lastNotifyValue, SettingsKeys::defaultLastNotifyValue);
@@ -249,12 +243,16 @@ void GenericAppComponent::stopPreviewRender()
 
 void GenericAppComponent::renderNow()
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (previewControl != nullptr && getWorkingPicture() != nullptr)
         previewControl->renderNow();
 }
 
 void GenericAppComponent::renderRegionNow (const KwFloatRect& rect, bool mode)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (previewControl != nullptr)
         previewControl->renderRegionNow (rect, mode);
 }
@@ -278,17 +276,13 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
 
 bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpening)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (layerStack == nullptr || isRendering())
         return false;
 
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
     if (document.open (file) != PictureDocument::OpenStatus::opened)
-        return false;
-
-    if (styleBrowser != nullptr)
-        styleBrowser->clearThumbnails();
-
-    if (! FreshProject::start (document, *layerStack, this))
         return false;
 
     currentDocumentFile = file.getFullPathName();
@@ -303,8 +297,36 @@ bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpen
         settings->setValue (SettingsKeys::needsToLoadImagePath, juce::String());
     }
 
-    undoStack.clear();
-    pushUndoSnapshot();
+    if (! startFreshProject (false))
+        return false;
+
+    // A picture named at start is fitted again once the panels have slid into place.
+    if (fitAfterOpening)
+        startTimer (fitAfterOpeningId, 1500);
+
+    return true;
+}
+
+bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function<void()>& restoreEffect)
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
+    if (layerStack == nullptr)
+        return false;
+
+    stopThumbnailWorker();
+
+    if (styleBrowser != nullptr)
+        styleBrowser->clearThumbnails();
+
+    if (! FreshProject::start (document, *layerStack, this, afterCrop))
+        return false;
+
+    if (afterCrop && settings != nullptr)
+        settings->setValue (SettingsKeys::feshProject, true);
+
+    if (restoreEffect != nullptr)
+        restoreEffect();
 
     if (auto* effectLayer = layerStack->getEffectLayer(); effectLayer != nullptr && effectLayer != panelLayer)
         rebuildEffectPanel (*effectLayer);
@@ -315,12 +337,11 @@ bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpen
         canvas->fitInWindow (false);
     }
 
-    // A picture named at start is fitted again once the panels have slid into place.
-    if (fitAfterOpening)
-        startTimer (8200, 1500);
-
+    undoStack.clear();
+    pushUndoSnapshot();
     enableInterface();
     renderNow();
+    startTimer (thumbnailWorkerId, 100);
     return true;
 }
 
@@ -411,29 +432,29 @@ void GenericAppComponent::timerCallback (int timerID)
 {
     switch (timerID)
     {
-        case 100:  dockEffectPanelOutside(); break;
-        case 101:  dockEffectPanelInside(); break;
+        case dockEffectPanelOutsideId: dockEffectPanelOutside(); break;
+        case dockEffectPanelInsideId:  dockEffectPanelInside(); break;
 
-        case 300:
-            stopTimer (300);
-            stopTimer (302);
+        case applyPresetId:
+            stopTimer (applyPresetId);
+            stopTimer (reservedPresetId);
 
             if (! isRendering())
                 applyPendingPreset();
 
             break;
 
-        case 500:  rebuildStyleBrowser(); break;
-        case 512:  showSavePresetDialog(); break;
-        case 513:  showSaveLayersPresetDialog(); break;
-        case 601:  closePreferencesDialog(); break;
+        case rebuildStyleBrowserId:      rebuildStyleBrowser(); break;
+        case reopenPresetDialogId:       showSavePresetDialog(); break;
+        case reopenLayersPresetDialogId: showSaveLayersPresetDialog(); break;
+        case closePreferencesId:         closePreferencesDialog(); break;
 
-        case 3005:
+        case thumbnailWorkerId:
             if (usesThumbnailWorker())
             {
                 if (getWorkingPicture() == nullptr || ! isEnabled() || isRendering())
                 {
-                    startTimer (3005, 100);
+                    startTimer (thumbnailWorkerId, 100);
                     return;
                 }
 
@@ -441,21 +462,21 @@ void GenericAppComponent::timerCallback (int timerID)
             }
             break;
 
-        case 4001:
+        case defaultSettingsMessageId:
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Default Settings",
                 "Your current layers and effects have been saved as a default setting. The next time you "
                 "open an image these settings will be applied automatically");
             break;
 
-        case 8200: fitCanvasToWindow(); break;
+        case fitAfterOpeningId: fitCanvasToWindow(); break;
 
-        case 8300:
-            stopTimer (8300);
+        case loadHostImageId:
+            stopTimer (loadHostImageId);
             loadHostImage();
             break;
 
-        case 9000: focusCanvas(); break;
-        default:   break;   // 8100 and unknown ids only run out
+        case focusCanvasId: focusCanvas(); break;
+        default:            break;   // the notification window and unknown ids only run out
     }
 
     stopTimer (timerID);
@@ -512,6 +533,8 @@ bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files
 
 void GenericAppComponent::filesDropped (const juce::StringArray& files, int, int)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (! isInterestedInFileDrag (files) || isRendering())
         return;
 
@@ -649,6 +672,7 @@ void GenericAppComponent::selectCategoryByName (const juce::String& name, int ty
 
 void GenericAppComponent::selectEffectType (int typeIndex, bool render)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
     auto* category = getCurrentCategory();
 
     if (category == nullptr || layerStack == nullptr || typeIndex < 0 || typeIndex >= (int) category->prototypes.size())
@@ -690,10 +714,18 @@ void GenericAppComponent::selectEffectType (int typeIndex, bool render)
 
 void GenericAppComponent::pushUndoSnapshot()
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (getWorkingPicture() == nullptr || layerStack == nullptr || settings == nullptr)
         return;
 
     UndoSnapshots::push (undoStack, *layerStack, *settings);
+}
+
+void GenericAppComponent::layerEdited (Layer& layer)
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+    LayerCallback::layerEdited (layer);
 }
 
 void GenericAppComponent::undo()
@@ -708,6 +740,8 @@ void GenericAppComponent::redo()
 
 void GenericAppComponent::stepUndo (bool back)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (getWorkingPicture() == nullptr || layerStack == nullptr)
         return;
 

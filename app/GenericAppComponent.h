@@ -13,13 +13,15 @@
 #include "layers/KwUndo.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
-#include "layers/SegmentControllerCallback.h"
+#include "widgets/SegmentControllerCallback.h"
 #include "panels/CropSession.h"
 #include "widgets/EaseComponentAnimatorLinkedBottomToTopComponent.h"
 #include "widgets/KwWorkspaceController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
 
 struct FileChooserRequest;
 class GenericAppDocument;
@@ -65,6 +67,33 @@ class GenericAppComponent : public juce::ImageComponent,
 public:
     /** The one controller, or null before the first and after the last one. */
     static GenericAppComponent* instance;
+
+    /** The ids of the controller's deferred work: one-shot timers of its multi-timer. Starting an
+        id that runs restarts it with the new delay; the callback (timerCallback, and for 303,
+        1000, 1100 and 1101 GenericAppComponentLayers::timerCallback) stops it; the multi-timer
+        stops whatever still runs when the controller goes.
+    */
+    enum DeferredWorkId : int
+    {
+        dockEffectPanelOutsideId   = 100,    ///< the effect panel has slid out: its final layout
+        dockEffectPanelInsideId    = 101,    ///< the effect panel has slid in: its final layout
+        applyPresetId              = 300,    ///< applies the preset asked for last
+        reservedPresetId           = 302,    ///< never started; stopped where 300 is
+        saveProjectId              = 303,    ///< writes the pending project
+        rebuildStyleBrowserId      = 500,    ///< the style browser rebuilds its content
+        reopenPresetDialogId       = 512,    ///< the "Save Preset" dialog again
+        reopenLayersPresetDialogId = 513,    ///< the "Save selected Layer(s) as Preset" dialog again
+        closePreferencesId         = 601,    ///< ends and deletes the preferences dialog
+        initialiseCompleteId       = 1000,   ///< the post-start work
+        saveImageId                = 1100,   ///< the save pop-over's "save image"
+        saveProjectFromMenuId      = 1101,   ///< the save pop-over's "save project"
+        thumbnailWorkerId          = 3005,   ///< starts the preset-thumbnail worker (when used)
+        defaultSettingsMessageId   = 4001,   ///< says that the defaults were stored
+        notificationWindowId       = 8100,   ///< only runs out
+        fitAfterOpeningId          = 8200,   ///< fits a picture opened at start into the canvas
+        loadHostImageId            = 8300,   ///< loads the plug-in host's picture
+        focusCanvasId              = 9000    ///< the canvas takes the keyboard focus
+    };
 
     /** Sets instance to this controller, creates the command manager (registering the
         controller's and the running application's commands) and gives the controller the
@@ -196,6 +225,10 @@ public:
     virtual void renderNow();
     /** Pushes a snapshot of the effect settings onto the undo stack (nothing without a picture). */
     void pushUndoSnapshot() override;
+    /** LayerCallback: an edit of a layer's panel is complete: one undo snapshot, then the layer
+        and those above it dirty and one preview render asked for (Layer::invalidate).
+    */
+    void layerEdited (Layer& layer) override;
     /** Puts the previous (undo) or next (redo) snapshot back into the stack and renders; nothing
         without a picture or at the end of the stack. */
     virtual void undo();
@@ -206,6 +239,16 @@ public:
     virtual void upgradePresetFolders();
     /** Opens the preferences dialog. */
     virtual void showPreferences();
+    /** Makes the document's full-size picture the workspace's picture: opening a picture or a
+        project and a crop all end here. In this order: the thumbnail worker stops, the style
+        browser forgets its thumbnails, the stack puts the working picture under the effect
+        layer (FreshProject::start; afterCrop is passed to the layers and stores "feshProject"),
+        restoreEffect runs when given (a project's effect), the effect panel shows the effect
+        layer, the canvas shows the working picture fitted, the undo stack holds one snapshot, the
+        interface is on, a preview render starts, and id 3005 is started with 100 ms.
+        @returns false, changing nothing of the workspace, when the stack could not be set up
+    */
+    bool startFreshProject (bool afterCrop, const std::function<void()>& restoreEffect = {});
     /** The full-resolution render: the photo layer holds the full-size picture while the stack
         renders on the activity worker under the modal "Saving..." window; afterwards the photo
         layer holds the working picture again and the canvas shows a fresh preview. The flag
@@ -666,7 +709,6 @@ private:
     PreferencesParts& getPreferencesParts();
 
     void installBuiltInPresetsAtStartup();
-    void stopTimers();
 
     friend struct ControlDispatch;
 

@@ -6,17 +6,11 @@ GenericAppComponentLayers::GenericAppComponentLayers()
     KwWorkspaceController::setInstance (this);
 }
 
-GenericAppComponentLayers::~GenericAppComponentLayers()
-{
-    stopTimer (1000);
-    stopTimer (1100);
-    stopTimer (1101);
-    stopTimer (303);
-}
+GenericAppComponentLayers::~GenericAppComponentLayers() = default;
 
 void GenericAppComponentLayers::initialiseComplete()
 {
-    startTimer (1000, 100);
+    startTimer (initialiseCompleteId, 100);
     createSendToController();
     createShareController();
 }
@@ -27,10 +21,10 @@ void GenericAppComponentLayers::timerCallback (int timerID)
 
     switch (timerID)
     {
-        case 1000: GenericAppComponent::initialiseComplete(); return;
-        case 1100: saveImage(); return;
-        case 1101: saveProject (false); return;
-        case 303:  startProjectSaveJob(); return;   // it may start 303 again to wait for a render
+        case initialiseCompleteId:  GenericAppComponent::initialiseComplete(); return;
+        case saveImageId:           saveImage(); return;
+        case saveProjectFromMenuId: saveProject (false); return;
+        case saveProjectId:         startProjectSaveJob(); return;   // it may start 303 again to wait for a render
         default:   break;
     }
 

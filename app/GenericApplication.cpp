@@ -117,7 +117,7 @@ void GenericApplication::handleCommandLine (const juce::String& line)
         return;
 
     if (openPath (CommandLine::toFile (request.inputPath)))
-        mainComponent->startTimer (8200, 1500);
+        mainComponent->startTimer (GenericAppComponent::fitAfterOpeningId, 1500);
 }
 
 bool GenericApplication::openPath (const juce::File& file)

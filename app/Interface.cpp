@@ -11,6 +11,8 @@
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
 #include "panels/PresetManager.h"
+#include "panels/effects/EffectOptionPage.h"
+#include "panels/effects/LayerEditor.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwColorComponent.h"
 #include "widgets/KwLabel.h"
@@ -254,7 +256,7 @@ void GenericAppComponent::buildInterface()
             canvasComponent->grabKeyboardFocus();
     }
 
-    startTimer (9000, 600);
+    startTimer (focusCanvasId, 600);
 }
 
 void GenericAppComponent::rebuildEffectPanel (Layer& layer)
@@ -270,9 +272,9 @@ void GenericAppComponent::rebuildEffectPanel (Layer& layer)
 
     layer.buildPanel();
 
-    for (auto* page : layer.getOptionPages())
-        if (auto* tab = dynamic_cast<KwMainTabComponent*> (page))
-            mainTabController->addTab (tab);
+    if (auto* editor = LayerEditor::of (layer))
+        for (auto* page : editor->getPages())
+            mainTabController->addTab (page);
 
     mainTabController->layoutTabs();
     mainTabController->selectTab (layer.getOptionTabIndex(), false);

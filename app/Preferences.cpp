@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int closeDialogTimerId = 601;
 constexpr int slideMs = 300;
 }
 
@@ -122,18 +121,18 @@ void GenericAppComponent::showPreferences()
 void GenericAppComponent::slidePreferencesDialogOut()
 {
     auto* dialog = getPreferencesDialog();
-    if (dialog == nullptr || preferencesParts->dialogAnimator.isAnimating (dialog) || isTimerRunning (closeDialogTimerId))
+    if (dialog == nullptr || preferencesParts->dialogAnimator.isAnimating (dialog) || isTimerRunning (closePreferencesId))
         return;
 
     const auto b = dialog->getBounds();
     preferencesParts->dialogAnimator.animateComponent (dialog, b.withY (b.getY() - b.getHeight() - 47), 1.0f, slideMs,
                                                        false, 0.5, 0.5, 9);
-    startTimer (closeDialogTimerId, slideMs);
+    startTimer (closePreferencesId, slideMs);
 }
 
 void GenericAppComponent::closePreferencesDialog()
 {
-    stopTimer (closeDialogTimerId);
+    stopTimer (closePreferencesId);
 
     if (auto* dialog = getPreferencesDialog())
     {

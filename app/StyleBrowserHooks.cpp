@@ -8,6 +8,7 @@
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
 #include "platform/RegularFile.h"
+#include "platform/ThreadChecks.h"
 #include "widgets/KwBoundsExpression.h"
 
 namespace
@@ -33,8 +34,8 @@ namespace
             if (c == nullptr)
                 return;
 
-            c->stopTimer (302);
-            c->stopTimer (300);
+            c->stopTimer (GenericAppComponent::reservedPresetId);
+            c->stopTimer (GenericAppComponent::applyPresetId);
 
             if (c->isRendering())
                 return;
@@ -53,7 +54,7 @@ namespace
             if (c->consumeRenderRequest())
                 c->showActivityIndicator ("Loading Preset");
 
-            c->startTimer (300, 100);
+            c->startTimer (GenericAppComponent::applyPresetId, 100);
         }
 
         void presetsChanged (const juce::String&) override   { restartThumbnails (1000); }
@@ -61,26 +62,8 @@ namespace
 
         void randomizeEffect() override
         {
-            auto* c = controller();
-            auto* stack = c != nullptr ? c->getLayerStack() : nullptr;
-
-            if (stack == nullptr)
-                return;
-
-            Layer* layer = nullptr;
-
-            if (! c->isLayeredMode())
-                layer = stack->getEffectLayer();
-            else if (const auto selected = stack->getSelectedLayers(); selected.size() == 1)
-                layer = selected.front();
-
-            if (layer != nullptr)
-            {
-                layer->randomize();
-                stack->markDirtyFrom (layer, true);
-            }
-
-            c->pushUndoSnapshot();
+            if (auto* c = controller())
+                c->randomizeCurrentEffect();
         }
 
         void effectTypeChosen (int index) override
@@ -99,7 +82,7 @@ namespace
                     browser->selectEffectByName (effect->getTypeDisplayName());
 
             c->pushUndoSnapshot();
-            c->startTimer (3005, 2000);
+            c->startTimer (GenericAppComponent::thumbnailWorkerId, 2000);
 
             // The tiles were rebuilt under the pointer: the keys go back to where commands are heard.
             c->focusCanvas();
@@ -201,7 +184,7 @@ namespace
             if (auto* c = controller())
             {
                 c->stopThumbnailWorker();
-                c->startTimer (3005, delayMs);
+                c->startTimer (GenericAppComponent::thumbnailWorkerId, delayMs);
             }
         }
     };
@@ -272,8 +255,9 @@ void GenericAppComponent::rebuildStyleBrowser()
 
 void GenericAppComponent::applyPendingPreset()
 {
-    stopTimer (300);
-    stopTimer (302);
+    MORVANE_ASSERT_MESSAGE_THREAD;
+    stopTimer (applyPresetId);
+    stopTimer (reservedPresetId);
 
     if (isRendering() || layerStack == nullptr)
         return;
@@ -356,6 +340,7 @@ void GenericAppComponent::startThumbnailWorker()
 
     job.effectTemplate->copySettingsFrom (*effectLayer);
     job.layeredMode = isLayeredMode();
+    job.seed = juce::Random::getSystemRandom().nextInt64();
 
     auto worker = std::make_unique<RenderPresetImagePreviewsThread> (std::move (job), styleBrowser);
     worker->startThread (juce::Thread::Priority::low);

@@ -11,6 +11,7 @@
 #include "panels/PresetManager.h"
 #include "platform/AppFolders.h"
 #include "platform/RegularFile.h"
+#include "platform/ThreadChecks.h"
 #include "widgets/KwNamingDialog.h"
 
 namespace
@@ -59,17 +60,19 @@ void GenericAppComponent::applyPreset (const juce::File& presetFile)
 void GenericAppComponent::presetsChanged()
 {
     stopThumbnailWorker();
-    startTimer (3005, 1000);
+    startTimer (thumbnailWorkerId, 1000);
 }
 
 void GenericAppComponent::presetPreviewsInvalid()
 {
     stopThumbnailWorker();
-    startTimer (3005, 500);
+    startTimer (thumbnailWorkerId, 500);
 }
 
 void GenericAppComponent::effectTypeChosen (int typeIndex)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     // A type change replaces the effect layer, which a running render is still reading.
     if (isRendering())
         return;
@@ -77,7 +80,7 @@ void GenericAppComponent::effectTypeChosen (int typeIndex)
     stopThumbnailWorker();
     selectEffectType (typeIndex, true);
     pushUndoSnapshot();
-    startTimer (3005, 2000);
+    startTimer (thumbnailWorkerId, 2000);
     focusCanvas();
 }
 
@@ -99,6 +102,8 @@ int GenericAppComponent::pickRandomEffectIndex()
 
 void GenericAppComponent::randomizeEffect()
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (layerStack == nullptr || isLayeredMode() || isRendering())
         return;
 
@@ -107,11 +112,15 @@ void GenericAppComponent::randomizeEffect()
     layerStack->markAllDirty();
     renderNow();
     pushUndoSnapshot();
-    startTimer (3005, 2000);
+    startTimer (thumbnailWorkerId, 2000);
 }
 
 void GenericAppComponent::randomizeCurrentEffect()
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
+    // The one randomiser of the current effect (the style browser's button comes here too):
+    // dropped while a render runs, as a style click is.
     if (layerStack == nullptr || isRendering())
         return;
 
@@ -175,7 +184,7 @@ void GenericAppComponent::nameEntered (const juce::String& name, juce::Component
 
         if (! confirmReplacePreset (name))
         {
-            startTimer (512, 400);
+            startTimer (reopenPresetDialogId, 400);
             return;
         }
     }
@@ -204,8 +213,8 @@ juce::Result GenericAppComponent::saveLayerPreset (const juce::String& name, int
         return result;
     }
 
-    startTimer (500, 400);
-    startTimer (3005, 2000);
+    startTimer (rebuildStyleBrowserId, 400);
+    startTimer (thumbnailWorkerId, 2000);
     return result;
 }
 
@@ -235,7 +244,7 @@ void GenericAppComponent::defineCurrentSettingsAsDefaults()
 
     settings->setValue (SettingsKeys::startupLayerSettings, xml->toString());
     settings->save();
-    startTimer (4001, 200);
+    startTimer (defaultSettingsMessageId, 200);
 }
 
 void GenericAppComponent::resetDefaultSettings()

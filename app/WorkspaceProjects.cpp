@@ -5,14 +5,12 @@
 #include "app/WorkspaceFileChooser.h"
 #include "canvas/ActivityJobs.h"
 #include "canvas/GenericAppDocument.h"
-#include "document/FreshProject.h"
 #include "document/ProjectFile.h"
-#include "imaging/stored/ImageCacheFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
 #include "panels/ColorHistoryStore.h"
-#include "panels/PresetManager.h"
+#include "platform/ThreadChecks.h"
 #include "widgets/KwAlertComponent.h"
 
 namespace
@@ -94,6 +92,8 @@ void GenericAppComponent::openProject()
 
 bool GenericAppComponent::openProjectFile (const juce::File& file)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (layerStack == nullptr || settings == nullptr || isRendering())
         return false;
 
@@ -158,12 +158,8 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     settings->setValue (SettingsKeys::freshProjectUndoCount, juce::String());
     settings->save();
 
-    ImageCacheFile::getFolder().createDirectory();
-    saveToCacheFile (*document.getFullSizePicture(), PictureDocument::cacheFile());
+    document.writeCacheFile();
     showDocumentTitle();
-
-    if (styleBrowser != nullptr)
-        styleBrowser->clearThumbnails();
 
     if (isLayeredMode())
     {
@@ -172,36 +168,28 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
                 layer->releaseEditors();
 
         layerStack->removeLayers (false, true);
-        FreshProject::start (document, *layerStack, this);
-
-        if (contents.payload.size() > 0)
-            layerStack->restoreState (contents.payload, this, LayerStorageOptions(), false);
     }
-    else
+
+    return startFreshProject (false, [this, &contents]
     {
         // One effect layer: its type is switched through selectEffectType, as every other type
         // change is, so the effect panel always belongs to the layer in the stack.
-        FreshProject::start (document, *layerStack, this);
-        restoreProjectEffect (contents.payload);
-    }
+        if (isLayeredMode())
+        {
+            if (contents.payload.size() > 0)
+                layerStack->restoreState (contents.payload, this, LayerStorageOptions(), false);
+        }
+        else
+        {
+            restoreProjectEffect (contents.payload);
+        }
 
-    if (layerStack->getEffectLayer() == nullptr)
-        selectEffectType (0, false);
+        if (layerStack->getEffectLayer() == nullptr)
+            selectEffectType (0, false);
 
-    if (contents.payload.containsKey (paletteCountKey))
-        readColourHistory (contents.payload);
-
-    if (canvas != nullptr)
-    {
-        canvas->setImage (KwRef<KwImageRgbaBytes>::share (document.getWorkingPicture()));
-        canvas->fitInWindow (false);
-    }
-
-    undoStack.clear();
-    pushUndoSnapshot();
-    enableInterface();
-    renderNow();
-    return true;
+        if (contents.payload.containsKey (paletteCountKey))
+            readColourHistory (contents.payload);
+    });
 }
 
 void GenericAppComponent::restoreProjectEffect (const KwPropertySet& payload)
@@ -236,6 +224,8 @@ void GenericAppComponent::restoreProjectEffect (const KwPropertySet& payload)
 
 void GenericAppComponent::saveProject (bool saveAs)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (settings == nullptr || getFullSizePicture() == nullptr)
     {
         openAfterProjectSave = false;
@@ -269,19 +259,19 @@ void GenericAppComponent::saveProject (bool saveAs)
     }
 
     pendingProjectPath = chosen.withFileExtension (getProjectExtension()).getFullPathName();
-    startTimer (303, 75);
+    startTimer (saveProjectId, 75);
 }
 
 void GenericAppComponent::startProjectSaveJob()
 {
-    stopTimer (303);
+    stopTimer (saveProjectId);
 
     if (pendingProjectPath.isEmpty())
         return;
 
     if (isRendering())
     {
-        startTimer (303, 75);   // the stack is being rendered: write once it is free
+        startTimer (saveProjectId, 75);   // the stack is being rendered: write once it is free
         return;
     }
 

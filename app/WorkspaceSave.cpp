@@ -11,6 +11,7 @@
 #include "document/FullResolutionRender.h"
 #include "document/PictureSaver.h"
 #include "layers/LayerManager.h"
+#include "platform/ThreadChecks.h"
 
 namespace
 {
@@ -28,6 +29,7 @@ float GenericAppComponent::getPreviewScale()
 
 KwRef<KwImageRgbaBytes> GenericAppComponent::renderHiRes (bool)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
     auto* fullSize = getFullSizePicture();
     auto* working = getWorkingPicture();
 
@@ -113,6 +115,8 @@ PictureSaver::Settings GenericAppComponent::getPictureSaveSettings() const
 
 void GenericAppComponent::saveImage()
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
     if (settings == nullptr || getFullSizePicture() == nullptr || isRendering())
         return;
 

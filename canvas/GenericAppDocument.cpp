@@ -5,6 +5,7 @@
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "layers/LayerManager.h"
+#include "platform/ThreadChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +106,7 @@ GenericAppDocument::~GenericAppDocument()
 //==============================================================================
 void GenericAppDocument::setImage (KwRef<KwImageRgbaBytes> newPicture)
 {
-    const juce::MessageManagerLock lock;
+    MORVANE_ASSERT_MESSAGE_THREAD;
 
     replacement.reset();
     replacementCache = {};
@@ -136,7 +137,7 @@ void GenericAppDocument::setImage (KwRef<KwImageRgbaBytes> newPicture)
 
 void GenericAppDocument::updateImageRegion (KwFloatRect region)
 {
-    const juce::MessageManagerLock lock;
+    MORVANE_ASSERT_MESSAGE_THREAD;
 
     if (picture == nullptr)
         return;
@@ -164,7 +165,7 @@ void GenericAppDocument::updateImageRegion (KwFloatRect region)
 
 void GenericAppDocument::setReplacementImage (KwRef<KwImageRgbaBytes> newPicture)
 {
-    const juce::MessageManagerLock lock;
+    MORVANE_ASSERT_MESSAGE_THREAD;
 
     if (newPicture == nullptr || ! newPicture->isValid())
     {
@@ -185,7 +186,7 @@ void GenericAppDocument::setReplacementImage (KwRef<KwImageRgbaBytes> newPicture
 
 void GenericAppDocument::setOverlayImage (KwRef<KwImageRgbaBytes> newPicture, const KwFloatRect* region)
 {
-    const juce::MessageManagerLock lock;
+    MORVANE_ASSERT_MESSAGE_THREAD;
 
     if (newPicture == nullptr || ! newPicture->isValid())
     {
@@ -212,7 +213,7 @@ void GenericAppDocument::setOverlayImage (KwRef<KwImageRgbaBytes> newPicture, co
 
 void GenericAppDocument::setMaskOverlay (KwRef<KwImageAlphaByte> newMask, const KwFloatRect* region)
 {
-    const juce::MessageManagerLock lock;
+    MORVANE_ASSERT_MESSAGE_THREAD;
 
     if (newMask == nullptr || ! newMask->isValid())
     {

@@ -38,9 +38,9 @@ struct CanvasImageSize
     re-rendering its output never leaves the canvas pointing at freed pixels. Zoom and pan live in
     a CanvasViewModel.
 
-    Threads: the picture operations (setImage, updateImageRegion, setReplacementImage,
-    setOverlayImage, setMaskOverlay) take the framework's message-manager lock, so a worker may
-    call them; everything else runs on the message thread.
+    Threads: message thread only. The picture operations (setImage, updateImageRegion,
+    setReplacementImage, setOverlayImage, setMaskOverlay) check it; a worker hands its pictures
+    back by message (the preview render's completion, an activity window's end).
 */
 class GenericAppDocument : public juce::Component,
                            public juce::Button::Listener,

@@ -2,7 +2,7 @@
 
 #include "canvas/GenericAppDocument.h"
 #include "canvas/PanGesture.h"
-#include "layers/KwUpdateComponent.h"
+#include "widgets/KwUpdateComponent.h"
 #include "layers/LayerCallback.h"
 
 #include <algorithm>

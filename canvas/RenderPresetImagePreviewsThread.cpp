@@ -101,6 +101,7 @@ void RenderPresetImagePreviewsThread::run()
     LayerManager stack;
     stack.setCallback (&privateCallback);
     const LayerStorageOptions plain;
+    juce::Random generator (job.seed);
 
     for (const auto& file : job.presetFiles)
     {
@@ -124,7 +125,7 @@ void RenderPresetImagePreviewsThread::run()
 
         if (job.layeredMode)
         {
-            layer->randomize();
+            layer->randomizeFrom (generator);
             auto* added = stack.appendLayer (std::move (layer));
             stack.selectLayer (added, true);
             added->markDirty();

@@ -42,6 +42,11 @@ struct PresetThumbnailJob
 
     /** The layered mode: presets are restored as stacks over a randomised layer. */
     bool layeredMode = false;
+
+    /** Seeds the worker's own generator (the layered mode's randomised layers). Whoever makes
+        the job draws it, on the message thread: the worker never draws from the shared one.
+    */
+    juce::int64 seed = 0;
 };
 
 /** Renders a 300 x 300 thumbnail of the working picture under every effect preset of a strip, on
@@ -51,7 +56,8 @@ struct PresetThumbnailJob
     receiver, so deleting the worker while messages wait is safe, a message whose receiver is gone
     does nothing, and every thumbnail is freed whether it was delivered or not. Stopping asks the
     worker to end after its current preset and joins it; it is never killed. The private stack has
-    its own callbacks (answering the thumbnail's scale) and never reaches the controller.
+    its own callbacks (answering the thumbnail's scale) and never reaches the controller. Random
+    numbers come from the worker's own generator (seeded by the job), never the shared one.
 */
 class RenderPresetImagePreviewsThread : public juce::Thread
 {

@@ -24,8 +24,16 @@ PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
     dpiX = opened.dpiX;
     dpiY = opened.dpiY;
 
-    saveToCacheFile (*fullSize, cacheFile());
+    writeCacheFile();
     return OpenStatus::opened;
+}
+
+void PictureDocument::writeCacheFile() const
+{
+    if (fullSize == nullptr)
+        return;
+
+    saveToCacheFile (*fullSize, cacheFile());
 }
 
 bool PictureDocument::setPicture (KwRef<KwImageRgbaBytes> picture)

@@ -36,10 +36,15 @@ public:
     /** Reads a picture file (PictureOpener) and, on success, makes it the document: the
         full-size picture, the file, the properties and the resolution are replaced, the working
         picture is made from the new picture (makeWorkingPicture) and the full-size picture is
-        written to the cache file (cacheFile()). A cache file that cannot be written (no space,
-        a side above 32,767) does not stop the opening.
+        written to the cache file (writeCacheFile).
     */
     OpenStatus open (const juce::File& file);
+
+    /** Writes the full-size picture to the cache file (cacheFile()), which the crop reads back:
+        opening a picture and opening a project do. A cache file that cannot be written (no
+        space, a side above 32,767) is no error of the opening; nothing without a picture.
+    */
+    void writeCacheFile() const;
 
     /** Makes picture the full-size picture of a document with no file (72 x 72 dpi, no
         properties) and makes its working picture.

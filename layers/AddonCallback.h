@@ -2,7 +2,7 @@
 
 #include "layers/LayerStorageOptions.h"
 
-namespace juce { class Component; }
+#include <juce_core/juce_core.h>
 class KwImageRgbaBytes;
 class KwPropertySet;
 class Layer;
@@ -41,8 +41,8 @@ public:
     /** The add-on is attached to layer. */
     virtual void attach (Layer* layer) { (void) layer; }
 
-    /** A control of the layer's panel changed. */
-    virtual void controlChanged (juce::Component* control) { (void) control; }
+    /** A control of the layer's panel changed (its component name and value, as the layer hears it). */
+    virtual void controlChanged (const juce::String& controlName, const juce::var& value) { (void) controlName; (void) value; }
 
     /** The layer's source picture changed. */
     virtual void sourceChanged (KwImageRgbaBytes* picture, bool flag) { (void) picture; (void) flag; }

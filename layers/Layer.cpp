@@ -4,6 +4,7 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
+#include "platform/ThreadChecks.h"
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@ Layer::Layer() = default;
 
 Layer::~Layer()
 {
+    // The editor goes first: nothing it shows may outlive the layer's values.
+    panel.reset();
     output.reset();
     secondPassOutput.reset();
     scratch.reset();
@@ -22,8 +25,6 @@ Layer::~Layer()
 
     deleteTools();
     subLayers.clear();
-    optionPages.clear();
-    panelElements.clear();
 }
 
 std::unique_ptr<Layer> Layer::createInstance() const
@@ -36,10 +37,27 @@ juce::String Layer::getName() const
     return name.isNotEmpty() ? name : getTypeDisplayName();
 }
 
-void Layer::controlChanged (juce::Component* control)
+void Layer::randomize()
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+    randomizeFrom (juce::Random::getSystemRandom());
+}
+
+void Layer::controlChanged (const juce::String& controlName, const juce::var& value)
 {
     for (auto& addon : addons)
-        addon->controlChanged (control);
+        addon->controlChanged (controlName, value);
+}
+
+void Layer::finishEdit (bool refreshControls)
+{
+    if (refreshControls)
+        refreshPanel();
+
+    if (callback != nullptr)
+        callback->layerEdited (*this);
+    else
+        invalidate();
 }
 
 //==============================================================================
@@ -259,52 +277,23 @@ void Layer::prepareScratchImage (const LayerRenderContext& renderContext)
 }
 
 //==============================================================================
-LayerPanel* Layer::getPanel()
-{
-    if (panel == nullptr)
-        if (auto* factory = LayerPanelFactory::getInstance())
-            panel = factory->createPanel();
-
-    return panel.get();
-}
-
 void Layer::buildPanel()
 {
-    // The tools stay owned; only the active choice is forgotten with the list being rebuilt.
+    // The tools stay owned; only the active choice is forgotten with the panel being rebuilt.
     activeTool = nullptr;
-    createOptionPages();
-}
 
-void Layer::createOptionPages()
-{
-    auto* factory = LayerPanelFactory::getInstance();
+    if (panel == nullptr)
+        if (auto* factory = LayerPanelFactory::getInstance())
+            panel = factory->createPanel (*this);
 
-    if (factory == nullptr)
-        return;
-
-    const int count = std::max (1, getOptionPageCount());
-
-    for (int i = 0; i < count; ++i)
-    {
-        auto page = factory->createOptionPage (hasScrollingOptionPages());
-
-        if (page == nullptr)
-            return;
-
-        page->setPageName (juce::String (i));
-        page->setPageBounds (0, 0, 256, 1000);
-        page->setPageVisible (i == 0);
-        optionPages.push_back (std::move (page));
-    }
+    if (panel != nullptr)
+        panel->build();
 }
 
 void Layer::refreshPanel()
 {
-    for (auto& page : optionPages)
-        page->update();
-
-    for (auto* element : panelElements)
-        element->update();
+    if (panel != nullptr)
+        panel->refresh();
 
     for (auto& addon : addons)
         addon->refreshControls();
@@ -315,22 +304,7 @@ void Layer::releaseEditors()
     for (auto& addon : addons)
         addon->releaseTools();
 
-    for (auto& page : optionPages)
-        page->deleteAllPageChildren();
-
-    optionPages.clear();
-    panelElements.clear();
     panel.reset();
-}
-
-std::vector<LayerOptionPage*> Layer::getOptionPages() const
-{
-    std::vector<LayerOptionPage*> pages;
-
-    for (auto& page : optionPages)
-        pages.push_back (page.get());
-
-    return pages;
 }
 
 //==============================================================================

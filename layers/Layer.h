@@ -4,21 +4,13 @@
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
 #include "layers/AddonCallback.h"
-#include "layers/GenericImageListCallback.h"
-#include "layers/KwComboBoxCallback.h"
-#include "layers/KwControlChangedCallback.h"
-#include "layers/KwMainTabComponentCallback.h"
 #include "layers/LayerCanvasHooks.h"
 #include "layers/LayerPanel.h"
 #include "layers/LayerRenderContext.h"
 #include "layers/LayerStorageOptions.h"
 #include "layers/LayerTool.h"
-#include "layers/SegmentControllerCallback.h"
 
-#include <juce_events/juce_events.h>
-// Only the listener interfaces of the framework's buttons and sliders are used here; no component
-// is made unless a panel factory is installed (see LayerPanelFactory).
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <memory>
@@ -33,8 +25,9 @@ class LayerManager;
     A layer is a filter: it takes the output of the layer below it as its input and keeps its own
     output picture as a cache until something makes it dirty. The base holds what every layer
     shares: name, opacity and visibility, the selection, dirty and depends-on-below flags, the
-    output cache and its render contract, settings persistence, side-panel pages, tools, add-ons
-    and sub-layers, and the links to its owner (LayerCallback) and to its stack (LayerManager).
+    output cache and its render contract, settings persistence, its editor (the side panel),
+    tools, add-ons and sub-layers, and the links to its owner (LayerCallback) and to its stack
+    (LayerManager).
 
     Threads: settings and panel change on the message thread; getOutput, render and the cache
     operations run on whichever thread renders the stack. The layer has no lock: the owner never
@@ -43,30 +36,21 @@ class LayerManager;
     Subclasses override createInstance and getClassName, and usually render, saveSettings and
     loadSettings (calling the base first), getTypeDisplayName and resetToDefaults.
 
-    Panel controls report to the layer through whichever listener role they use (a button click,
-    a slider change, a combo-box change, a segmented row or a colour chip through
-    KwControlChangedCallback); all of them arrive at controlChanged with the control, which a
-    layer recognises by its component name.
+    Edits arrive by name: the layer's editor (or a test, or a tool) calls controlChanged with the
+    component name of the control and its value, and imageListItemSelected with the name of the
+    row whose list was picked in. No widget is seen here; the editor is made by the interface
+    libraries (LayerPanelFactory) and reached only through LayerPanel.
 */
-class Layer : public GenericImageListCallback,
-              public SegmentControllerCallback,
-              public juce::Button::Listener,
-              public KwControlChangedCallback,
-              public juce::Slider::Listener,
-              public juce::MultiTimer,
-              public KwMainTabComponentCallback,
-              public KwComboBoxCallback
+class Layer
 {
 public:
-    /** Visible, dirty, depends on the layers below, savable in presets, opacity 1, no name.
-        Safe on any thread: the panel container is made later, on first use.
+    /** Visible, dirty, depends on the layers below, savable in presets, opacity 1, no name, no
+        editor. Safe on any thread.
     */
     Layer();
 
-    /** Deletes the caches, the add-ons, the tools, the sub-layers, the option pages and the panel
-        container when the layer still owns it.
-    */
-    ~Layer() override;
+    /** Deletes the editor, the caches, the add-ons, the tools and the sub-layers. */
+    virtual ~Layer();
 
     Layer (const Layer&) = delete;
     Layer& operator= (const Layer&) = delete;
@@ -105,31 +89,27 @@ public:
     /** Puts the settings back to their defaults; empty in the base. */
     virtual void resetToDefaults() {}
 
-    /** Draws random settings; empty in the base. */
-    virtual void randomize() {}
+    /** Draws random settings from the framework's shared generator (randomizeFrom). The shared
+        generator has no lock: message thread only.
+    */
+    void randomize();
+
+    /** Draws random settings from generator (a worker passes its own); empty in the base. */
+    virtual void randomizeFrom (juce::Random& generator) { (void) generator; }
 
     /** Draws random values for every setting; calls randomize in the base. */
     virtual void randomizeAll() { randomize(); }
 
     //==============================================================================
-    /** Control reports from the layer's panel (buttons, sliders and combo boxes all arrive here).
-        The base passes the control on to every add-on.
+    /** A control of the layer's panel changed: controlName is its component name, value what it
+        now shows (a slider's number, a segment's index, an array for a row of two values, void
+        for a button). The base passes both on to every add-on; an effect takes the value into
+        its settings, then finishes the edit (finishEdit). Message thread.
     */
-    void controlChanged (juce::Component* control) override;
+    virtual void controlChanged (const juce::String& controlName, const juce::var& value);
 
-    /** Combo-box changes are control changes. */
-    void comboBoxChanged (juce::Component* comboBox) override { controlChanged (comboBox); }
-
-    /** Button clicks are control changes (the flip buttons, the random-colours button). */
-    void buttonClicked (juce::Button* button) override { controlChanged (button); }
-
-    /** Slider changes are control changes. The kit's sliders report once, after the mouse is
-        released, when the new value is already in the bound setting.
-    */
-    void sliderValueChanged (juce::Slider* slider) override { controlChanged (slider); }
-
-    /** A timer started on a layer fires once: the base stops the timer whose id fired. */
-    void timerCallback (int timerID) override { stopTimer (timerID); }
+    /** The entry index was picked in the image list of the row named rowName; nothing in the base. */
+    virtual void imageListItemSelected (const juce::String& rowName, int index) { (void) rowName; (void) index; }
 
     //==============================================================================
     /** Writes add-on states, then "layerName", "layerOpacity" and "visible". Subclasses call the
@@ -300,17 +280,12 @@ public:
     void setRenderContext (const LayerRenderContext& newContext) noexcept { lastContext = newContext; }
 
     //==============================================================================
-    /** The panel container, made through the installed LayerPanelFactory on first use and kept
-        until the interface tree takes it or releaseEditors drops it (a later call makes a new
-        one). Null without a factory. Message thread only.
-    */
-    LayerPanel* getPanel();
+    /** The layer's editor while it is built (buildPanel to releaseEditors), else null. */
+    LayerPanel* getPanel() const noexcept { return panel.get(); }
 
-    /** Hands the panel container (made first when needed) to the interface tree that shows it. */
-    std::unique_ptr<LayerPanel> takePanel() { getPanel(); return std::move (panel); }
-
-    /** Builds the side panel; the base forgets its tools (without deleting) and creates the
-        option pages. Effects override it.
+    /** Builds the side panel: the base forgets the active tool (the tools stay), makes the
+        editor through the installed LayerPanelFactory when there is none yet, and builds it.
+        Nothing is made without a factory. Message thread.
     */
     virtual void buildPanel();
 
@@ -323,27 +298,18 @@ public:
     /** Passed to every option page as its scroll-bar flag; false in the base. */
     virtual bool hasScrollingOptionPages() const { return false; }
 
-    /** Creates max(1, getOptionPageCount()) pages through the installed factory: page i is named
-        with the decimal i, placed at (0, 0, 256, 1000) and visible only when i is 0.
-    */
-    virtual void createOptionPages();
-
-    /** The number of option pages the layer wants; 0 in the base. */
+    /** The number of option pages the layer wants (the editor makes max(1, count)); 0 in the base. */
     virtual int getOptionPageCount() const { return 0; }
 
-    /** Re-reads bound values into every option page and panel element, and refreshes the add-ons. */
+    /** The editor's controls read the layer's values again, without reporting; then every add-on
+        refreshes its controls. Message thread.
+    */
     virtual void refreshPanel();
 
-    /** Tears the panel down: add-ons release their tools, every page loses its children and is
-        deleted, the page and element lists are emptied and the panel container is dropped.
+    /** Tears the panel down: add-ons release their tools, and the editor (with its pages and
+        controls) is deleted.
     */
     virtual void releaseEditors();
-
-    /** The option pages, still owned by the layer. */
-    std::vector<LayerOptionPage*> getOptionPages() const;
-
-    /** Adds a further element refreshed with the pages (not owned; it must outlive its listing). */
-    void addPanelElement (KwUpdateComponent* element) { panelElements.push_back (element); }
 
     //==============================================================================
     /** Appends a tool (the layer owns it); the first tool of the list becomes the active one. */
@@ -408,6 +374,12 @@ protected:
     /** Frees the scratch picture. */
     void freeScratchImage() noexcept { scratch.reset(); }
 
+    /** An edit is complete: refreshes the panel when refreshControls is set, then tells the owner
+        in one call (LayerCallback::layerEdited: one undo snapshot, then this layer and those
+        above it dirty and one render asked for). Without an owner only the render is asked for.
+    */
+    void finishEdit (bool refreshControls);
+
     /** The add-ons, in order. */
     const std::vector<std::unique_ptr<AddonCallback>>& getAddons() const noexcept { return addons; }
 
@@ -420,8 +392,6 @@ private:
     LayerTool* activeTool = nullptr;
     std::vector<std::unique_ptr<LayerTool>> tools;
     std::vector<std::unique_ptr<AddonCallback>> addons;
-    std::vector<std::unique_ptr<LayerOptionPage>> optionPages;
-    std::vector<KwUpdateComponent*> panelElements;
     int optionTabIndex = -1;
     KwRef<KwImageRgbaBytes> output;
     KwRef<KwImageRgbaBytes> secondPassOutput;
@@ -435,7 +405,7 @@ private:
     bool dependsOnBelowFlag = true;
     bool savableInPreset = true;
     bool registeredPrototype = false;
-    std::unique_ptr<LayerPanel> panel;
+    std::unique_ptr<LayerPanel> panel;   // the editor, while built
     std::vector<std::unique_ptr<Layer>> subLayers;
     Layer* parent = nullptr;
 

@@ -3,6 +3,7 @@
 #include "imaging/pixels/KwFloatRect.h"
 
 class KwImageRgbaBytes;
+class Layer;
 class LayerTool;
 
 /** The interface through which a layer reaches its owner (the workspace controller, or the
@@ -25,6 +26,13 @@ public:
 
     /** Records the current settings as an undo snapshot. */
     virtual void pushUndoSnapshot() {}
+
+    /** An edit of layer (a control of its panel, a pick in one of its lists) is complete: the
+        one call through which it reaches the owner. In this order: pushUndoSnapshot, then
+        Layer::invalidate (the layer and every layer above it that depends on it dirty, and one
+        render asked for).
+    */
+    virtual void layerEdited (Layer& layer);
 
     /** Makes tool the active canvas tool; null deactivates the current one. */
     virtual void activateTool (LayerTool* tool) { (void) tool; }

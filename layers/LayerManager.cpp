@@ -52,6 +52,7 @@ Layer* LayerManager::getEffectLayer() const
 //==============================================================================
 void LayerManager::selectLayer (Layer* layer, bool exclusive)
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     auto visit = [layer, exclusive] (Layer& candidate)
     {
         if (&candidate == layer)
@@ -74,6 +75,7 @@ void LayerManager::selectLayer (Layer* layer, bool exclusive)
 
 void LayerManager::deselectLayer (Layer* layer, bool others)
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     if (! others)
     {
         if (layer != nullptr)
@@ -133,6 +135,7 @@ Layer* LayerManager::getPinnedLayer() const
 
 void LayerManager::movePinnedLayerDown()
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     if (layers.size() < 2 || layers[1]->isPinned())
         return;
 
@@ -174,6 +177,7 @@ bool LayerManager::canTake (const std::unique_ptr<Layer>& layer) const noexcept
 
 Layer* LayerManager::insertAt (std::unique_ptr<Layer>&& layer, int position)
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     if (! canTake (layer))
         return nullptr;
 
@@ -202,6 +206,7 @@ Layer* LayerManager::appendLayer (std::unique_ptr<Layer>&& layer)
 
 std::unique_ptr<Layer> LayerManager::setEffectLayer (std::unique_ptr<Layer>&& layer)
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     if (! canTake (layer))
         return nullptr;
 
@@ -234,6 +239,7 @@ bool LayerManager::insertLayerAt (std::unique_ptr<Layer>&& layer, int index)
 
 std::unique_ptr<Layer> LayerManager::detachLayer (Layer* layer)
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     const int index = findLayer (layer);
 
     if (layer == nullptr || index >= getNumLayers())
@@ -246,6 +252,7 @@ std::unique_ptr<Layer> LayerManager::detachLayer (Layer* layer)
 
 void LayerManager::removeLayer (Layer* layer)
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     const int index = findLayer (layer);
 
     if (layer == nullptr || index >= getNumLayers())
@@ -261,6 +268,7 @@ void LayerManager::removeLayer (Layer* layer)
 
 std::vector<std::unique_ptr<Layer>> LayerManager::removeLayers (bool all, bool deleteLayers)
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     std::vector<std::unique_ptr<Layer>> removed;
 
     if (! all)
@@ -290,9 +298,30 @@ std::vector<std::unique_ptr<Layer>> LayerManager::removeLayers (bool all, bool d
 }
 
 //==============================================================================
-void LayerManager::resetAllToDefaults()  { for (auto& layer : layers) layer->resetToDefaults(); }
-void LayerManager::randomizeLayers()     { for (auto& layer : layers) layer->randomize(); }
-void LayerManager::randomizeAllLayers()  { for (auto& layer : layers) layer->randomizeAll(); }
+void LayerManager::resetAllToDefaults()
+{
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
+
+    for (auto& layer : layers)
+        layer->resetToDefaults();
+}
+
+void LayerManager::randomizeLayers()
+{
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
+
+    for (auto& layer : layers)
+        layer->randomize();
+}
+
+void LayerManager::randomizeAllLayers()
+{
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
+
+    for (auto& layer : layers)
+        layer->randomizeAll();
+}
+
 void LayerManager::markAllDirty()        { for (auto& layer : layers) layer->setDirty (true); }
 
 void LayerManager::notifyImageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)

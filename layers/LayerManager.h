@@ -6,6 +6,7 @@
 #include "layers/LayerManagerCallback.h"
 #include "layers/LayerStorageOptions.h"
 #include "layers/StaticImageLayer.h"
+#include "platform/ThreadChecks.h"
 
 #include <memory>
 #include <vector>
@@ -25,8 +26,10 @@
     its manager.
 
     Threads: renderLayers runs on a render worker or on the message thread; everything else on
-    the message thread. There is no lock: the owner never starts a second render, nor changes the
-    stack's structure, while a render runs.
+    the thread that made the stack (the message thread for the workspace's; a worker's own for
+    a private stack it renders with). The edits that add, remove, select, restore or randomise
+    layers check that thread. There is no lock: the owner never starts a second render, nor
+    changes the stack's structure, while a render runs.
 */
 class LayerManager
 {
@@ -235,6 +238,7 @@ public:
     bool loadLayerPreset (const KwPropertySet& set, LayerCallback* layerCallback);
 
 private:
+    ThreadChecks::OwnerThread ownerThread;   // the thread that made the stack and edits it
     std::unique_ptr<LayerRenderContext> pendingContext;
     bool freeIntermediateCaches = false;
     std::vector<std::unique_ptr<Layer>> layers;

@@ -162,6 +162,7 @@ bool LayerManager::tryQuickRestore (const KwPropertySet& set, const LayerStorage
 void LayerManager::restoreState (const KwPropertySet& set, LayerCallback* layerCallback,
                                  const LayerStorageOptions& options, bool requestRenderNow)
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     if (tryQuickRestore (set, options))
         return;
 
@@ -209,6 +210,7 @@ void LayerManager::restoreState (const KwPropertySet& set, LayerCallback* layerC
 
 bool LayerManager::loadLayerPreset (const KwPropertySet& set, LayerCallback* layerCallback)
 {
+    MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     const int storedCount = set.getIntValue ("LayerCount", 0);
 
     if (maxLayerCount != -1 && (getNumLayers() - 1) + storedCount > maxLayerCount)

@@ -1,18 +1,14 @@
 #include "layers/TwoTone.h"
 
 #include "imaging/pixels/ColourRangeAdjustment.h"
-#include "imaging/pixels/PixelColour.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "layers/BuiltInStyles.h"
 #include "layers/EffectRandomiser.h"
 #include "layers/TwoToneMap.h"
+#include "platform/ThreadChecks.h"
 
 TwoTone::TwoTone() = default;
-
-TwoTone::~TwoTone()
-{
-    releaseEditors();
-}
+TwoTone::~TwoTone() = default;
 
 std::unique_ptr<Layer> TwoTone::createInstance() const
 {
@@ -37,12 +33,12 @@ void TwoTone::resetToDefaults()
     setColours (TwoToneColours::defaults());
 }
 
-void TwoTone::randomize()
+void TwoTone::randomizeFrom (juce::Random& generator)
 {
-    Watercolor::randomize();
+    Watercolor::randomizeFrom (generator);
     {
         std::lock_guard<std::mutex> lock (stateLock);
-        randomiseTwoToneColours (colours, juce::Random::getSystemRandom());
+        randomiseTwoToneColours (colours, generator);
     }
     refreshPanel();
 }
@@ -68,77 +64,33 @@ void TwoTone::loadSettings (const KwPropertySet& set, const LayerStorageOptions&
     refreshPanel();
 }
 
-void TwoTone::controlChanged (juce::Component* control)
+void TwoTone::controlChanged (const juce::String& controlName, const juce::var& value)
 {
-    if (control != nullptr && control->getName() == randomButtonName)
+    if (controlName == randomButtonName)
+    {
         randomiseColoursFromButton();
-    else
-        Watercolor::controlChanged (control);
-}
-
-void TwoTone::readPanelValuesLocked()
-{
-    Watercolor::readPanelValuesLocked();
-    PixelColour::store (panelMain, colours.mainColour);
-    PixelColour::store (panelSecondary, colours.secondaryColour);
-    panelShownColours = colours;
-}
-
-void TwoTone::takePanelEditsLocked()
-{
-    Watercolor::takePanelEditsLocked();
-
-    const std::uint32_t main = PixelColour::load (panelMain);
-    const std::uint32_t secondary = PixelColour::load (panelSecondary);
-
-    if (main != panelShownColours.mainColour)
-        colours.mainColour = panelShownColours.mainColour = main;
-
-    if (secondary != panelShownColours.secondaryColour)
-        colours.secondaryColour = panelShownColours.secondaryColour = secondary;
-}
-
-void TwoTone::buildPanel()
-{
-    Watercolor::buildPanel();
-    auto* page = getFirstOptionPage();
-
-    if (page == nullptr)
         return;
+    }
 
-    LayerPanelControl main;
-    main.kind = LayerPanelControl::Kind::colour;
-    main.name = "mainColorChip";
-    main.caption = "Main Color";
-    main.colour = panelMain;
-    main.height = 35;
+    if (controlName == colourChipsName && value.isArray() && value.size() == 2
+         && (value[0].isInt() || value[0].isInt64()) && (value[1].isInt() || value[1].isInt64()))
+    {
+        std::lock_guard<std::mutex> lock (stateLock);
+        colours.mainColour = static_cast<std::uint32_t> (static_cast<juce::int64> (value[0]));
+        colours.secondaryColour = static_cast<std::uint32_t> (static_cast<juce::int64> (value[1]));
+    }
 
-    LayerPanelControl secondary = main;
-    secondary.caption = "Secondary Color";
-    secondary.colour = panelSecondary;
-
-    page->addControlPair (main, secondary, *this);
-
-    LayerPanelControl random;
-    random.kind = LayerPanelControl::Kind::button;
-    random.name = randomButtonName;
-    random.caption = "Randomize Colors";
-    random.height = 31;
-    page->addControl (random, *this);
-
-    page->finishControls();
-    refreshPanel();
+    Watercolor::controlChanged (controlName, value);
 }
 
 void TwoTone::randomiseColoursFromButton()
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;   // the shared generator has no lock
     {
         std::lock_guard<std::mutex> lock (stateLock);
         randomiseTwoToneColours (colours, juce::Random::getSystemRandom());
     }
-    refreshPanel();
-    requestUndoSnapshot();
-    invalidate();
+    finishEdit (true);
 }
 
 std::function<bool (KwImageRgbaBytes&)> TwoTone::snapshotColorStep() const

@@ -12,9 +12,13 @@ class TwoTone : public Watercolor
 public:
     /** A layer with the watercolour defaults and the default colours. */
     TwoTone();
-
-    /** Deletes the panel's pages first, while the colours their chips are bound to still exist. */
     ~TwoTone() override;
+
+    /** Component name of the random-colours button. */
+    static constexpr const char* randomButtonName = "TwoToneRandomButton";
+
+    /** Component name of both colour chips (the main and the secondary colour). */
+    static constexpr const char* colourChipsName = "mainColorChip";
 
     juce::String getClassName() const override { return "TwoTone"; }
     std::unique_ptr<Layer> createInstance() const override;
@@ -23,8 +27,10 @@ public:
     /** Watercolor's reset, then both colours to their defaults. */
     void resetToDefaults() override;
 
-    /** Watercolor's randomiser, then a random main and secondary colour; refreshes the panel. */
-    void randomize() override;
+    /** Watercolor's randomiser, then a random main and secondary colour from generator;
+        refreshes the panel.
+    */
+    void randomizeFrom (juce::Random& generator) override;
 
     /** Writes this effect's built-in styles into its preset folder. */
     void installBuiltInPresets() override;
@@ -39,16 +45,12 @@ public:
     */
     void loadSettings (const KwPropertySet& set, const LayerStorageOptions& options) override;
 
-    /** Watercolor's panel, then a row with the "Main Color" and "Secondary Color" chips (both
-        named "mainColorChip") and a row with the "Randomize Colors" button
-        ("TwoToneRandomButton"); then refreshPanel. Nothing is built without a panel factory.
+    /** The control named "TwoToneRandomButton" runs randomiseColoursFromButton. The colour chips
+        ("mainColorChip", both of them) show the array [main colour, secondary colour] as packed
+        colours (PixelColour), which become the colours before Watercolor's handler finishes the
+        edit; every other control goes to Watercolor.
     */
-    void buildPanel() override;
-
-    /** The control named "TwoToneRandomButton" runs randomiseColoursFromButton; every other
-        control (the colour chips too) goes to Watercolor.
-    */
-    void controlChanged (juce::Component* control) override;
+    void controlChanged (const juce::String& controlName, const juce::var& value) override;
 
     /** What the "TwoToneRandomButton" does: draws both colours, refreshes the panel, pushes one
         undo snapshot and asks for a render. Message thread.
@@ -61,23 +63,10 @@ public:
     /** Replaces the colours. Message thread. */
     void setColours (const TwoToneColours& newColours);
 
-    /** Component name of the random-colours button. */
-    static constexpr const char* randomButtonName = "TwoToneRandomButton";
-
 protected:
     /** Saturation +100 %, the two-tone map, then a saturation change of saturation - 0.5. */
     std::function<bool (KwImageRgbaBytes&)> snapshotColorStep() const override;
 
-    /** Watercolor's, then the colours into the chips' bytes. */
-    void readPanelValuesLocked() override;
-
-    /** Watercolor's, then a colour whose chip changed it. */
-    void takePanelEditsLocked() override;
-
 private:
     TwoToneColours colours = TwoToneColours::defaults();
-
-    // The chips' bound bytes (alpha, red, green, blue) and the colours they were last given.
-    std::uint8_t panelMain[4] {}, panelSecondary[4] {};
-    TwoToneColours panelShownColours;
 };

@@ -6,6 +6,8 @@
 #include "layers/EffectRandomiser.h"
 #include "layers/LayerCallback.h"
 
+#include <atomic>
+
 namespace
 {
     juce::String firstEntry (const char* group)
@@ -14,74 +16,37 @@ namespace
         return names.isEmpty() ? juce::String() : names[0];
     }
 
-    LayerPanelControl slider (const char* name, const char* caption, float* value, const char* tooltip)
+    /** Where each layer's sequence of render seeds starts: a step of one process-wide counter
+        (atomic, so layers may be made on any thread), begun from the clock.
+    */
+    std::uint64_t nextSequenceStart() noexcept
     {
-        LayerPanelControl c;
-        c.kind = LayerPanelControl::Kind::slider;
-        c.name = name;
-        c.caption = caption;
-        c.value = value;
-        c.tooltip = tooltip;
-        return c;
+        static std::atomic<std::uint64_t> counter { static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks()) };
+        return RenderRandom::mix (counter.fetch_add (0x9e3779b97f4a7c15ull, std::memory_order_relaxed));
     }
 
-    LayerPanelControl segments (const char* name, const char* caption, int* index, juce::StringArray titles)
+    /** A control's number, when value is one. */
+    bool numberOf (const juce::var& value, double& number)
     {
-        LayerPanelControl c;
-        c.kind = LayerPanelControl::Kind::segments;
-        c.name = name;
-        c.caption = caption;
-        c.index = index;
-        c.segmentTitles = std::move (titles);
-        c.height = 53;
-        return c;
+        if (! (value.isDouble() || value.isInt() || value.isInt64() || value.isBool()))
+            return false;
+
+        number = static_cast<double> (value);
+        return true;
     }
 
-    LayerPanelControl pictureBar (const char* labelName, const char* text, const char* flipHorizontal, const char* flipVertical)
+    float unitFloat (double number) noexcept
     {
-        LayerPanelControl c;
-        c.kind = LayerPanelControl::Kind::pictureBar;
-        c.labelName = labelName;
-        c.caption = text;
-        c.buttonNames = { flipHorizontal, flipVertical };
-        c.buttonTooltips = { "Flip the image horizontally.", "Flip the image vertically." };
-        c.height = 28;
-        return c;
+        return juce::jlimit (0.0f, 1.0f, static_cast<float> (number));
     }
-
-    LayerPanelControl imageListRow (LayerPanelControl::Kind kind, const char* name, const char* caption, float* value,
-                                    const char* thumbnails, const char* pictures, const char* listTitle)
-    {
-        LayerPanelControl c;
-        c.kind = kind;
-        c.name = name;
-        c.caption = caption;
-        c.value = value;
-        c.thumbnailGroup = thumbnails;
-        c.fullSizeGroup = pictures;
-        c.listTitle = listTitle;
-        return c;
-    }
-
-    // Tooltips of the slider rows 1 to 5.
-    constexpr const char* strengthTip     = "Adjusts the overall strength of the effect on the image.";
-    constexpr const char* colourDetailTip = "Move the slider to the left to add more colors to your image which will increase detail in your image.";
-    constexpr const char* enhanceTip      = "Increase the Saturation of the image making the image more bright and colorful.";
-    constexpr const char* wetStrengthTip  = "Darkens the edges where the painted areas meet, as wet paint gathers there while it dries. "
-                                            "Move the slider to the right for darker edges.";
-    constexpr const char* wetDetailTip    = "Move the slider to the right to make the wet edges follow the smaller shapes of your image, "
-                                            "or to the left for broad, soft edges.";
 }
 
 Watercolor::Watercolor()
-    : seedSequence (static_cast<std::uint64_t> (juce::Random::getSystemRandom().nextInt64()))
+    : seedSequence (nextSequenceStart())
 {
 }
 
-Watercolor::~Watercolor()
-{
-    releaseEditors();
-}
+Watercolor::~Watercolor() = default;
 
 std::unique_ptr<Layer> Watercolor::createInstance() const
 {
@@ -134,16 +99,6 @@ void Watercolor::dropAllPictures()
     ++dropCount;
 }
 
-WatercolorControl watercolorControlForName (const juce::String& name)
-{
-    if (name == "paperTextureSegmentController") return WatercolorControl::paperStyle;
-    if (name == "flipWashHorizontalButton")      return WatercolorControl::flipWashHorizontal;
-    if (name == "flipWashVerticleButton")        return WatercolorControl::flipWashVerticle;
-    if (name == "flipBloomHorizontalButton")     return WatercolorControl::flipBloomHorizontal;
-    if (name == "flipBloomVerticleButton")       return WatercolorControl::flipBloomVerticle;
-    return WatercolorControl::other;
-}
-
 void Watercolor::setRenderSeed (std::uint64_t seed) noexcept
 {
     std::lock_guard<std::mutex> lock (stateLock);
@@ -158,14 +113,14 @@ void Watercolor::resetToDefaults()
     settings.resetToDefaults();
 }
 
-void Watercolor::randomize()
+void Watercolor::randomizeFrom (juce::Random& generator)
 {
     dropAllPictures();
     const juce::StringArray washes = listAssetPackEntries (WatercolorSettings::washesGroup, false);
     const juce::StringArray blooms = listAssetPackEntries (WatercolorSettings::bloomsGroup, false);
     {
         std::lock_guard<std::mutex> lock (stateLock);
-        randomiseWatercolorSettings (settings, washes, blooms, juce::Random::getSystemRandom());
+        randomiseWatercolorSettings (settings, washes, blooms, generator);
     }
     refreshPanel();
 }
@@ -253,38 +208,67 @@ bool Watercolor::render (LayerRenderContext& context)
     return true;
 }
 
-void Watercolor::reportChange()
+WatercolorSettings Watercolor::withControlValue (WatercolorSettings next, const juce::String& name,
+                                              const juce::var& value, bool& paperReport)
 {
-    refreshPanel();
-    requestUndoSnapshot();
-    invalidate();
+    namespace C = WatercolorControls;
+    using S = WatercolorSettings;
+
+    static constexpr std::pair<const char*, float S::*> sliders[] = {
+        { C::overallStrength, &S::overallStrength }, { C::paintAreaSize, &S::paintAreaSize },
+        { C::saturation, &S::saturation },           { C::wetEdgeStrength, &S::wetEdgeStrength },
+        { C::wetEdgeDetail, &S::wetEdgeDetail },     { C::bloomRow, &S::bloomStrength },
+    };
+    static constexpr std::pair<const char*, bool S::*> flips[] = {
+        { C::flipWashHorizontal, &S::washFlippedHorizontal },   { C::flipWashVerticle, &S::washFlippedVerticle },
+        { C::flipBloomHorizontal, &S::bloomFlippedHorizontal }, { C::flipBloomVerticle, &S::bloomFlippedVerticle },
+    };
+
+    double number = 0.0;
+    paperReport = name == C::paperStyle;
+
+    for (const auto& [sliderName, member] : sliders)
+        if (name == sliderName && numberOf (value, number))
+            next.*member = unitFloat (number);
+
+    for (const auto& [buttonName, member] : flips)
+        if (name == buttonName)
+            next.*member = ! (next.*member);
+
+    if (paperReport && numberOf (value, number))
+        next.textureStyle = juce::jlimit (0, S::flatPaperStyle, static_cast<int> (number));
+
+    if (name == C::bloomStyle && numberOf (value, number))
+        next.bloomStyle = juce::jlimit (0, 1, static_cast<int> (number));
+
+    double strength = 0.0, shift = 0.0;
+
+    if (name == C::washRow && value.isArray() && value.size() == 2
+         && numberOf (value[0], strength) && numberOf (value[1], shift))
+    {
+        next.washStrength = unitFloat (strength);
+        next.washHueShift = unitFloat (shift);
+    }
+
+    return next;
 }
 
-void Watercolor::controlChanged (juce::Component* control)
-{
-    applyControlChange (control != nullptr ? watercolorControlForName (control->getName()) : WatercolorControl::other);
-}
-
-void Watercolor::applyControlChange (WatercolorControl kind)
+void Watercolor::controlChanged (const juce::String& controlName, const juce::var& value)
 {
     {
         std::lock_guard<std::mutex> lock (stateLock);
-        takePanelEditsLocked();
+        bool paperReport = false;
+        const auto next = withControlValue (settings, controlName, value, paperReport);
 
-        switch (kind)
-        {
-            case WatercolorControl::paperStyle:          pictures.paper.reset(); break;
-            case WatercolorControl::flipWashHorizontal:  pictures.wash.reset();  settings.washFlippedHorizontal  = ! settings.washFlippedHorizontal; break;
-            case WatercolorControl::flipWashVerticle:    pictures.wash.reset();  settings.washFlippedVerticle    = ! settings.washFlippedVerticle; break;
-            case WatercolorControl::flipBloomHorizontal: pictures.bloom.reset(); settings.bloomFlippedHorizontal = ! settings.bloomFlippedHorizontal; break;
-            case WatercolorControl::flipBloomVerticle:   pictures.bloom.reset(); settings.bloomFlippedVerticle   = ! settings.bloomFlippedVerticle; break;
-            case WatercolorControl::other:               break;
-        }
+        // The flips drop their pictures through the settings' change; the paper style drops the
+        // paper whether or not its index changed.
+        if (paperReport)
+            pictures.paper.reset();
 
-        ++dropCount;
+        replaceSettingsLocked (next);
     }
 
-    reportChange();
+    finishEdit (true);
 }
 
 bool Watercolor::pickAssetEntry (bool wash, int index)
@@ -303,128 +287,15 @@ bool Watercolor::pickAssetEntry (bool wash, int index)
     return true;
 }
 
-void Watercolor::imageListItemSelected (GenericImageList* list, int index)
+void Watercolor::imageListItemSelected (const juce::String& rowName, int index)
 {
-    juce::String row;
-
-    if (list != nullptr)
-        for (auto* page : getOptionPages())
-            if ((row = page->getImageListRowName (list)).isNotEmpty())
-                break;
-
-    const bool isWash = row == washRowName;
-    const bool isBloom = row == bloomRowName;
+    const bool isWash = rowName == washRowName;
+    const bool isBloom = rowName == bloomRowName;
 
     if ((isWash || isBloom) && ! pickAssetEntry (isWash, index))
         return;
 
-    requestUndoSnapshot();
-    invalidate();
+    // The list shows the pick already: no refresh.
+    finishEdit (false);
 }
 
-//==============================================================================
-LayerOptionPage* Watercolor::getFirstOptionPage() const
-{
-    const auto pages = getOptionPages();
-    return pages.empty() ? nullptr : pages.front();
-}
-
-void Watercolor::readPanelValuesLocked()
-{
-    panelValues = settings;
-    panelShown = settings;
-}
-
-void Watercolor::takePanelEditsLocked()
-{
-    // Only what a control changed since the panel was last given the settings is taken, so a
-    // change made elsewhere meanwhile (a reset without a refresh) is not undone by stale values.
-    static constexpr float WatercolorSettings::* floats[] = {
-        &WatercolorSettings::overallStrength, &WatercolorSettings::paintAreaSize, &WatercolorSettings::saturation,
-        &WatercolorSettings::wetEdgeStrength, &WatercolorSettings::wetEdgeDetail, &WatercolorSettings::washHueShift,
-        &WatercolorSettings::washStrength, &WatercolorSettings::bloomStrength
-    };
-    static constexpr int WatercolorSettings::* ints[] = { &WatercolorSettings::textureStyle, &WatercolorSettings::bloomStyle };
-
-    WatercolorSettings next = settings;
-
-    for (auto member : floats)
-        if (panelValues.*member != panelShown.*member)
-            next.*member = panelShown.*member = juce::jlimit (0.0f, 1.0f, panelValues.*member);
-
-    for (auto member : ints)
-        if (panelValues.*member != panelShown.*member)
-            next.*member = panelShown.*member = panelValues.*member;
-
-    next.textureStyle = juce::jlimit (0, WatercolorSettings::flatPaperStyle, next.textureStyle);
-    next.bloomStyle = juce::jlimit (0, 1, next.bloomStyle);
-    replaceSettingsLocked (next);
-}
-
-void Watercolor::buildPanel()
-{
-    Layer::buildPanel();
-    auto* page = getFirstOptionPage();
-
-    if (page == nullptr)
-        return;
-
-    {
-        std::lock_guard<std::mutex> lock (stateLock);
-        readPanelValuesLocked();
-    }
-
-    auto& v = panelValues;
-    page->startControls ("Adjust");
-
-    page->addControl (slider ("overallStrengthSlider", "Global Strength", &v.overallStrength, strengthTip), *this);
-    page->addControlPair (slider ("paintAreaSizeSlider", "Color Detail", &v.paintAreaSize, colourDetailTip),
-                          slider ("saturationSlider", "Enhance Colors", &v.saturation, enhanceTip), *this);
-    page->addControl (slider ("wetEdgeStrengthSlider", "Wet Edge Strength", &v.wetEdgeStrength, wetStrengthTip), *this);
-    page->addControl (slider ("wetEdgeDetailSlider", "Wet Edge Detail", &v.wetEdgeDetail, wetDetailTip), *this);
-
-    juce::StringArray numbered;
-    for (int i = 0; i <= WatercolorSettings::flatPaperStyle; ++i)
-        numbered.add ({});
-    page->addControl (segments ("paperTextureSegmentController", "Paper Style", &v.textureStyle, numbered), *this);
-
-    page->addControl (pictureBar ("washBarLabel", "Wash", "flipWashHorizontalButton", "flipWashVerticleButton"), *this);
-
-    auto wash = imageListRow (LayerPanelControl::Kind::imageListTwoSliders, washRowName, "Wash Strength", &v.washStrength,
-                              washThumbnailsGroup, WatercolorSettings::washesGroup, "Washes");
-    wash.tooltip = "Increase the visibility of the colors in the chosen Wash.";
-    wash.secondCaption = "Color Shift";
-    wash.secondValue = &v.washHueShift;
-    wash.secondTooltip = "Move the slider to change the colors of the chosen Wash. ";
-    wash.pictureTooltip = "Choose a wash to add color to your image.";
-    wash.popupInPage = true;
-    page->addControl (wash, *this);
-
-    page->addControl (pictureBar ("bloomBarLabel", "Bloom", "flipBloomHorizontalButton", "flipBloomVerticleButton"), *this);
-
-    auto bloom = imageListRow (LayerPanelControl::Kind::imageListSlider, bloomRowName, "Bloom Strength", &v.bloomStrength,
-                               bloomThumbnailsGroup, WatercolorSettings::bloomsGroup, "Bloom");
-    bloom.boundsExpression = "0, 0, left + parent.width, top + parent.height";
-    page->addControl (bloom, *this);
-
-    page->addControl (segments ("bloomStyleSegmentController", "Bloom Style", &v.bloomStyle, { "Normal", "Inverse" }), *this);
-
-    page->finishControls();
-    refreshPanel();
-}
-
-void Watercolor::refreshPanel()
-{
-    {
-        std::lock_guard<std::mutex> lock (stateLock);
-        readPanelValuesLocked();
-    }
-
-    Layer::refreshPanel();
-
-    for (auto* page : getOptionPages())
-    {
-        page->selectImageNamed (washRowName, panelValues.washFile);
-        page->selectImageNamed (bloomRowName, panelValues.bloomFile);
-    }
-}

@@ -9,21 +9,25 @@
 #include <functional>
 #include <mutex>
 
-/** What a reported control change does beyond writing its own value. */
-enum class WatercolorControl
-{
-    other,                 ///< a slider, the bloom-style control, a colour picker: nothing more
-    paperStyle,            ///< drops the paper
-    flipWashHorizontal,    ///< drops the wash and toggles its flip
-    flipWashVerticle,
-    flipBloomHorizontal,   ///< drops the bloom and toggles its flip
-    flipBloomVerticle
-};
-
-/** The control kind of a component name of the panel ("flipWashHorizontalButton" ...); every
-    name that is not one of those five is WatercolorControl::other.
+/** The component names of the watercolour effect's controls: what its editor names them and what
+    Watercolor::controlChanged knows them by.
 */
-WatercolorControl watercolorControlForName (const juce::String& componentName);
+namespace WatercolorControls
+{
+    constexpr const char* overallStrength     = "overallStrengthSlider";
+    constexpr const char* paintAreaSize       = "paintAreaSizeSlider";
+    constexpr const char* saturation          = "saturationSlider";
+    constexpr const char* wetEdgeStrength     = "wetEdgeStrengthSlider";
+    constexpr const char* wetEdgeDetail       = "wetEdgeDetailSlider";
+    constexpr const char* paperStyle          = "paperTextureSegmentController";
+    constexpr const char* washRow             = "washStrengthSlider";    ///< its two sliders and the wash list
+    constexpr const char* bloomRow            = "bloomStrengthSlider";   ///< its slider and the bloom list
+    constexpr const char* bloomStyle          = "bloomStyleSegmentController";
+    constexpr const char* flipWashHorizontal  = "flipWashHorizontalButton";
+    constexpr const char* flipWashVerticle    = "flipWashVerticleButton";
+    constexpr const char* flipBloomHorizontal = "flipBloomHorizontalButton";
+    constexpr const char* flipBloomVerticle   = "flipBloomVerticleButton";
+}
 
 /** The watercolour effect layer (type display name "Morvane"): paints the picture below it.
 
@@ -35,29 +39,22 @@ WatercolorControl watercolorControlForName (const juce::String& componentName);
     (under a small lock), so the message thread may change settings or drop a cache meanwhile;
     pictures a render builds are kept only when no drop happened during the render.
 
-    Side panel: one option page titled "Adjust" (built only when the interface has installed a
-    LayerPanelFactory). Its controls are bound to a panel copy of the settings that only the
-    message thread touches; a reported change takes the edited values into the settings under
-    the lock, so a render never reads a value a control is writing. Controls are recognised by
-    their component names, and the wash and bloom lists through the page that holds them, so the
-    layer keeps no pointer to any control and nothing is left dangling by releaseEditors.
+    Controls are known by their component names (WatercolorControls); the panel that shows them
+    is the WatercolorEditor of the interface libraries, which reports each change here with its
+    value.
 */
 class Watercolor : public Layer
 {
 public:
-    /** A layer with the settings of a new layer and no caches. */
+    /** A layer with the settings of a new layer and no caches. Draws from no shared generator,
+        so any thread may make one.
+    */
     Watercolor();
-
-    /** Deletes the panel's pages first, while the values their controls are bound to still exist. */
     ~Watercolor() override;
 
-    /** Component names of the two image-list rows (their lists carry the same names). */
-    static constexpr const char* washRowName  = "washStrengthSlider";
-    static constexpr const char* bloomRowName = "bloomStrengthSlider";
-
-    /** Asset-pack groups the two lists show (same entries, same order as the picture groups). */
-    static constexpr const char* washThumbnailsGroup  = "Morvane_Thumbnail_Washes";
-    static constexpr const char* bloomThumbnailsGroup = "Morvane_Thumbnail_Blooms";
+    /** Component names of the two image-list rows. */
+    static constexpr const char* washRowName  = WatercolorControls::washRow;
+    static constexpr const char* bloomRowName = WatercolorControls::bloomRow;
 
     juce::String getClassName() const override { return "Watercolor"; }
     std::unique_ptr<Layer> createInstance() const override;
@@ -68,10 +65,10 @@ public:
     /** Every setting to the value of a new layer except the four flips; drops the caches. */
     void resetToDefaults() override;
 
-    /** Random settings (see randomiseWatercolorSettings) from JUCE's system generator, using the
-        pack's wash and bloom lists; drops the caches; refreshes the panel. No undo, no render.
+    /** Random settings (see randomiseWatercolorSettings) from generator, using the pack's wash
+        and bloom lists; drops the caches; refreshes the panel. No undo, no render.
     */
-    void randomize() override;
+    void randomizeFrom (juce::Random& generator) override;
 
     /** Writes the built-in styles of this effect into its preset folder. */
     void installBuiltInPresets() override;
@@ -96,37 +93,22 @@ public:
     */
     bool render (LayerRenderContext& context) override;
 
-    /** Builds the side panel: the base's page, then the eleven rows of the "Adjust" page (global
-        strength; colour detail and enhance colours side by side; wet-edge strength and detail;
-        paper style; the wash bar and row; the bloom bar, row and style), then refreshPanel.
-        Nothing is built without a panel factory.
+    /** A control reported a change, by its component name (WatercolorControls):
+        - a slider's number becomes its setting, clamped into 0 to 1; the wash row's value is
+          the array [wash strength, colour shift];
+        - the paper style's index becomes "textureStyle" (0 to 6) and drops the paper; the bloom
+          style's index "bloomStyle" (0 or 1);
+        - a flip button drops its picture and toggles its flip.
+        A value of another kind, and any other name, changes nothing. Then, always: the panel is
+        refreshed, one undo snapshot pushed and one render asked for (finishEdit). Message thread.
     */
-    void buildPanel() override;
+    void controlChanged (const juce::String& controlName, const juce::var& value) override;
 
-    /** Copies the settings into the panel's values, re-reads them into every control (the
-        base's refresh), then selects the entries named "washFile" and "bloomFile" in the wash
-        and bloom lists. Message thread.
+    /** A pick in the wash or bloom list (the row named washRowName or bloomRowName): drops that
+        picture and takes entry index of the pack group; then one undo snapshot and one render.
+        An index outside the group changes nothing at all; another row only reports the edit.
     */
-    void refreshPanel() override;
-
-    /** A control of the panel reported a change it has written: recognised by its component
-        name (watercolorControlForName), then applyControlChange.
-    */
-    void controlChanged (juce::Component* control) override;
-
-    /** The change of one kind of control: the values edited in the panel are taken into the
-        settings; the paper-style control drops the paper; a flip button drops its picture and
-        toggles its flip; then the panel is refreshed, one undo snapshot pushed and one render
-        asked for (also for other controls). Message thread.
-    */
-    void applyControlChange (WatercolorControl kind);
-
-    /** A pick in the wash or bloom list (the list of the row named washRowName or bloomRowName
-        on one of the layer's pages): drops that picture, takes entry index of the pack group,
-        then pushes an undo snapshot and asks for a render. An index outside the group changes
-        nothing at all.
-    */
-    void imageListItemSelected (GenericImageList* list, int index) override;
+    void imageListItemSelected (const juce::String& rowName, int index) override;
 
     /** Sets "washFile" (wash true) or "bloomFile" to entry index of its pack group, as a pick in
         the image list does. @returns false (nothing changed) for an index outside the group
@@ -147,10 +129,10 @@ public:
     void dropWash();
     void dropBloom();
 
-    /** Fixes the seed of the wet-edge scatter for every later render (tests, tools); without
-        one, each render takes the next seed of the layer's own sequence, which starts from a
-        draw of JUCE's system generator on the thread that constructs the layer. A render never
-        touches the shared system generator.
+    /** Fixes the seed of the wet-edge scatter for every later render (tests, tools, a worker
+        with its own generator); without one, each render takes the next seed of the layer's own
+        sequence, whose start differs from layer to layer. A render never touches the shared
+        system generator.
     */
     void setRenderSeed (std::uint64_t seed) noexcept;
 
@@ -172,24 +154,10 @@ protected:
     /** Settings (read and written under stateLock). */
     WatercolorSettings settings;
 
-    /** What the panel's controls are bound to, and what they were last given. Message thread. */
-    WatercolorSettings panelValues, panelShown;
-
-    /** Copies the settings into the panel values. Called with stateLock held. */
-    virtual void readPanelValuesLocked();
-
-    /** Takes every panel value that a control changed since the last read into the settings,
-        dropping the paper when the paper style changes. Called with stateLock held.
-    */
-    virtual void takePanelEditsLocked();
-
     /** Drops the cached pictures whose source setting differs between settings and next, then
         makes next the settings. Called with stateLock held.
     */
     void replaceSettingsLocked (const WatercolorSettings& next);
-
-    /** The first option page, or null when the panel is not built. */
-    LayerOptionPage* getFirstOptionPage() const;
 
 private:
     WatercolorPictures pictures;
@@ -199,5 +167,10 @@ private:
     RenderRandom seedSequence;
 
     void dropAllPictures();
-    void reportChange();
+
+    /** The settings after the control named controlName showed value (see controlChanged);
+        paperReport is set when it is the paper style.
+    */
+    static WatercolorSettings withControlValue (WatercolorSettings next, const juce::String& controlName,
+                                                const juce::var& value, bool& paperReport);
 };

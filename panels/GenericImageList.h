@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layers/GenericImageListCallback.h"
+#include "widgets/GenericImageListCallback.h"
 #include "widgets/EaseComponentAnimator.h"
 #include "widgets/KwCheckbox.h"
 #include "widgets/KwComponent.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layers/SegmentControllerCallback.h"
+#include "widgets/SegmentControllerCallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

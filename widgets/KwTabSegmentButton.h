@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layers/KwMainTabComponentCallback.h"
+#include "widgets/KwMainTabComponentCallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,13 @@
 #pragma once
 
-// One definition for the whole program: the layer model reports and refreshes controls through
-// the same interface, without any widget code, so it lives with the layers.
-#include "layers/KwUpdateComponent.h"
+/** A control bound to a model value: update() reads the value into the control again without
+    reporting a change. Message thread only.
+*/
+class KwUpdateComponent
+{
+public:
+    virtual ~KwUpdateComponent() = default;
+
+    /** Re-reads the bound value into the control, without notification. */
+    virtual void update() {}
+};

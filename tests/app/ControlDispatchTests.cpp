@@ -347,47 +347,31 @@ TEST_F (ControlDispatchTest, EachEffectControlChangePushesOneSnapshotAndAsksForO
     auto* layer = dynamic_cast<Watercolor*> (controller.openPicture());
     ASSERT_NE (layer, nullptr);
 
-    // The panel's controls, known to the layer by their names.
-    juce::TextButton flipWashH ("flipWashHorizontalButton"), flipWashV ("flipWashVerticleButton"),
-                     flipBloomH ("flipBloomHorizontalButton"), flipBloomV ("flipBloomVerticleButton");
-    juce::Component paperStyle ("paperTextureSegmentController"), slider ("overallStrengthSlider"),
-                    bloomStyle ("bloomStyleSegmentController");
-
+    // The panel's controls, known to the layer by their names, with the values they show.
     struct Case
     {
-        juce::Component* control;
-        std::function<void (WatercolorSettings&)> controlWrites;   // what the control itself stores first
+        const char* control;
+        juce::var value;
         std::function<bool (const WatercolorSettings&)> expected;
     };
 
     const auto before = layer->getSettings();
     const Case cases[] =
     {
-        { &slider,     [] (WatercolorSettings& s) { s.overallStrength = 0.25f; },
-                       [] (const WatercolorSettings& s) { return s.overallStrength == 0.25f; } },
-        { &paperStyle, [] (WatercolorSettings& s) { s.textureStyle = 4; },
-                       [] (const WatercolorSettings& s) { return s.textureStyle == 4; } },
-        { &bloomStyle, [] (WatercolorSettings& s) { s.bloomStyle = 1; },
-                       [] (const WatercolorSettings& s) { return s.bloomStyle == 1; } },
-        { &flipWashH,  nullptr, [&] (const WatercolorSettings& s) { return s.washFlippedHorizontal != before.washFlippedHorizontal; } },
-        { &flipWashV,  nullptr, [&] (const WatercolorSettings& s) { return s.washFlippedVerticle != before.washFlippedVerticle; } },
-        { &flipBloomH, nullptr, [&] (const WatercolorSettings& s) { return s.bloomFlippedHorizontal != before.bloomFlippedHorizontal; } },
-        { &flipBloomV, nullptr, [&] (const WatercolorSettings& s) { return s.bloomFlippedVerticle != before.bloomFlippedVerticle; } },
+        { "overallStrengthSlider",         0.25, [] (const WatercolorSettings& s) { return s.overallStrength == 0.25f; } },
+        { "paperTextureSegmentController", 4,    [] (const WatercolorSettings& s) { return s.textureStyle == 4; } },
+        { "bloomStyleSegmentController",   1,    [] (const WatercolorSettings& s) { return s.bloomStyle == 1; } },
+        { "flipWashHorizontalButton",      {},   [&] (const WatercolorSettings& s) { return s.washFlippedHorizontal != before.washFlippedHorizontal; } },
+        { "flipWashVerticleButton",        {},   [&] (const WatercolorSettings& s) { return s.washFlippedVerticle != before.washFlippedVerticle; } },
+        { "flipBloomHorizontalButton",     {},   [&] (const WatercolorSettings& s) { return s.bloomFlippedHorizontal != before.bloomFlippedHorizontal; } },
+        { "flipBloomVerticleButton",       {},   [&] (const WatercolorSettings& s) { return s.bloomFlippedVerticle != before.bloomFlippedVerticle; } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.control->getName());
+        SCOPED_TRACE (c.control);
         controller.reset();
-
-        if (c.controlWrites != nullptr)
-        {
-            auto settings = layer->getSettings();
-            c.controlWrites (settings);
-            layer->setSettings (settings);
-        }
-
-        layer->controlChanged (c.control);
+        layer->controlChanged (c.control, c.value);
         EXPECT_TRUE (c.expected (layer->getSettings()));
         EXPECT_EQ (controller.undoPushes, 1);
         EXPECT_EQ (controller.renderRequests, 1);
@@ -398,8 +382,7 @@ TEST_F (ControlDispatchTest, EachEffectControlChangePushesOneSnapshotAndAsksForO
     for (bool wash : { true, false })
     {
         controller.reset();
-        ASSERT_TRUE (layer->pickAssetEntry (wash, 2));
-        layer->imageListItemSelected (nullptr, 2);
+        layer->imageListItemSelected (wash ? Watercolor::washRowName : Watercolor::bloomRowName, 2);
         EXPECT_EQ (controller.undoPushes, 1);
         EXPECT_EQ (controller.renderRequests, 1);
     }
@@ -425,7 +408,7 @@ TEST_F (ControlDispatchTest, RenderRequestsStartOnePreviewAndItsHandBackShowsThe
     ASSERT_NE (layer, nullptr);
     controller.startRenders = true;
 
-    layer->controlChanged (nullptr);
+    layer->controlChanged ({}, {});
     EXPECT_EQ (controller.undoPushes, 1);
     EXPECT_EQ (controller.renderRequests, 1);
     EXPECT_TRUE (controller.isRendering());

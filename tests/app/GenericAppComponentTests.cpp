@@ -8,6 +8,9 @@
 #include "layers/LayerPrototypeList.h"
 #include "layers/StaticImageLayer.h"
 #include "AppTestSupport.h"
+#include "support/ThreadRuleReports.h"
+
+#include <thread>
 
 namespace
 {
@@ -257,4 +260,20 @@ TEST_F (ControllerTest, QuitRemovesThePictureCacheFile)
     EXPECT_TRUE (controller.requestQuit());
     EXPECT_FALSE (cache.exists());
     EXPECT_TRUE (controller.isShuttingDown());
+}
+
+TEST_F (ControllerTest, EntryPointsBelongToTheMessageThread)
+{
+    TestController controller;
+    controller.startup();
+    ThreadRuleReports reports;
+
+    controller.pushUndoSnapshot();
+    controller.renderNow();
+    EXPECT_EQ (reports.get(), 0);
+
+    // Without a picture both do nothing; called from a worker, each reports the broken rule.
+    std::thread worker ([&] { controller.pushUndoSnapshot(); controller.renderNow(); });
+    worker.join();
+    EXPECT_EQ (reports.get(), 2);
 }

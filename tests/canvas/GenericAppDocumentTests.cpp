@@ -4,8 +4,11 @@
 #include "imaging/formats/JuceImageConversion.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
+#include "support/ThreadRuleReports.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -301,4 +304,19 @@ TEST (KwTool, ClicksAskTheOwnerAndActivationSwitchesPicturesAndListeners)
     EXPECT_EQ (tool.getNormalImage().getPixelAt (0, 0), juce::Colours::red);
     EXPECT_EQ (first.events, juce::StringArray ({ "panTool+", "panTool-" }));
     EXPECT_EQ (second.events, first.events);
+}
+
+TEST (GenericAppDocument, ThePictureSettersBelongToTheMessageThread)
+{
+    GenericAppDocument canvas;
+    auto picture = TestPictures::makePhotoLike (8, 6);
+    ThreadRuleReports reports;
+
+    canvas.setImage (picture);
+    EXPECT_EQ (reports.get(), 0);
+
+    // A worker hands its pictures back by message; calling in is a broken rule, reported.
+    std::thread worker ([&] { canvas.setReplacementImage (nullptr); });
+    worker.join();
+    EXPECT_EQ (reports.get(), 1);
 }

@@ -1,6 +1,7 @@
 #include "canvas/RenderPresetImagePreviewsThread.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "layers/LayerSettingsText.h"
+#include "layers/TwoTone.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
@@ -198,4 +199,62 @@ TEST (RenderPresetImagePreviewsThread, PresetFilesAreReadByTheirTag)
     EXPECT_TRUE (RenderPresetImagePreviewsThread::isLayerPreset (juce::File ("/x/Layer_Presets/a.pre")));
     EXPECT_TRUE (RenderPresetImagePreviewsThread::isLayerPreset (juce::File ("/x/a.prel")));
     EXPECT_FALSE (RenderPresetImagePreviewsThread::isLayerPreset (juce::File ("/x/a.pre")));
+}
+
+// The worker makes its layers and renders them while the message thread goes on editing the
+// workspace's effect. ThreadSanitizer builds run this: neither side may touch what the other
+// uses (the shared random generator, the effect's settings and caches) without a guard.
+TEST (RenderPresetImagePreviewsThread, EffectThumbnailsRenderWhileTheMessageThreadRandomisesAndEdits)
+{
+    TestFiles::ScratchFolder scratch;
+    TwoTone effect;   // the workspace's effect layer, edited on the message thread
+    juce::Random choices (7);
+    const int presetCount = 3;
+    juce::Array<juce::File> presets;
+
+    for (int i = 0; i < presetCount; ++i)
+    {
+        TwoTone style;
+        style.randomizeFrom (choices);
+        KwPropertySet set;
+        style.saveSettings (set, {});
+        const auto file = scratch.get().getChildFile ("style" + juce::String (i) + ".pre");
+        ASSERT_TRUE (file.replaceWithText (LayerSettingsText::toPlistText (set)));
+        presets.add (file);
+    }
+
+    for (bool layered : { false, true })
+    {
+        SCOPED_TRACE (layered ? "layered" : "single effect");
+        Browser browser;
+        PresetThumbnailJob job;
+        job.presetFiles = presets;
+        job.picture = TestPictures::makePhotoLike (320, 240, 3);
+        job.effectTemplate = effect.createInstance();
+        job.effectTemplate->copySettingsFrom (effect);
+        job.layeredMode = layered;
+        job.seed = juce::Random::getSystemRandom().nextInt64();
+
+        RenderPresetImagePreviewsThread worker (std::move (job), &browser);
+        worker.startThread();
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+        for (int step = 0; (worker.isThreadRunning() || browser.names.size() < presetCount)
+                            && juce::Time::getMillisecondCounter() < deadline; ++step)
+        {
+            switch (step % 4)
+            {
+                case 0:  effect.randomize(); break;
+                case 1:  effect.controlChanged (WatercolorControls::saturation, choices.nextDouble()); break;
+                case 2:  effect.controlChanged (WatercolorControls::flipWashVerticle, {}); break;
+                default: effect.controlChanged (TwoTone::randomButtonName, {}); break;
+            }
+
+            serveMessages (2);
+        }
+
+        EXPECT_EQ (browser.names.size(), presetCount);
+        EXPECT_EQ (browser.sizes, juce::Array<int> ({ 3000300, 3000300, 3000300 }));
+    }
 }

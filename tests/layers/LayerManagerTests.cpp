@@ -1,6 +1,9 @@
 #include "layers/LayerManager.h"
 
 #include "LayerTestSupport.h"
+#include "support/ThreadRuleReports.h"
+
+#include <thread>
 
 namespace
 {
@@ -328,4 +331,33 @@ TEST (LayerClassName, StripClassPrefixRemovesEveryClassWordInAnyCase)
     EXPECT_EQ (stripClassPrefix ("CLASS TwoTone"), "TwoTone");
     EXPECT_EQ (stripClassPrefix ("StaticImageLayer"), "StaticImageLayer");
     EXPECT_EQ (stripClassPrefix ("class Outer::class Inner"), "Outer::Inner");
+}
+
+//==============================================================================
+TEST_F (LayerManagerTest, EditsBelongToTheThreadThatMadeTheStackWhileAnyThreadRenders)
+{
+    ThreadRuleReports reports;
+    LayerManager stack;
+    auto photo = std::make_unique<StaticImageLayer>();
+    photo->setPicture (TestPictures::makePhotoLike (4, 4));
+    stack.appendLayer (std::move (photo));
+    stack.appendLayer (std::make_unique<ProbeLayer>());
+
+    std::thread worker ([&]
+    {
+        stack.renderLayers (nullptr, false, false);   // a render may run on a worker
+        stack.selectLayer (stack.getLayer (1), true);  // an edit may not
+    });
+    worker.join();
+    EXPECT_EQ (reports.get(), 1);
+
+    // A worker's own private stack is the worker's to edit.
+    std::thread owner ([]
+    {
+        LayerManager privateStack;
+        privateStack.appendLayer (std::make_unique<ProbeLayer>());
+        privateStack.removeLayers (true, true);
+    });
+    owner.join();
+    EXPECT_EQ (reports.get(), 1);
 }

@@ -9,46 +9,36 @@ namespace
 {
     using LayerTest = ProbeRegistryTest;
 
-    /** Counts the panel objects alive, so leaks and early deletes show. */
+    /** Counts what the layer asks of its editors, so leaks and early deletes show. */
     struct PanelCounts
     {
-        int panelsAlive = 0;
-        int pagesAlive = 0;
-        int childDeletes = 0;
+        int made = 0;
+        int alive = 0;
+        int builds = 0;
+        int refreshes = 0;
+        Layer* madeFor = nullptr;
     };
 
     class FakePanel : public LayerPanel
     {
     public:
-        explicit FakePanel (PanelCounts& c) : counts (c) { ++counts.panelsAlive; }
-        ~FakePanel() override { --counts.panelsAlive; }
+        explicit FakePanel (PanelCounts& c) : counts (c) { ++counts.alive; }
+        ~FakePanel() override { --counts.alive; }
+        void build() override { ++counts.builds; }
+        void refresh() override { ++counts.refreshes; }
         PanelCounts& counts;
-    };
-
-    class FakePage : public LayerOptionPage
-    {
-    public:
-        FakePage (PanelCounts& c, bool s) : counts (c), scrolling (s) { ++counts.pagesAlive; }
-        ~FakePage() override { --counts.pagesAlive; }
-        void setPageName (const juce::String& n) override { name = n; }
-        void setPageBounds (int x, int y, int w, int h) override { bounds = { x, y, w, h }; }
-        void setPageVisible (bool v) override { visible = v; }
-        void deleteAllPageChildren() override { ++counts.childDeletes; }
-        void update() override { ++updates; }
-
-        PanelCounts& counts;
-        bool scrolling;
-        juce::String name;
-        juce::Rectangle<int> bounds;
-        bool visible = false;
-        int updates = 0;
     };
 
     class FakeFactory : public LayerPanelFactory
     {
     public:
-        std::unique_ptr<LayerPanel> createPanel() override { return std::make_unique<FakePanel> (counts); }
-        std::unique_ptr<LayerOptionPage> createOptionPage (bool scrolling) override { return std::make_unique<FakePage> (counts, scrolling); }
+        std::unique_ptr<LayerPanel> createPanel (Layer& layer) override
+        {
+            ++counts.made;
+            counts.madeFor = &layer;
+            return std::make_unique<FakePanel> (counts);
+        }
+
         PanelCounts counts;
     };
 
@@ -57,14 +47,6 @@ namespace
     {
         explicit ScopedFactory (LayerPanelFactory& f) { LayerPanelFactory::setInstance (&f); }
         ~ScopedFactory() { LayerPanelFactory::setInstance (nullptr); }
-    };
-
-    class PagedLayer : public Layer
-    {
-    public:
-        int getOptionPageCount() const override { return pages; }
-        bool hasScrollingOptionPages() const override { return true; }
-        int pages = 0;
     };
 
     /** Records the order of calls and removes itself from its layer when deleted. */
@@ -80,7 +62,10 @@ namespace
         }
 
         void loadState (const KwPropertySet&, const LayerStorageOptions&) override { calls.add ("load"); }
-        void controlChanged (juce::Component* control) override { calls.add (control == nullptr ? "control:null" : "control"); }
+        void controlChanged (const juce::String& name, const juce::var& value) override
+        {
+            calls.add ("control:" + (name.isEmpty() ? juce::String ("null") : name) + (value.isVoid() ? "" : "=" + value.toString()));
+        }
         void prepareMask (LayerRenderContext&) override { calls.add ("prepareMask"); }
 
         Layer& layer;
@@ -259,80 +244,46 @@ TEST_F (LayerTest, PrepareOutputKeepsPixelsForTheSameSizeAndZeroesANewPicture)
 }
 
 //==============================================================================
-TEST_F (LayerTest, OptionPagesAreMadeThroughTheFactory)
+TEST_F (LayerTest, TheEditorIsMadeThroughTheFactoryOnceAndGoesWithReleaseEditorsOrTheLayer)
 {
     FakeFactory factory;
     ScopedFactory installed (factory);
 
-    struct Case { int pageCount; int expectedPages; };
-
-    for (auto c : { Case { 0, 1 }, Case { 3, 3 } })
-    {
-        PagedLayer layer;
-        layer.pages = c.pageCount;
-        layer.buildPanel();
-
-        auto pages = layer.getOptionPages();
-        ASSERT_EQ ((int) pages.size(), c.expectedPages);
-
-        for (int i = 0; i < c.expectedPages; ++i)
-        {
-            auto* page = dynamic_cast<FakePage*> (pages[(size_t) i]);
-            EXPECT_EQ (page->name, juce::String (i));
-            EXPECT_EQ (page->bounds, juce::Rectangle<int> (0, 0, 256, 1000));
-            EXPECT_EQ (page->visible, i == 0);
-            EXPECT_TRUE (page->scrolling);
-        }
-
-        layer.refreshPanel();
-        EXPECT_EQ (dynamic_cast<FakePage*> (pages[0])->updates, 1);
-
-        layer.releaseEditors();
-        EXPECT_TRUE (layer.getOptionPages().empty());
-        EXPECT_EQ (factory.counts.pagesAlive, 0);
-        EXPECT_EQ (factory.counts.childDeletes, c.expectedPages);
-        factory.counts.childDeletes = 0;
-    }
-}
-
-TEST_F (LayerTest, PanelIsDeletedWithALayerThatWasNeverShown)
-{
-    FakeFactory factory;
-    ScopedFactory installed (factory);
-
-    {
-        Layer unused;
-        Layer neverShown;
-        EXPECT_EQ (factory.counts.panelsAlive, 0) << "made on first use only";
-        EXPECT_NE (neverShown.getPanel(), nullptr);
-        EXPECT_EQ (neverShown.getPanel(), neverShown.getPanel());
-        EXPECT_EQ (factory.counts.panelsAlive, 1);
-    }
-    EXPECT_EQ (factory.counts.panelsAlive, 0);
-
-    std::unique_ptr<LayerPanel> shown;
     {
         Layer layer;
-        layer.getPanel();
-        shown = layer.takePanel();
-        EXPECT_EQ (factory.counts.panelsAlive, 1);
-    }
-    EXPECT_EQ (factory.counts.panelsAlive, 1) << "the interface tree owns a panel it took";
-    shown.reset();
-    EXPECT_EQ (factory.counts.panelsAlive, 0);
+        EXPECT_EQ (layer.getPanel(), nullptr) << "made when the panel is built, not before";
 
-    {
-        Layer released;
-        released.getPanel();
-        released.releaseEditors();
-        EXPECT_EQ (factory.counts.panelsAlive, 0);
+        layer.buildPanel();
+        ASSERT_NE (layer.getPanel(), nullptr);
+        EXPECT_EQ (factory.counts.madeFor, &layer);
+        auto* first = layer.getPanel();
+
+        layer.buildPanel();
+        EXPECT_EQ (layer.getPanel(), first) << "a second build rebuilds the same editor";
+        EXPECT_EQ (factory.counts.made, 1);
+        EXPECT_EQ (factory.counts.builds, 2);
+
+        layer.refreshPanel();
+        EXPECT_EQ (factory.counts.refreshes, 1);
+
+        layer.releaseEditors();
+        EXPECT_EQ (layer.getPanel(), nullptr);
+        EXPECT_EQ (factory.counts.alive, 0);
+
+        layer.refreshPanel();   // nothing to refresh
+        EXPECT_EQ (factory.counts.refreshes, 1);
+
+        layer.buildPanel();
+        EXPECT_EQ (factory.counts.made, 2) << "a new editor after releaseEditors";
     }
+    EXPECT_EQ (factory.counts.alive, 0) << "the layer deletes its editor";
 
     LayerPanelFactory::setInstance (nullptr);
     Layer bare;
-    EXPECT_EQ (bare.getPanel(), nullptr);
     bare.buildPanel();
-    EXPECT_TRUE (bare.getOptionPages().empty());
+    EXPECT_EQ (bare.getPanel(), nullptr) << "no factory, no editor";
+    bare.refreshPanel();
+    bare.releaseEditors();
 }
 
 TEST_F (LayerTest, AddonsSeeEveryHookAndMayRemoveThemselvesWhileTheLayerDies)
@@ -348,7 +299,8 @@ TEST_F (LayerTest, AddonsSeeEveryHookAndMayRemoveThemselvesWhileTheLayerDies)
         KwPropertySet set;
         layer->saveSettings (set, {});
         layer->loadSettings (set, {});
-        layer->controlChanged (nullptr);
+        layer->controlChanged ({}, {});
+        layer->controlChanged ("slider", 0.5);
 
         auto input = TestPictures::makeSolid (2, 2, 0xff000000u);
         LayerRenderContext context;
@@ -357,7 +309,8 @@ TEST_F (LayerTest, AddonsSeeEveryHookAndMayRemoveThemselvesWhileTheLayerDies)
     }
 
     EXPECT_EQ (calls.joinIntoString (","),
-               "save:before,save:before,load,load,control:null,control:null,prepareMask,prepareMask,deleted,deleted");
+               "save:before,save:before,load,load,control:null,control:null,control:slider=0.5,control:slider=0.5,"
+               "prepareMask,prepareMask,deleted,deleted");
 }
 
 //==============================================================================

@@ -134,22 +134,18 @@ TEST (Watercolor, FlipButtonsToggleAndDropTheirPicture)
     layer.setRenderSeed (1);
     ASSERT_NE (renderOnce (layer, *input), nullptr);
 
-    EXPECT_EQ (watercolorControlForName ("flipWashHorizontalButton"), WatercolorControl::flipWashHorizontal);
-    EXPECT_EQ (watercolorControlForName ("flipBloomVerticleButton"), WatercolorControl::flipBloomVerticle);
-    EXPECT_EQ (watercolorControlForName ("paperTextureSegmentController"), WatercolorControl::paperStyle);
-    EXPECT_EQ (watercolorControlForName ("saturationSlider"), WatercolorControl::other);
-
-    layer.applyControlChange (WatercolorControl::flipWashHorizontal);
+    layer.controlChanged ("flipWashHorizontalButton", {});
     EXPECT_TRUE (layer.getSettings().washFlippedHorizontal);
     EXPECT_EQ (layer.getCachedPictures().wash, nullptr);
     EXPECT_NE (layer.getCachedPictures().paper, nullptr);
-    layer.applyControlChange (WatercolorControl::flipWashHorizontal);
+    layer.controlChanged ("flipWashHorizontalButton", {});
     EXPECT_FALSE (layer.getSettings().washFlippedHorizontal);
 
-    layer.applyControlChange (WatercolorControl::paperStyle);
+    // The paper style drops the paper even when its index stays.
+    layer.controlChanged ("paperTextureSegmentController", layer.getSettings().textureStyle);
     EXPECT_EQ (layer.getCachedPictures().paper, nullptr);
 
-    layer.applyControlChange (WatercolorControl::flipBloomVerticle);
+    layer.controlChanged ("flipBloomVerticleButton", {});
     EXPECT_TRUE (layer.getSettings().bloomFlippedVerticle);
     EXPECT_EQ (layer.getCachedPictures().bloom, nullptr);
 

@@ -51,7 +51,7 @@ TEST (WatercolorThreads, RendersOnAWorkerWhileTheMainThreadChangesSettingsAndDro
                 case 3: layer->dropBloom(); break;
                 case 4: layer->pickAssetEntry (random.nextBool(), 0); break;
                 case 5: layer->randomize(); break;
-                default: layer->applyControlChange (WatercolorControl::flipBloomVerticle); break;
+                default: layer->controlChanged (WatercolorControls::flipBloomVerticle, {}); break;
             }
 
             (void) layer->getCachedPictures();

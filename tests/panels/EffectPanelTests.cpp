@@ -8,9 +8,10 @@
 #include "layers/LayerManagerCallback.h"
 #include "layers/LayerSettingsText.h"
 #include "layers/TwoTone.h"
-#include "panels/EffectOptionPage.h"
-#include "panels/EffectPanelFactory.h"
 #include "panels/KwLabelImageListSlider.h"
+#include "panels/effects/EffectOptionPage.h"
+#include "panels/effects/EffectPanelFactory.h"
+#include "panels/effects/TwoToneEditor.h"
 #include "widgets/KwColorPicker.h"
 #include "widgets/KwImageButton.h"
 #include "widgets/KwLabelSlider.h"
@@ -80,13 +81,15 @@ namespace
         EffectOptionPage& buildPage()
         {
             layer->buildPanel();
-            const auto pages = layer->getOptionPages();
+            auto* editor = LayerEditor::of (*layer);
+            EXPECT_NE (editor, nullptr);
+            const auto pages = editor->getPages();
             EXPECT_EQ (pages.size(), 1u);
-            auto* page = dynamic_cast<EffectOptionPage*> (pages.front());
-            EXPECT_NE (page, nullptr);
             recorder.reset();
-            return *page;
+            return *pages.front();
         }
+
+        LayerEditor& editor() { return *LayerEditor::of (*layer); }
 
         WidgetTest::FakeController controller;
         EffectPanelFactory factory;
@@ -123,7 +126,112 @@ namespace
         return rows;
     }
 
-    bool packPresent() { return countAssetPackEntries (Watercolor::washThumbnailsGroup) > 0; }
+    bool packPresent() { return countAssetPackEntries (WatercolorEditor::washThumbnailsGroup) > 0; }
+}
+
+namespace
+{
+    class PagedLayer : public Layer
+    {
+    public:
+        int getOptionPageCount() const override { return pages; }
+        bool hasScrollingOptionPages() const override { return true; }
+        int pages = 0;
+    };
+
+    struct CountingElement : public KwUpdateComponent
+    {
+        void update() override { ++updates; }
+        int updates = 0;
+    };
+
+    /** Installs the effect panel factory for one scope. */
+    struct ScopedEffectPanels
+    {
+        ScopedEffectPanels() { WidgetTest::ensureKitPictures(); LayerPanelFactory::setInstance (&factory); }
+        ~ScopedEffectPanels() { LayerPanelFactory::setInstance (nullptr); }
+        WidgetTest::FakeController controller;
+        EffectPanelFactory factory;
+    };
+}
+
+TEST (EffectPanel, ALayersEditorMakesItsOptionPagesFromTheLayersHooks)
+{
+    ScopedEffectPanels panels;
+
+    struct Case { int pageCount; int expectedPages; };
+
+    for (auto c : { Case { 0, 1 }, Case { 3, 3 } })
+    {
+        PagedLayer layer;
+        layer.pages = c.pageCount;
+        layer.buildPanel();
+
+        auto* editor = LayerEditor::of (layer);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (&editor->getLayer(), &layer);
+        EXPECT_EQ (dynamic_cast<WatercolorEditor*> (editor), nullptr) << "a plain layer gets a plain editor";
+
+        const auto pages = editor->getPages();
+        ASSERT_EQ ((int) pages.size(), c.expectedPages);
+
+        for (int i = 0; i < c.expectedPages; ++i)
+        {
+            auto* page = pages[(size_t) i];
+            EXPECT_EQ (page->getName(), juce::String (i));
+            EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 0, 256, 1000));
+            EXPECT_EQ (page->isVisible(), i == 0);
+            EXPECT_TRUE (page->getScroller().dragScrollEnabled);
+        }
+
+        CountingElement element;
+        editor->addPanelElement (&element);
+        layer.refreshPanel();
+        EXPECT_EQ (element.updates, 1);
+
+        layer.buildPanel();
+        EXPECT_EQ ((int) editor->getPages().size(), c.expectedPages) << "building again replaces the pages";
+
+        layer.releaseEditors();
+        EXPECT_EQ (LayerEditor::of (layer), nullptr);
+    }
+
+    // The effects get their own editors.
+    Watercolor watercolor;
+    TwoTone twoTone;
+    watercolor.buildPanel();
+    twoTone.buildPanel();
+    EXPECT_NE (dynamic_cast<WatercolorEditor*> (LayerEditor::of (watercolor)), nullptr);
+    EXPECT_EQ (dynamic_cast<TwoToneEditor*> (LayerEditor::of (watercolor)), nullptr);
+    EXPECT_NE (dynamic_cast<TwoToneEditor*> (LayerEditor::of (twoTone)), nullptr);
+}
+
+TEST (EffectPanel, TheContainerGoesWithAnEditorThatNeverShowedItAndStaysWithTheTreeThatTookIt)
+{
+    ScopedEffectPanels panels;
+    juce::Component::SafePointer<juce::Component> kept, taken;
+
+    {
+        Layer layer;
+        layer.buildPanel();
+        auto* editor = LayerEditor::of (layer);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getContainer(), editor->getContainer()) << "made on first use, then kept";
+        EXPECT_EQ (editor->getContainer()->getName(), "");
+        kept = editor->getContainer();
+    }
+    EXPECT_EQ (kept.getComponent(), nullptr) << "deleted with the layer's editor";
+
+    std::unique_ptr<KwComponent> shown;
+    {
+        Layer layer;
+        layer.buildPanel();
+        shown = LayerEditor::of (layer)->takeContainer();
+        taken = shown.get();
+        layer.releaseEditors();
+    }
+    EXPECT_NE (taken.getComponent(), nullptr) << "the interface tree owns a container it took";
+    shown.reset();
 }
 
 TEST (EffectPanel, WatercolorPageRowsCaptionsTooltipsRangesAndDefaults)
@@ -246,8 +354,8 @@ TEST (EffectPanel, WatercolorPageRowsCaptionsTooltipsRangesAndDefaults)
     EXPECT_EQ (bloom->getImageList()->title, "Bloom");
     EXPECT_EQ (wash->getImageList()->getOpener()->getTooltip(), "Choose a wash to add color to your image.");
     EXPECT_EQ (bloom->getImageList()->getOpener()->getTooltip(), "");
-    EXPECT_EQ (wash->getImageList()->getEntryCount(), countAssetPackEntries (Watercolor::washThumbnailsGroup));
-    EXPECT_EQ (bloom->getImageList()->getEntryCount(), countAssetPackEntries (Watercolor::bloomThumbnailsGroup));
+    EXPECT_EQ (wash->getImageList()->getEntryCount(), countAssetPackEntries (WatercolorEditor::washThumbnailsGroup));
+    EXPECT_EQ (bloom->getImageList()->getEntryCount(), countAssetPackEntries (WatercolorEditor::bloomThumbnailsGroup));
     EXPECT_EQ (wash->getImageList()->getSelectedFullSizeEntry(), f.layer->getSettings().washFile);
     EXPECT_EQ (bloom->getImageList()->getSelectedFullSizeEntry(), f.layer->getSettings().bloomFile);
 
@@ -351,15 +459,15 @@ TEST (EffectPanel, EachWatercolorControlByNameWritesItsSettingWithOneUndoAndOneR
     auto* bloomList = findOne<KwLabelImageListSlider> (page, Watercolor::bloomRowName)->getImageList();
 
     f.recorder.reset();
-    f.layer->imageListItemSelected (washList, 2);
+    f.editor().imageListItemSelected (washList, 2);
     EXPECT_EQ (f.layer->getSettings().washFile, washes[2]);
-    f.layer->imageListItemSelected (bloomList, 3);
+    f.editor().imageListItemSelected (bloomList, 3);
     EXPECT_EQ (f.layer->getSettings().bloomFile, blooms[3]);
     EXPECT_EQ (f.recorder.undoPushes, 2);
     EXPECT_EQ (f.recorder.renders, 2);
 
     f.recorder.reset();
-    f.layer->imageListItemSelected (washList, washes.size());   // beyond the pictures: nothing at all
+    f.editor().imageListItemSelected (washList, washes.size());   // beyond the pictures: nothing at all
     EXPECT_EQ (f.layer->getSettings().washFile, washes[2]);
     EXPECT_EQ (f.recorder.undoPushes, 0);
     EXPECT_EQ (f.recorder.renders, 0);
@@ -473,11 +581,10 @@ TEST (EffectPanel, EverythingThatRefreshesIsSafeAfterReleaseEditors)
 {
     PanelFixture<TwoTone> f;
     ASSERT_TRUE (packPresent());
-    auto& page = f.buildPage();
-    auto* washList = findOne<KwLabelImageListTwoSliders> (page, Watercolor::washRowName)->getImageList();
+    f.buildPage();
 
     f.layer->releaseEditors();
-    EXPECT_TRUE (f.layer->getOptionPages().empty());
+    EXPECT_EQ (LayerEditor::of (*f.layer), nullptr);
 
     KwPropertySet stored;
     f.layer->saveSettings (stored, {});
@@ -485,9 +592,9 @@ TEST (EffectPanel, EverythingThatRefreshesIsSafeAfterReleaseEditors)
     f.layer->randomize();
     f.layer->refreshPanel();
     f.layer->randomiseColoursFromButton();
-    f.layer->applyControlChange (WatercolorControl::flipWashHorizontal);
+    f.layer->controlChanged (WatercolorControls::flipWashHorizontal, {});
     const auto before = f.layer->getSettings().washFile;
-    f.layer->imageListItemSelected (washList, 1);   // a list that no longer exists is no wash pick
+    f.layer->imageListItemSelected ({}, 1);   // no row: no wash pick
     EXPECT_EQ (f.layer->getSettings().washFile, before);
 
     // The panel can be built again and works.

@@ -2,9 +2,7 @@
 
 namespace juce { class Component; }
 
-/** Receives picks on the segments of a segmented control. One definition for the whole program:
-    the layers implement it without any widget code, so it lives with them. Message thread only.
-*/
+/** Receives picks on the segments of a segmented control. Message thread only. */
 class SegmentControllerCallback
 {
 public:

@@ -1,8 +1,8 @@
-#include "panels/EffectOptionPage.h"
+#include "panels/effects/EffectOptionPage.h"
 
 #include "imaging/embedded/ImageResourceRegistry.h"
-#include "layers/Layer.h"
 #include "panels/KwLabelImageListSlider.h"
+#include "panels/effects/LayerEditor.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwColorPicker.h"
 #include "widgets/KwImageButton.h"
@@ -13,7 +13,7 @@
 
 namespace
 {
-    using Kind = LayerPanelControl::Kind;
+    using Kind = EffectControl::Kind;
 
     /** Normal and over show the icon, down its pressed form; opacity 1, no overlay, rescaled
         to the button with the proportions kept.
@@ -24,7 +24,6 @@ namespace
         const auto down = getInterfaceImage (pressed);
         button.setImages (false, true, true, normal, 1.0f, {}, normal, 1.0f, {}, down, 1.0f, {});
     }
-
 }
 
 EffectOptionPage::EffectOptionPage (bool scrolling)
@@ -36,15 +35,6 @@ EffectOptionPage::~EffectOptionPage()
 {
     deleteOwnedChildren();
 }
-
-void EffectOptionPage::update()
-{
-    KwMainTabComponent::update();
-}
-
-void EffectOptionPage::setPageName (const juce::String& name)            { setName (name); }
-void EffectOptionPage::setPageBounds (int x, int y, int width, int height) { setBounds (x, y, width, height); }
-void EffectOptionPage::setPageVisible (bool shouldBeVisible)              { setVisible (shouldBeVisible); }
 
 void EffectOptionPage::deleteAllPageChildren()
 {
@@ -67,13 +57,13 @@ void EffectOptionPage::finishControls()
     layoutRows();
 }
 
-void EffectOptionPage::addControl (const LayerPanelControl& control, Layer& receiver)
+void EffectOptionPage::addControl (const EffectControl& control, LayerEditor& receiver)
 {
     if (auto widget = makeControl (control, receiver))
         KwMainTabComponent::addControl (widget.release(), false);
 }
 
-void EffectOptionPage::addControlPair (const LayerPanelControl& left, const LayerPanelControl& right, Layer& receiver)
+void EffectOptionPage::addControlPair (const EffectControl& left, const EffectControl& right, LayerEditor& receiver)
 {
     auto a = makeControl (left, receiver);
     auto b = makeControl (right, receiver);
@@ -99,7 +89,7 @@ juce::String EffectOptionPage::getImageListRowName (const GenericImageList* list
 }
 
 //==============================================================================
-std::unique_ptr<juce::Component> EffectOptionPage::makeControl (const LayerPanelControl& c, Layer& receiver)
+std::unique_ptr<juce::Component> EffectOptionPage::makeControl (const EffectControl& c, LayerEditor& receiver)
 {
     const int stackWidth = getController().getWidth();
     juce::Component* popupParent = c.popupInPage ? this : nullptr;
@@ -181,7 +171,7 @@ std::unique_ptr<juce::Component> EffectOptionPage::makeControl (const LayerPanel
     return nullptr;
 }
 
-void EffectOptionPage::attachImageList (GenericImageList* list, const LayerPanelControl& c, Layer& receiver)
+void EffectOptionPage::attachImageList (GenericImageList* list, const EffectControl& c, LayerEditor& receiver)
 {
     if (list == nullptr)
         return;
@@ -195,7 +185,7 @@ void EffectOptionPage::attachImageList (GenericImageList* list, const LayerPanel
     imageLists.emplace_back (list);
 }
 
-std::unique_ptr<juce::Component> EffectOptionPage::makePictureBar (const LayerPanelControl& c, Layer& receiver)
+std::unique_ptr<juce::Component> EffectOptionPage::makePictureBar (const EffectControl& c, LayerEditor& receiver)
 {
     auto bar = std::make_unique<KwLayoutComponent> (true, false);
     bar->setSize (getWidth(), c.height);

@@ -1,0 +1,9 @@
+#include "layers/LayerCallback.h"
+
+#include "layers/Layer.h"
+
+void LayerCallback::layerEdited (Layer& layer)
+{
+    pushUndoSnapshot();
+    layer.invalidate();
+}
