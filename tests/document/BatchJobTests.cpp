@@ -369,7 +369,8 @@ TEST (BatchJob, OneLineEscapesWhatWouldBreakIt)
     EXPECT_EQ (BatchJob::escapeForOneLine (juce::String ("a\nb\rc\td\\e") + juce::String::charToString (0x1b) + "f"),
                "a\\nb\\rc\\td\\\\e\\x1bf");
     EXPECT_EQ (BatchJob::escapeForOneLine (juce::String::fromUTF8 ("caf\xc3\xa9")), juce::String::fromUTF8 ("caf\xc3\xa9"));
-=======
+}
+
 TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
 {
     // A fifo nobody writes and a link to a device that never ends once blocked or ran the job
