@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestFiles.h"
+
 #include <cstdlib>
 
 namespace BenchSupport
@@ -10,6 +12,7 @@ namespace BenchSupport
     inline void usePack()
     {
         if (std::getenv ("MORVANE_ASSET_PACK") == nullptr)
-            setenv ("MORVANE_ASSET_PACK", MORVANE_BINARY_DIR "/Morvane.bin", 0);
+            setenv ("MORVANE_ASSET_PACK",
+                    TestFiles::binaryDir().getChildFile ("Morvane.bin").getFullPathName().toRawUTF8(), 0);
     }
 }

@@ -3,6 +3,7 @@
 #include "layers/LayerManager.h"
 #include "layers/Watercolor.h"
 #include "support/TestPictures.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,8 +74,7 @@ namespace
 
     void previewPath (benchmark::State& state, int width, int height)
     {
-        if (std::getenv ("MORVANE_ASSET_PACK") == nullptr)
-            setenv ("MORVANE_ASSET_PACK", MORVANE_BINARY_DIR "/Morvane.bin", 0);
+        BenchSupport::usePack();
 
         framework();
         Workspace workspace (width, height);

@@ -8,6 +8,23 @@ function(morvane_warning_options target)
     endif()
 endfunction()
 
+# The test programs' own code (the tests and their support library) in the sanitizer builds: the
+# sanitizers check the libraries under test, built as the sanitizers advise (-O1); the tests'
+# large bodies compile in half the time unoptimised and cost little to run.
+if(MORVANE_SANITIZE OR MORVANE_TSAN)
+    set(MORVANE_TEST_CODE_OPTIONS -O0)
+else()
+    set(MORVANE_TEST_CODE_OPTIONS)
+endif()
+
+# morvane_test_code(<target>)
+# Marks <target> as test code: it compiles with MORVANE_TEST_CODE_OPTIONS and shares the tests'
+# precompiled header (GoogleTest included).
+function(morvane_test_code target)
+    target_compile_options(${target} PRIVATE ${MORVANE_TEST_CODE_OPTIONS})
+    set_target_properties(${target} PROPERTIES MORVANE_TEST_CODE ON)
+endfunction()
+
 # morvane_add_library(<folder> [RECURSE] DEPENDS <targets...>)
 # Builds every .cpp directly in <folder> (with RECURSE, also in its subfolders) into the static
 # library morvane_<folder with / as _>.
@@ -61,6 +78,7 @@ function(morvane_add_tests folder)
     set(target ${name}_tests)
     add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} morvane_test_support GTest::gtest GTest::gmock)
+    morvane_test_code(${target})
     morvane_warning_options(${target})
     gtest_discover_tests(${target}
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR}

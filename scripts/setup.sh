@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
-  clang llvm libclang-rt-14-dev
+  clang llvm libclang-rt-14-dev lld
   juce-modules-source
   libtiff-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libsqlite3-dev libpugixml-dev
   libfreetype-dev libfontconfig1-dev

@@ -1,33 +1,46 @@
 #!/usr/bin/env bash
 # Configures, builds and runs the whole CTest suite in one configuration.
+#   scripts/test.sh [configuration] [all|build|run]
 #   scripts/test.sh            Release build in build/release
 #   scripts/test.sh sanitize   AddressSanitizer + UndefinedBehaviorSanitizer in build/sanitize
 #   scripts/test.sh tsan       ThreadSanitizer in build/tsan: only the test programs with threaded
 #                              code are built; of the image core and the layers the tests that
 #                              exercise threads (Thread, Band or Parallel in the name: keep new
 #                              ones so), and every canvas test (preview and thumbnail workers)
+# The second argument does only the configure-and-build step or only the test run (default both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 config="${1:-release}"
+step="${2:-all}"
 jobs="$(nproc)"
 extra=()
 targets=()
+# The sanitizer builds use clang: its precompiled headers load several times faster than GCC's,
+# which halves their build time; the Release build stays with the system's compiler.
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 case "$config" in
   release)  extra=(-DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON) ;;
-  sanitize) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF) ;;
-  tsan)     extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF)
+  sanitize) extra=("${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF) ;;
+  tsan)     extra=("${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF)
             targets=(--target imaging_tests layers_tests canvas_tests) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac
+case "$step" in
+  all|build|run) ;;
+  *) echo "unknown step: $step (all, build or run)" >&2; exit 2 ;;
+esac
 
 build="build/$config"
-generator=()
-if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-if [ -f "$build/CMakeCache.txt" ]; then generator=(); fi
+if [ "$step" != run ]; then
+  generator=()
+  if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+  if [ -f "$build/CMakeCache.txt" ]; then generator=(); fi
 
-cmake -S . -B "$build" "${generator[@]}" "${extra[@]}"
-cmake --build "$build" -j "$jobs" "${targets[@]}"
+  cmake -S . -B "$build" "${generator[@]}" "${extra[@]}"
+  cmake --build "$build" -j "$jobs" "${targets[@]}"
+fi
+if [ "$step" = build ]; then exit 0; fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}"

@@ -326,8 +326,7 @@ TEST_F (BatchJobProcess, WithoutADisplayTheWindowSaysSoAndEndsWithoutASignal)
     EXPECT_FALSE (work.getChildFile ("out.png").exists());
 }
 
-//=======================================================================}
-
+//==============================================================================
 // The job in this process, where the allocation gate plays a machine without memory.
 
 TEST (BatchJob, MemoryRunningOutAnywhereIsSaidAsSuchAndWritesNothing)

@@ -10,8 +10,15 @@
 
 namespace TestFiles
 {
-juce::File sourceDir() { return juce::File (MORVANE_SOURCE_DIR); }
-juce::File binaryDir() { return juce::File (MORVANE_BINARY_DIR); }
+namespace Paths
+{
+    // Written by the build into TestPaths.cpp, which no other source includes.
+    extern const char* const source;
+    extern const char* const binary;
+}
+
+juce::File sourceDir() { return juce::File (juce::String::fromUTF8 (Paths::source)); }
+juce::File binaryDir() { return juce::File (juce::String::fromUTF8 (Paths::binary)); }
 
 juce::File sharedTestData()
 {
