@@ -6,28 +6,9 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/TiffPictureFile.h"
-#include "imaging/pixels/ImageTransforms.h"
 
 namespace PictureOpener
 {
-KwRef<KwImageRgbaBytes> turnUpright (KwRef<KwImageRgbaBytes> picture, int orientation)
-{
-    if (picture == nullptr)
-        return picture;
-
-    switch (orientation)
-    {
-        case 2: picture->flip (true); return picture;
-        case 3: return takePicture (rotated180 (*picture));
-        case 4: picture->flip (false); return picture;
-        case 5: { picture->flip (true); return takePicture (rotated90Anticlockwise (*picture)); }
-        case 6: return takePicture (rotated90Clockwise (*picture));
-        case 7: { picture->flip (true); return takePicture (rotated90Clockwise (*picture)); }
-        case 8: return takePicture (rotated90Anticlockwise (*picture));
-        default: return picture;
-    }
-}
-
 Opened open (const juce::File& file)
 {
     Opened result;
@@ -67,7 +48,7 @@ Opened open (const juce::File& file)
 
         if (orientation >= 2 && orientation <= 8)
         {
-            picture = turnUpright (std::move (picture), orientation);
+            picture = ExifOrientation::turnUpright (std::move (picture), orientation);
 
             if (picture == nullptr)
             {

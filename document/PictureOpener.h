@@ -35,10 +35,4 @@ namespace PictureOpener
                  (fileStatus says why) or its bytes cannot be decoded (fileStatus ok)
     */
     Opened open (const juce::File& file);
-
-    /** Turns a picture upright for an Exif orientation 2 to 8 (mirrors and quarter turns); other
-        values hand back the picture itself.
-        @returns the upright picture, or null when memory runs out
-    */
-    KwRef<KwImageRgbaBytes> turnUpright (KwRef<KwImageRgbaBytes> picture, int orientation);
 }

@@ -1,6 +1,7 @@
 #include "imaging/formats/ExifOrientation.h"
 
 #include "imaging/formats/JpegMarkers.h"
+#include "imaging/pixels/ImageTransforms.h"
 
 #include <cstdint>
 #include <cstring>
@@ -162,5 +163,23 @@ namespace ExifOrientation
         }
 
         return changed;
+    }
+
+    KwRef<KwImageRgbaBytes> turnUpright (KwRef<KwImageRgbaBytes> picture, int orientation)
+    {
+        if (picture == nullptr)
+            return picture;
+
+        switch (orientation)
+        {
+            case 2: picture->flip (true); return picture;
+            case 3: return rotated180 (*picture);
+            case 4: picture->flip (false); return picture;
+            case 5: picture->flip (true); return rotated90Anticlockwise (*picture);
+            case 6: return rotated90Clockwise (*picture);
+            case 7: picture->flip (true); return rotated90Clockwise (*picture);
+            case 8: return rotated90Anticlockwise (*picture);
+            default: return picture;
+        }
     }
 }

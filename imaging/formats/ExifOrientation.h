@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/pixels/KwImageRgbaBytes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -11,8 +13,9 @@
     such a picture upright, the kept block must say 1 (upright) or a viewer would turn the saved
     picture again. These functions read and rewrite the tag (0x0112 in the first IFD), walking
     the TIFF structure in either byte order with every offset checked against the payload.
+    turnUpright turns a decoded picture as the tag asks.
 
-    Thread: pure functions over the caller's bytes.
+    Thread: pure functions over the caller's bytes and pictures.
 */
 namespace ExifOrientation
 {
@@ -41,4 +44,11 @@ namespace ExifOrientation
         @returns true when at least one tag was rewritten
     */
     bool resetInProperties (juce::NamedValueSet& properties);
+
+    /** Turns a picture upright for an orientation 2 to 8 (mirrors and quarter turns); other
+        values hand back the picture itself. A mirror flips the picture in place; a turn makes a
+        new one.
+        @returns the upright picture, or null when the picture is null or memory runs out
+    */
+    KwRef<KwImageRgbaBytes> turnUpright (KwRef<KwImageRgbaBytes> picture, int orientation);
 }

@@ -1,0 +1,31 @@
+#include "imaging/formats/PictureLoader.h"
+
+#include "imaging/formats/ExifOrientation.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/TiffPictureFile.h"
+
+KwRef<KwImageRgbaBytes> loadImageFileWithOrientation (juce::String path)
+{
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return nullptr;
+
+    const juce::File file (path);
+    const auto name = file.getFileName();
+
+    if (name.endsWithIgnoreCase ("tif") || name.endsWithIgnoreCase ("tiff"))
+        return TiffPictureFile::read (file).picture;
+
+    juce::NamedValueSet properties;
+    auto picture = loadPictureFile (file, &properties);
+
+    if (picture == nullptr || ! (name.endsWithIgnoreCase ("jpg") || name.endsWithIgnoreCase ("jpeg")))
+        return picture;
+
+    // Mirrored orientations (2, 4, 5, 7) are left as stored.
+    const int orientation = ExifOrientation::readFromProperties (properties);
+
+    if (orientation == 3 || orientation == 6 || orientation == 8)
+        return ExifOrientation::turnUpright (std::move (picture), orientation);
+
+    return picture;
+}
