@@ -228,7 +228,7 @@ void KwNewProjectWizard::buildPanel()
     backgroundControl->getCaptionLabel().setTopLeftPosition (0, -4);
 
     const juce::String pickerPlace ("757, 145, left + 53, top + 53");
-    auto picture = std::make_unique<KwCustomImageComponent> ("customImageComponent", "");
+    auto picture = createPictureComponent();
     picture->setName ("customImageComponent");
     picture->addListener (this);
     pictureComponent = addOwnedChild (std::move (picture), false);
@@ -337,6 +337,11 @@ void KwNewProjectWizard::buildPanel()
         leftButton->setEnabled (false);
     else if (currentTip == n - 1)
         rightButton->setEnabled (false);
+}
+
+std::unique_ptr<KwCustomImageComponent> KwNewProjectWizard::createPictureComponent()
+{
+    return std::make_unique<KwCustomImageComponent> ("customImageComponent", "");
 }
 
 void KwNewProjectWizard::showBackgroundControl()

@@ -128,6 +128,10 @@ public:
 
     EaseComponentAnimator& getAnimator() noexcept { return animator; }
 
+protected:
+    /** Makes the picture component of the "Image" background (a plain KwCustomImageComponent). */
+    virtual std::unique_ptr<KwCustomImageComponent> createPictureComponent();
+
 private:
     void forgetChildren();
     void selectSizeTile (int index);
