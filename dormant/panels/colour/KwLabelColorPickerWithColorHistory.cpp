@@ -270,5 +270,5 @@ void KwLabelColorPickerWithColorHistory::paletteChosen (juce::String name, std::
 void KwLabelColorPickerWithColorHistory::colourSelectorValueCommitted (KwColorSelector&)
 {
     if (auto* box = picker->getCallOutBox())
-        box->inputAttemptWhenModal();
+        box->requestClose();
 }
