@@ -1,6 +1,7 @@
 #include "dormant/panels/widgets/KwCustomImageComponent.h"
 
 #include "dormant/panels/widgets/KwBorderComponent.h"
+#include "document/PictureOpener.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/filters/Resample.h"
 #include "imaging/formats/ImageFormats.h"
@@ -9,10 +10,10 @@
 
 namespace
 {
-    /** The one place the row decodes a picture file. */
+    /** The one place the row decodes a picture file: upright from its Exif orientation. */
     KwRef<KwImageRgbaBytes> decodePictureFile (const juce::File& file)
     {
-        return loadPictureFile (file);
+        return PictureOpener::open (file).fullSize;
     }
 
     void showOnButton (KwImageButton& button, const juce::Image& image, float normalOpacity)

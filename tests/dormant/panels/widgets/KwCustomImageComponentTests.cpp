@@ -2,6 +2,7 @@
 
 #include "dormant/panels/widgets/KwCustomImageComponent.h"
 #include "imaging/formats/ImageFormats.h"
+#include "support/ExifFixtures.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,14 @@ namespace
         void runFileChooser (std::function<void (const juce::File&)> done) override { done (answer); }
     };
 
-    juce::File writeJpeg (const juce::File& folder, const juce::String& name, int w, int h)
+    juce::File writeJpeg (const juce::File& folder, const juce::String& name, int w, int h, int exifOrientation = 0)
     {
         juce::Image image (juce::Image::RGB, w, h, false);
         juce::Graphics g (image);
         g.fillAll (juce::Colours::darkorange);
+        if (exifOrientation != 0)
+            for (const auto& p : ExifFixtures::jpegMarkers (ExifFixtures::exifPayload (exifOrientation, 0, 0)))
+                image.getProperties()->set (p.name, p.value);
         const auto file = folder.getChildFile (name);
         EXPECT_TRUE (writeImageToFile (image, file).wasOk()) << file.getFullPathName();
         return file;
@@ -118,6 +122,31 @@ TEST (KwCustomImageComponent, PreviewThumbnailAndTheListenersTurns)
     EXPECT_FALSE (row.holdsPicture());
     EXPECT_FALSE (row.getCloseButton().isVisible());
     EXPECT_TRUE (buttonPicture (row) == placeholder);
+}
+
+TEST (KwCustomImageComponent, PicturesComeUprightFromTheirExifOrientation)
+{
+    TestFiles::ScratchFolder folder;
+    const auto turned = writeJpeg (folder.get(), "turned.jpg", 600, 300, 6);
+
+    Row row;
+    Listener wants;
+    row.addListener (&wants);
+    row.loadFile (turned);
+    EXPECT_EQ (wants.events, juce::StringArray ({ "picture 300x600 turned.jpg" }));
+    ASSERT_NE (wants.last, nullptr);
+
+    const auto preview = KwCustomImageComponent::makePreview (*wants.last);
+    EXPECT_EQ (preview->getWidth(), 151);
+    EXPECT_EQ (preview->getHeight(), 301);
+
+    // The thumbnail is tall too: columns 50 to 149 of the 200 x 200 square hold it.
+    const auto thumbnail = buttonPicture (row);
+    ASSERT_EQ (thumbnail.getWidth(), 200);
+    EXPECT_EQ (thumbnail.getPixelAt (49, 100).getAlpha(), 0);
+    EXPECT_GT (thumbnail.getPixelAt (50, 100).getAlpha(), 200);
+    EXPECT_GT (thumbnail.getPixelAt (149, 100).getAlpha(), 200);
+    EXPECT_EQ (thumbnail.getPixelAt (150, 100).getAlpha(), 0);
 }
 
 TEST (KwCustomImageComponent, DropsChooserAndUnreadableFiles)
