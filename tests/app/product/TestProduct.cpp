@@ -17,3 +17,24 @@ void TestProduct::useMakerServer (const juce::String& address)
     if (auto* file = getSettings())
         file->setValue (MakerServer::settingKey, address);
 }
+
+void TestProduct::newProject (bool)
+{
+    if (newProjectWizard != nullptr)
+        return;
+    auto* wizard = new KwNewProjectWizard (this, {}, {}, getInfoPageUrl());
+    newProjectWizard = wizard;
+    wizard->setBounds (getLocalBounds());
+    addAndMakeVisible (wizard);
+    wizard->buildPanel();
+}
+
+juce::PropertySet* TestProduct::getPanelSettings()
+{
+    return getSettings();
+}
+
+void TestProduct::savePanelSettings()
+{
+    saveSettingsIfNeeded();
+}
