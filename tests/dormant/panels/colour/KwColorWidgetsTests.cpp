@@ -181,3 +181,44 @@ TEST (KwColourSelectorBase, WithTheAlphaFlagTheAlphaIsKept)
     EXPECT_TRUE (selector.getSwatchComponents().empty());
     EXPECT_EQ (selector.getColourSpace(), nullptr);
 }
+
+#include "dormant/panels/colour/KwTransparentColorPicker.h"
+#include "widgets/KwPanelComponent.h"
+
+TEST (KwTransparentColorPicker, ClearColourShowsTheCheckerboardAndTheDialogReportsAlpha)
+{
+    WidgetTest::ensureKitPictures();
+    DormantPanelTest::HostController host;
+    struct Reports : public KwColorPickerCallback
+    {
+        void colourChanged (KwColorPicker*, KwArgbBytes c) override { colours.push_back (c); }
+        std::vector<KwArgbBytes> colours;
+    } reports;
+
+    KwTransparentColorPicker picker ("clear", juce::Colours::transparentBlack, juce::Colours::white);
+    picker.setBounds (0, 0, 23, 23);
+    picker.setPickerEnabled (false);
+    juce::Image image (juce::Image::ARGB, 23, 23, true);
+    {
+        juce::Graphics g (image);
+        picker.paintButton (g, false, false);
+    }
+    EXPECT_NE (image.getPixelAt (5, 5), image.getPixelAt (7, 5)) << "a 2-pixel checkerboard even when disabled";
+    picker.setPickerEnabled (true);
+
+    // In dialog mode a click opens "Select Color"; Escape closes it and reports all four channels.
+    picker.showInDialog = true;
+    picker.callback = &reports;
+    picker.handleClick (&picker);
+    ASSERT_NE (picker.getDialogPanel(), nullptr);
+    EXPECT_EQ (picker.getDialogPanel()->getTitle(), "Select Color");
+    EXPECT_EQ (picker.getDialogPanel()->getParentComponent(), &host.workspace);
+    picker.getSelector().setCurrentColour (juce::Colour ((juce::uint8) 10, (juce::uint8) 20, (juce::uint8) 30, (juce::uint8) 99),
+                                           juce::sendNotificationAsync);
+    WidgetTest::pumpMessages (30);
+    EXPECT_TRUE (picker.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (picker.getDialogPanel(), nullptr);
+    ASSERT_FALSE (reports.colours.empty());
+    EXPECT_EQ (reports.colours.back(), (KwArgbBytes { 99, 10, 20, 30 }));
+    EXPECT_EQ (picker.getSelector().getParentComponent(), nullptr) << "the selector survives the dialog";
+}
