@@ -484,7 +484,10 @@ void KwNewProjectWizard::controlChanged (juce::Component* sender)
     {
         // A canvas needs at least one pixel each way: a typed 0 or negative size keeps the wizard open.
         if (projectWidth < 1 || projectHeight < 1)
+        {
+            setVisible (true);   // a chosen picture hid the wizard: it stays on screen to be corrected
             return;
+        }
         auto* settings = new KwNewProjectSettings();
         settings->width = projectWidth;
         settings->height = projectHeight;

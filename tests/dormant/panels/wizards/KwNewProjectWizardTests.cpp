@@ -289,3 +289,23 @@ TEST (KwNewProjectWizard, WithoutTipsNothingReadsAMissingTip)
     WidgetTest::pumpMessages();
     EXPECT_EQ (f.owner.created.size(), 1u);
 }
+
+#include "imaging/formats/ImageFormats.h"
+
+TEST (KwNewProjectWizard, AChosenPictureHidesTheWizardAndFinishesItFromTheTimer)
+{
+    Fixture f;
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("photo.png");
+    ASSERT_TRUE (writeImageToFile (DormantPanelTest::solidPicture (30, 20, juce::Colours::teal), file).wasOk());
+
+    auto* w = f.open();
+    w->scripted->answer = file;
+    w->backgroundControl->segmentSelected (0, nullptr);
+    EXPECT_EQ (w->scripted->opened, 1);
+    EXPECT_FALSE (w->isVisible()) << "hidden at once, finished from the timer";
+    ASSERT_TRUE (DormantPanelTest::pumpUntil ([&] { return f.alive == nullptr; }));
+    ASSERT_EQ (f.owner.created.size(), 1u);
+    EXPECT_EQ (f.owner.created[0]->backgroundMode, 0);
+    EXPECT_EQ (f.owner.created[0]->imagePath, file.getFullPathName());
+}
