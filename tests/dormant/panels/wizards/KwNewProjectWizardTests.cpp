@@ -248,7 +248,9 @@ TEST (KwNewProjectWizard, TipsPageAndOtherButtonsAskTheOwnerOrTheHost)
     Fixture f;
     auto* w = f.open (3);
     const auto caption = [w] { return w->captionLabel->getText(); };
-    w->currentTip = 0;
+    w->currentTip = 0;                      // the first tip is drawn at random
+    w->controlChanged (w->colourPicker);    // any other sender refreshes the arrows
+    EXPECT_FALSE (w->leftButton->isEnabled());
     w->rightButton->triggerClick();
     w->rightButton->triggerClick();
     WidgetTest::pumpMessages();
