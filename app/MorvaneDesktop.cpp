@@ -7,7 +7,9 @@
 #include "platform/SingleInstance.h"
 
 #include <dlfcn.h>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 
 namespace
 {
@@ -20,6 +22,78 @@ void keepWindowSystemLibrariesLoaded()
                         "libXrandr.so.2", "libXrender.so.1" })
         dlopen (name, RTLD_LAZY | RTLD_NODELETE);
 }
+
+/** The display the framework connects to: $DISPLAY, else ":0.0". */
+juce::String displayName()
+{
+    const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    return name.isNotEmpty() ? name : ":0.0";
+}
+
+/** True when a connection to the display can be made the way the framework makes it (it tries
+    twice). The framework itself goes on without one and fails on a null display later, so the
+    program asks first. */
+bool canOpenDisplay()
+{
+    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+
+    if (x11 == nullptr)
+        return false;
+
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    const auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
+
+    if (openDisplay == nullptr || closeDisplay == nullptr)
+        return false;
+
+    const auto name = displayName();
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (auto* display = openDisplay (name.toRawUTF8()))
+        {
+            closeDisplay (display);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+/** Says on one line that the window cannot start. */
+int reportNoDisplay()
+{
+    const auto set = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    std::cerr << "morvane: cannot open display " << displayName().quoted().toStdString()
+              << (set ? "" : " (DISPLAY is not set)") << ": the window needs a display" << std::endl;
+    return 1;
+}
+
+/** Where the framework logger's lines go (the preview render's timing lines): they are for
+    whoever looks into the program, not for the user's terminal. They go to the file that
+    $MORVANE_LOG names (an absolute path), else nowhere. */
+class DiagnosticsLogger : public juce::Logger
+{
+public:
+    DiagnosticsLogger()
+    {
+        const auto path = juce::SystemStats::getEnvironmentVariable ("MORVANE_LOG", {});
+
+        if (juce::File::isAbsolutePath (path))
+            file = std::make_unique<juce::FileLogger> (juce::File (path), "Morvane");
+    }
+
+    void logMessage (const juce::String& message) override
+    {
+        if (file != nullptr)
+            file->logMessage (message);
+    }
+
+private:
+    std::unique_ptr<juce::FileLogger> file;
+};
 
 /** The box a crashed process asks for: a process of its own, started by the crash handler. */
 int showCrashReportBox()
@@ -47,7 +121,7 @@ int runMorvaneDesktop (int argc, char* argv[])
             arg = juce::File::getCurrentWorkingDirectory().getChildFile (arg).getFullPathName();
 
     if (args.size() == 2 && args[0] == "--crash-report")
-        return showCrashReportBox();
+        return canOpenDisplay() ? showCrashReportBox() : reportNoDisplay();
 
     SingleInstance singleInstance (AppFolders::getApplicationFolder().getChildFile ("Morvane.lock"),
                                    AppFolders::getRuntimeFolder().getChildFile ("Morvane.socket"));
@@ -62,7 +136,10 @@ int runMorvaneDesktop (int argc, char* argv[])
         return 1;
     }
 
-    // No other instance runs: a picture cache file still there was left by a run that was killed.
+    if (! canOpenDisplay())
+        return reportNoDisplay();
+
+    // No other instance runs: what a killed run left in the picture cache can go.
     AppFolders::removeStalePictureCache();
 
     keepWindowSystemLibrariesLoaded();
@@ -75,7 +152,11 @@ int runMorvaneDesktop (int argc, char* argv[])
     GenericApplication::installsCrashHandler = true;
     juce::JUCEApplicationBase::createInstance = &createApplicationInstance;
 
+    DiagnosticsLogger logger;
+    juce::Logger::setCurrentLogger (&logger);
+
     const int result = juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+    juce::Logger::setCurrentLogger (nullptr);
     GenericApplication::singleInstance = nullptr;
     return result;
 }

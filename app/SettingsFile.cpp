@@ -1,13 +1,36 @@
 #include "app/SettingsFile.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/RegularFile.h"
 
 #include <pugixml.hpp>
+
+#include <algorithm>
 #include <sstream>
 
 namespace
 {
 constexpr auto parseOptions = pugi::parse_default & ~pugi::parse_doctype;
+
+/** How deep an element below a value may lie: the element itself is depth 1. */
+int elementDepth (pugi::xml_node element)
+{
+    struct DepthWalker : pugi::xml_tree_walker
+    {
+        int deepest = 0;
+
+        bool for_each (pugi::xml_node& node) override
+        {
+            if (node.type() == pugi::node_element)
+                deepest = std::max (deepest, depth() + 1);
+
+            return true;
+        }
+    } walker;
+
+    element.traverse (walker);
+    return walker.deepest + 1;
+}
 
 /** The value is XML text itself when it parses as one element. */
 bool parseValueElement (const std::string& text, pugi::xml_document& doc)
@@ -37,12 +60,9 @@ void SettingsFile::reload()
     const juce::ScopedValueSetter<bool> quiet (loading, true);
     clear();
 
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-        return;
-
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (RegularFile::read (file, maxFileBytes, bytes) != RegularFile::Status::ok)
         return;
 
     juce::StringPairArray values;
@@ -81,6 +101,9 @@ bool SettingsFile::parseDocumentText (const juce::String& text, juce::StringPair
 
         if (const auto child = entry.find_child ([] (pugi::xml_node n) { return n.type() == pugi::node_element; }))
         {
+            if (elementDepth (child) > maxValueDepth)
+                continue;
+
             std::ostringstream out;
             child.print (out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
             result.set (name, juce::String (juce::CharPointer_UTF8 (out.str().c_str())));
@@ -97,21 +120,21 @@ bool SettingsFile::parseDocumentText (const juce::String& text, juce::StringPair
 
 juce::String SettingsFile::createDocumentText() const
 {
-    pugi::xml_document doc;
-    auto declaration = doc.append_child (pugi::node_declaration);
-    declaration.append_attribute ("version") = "1.0";
-    declaration.append_attribute ("encoding") = "UTF-8";
-    auto root = doc.append_child ("PROPERTIES");
-
     auto& self = const_cast<SettingsFile&> (*this);   // the framework offers no const access
     const juce::ScopedLock sl (getLock());
     const auto& values = self.getAllProperties();
     auto keys = values.getAllKeys();
     keys.sortNatural();
 
+    // One line a value: the value's own XML is written as it stands, never re-indented, so a
+    // file read and written again keeps its size.
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+
     for (const auto& key : keys)
     {
-        auto entry = root.append_child ("VALUE");
+        pugi::xml_document entryDoc;
+        auto entry = entryDoc.append_child ("VALUE");
         entry.append_attribute ("name") = key.toRawUTF8();
         const auto value = values[key].toStdString();
         pugi::xml_document valueDoc;
@@ -120,10 +143,13 @@ juce::String SettingsFile::createDocumentText() const
             entry.append_copy (valueDoc.first_child());
         else
             entry.append_attribute ("val") = value.c_str();
+
+        out << "  ";
+        entryDoc.save (out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        out << "\n";
     }
 
-    std::ostringstream out;
-    doc.save (out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    out << "</PROPERTIES>\n";
     return juce::String (juce::CharPointer_UTF8 (out.str().c_str()));
 }
 

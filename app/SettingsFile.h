@@ -7,7 +7,11 @@
     attribute, or as a child element when the value is itself XML text).
 
     Reading goes through pugixml, never the framework's XML parser. A missing, empty, truncated,
-    oversized or malformed file leaves the set empty, so every reader gets its default. Every
+    oversized or malformed file leaves the set empty, so every reader gets its default; so does
+    anything but a regular file (a fifo, a device, a folder), which is never waited on
+    (RegularFile). A value whose XML nests deeper than maxValueDepth is dropped, its key reading
+    its default. Writing puts one value on a line and each value's XML as it stands, never
+    re-indented, so the file keeps its size from one start to the next. Every
     change marks the set as changed and (re)starts the save delay; the file is then written
     through a temporary file beside it that replaces the old one, so a failed write leaves the
     previous file whole. Message thread.
@@ -18,6 +22,11 @@ class SettingsFile : public juce::PropertySet,
 public:
     /** The largest settings file that is read; a larger one is ignored. */
     static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
+
+    /** The deepest a value's XML may nest, the value's own element counting 1; the program's
+        own values (a layer plist) nest three deep.
+    */
+    static constexpr int maxValueDepth = 8;
 
     /** Opens (reads) the file; nothing is written until a value changes.
         @param file         the settings file; its folder is created when the file is saved

@@ -7,6 +7,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
+#include "platform/RegularFile.h"
 #include "widgets/KwBoundsExpression.h"
 
 namespace
@@ -299,7 +300,9 @@ void GenericAppComponent::applyPendingPreset()
         else
         {
             // A text file changes no setting, but still counts as applied: the effect renders again.
-            if (! file.existsAsFile() || file.getSize() > 1024 * 1024 || file.loadFileAsString().isEmpty())
+            juce::MemoryBlock text;
+
+            if (RegularFile::read (file, 1024 * 1024, text) != RegularFile::Status::ok || text.isEmpty())
                 return false;
 
             effectLayer->markDirty();

@@ -10,6 +10,7 @@
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
 #include "platform/AppFolders.h"
+#include "platform/RegularFile.h"
 #include "widgets/KwNamingDialog.h"
 
 namespace
@@ -268,11 +269,14 @@ juce::StringArray GenericAppComponent::loadStringList (const juce::File& file)
 {
     constexpr juce::int64 maxBytes = 16 * 1024 * 1024;
 
-    if (! file.existsAsFile() || file.getSize() > maxBytes || XmlText::readPlistFile (file, maxBytes).has_value())
+    juce::MemoryBlock bytes;
+
+    if (RegularFile::read (file, maxBytes, bytes) != RegularFile::Status::ok || bytes.isEmpty()
+         || XmlText::readPlist (bytes.getData(), bytes.getSize()).has_value())
         return {};
 
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
 
     if (lines.size() == 1 && lines[0].isEmpty())
         lines.clear();

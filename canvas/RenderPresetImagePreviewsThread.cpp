@@ -4,6 +4,7 @@
 #include "imaging/stored/KwPropertySet.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
+#include "platform/RegularFile.h"
 
 namespace
 {
@@ -49,14 +50,9 @@ bool RenderPresetImagePreviewsThread::isLayerPreset (const juce::File& file)
 
 bool RenderPresetImagePreviewsThread::readPresetFile (const juce::File& file, KwPropertySet& set)
 {
-    const auto size = file.getSize();
-
-    if (size <= 0 || size > maxPresetFileBytes)
-        return false;
-
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (RegularFile::read (file, maxPresetFileBytes, bytes) != RegularFile::Status::ok || bytes.isEmpty())
         return false;
 
     const auto* data = static_cast<const char*> (bytes.getData());

@@ -6,23 +6,35 @@
 #include "document/FullResolutionRender.h"
 #include "document/PictureDocument.h"
 #include "document/PictureSaver.h"
+#include "imaging/pixels/PixelLimits.h"
 #include "layers/LayerPrototypeList.h"
+#include "platform/AppFolders.h"
+
+#include <cerrno>
+#include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace BatchJob
 {
 namespace
 {
-    /** Deletes the cache file and takes the job's document away from the effect prototypes
-        when the job ends, whichever way it ends.
+    /** For the job's lifetime: no picture cache file (the job keeps its pictures in memory), and
+        the job's document taken away from the effect prototypes when it ends, whichever way.
     */
-    struct JobCleanUp
+    struct JobScope
     {
-        ~JobCleanUp()
-        {
-            PictureDocument::deleteCacheFile();
+        const bool keptPictureCache = AppFolders::keepsPictureCache();
 
+        JobScope() { AppFolders::setKeepsPictureCache (false); }
+
+        ~JobScope()
+        {
             for (int i = 0; i < gLayerEffectRegistry.size(); ++i)
                 gLayerEffectRegistry.getPrototype (i)->setCallback (nullptr);
+
+            AppFolders::setKeepsPictureCache (keptPictureCache);
         }
     };
 
@@ -30,63 +42,147 @@ namespace
     {
         Outcome outcome;
         outcome.status = status;
-        outcome.message = "morvane: " + message;
+        outcome.message = "morvane: " + escapeForOneLine (message);
+        return outcome;
+    }
+
+    /** True when the output's text names a folder whatever is on disk: it ends in a separator,
+        or its last part is "." or "..".
+    */
+    bool namesAFolder (const juce::String& output)
+    {
+        const auto last = output.fromLastOccurrenceOf ("/", false, false);
+        return output.endsWithChar ('/') || last == "." || last == "..";
+    }
+
+    /** True when the system refuses to open the file for reading for want of permission. */
+    bool readingIsDenied (const juce::File& file)
+    {
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd >= 0)
+        {
+            ::close (fd);
+            return false;
+        }
+
+        return errno == EACCES || errno == EPERM;
+    }
+
+    /** Watches the pixel allocations of one step: a step that fails after one of them failed
+        ran out of memory, whatever else it says.
+    */
+    struct AllocationWatch
+    {
+        const int failuresBefore = PixelLimits::failedAllocations();
+        bool memoryRanOut() const noexcept { return PixelLimits::failedAllocations() != failuresBefore; }
+    };
+
+    Outcome runJob (const juce::String& input, const juce::String& output)
+    {
+        const auto inputFile = CommandLine::toFile (input);
+        const auto outputPath = CommandLine::toFile (output);
+        const auto inputName = inputFile.getFullPathName();
+
+        if (output.isEmpty())
+            return fail (outputNotWritten, "no output path was given (-r input,output)");
+
+        if (namesAFolder (output))
+            return fail (outputNotWritten, "Cannot write " + output + ": it names a folder");
+
+        if (outputPath.isDirectory())
+            return fail (outputNotWritten, "Cannot write " + outputPath.getFullPathName() + ": it is a folder");
+
+        const AllocationWatch watch;
+        PictureDocument document;
+
+        if (document.open (inputFile) != PictureDocument::OpenStatus::opened)
+        {
+            if (watch.memoryRanOut())
+                return fail (outOfMemory, "out of memory while reading " + inputName);
+
+            if (readingIsDenied (inputFile))
+                return fail (inputUnreadable, "cannot read " + inputName + ": permission denied");
+
+            return fail (inputUnreadable, "cannot read " + inputName + " as a picture");
+        }
+
+        LayerManager stack;
+        FullResolutionRender::StackOwner owner (stack);
+        stack.setCallback (&owner);
+
+        if (! FreshProject::start (document, stack, &document))
+            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while preparing " + inputName)
+                                        : fail (inputUnreadable, "cannot read " + inputName + " as a picture");
+
+        EffectCatalogue::randomizeEffect (stack, &document);
+
+        auto painted = FullResolutionRender::render (stack, document.getWorkingPicture(), document.getFullSizePicture());
+
+        // Only the result is needed from here on: free the stack's caches and the full-size picture
+        // before the encoder makes its own copy.
+        stack.removeLayers (true, true);
+        document.releaseFullSizePicture();
+
+        if (painted == nullptr || ! painted->isValid())
+            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while painting " + inputName)
+                                        : fail (outputNotWritten, "the picture could not be painted");
+
+        PictureSaver::Settings settings;
+        settings.dpiX = document.getDpiX();
+        settings.dpiY = document.getDpiY();
+        settings.properties = document.getPictureProperties();
+        settings.fallbackExtension = inputFile.getFileExtension();
+
+        const auto target = PictureSaver::withExtension (outputPath, settings.fallbackExtension);
+        juce::File savedFile;
+        const auto saved = PictureSaver::saveAsNewFile (*painted, target, settings, savedFile);
+
+        if (saved.failed())
+            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while writing " + target.getFullPathName())
+                                        : fail (outputNotWritten, saved.getErrorMessage());
+
+        Outcome outcome;
+        outcome.status = written;
+        outcome.output = savedFile;
+        outcome.message = "morvane: wrote " + escapeForOneLine (savedFile.getFullPathName());
         return outcome;
     }
 }
 
+juce::String escapeForOneLine (const juce::String& text)
+{
+    juce::String line;
+    line.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '\\')        line << "\\\\";
+        else if (c == '\n')   line << "\\n";
+        else if (c == '\r')   line << "\\r";
+        else if (c == '\t')   line << "\\t";
+        else if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            line << "\\x" << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+        else
+            line << juce::String::charToString (c);
+    }
+
+    return line;
+}
+
 Outcome run (const juce::String& input, const juce::String& output)
 {
-    JobCleanUp cleanUp;
-    const auto inputFile = CommandLine::toFile (input);
-    const auto outputPath = CommandLine::toFile (output);
+    JobScope scope;
 
-    if (output.isEmpty())
-        return fail (outputNotWritten, "no output path was given (-r input,output)");
-
-    if (outputPath.isDirectory())
-        return fail (outputNotWritten, "Cannot write " + outputPath.getFullPathName() + ": it is a folder");
-
-    PictureDocument document;
-
-    if (document.open (inputFile) != PictureDocument::OpenStatus::opened)
-        return fail (inputUnreadable, "cannot read " + inputFile.getFullPathName() + " as a picture");
-
-    LayerManager stack;
-    FullResolutionRender::StackOwner owner (stack);
-    stack.setCallback (&owner);
-
-    if (! FreshProject::start (document, stack, &document))
-        return fail (inputUnreadable, "cannot read " + inputFile.getFullPathName() + " as a picture");
-
-    EffectCatalogue::randomizeEffect (stack, &document);
-
-    auto painted = FullResolutionRender::render (stack, document.getWorkingPicture(), document.getFullSizePicture());
-
-    // Only the result is needed from here on: free the stack's caches and the full-size picture
-    // before the encoder makes its own copy.
-    stack.removeLayers (true, true);
-    document.releaseFullSizePicture();
-
-    if (painted == nullptr || ! painted->isValid())
-        return fail (outputNotWritten, "the picture could not be painted (out of memory?)");
-
-    PictureSaver::Settings settings;
-    settings.dpiX = document.getDpiX();
-    settings.dpiY = document.getDpiY();
-    settings.properties = document.getPictureProperties();
-    settings.fallbackExtension = inputFile.getFileExtension();
-
-    const auto target = PictureSaver::firstFreeName (PictureSaver::withExtension (outputPath, settings.fallbackExtension));
-    const auto saved = PictureSaver::save (*painted, target, settings);
-
-    if (saved.failed())
-        return fail (outputNotWritten, saved.getErrorMessage());
-
-    Outcome outcome;
-    outcome.status = written;
-    outcome.output = target;
-    outcome.message = "morvane: wrote " + target.getFullPathName();
-    return outcome;
+    try
+    {
+        return runJob (input, output);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail (outOfMemory, "out of memory while painting " + CommandLine::toFile (input).getFullPathName());
+    }
 }
 }

@@ -3,11 +3,12 @@
 #include <juce_core/juce_core.h>
 
 /** The "-r" batch job: opens the input picture, puts a random effect with random settings over
-    it, renders at full resolution and saves the result to the output path, never replacing an
-    existing file (the first free name numbered " (n)" is used instead). It needs no display,
-    window or message loop.
+    it, renders at full resolution and saves the result to the output path, never replacing
+    anything: when the name is taken the first free name numbered " (n)" is claimed instead,
+    atomically, so jobs running at the same time each write a file of their own. It needs no
+    display, window or message loop.
 
-    The cache file "origBeforeEdit.tmp" that opening writes is deleted on every way out.
+    The job keeps its pictures in memory: it writes no picture cache file.
 
     Thread: one thread (the process's main thread).
 */
@@ -17,8 +18,9 @@ namespace BatchJob
     enum Status
     {
         written = 0,          ///< the painted picture was saved
-        inputUnreadable = 2,  ///< the input exists but cannot be read as a picture
-        outputNotWritten = 3  ///< the output could not be written
+        inputUnreadable = 2,  ///< the input exists but cannot be read as a picture (or may not be read)
+        outputNotWritten = 3, ///< the output could not be written
+        outOfMemory = 4       ///< memory ran out while reading, painting or writing; nothing was written
     };
 
     /** How a job ended. */
@@ -26,12 +28,19 @@ namespace BatchJob
     {
         Status status = outputNotWritten;
         juce::File output;      ///< the file written (status written only)
-        juce::String message;   ///< one line for the standard error stream
+        juce::String message;   ///< one line for the standard error stream (control characters
+                                ///< and backslashes in the paths it names are escaped)
     };
 
     /** Runs one job.
         @param input   the picture to paint (an existing path; relative paths from the current folder)
-        @param output  the path to save to; without an extension the input's is appended
+        @param output  the path to save to; without an extension the input's is appended; a path
+                       ending in a separator (or in "." or "..") names a folder and is refused
     */
     Outcome run (const juce::String& input, const juce::String& output);
+
+    /** text on one line: backslashes doubled, newline, carriage return and tab written as \n, \r
+        and \t, any other control character as \xHH.
+    */
+    juce::String escapeForOneLine (const juce::String& text);
 }

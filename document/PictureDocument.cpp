@@ -24,7 +24,6 @@ PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
     dpiX = opened.dpiX;
     dpiY = opened.dpiY;
 
-    ImageCacheFile::getFolder().createDirectory();
     saveToCacheFile (*fullSize, cacheFile());
     return OpenStatus::opened;
 }

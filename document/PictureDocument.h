@@ -87,7 +87,9 @@ public:
     void setResolution (float newDpiX, float newDpiY) noexcept { dpiX = newDpiX; dpiY = newDpiY; }
 
     //==============================================================================
-    /** The cache file "origBeforeEdit.tmp" in the program's cache folder (AppFolders). */
+    /** This process's cache file "origBeforeEdit.tmp" (AppFolders::getPictureCacheFile); empty
+        when the process keeps none.
+    */
     static juce::File cacheFile();
 
     /** Deletes the cache file; a missing one is no error. */

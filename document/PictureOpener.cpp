@@ -2,27 +2,14 @@
 
 #include "document/ExifResolution.h"
 #include "document/PictureRef.h"
-#include "document/TiffPictureFile.h"
 #include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/TiffPictureFile.h"
 #include "imaging/pixels/ImageTransforms.h"
 
 namespace PictureOpener
 {
-bool isTiffPath (const juce::String& path)
-{
-    if (path.endsWithIgnoreCase ("tif") || path.endsWithIgnoreCase ("tiff"))
-        return true;
-
-    const int dot = path.lastIndexOfChar ('.');
-    return dot >= 0 && dot > path.lastIndexOfChar ('/') && path.substring (dot).toLowerCase().contains ("tif");
-}
-
-bool isJpegPath (const juce::String& path)
-{
-    return path.endsWithIgnoreCase ("jpg") || path.endsWithIgnoreCase ("jpeg");
-}
-
 KwRef<KwImageRgbaBytes> turnUpright (KwRef<KwImageRgbaBytes> picture, int orientation)
 {
     if (picture == nullptr)
@@ -44,22 +31,26 @@ KwRef<KwImageRgbaBytes> turnUpright (KwRef<KwImageRgbaBytes> picture, int orient
 Opened open (const juce::File& file)
 {
     Opened result;
+    const auto stream = RegularFile::open (file, maxPictureFileBytes, result.fileStatus);
 
-    if (! file.existsAsFile())
+    if (stream == nullptr)
         return result;
 
-    const auto path = file.getFullPathName();
+    const bool isTiff = TiffPictureFile::canUnderstand (*stream);
+    stream->setPosition (0);
 
-    if (isTiffPath (path))
+    if (isTiff)
     {
-        auto tiff = TiffPictureFile::read (file);
+        auto tiff = TiffPictureFile::readFromStream (*stream);
         result.fullSize = std::move (tiff.picture);
         result.dpiX = tiff.dpiX;
         result.dpiY = tiff.dpiY;
         return result;
     }
 
-    auto picture = takePicture (loadPictureFile (file, &result.properties));
+    juce::BufferedInputStream buffered (*stream, 65536);
+    const bool isJpeg = dynamic_cast<JPEGImageFormat*> (findImageFormatForStream (buffered)) != nullptr;
+    auto picture = takePicture (loadPictureFromStream (buffered, &result.properties));
 
     if (picture == nullptr || ! picture->isValid())
     {
@@ -70,7 +61,7 @@ Opened open (const juce::File& file)
     result.dpiX = (float) (double) result.properties.getWithDefault ("resX", 72.0);
     result.dpiY = (float) (double) result.properties.getWithDefault ("resY", 72.0);
 
-    if (isJpegPath (path))
+    if (isJpeg)
     {
         const int orientation = ExifOrientation::readFromProperties (result.properties);
 

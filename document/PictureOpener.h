@@ -1,16 +1,19 @@
 #pragma once
 
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "platform/RegularFile.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 /** Reads a picture file into a full-size picture with its resolution and properties.
 
-    TIFF files (a path ending in "tif" or "tiff", or an extension containing "tif", any letter
-    case) go to libtiff; every other file to the format list (PNG, JPEG, GIF, JRA, found by
-    content). A JPEG (path ending in "jpg" or "jpeg") is turned upright from its Exif
-    orientation, and every kept Exif block then says orientation 1; its Exif XResolution and
-    YResolution (a lone one for both) replace the codec's resolution.
+    The reader is chosen by the file's first bytes, whatever its name says: TIFF files go to
+    libtiff (TiffPictureFile), every other file to the format list (PNG, JPEG, GIF, JRA). A JPEG
+    is turned upright from its Exif orientation, and every kept Exif block then says orientation
+    1; its Exif XResolution and YResolution (a lone one for both) replace the codec's resolution.
+
+    Only a regular file of at most maxPictureFileBytes is opened, without blocking on what the
+    path names (RegularFile::open): a fifo, a device or a folder is refused at once.
 
     Nothing here touches an open document: the caller swaps in what it gets only on success.
     Thread: any thread.
@@ -24,17 +27,12 @@ namespace PictureOpener
         juce::NamedValueSet properties;     ///< the decoded picture's properties (empty for TIFF)
         float dpiX = 72.0f;                 ///< horizontal resolution in dots per inch
         float dpiY = 72.0f;                 ///< vertical resolution in dots per inch
+        RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< why the file could not be opened
     };
 
-    /** True when the path is read as TIFF (see the namespace notes). */
-    bool isTiffPath (const juce::String& path);
-
-    /** True when the path ends with "jpg" or "jpeg" in any letter case. */
-    bool isJpegPath (const juce::String& path);
-
     /** Reads the file.
-        @returns the picture, or an Opened whose fullSize is null when the file is missing, a
-                 folder, or cannot be decoded
+        @returns the picture, or an Opened whose fullSize is null when the file cannot be opened
+                 (fileStatus says why) or its bytes cannot be decoded (fileStatus ok)
     */
     Opened open (const juce::File& file);
 

@@ -1,6 +1,6 @@
 #include "document/PictureSaver.h"
 
-#include "document/TiffPictureFile.h"
+#include "imaging/formats/TiffPictureFile.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PngFormat.h"
@@ -28,22 +28,13 @@ juce::File withExtension (const juce::File& target, const juce::String& fallback
     return juce::File (target.getFullPathName() + (fallbackExtension.startsWithChar ('.') ? "" : ".") + fallbackExtension);
 }
 
-juce::File firstFreeName (const juce::File& target)
+juce::File numberedName (const juce::File& target, int n)
 {
-    if (! target.exists())
+    if (n <= 0)
         return target;
 
-    const auto folder = target.getParentDirectory();
-    const auto stem = target.getFileNameWithoutExtension();
-    const auto extension = target.getFileExtension();
-
-    for (int n = 1;; ++n)
-    {
-        const auto candidate = folder.getChildFile (stem + " (" + juce::String (n) + ")" + extension);
-
-        if (! candidate.exists())
-            return candidate;
-    }
+    return target.getParentDirectory().getChildFile (target.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
+                                                     + target.getFileExtension());
 }
 
 juce::NamedValueSet fileProperties (const Settings& settings)
@@ -54,56 +45,88 @@ juce::NamedValueSet fileProperties (const Settings& settings)
     return properties;
 }
 
-juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings)
+namespace
 {
-    const auto kind = kindOf (target.getFullPathName());
+    /** Writes the bytes writeContents produces, for target, the way the caller chose (replacing
+        or claiming a new name). */
+    using Writer = std::function<juce::Result (const juce::File& target,
+                                               const std::function<bool (juce::OutputStream&)>& writeContents,
+                                               const juce::String& whatFailed)>;
 
-    if (kind == Kind::none)
-        return juce::Result::fail ("Cannot write " + target.getFullPathName()
-                                   + ": the name must end in .png, .jpg, .jpeg, .tif or .tiff");
-
-    if (! picture.isValid())
-        return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
-
-    if (kind == Kind::tiff)
+    juce::Result encodeAndWrite (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings, const Writer& write)
     {
-        juce::MemoryBlock bytes;
+        const auto kind = kindOf (target.getFullPathName());
 
-        if (! TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, bytes))
-            return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the picture could not be encoded");
+        if (kind == Kind::none)
+            return juce::Result::fail ("Cannot write " + target.getFullPathName()
+                                       + ": the name must end in .png, .jpg, .jpeg, .tif or .tiff");
 
-        return AtomicFileWriter::write (target, [&] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); },
-                                   "the picture could not be written");
-    }
+        if (! picture.isValid())
+            return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
 
-    if (kind == Kind::jpeg)
-    {
-        // Flattened onto white, every pixel is opaque: the encoder reads the rows in place.
-        compositeOntoColour (picture, 0xffffffffu);
-
-        const auto properties = fileProperties (settings);
-
-        return AtomicFileWriter::write (target, [&] (juce::OutputStream& out)
+        if (kind == Kind::tiff)
         {
-            JPEGImageFormat jpeg;
-            jpeg.setQuality (-1.0f);
-            return jpeg.writePicture (picture, properties, out);
+            juce::MemoryBlock bytes;
+
+            if (! TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, bytes))
+                return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the picture could not be encoded");
+
+            return write (target, [&] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); },
+                          "the picture could not be written");
+        }
+
+        if (kind == Kind::jpeg)
+        {
+            // Flattened onto white, every pixel is opaque: the encoder reads the rows in place.
+            compositeOntoColour (picture, 0xffffffffu);
+
+            const auto properties = fileProperties (settings);
+
+            return write (target, [&] (juce::OutputStream& out)
+            {
+                JPEGImageFormat jpeg;
+                jpeg.setQuality (-1.0f);
+                return jpeg.writePicture (picture, properties, out);
+            }, "the picture could not be encoded");
+        }
+
+        juce::ImagePixelData::Ptr pixelData;
+        convertToImageInPlace (picture, pixelData);
+        juce::Image image (pixelData);
+
+        if (image.isNull())
+            return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
+
+        *image.getProperties() = fileProperties (settings);
+
+        return write (target, [&] (juce::OutputStream& out)
+        {
+            PNGImageFormat png;
+            return png.writeImageToStream (image, out);
         }, "the picture could not be encoded");
     }
 
-    juce::ImagePixelData::Ptr pixelData;
-    convertToImageInPlace (picture, pixelData);
-    juce::Image image (pixelData);
+    /** More names than any folder holds: the series only ends on a file system that answers
+        "exists" for every name. */
+    constexpr int maxNumberedNames = 1000000;
+}
 
-    if (image.isNull())
-        return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
-
-    *image.getProperties() = fileProperties (settings);
-
-    return AtomicFileWriter::write (target, [&] (juce::OutputStream& out)
+juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings)
+{
+    return encodeAndWrite (picture, target, settings, [] (const juce::File& file, const auto& writeContents, const juce::String& whatFailed)
     {
-        PNGImageFormat png;
-        return png.writeImageToStream (image, out);
-    }, "the picture could not be encoded");
+        return AtomicFileWriter::write (file, writeContents, whatFailed);
+    });
+}
+
+juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings, juce::File& written)
+{
+    written = juce::File();
+
+    return encodeAndWrite (picture, target, settings, [&] (const juce::File& file, const auto& writeContents, const juce::String& whatFailed)
+    {
+        return AtomicFileWriter::writeNewFile ([file] (int n) { return numberedName (file, n); }, maxNumberedNames,
+                                               writeContents, whatFailed, written);
+    });
 }
 }

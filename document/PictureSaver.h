@@ -11,8 +11,9 @@
     comments). A JPEG target gets the picture flattened onto opaque white first; PNG and TIFF
     keep transparency (TIFF with ExtraSamples = unassociated alpha).
 
-    The bytes go to a temporary file in the target's folder which then replaces the target, so
-    a failed save leaves an existing file as it was and leaves nothing behind.
+    The bytes go to a temporary file in the target's folder which then replaces the target (or,
+    for saveAsNewFile, takes a name nothing holds), so a failed save leaves an existing file as
+    it was and leaves nothing behind.
 
     Thread: any thread; one picture per call.
 */
@@ -43,10 +44,10 @@ namespace PictureSaver
     /** target, with fallbackExtension appended when target has no extension. */
     juce::File withExtension (const juce::File& target, const juce::String& fallbackExtension);
 
-    /** target when nothing of that name exists; otherwise the first of stem + " (1)" + extension,
-        stem + " (2)" + extension ... that does not exist (stem: the path without its extension).
+    /** The n-th name of the series a save that never replaces tries: target itself for n = 0,
+        else stem + " (" + n + ")" + extension (stem: the path without its extension).
     */
-    juce::File firstFreeName (const juce::File& target);
+    juce::File numberedName (const juce::File& target, int n);
 
     /** Writes the picture to target (which must already carry its extension).
 
@@ -56,4 +57,15 @@ namespace PictureSaver
                  behind on failure
     */
     juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings);
+
+    /** Writes the picture under target's name or, when anything (a file, a folder, a link, even
+        a dangling one) holds that name, under the first free name of numberedName's series. The
+        name is claimed atomically, so saves running at the same time, in any process, each get a
+        name of their own and nothing is ever replaced.
+
+        @param written  receives the file written (empty on failure)
+        @returns as save does
+    */
+    juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings,
+                                juce::File& written);
 }

@@ -35,7 +35,9 @@ namespace PresetStore
                        const KwPropertySet& settings, const KwImageRgbaBytes* composed);
 
     /** Reads a preset file in the "VER3", "VER2" or plist XML form.
-        @returns false, out untouched, for a missing, unreadable or empty preset or any other form
+        @returns false, out untouched, for a missing, unreadable or empty preset or any other
+                 form, for anything but a regular file (a fifo or device is never waited on) and
+                 for a file above ProjectFile::maxSettingsFileBytes
     */
     bool load (const juce::File& file, KwPropertySet& out);
 

@@ -13,6 +13,7 @@
 #include "imaging/stored/StoredPictureBudget.h"
 #include "imaging/stored/ZlibStreams.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,16 +195,11 @@ juce::Result ProjectFile::writePreset (const juce::File& target, const KwPropert
 
 juce::Result ProjectFile::read (const juce::File& file, Contents& out)
 {
-    if (! file.existsAsFile())
-        return juce::Result::fail ("The project " + file.getFullPathName() + " does not exist");
-
-    if (file.getSize() > maxFileBytes)
-        return juce::Result::fail ("The project " + file.getFullPathName() + " is too large");
-
     juce::MemoryBlock bytes;
+    const auto status = RegularFile::read (file, maxFileBytes, bytes);
 
-    if (! file.loadFileAsData (bytes))
-        return juce::Result::fail ("The project " + file.getFullPathName() + " could not be read");
+    if (status != RegularFile::Status::ok)
+        return juce::Result::fail ("The project " + file.getFullPathName() + " " + RegularFile::describe (status));
 
     return readFromMemory (bytes.getData(), bytes.getSize(), out);
 }
@@ -271,11 +267,9 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
 
 bool ProjectFile::readSettingsFile (const juce::File& file, KwPropertySet& out)
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-        return false;
-
     juce::MemoryBlock bytes;
-    return file.loadFileAsData (bytes) && readSettings (bytes.getData(), bytes.getSize(), out);
+    return RegularFile::read (file, maxSettingsFileBytes, bytes) == RegularFile::Status::ok
+        && readSettings (bytes.getData(), bytes.getSize(), out);
 }
 
 //==============================================================================

@@ -34,6 +34,9 @@ namespace ProjectFile
     /** Largest project file read (bytes). */
     constexpr std::int64_t maxFileBytes = std::int64_t (1) << 31;
 
+    /** Largest preset (settings) file read (bytes). */
+    constexpr std::int64_t maxSettingsFileBytes = std::int64_t (256) << 20;
+
     /** Which container a file was read from. */
     enum class Form { ver3, ver2, untagged };
 
@@ -64,7 +67,9 @@ namespace ProjectFile
                               const KwImageRgbaBytes* composed);
 
     /** Reads a project file into out (which should be fresh). On failure out may hold partial
-        data and must be dropped. */
+        data and must be dropped. Only a regular file of at most maxFileBytes is read, without
+        blocking on what the path names (RegularFile): a fifo, a device or a folder fails at
+        once, with a message naming the file and the reason. */
     juce::Result read (const juce::File& file, Contents& out);
 
     /** The same from bytes in memory. */
@@ -74,6 +79,9 @@ namespace ProjectFile
         @returns false (out left empty) for anything else, a truncated container or no pairs
     */
     bool readSettings (const void* data, std::size_t size, KwPropertySet& out);
+
+    /** readSettings over a regular file of at most maxSettingsFileBytes (see read); false for
+        any other file. */
     bool readSettingsFile (const juce::File& file, KwPropertySet& out);
 
     /** The 400 x 400 JPEG thumbnail of a picture: scaled to cover the square (area average),

@@ -1,13 +1,13 @@
 #include "FuzzTarget.h"
 
 #include "document/ExifResolution.h"
-#include "document/TiffPictureFile.h"
+#include "imaging/formats/TiffPictureFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// Reads arbitrary bytes as a TIFF file (libtiff through the document's reader) and, behind an
+// Reads arbitrary bytes as a TIFF file (libtiff through our TIFF reader) and, behind an
 // Exif header, as an Exif block's resolution.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,7 @@
 #include "panels/ColorHistoryStore.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/RegularFile.h"
 
 #include <pugixml.hpp>
 
@@ -38,17 +39,15 @@ namespace
         return (std::uint8_t) parseClamped (text, 0, 255, 0);
     }
 
-    /** Reads the name/value pairs of a properties document; empty when the file is missing,
-        too large or not a well-formed "PROPERTIES" document.
+    /** Reads the name/value pairs of a properties document; empty when the file is missing, not
+        a regular file, too large or not a well-formed "PROPERTIES" document.
     */
     juce::StringPairArray readPropertiesFile (const juce::File& file)
     {
         juce::StringPairArray values;
-        if (! file.existsAsFile() || file.getSize() > ColorHistoryStore::maxFileBytes)
-            return values;
-
         juce::MemoryBlock bytes;
-        if (! file.loadFileAsData (bytes) || bytes.getSize() == 0)
+        if (RegularFile::read (file, ColorHistoryStore::maxFileBytes, bytes) != RegularFile::Status::ok
+            || bytes.getSize() == 0)
             return values;
 
         pugi::xml_document doc;

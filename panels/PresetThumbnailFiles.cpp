@@ -2,6 +2,7 @@
 
 #include "imaging/formats/ImageFormats.h"
 #include "platform/AppFolders.h"
+#include "platform/RegularFile.h"
 
 juce::String PresetThumbnailFiles::bareName (const juce::String& name)
 {
@@ -123,15 +124,14 @@ juce::Image PresetThumbnailFiles::loadThumbnail (const juce::File& presetFile, c
         }
     }
 
-    const auto length = presetFile.getSize();
+    RegularFile::Status status;
+    const auto stream = RegularFile::open (presetFile, maxPresetFileBytes, status);
 
-    if (length < 8 || length > maxPresetFileBytes)
+    if (stream == nullptr || stream->getTotalLength() < 8)
         return {};
 
-    juce::FileInputStream in (presetFile);
-
-    if (! in.openedOk())
-        return {};
+    auto& in = *stream;
+    const auto length = in.getTotalLength();
 
     char tag[4] {};
 

@@ -1,7 +1,29 @@
 #include "platform/AppFolders.h"
 
+#include "platform/OwnedFolder.h"
+
 namespace AppFolders
 {
+namespace
+{
+    constexpr const char* pictureCacheName = "origBeforeEdit.tmp";
+    constexpr const char* processFolderPrefix = "run";
+
+    /** This process's picture cache folder. Its destructor, at a normal end of the process,
+        removes the folder; a killed process leaves it to the next removeAbandoned. */
+    struct ProcessPictureCache
+    {
+        OwnedFolder folder;
+        bool wanted = true;
+    };
+
+    ProcessPictureCache& processPictureCache()
+    {
+        static ProcessPictureCache cache;
+        return cache;
+    }
+}
+
 juce::File getUserDataFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
@@ -29,12 +51,50 @@ juce::File getCacheFolder()
 
 juce::File getPictureCacheFile()
 {
-    return getCacheFolder().getChildFile ("origBeforeEdit.tmp");
+    auto& cache = processPictureCache();
+
+    if (! cache.wanted)
+        return {};
+
+    const auto parent = getCacheFolder();
+    const auto& held = cache.folder.getFolder();
+
+    if (! cache.folder.isClaimed() || held.getParentDirectory() != parent || ! held.isDirectory())
+    {
+        cache.folder.release();
+        OwnedFolder::removeAbandoned (parent, processFolderPrefix);
+
+        if (! cache.folder.claim (parent, processFolderPrefix))
+            return {};
+    }
+
+    return cache.folder.getFolder().getChildFile (pictureCacheName);
+}
+
+void setKeepsPictureCache (bool shouldKeep)
+{
+    auto& cache = processPictureCache();
+    cache.wanted = shouldKeep;
+
+    if (! shouldKeep)
+        cache.folder.release();
+}
+
+bool keepsPictureCache()
+{
+    return processPictureCache().wanted;
+}
+
+void releasePictureCache()
+{
+    processPictureCache().folder.release();
 }
 
 void removeStalePictureCache()
 {
-    for (const auto& file : { getPictureCacheFile(), getApplicationFolder().getChildFile ("origBeforeEdit.tmp") })
+    OwnedFolder::removeAbandoned (getCacheFolder(), processFolderPrefix);
+
+    for (const auto& file : { getCacheFolder().getChildFile (pictureCacheName), getApplicationFolder().getChildFile (pictureCacheName) })
         if (file.existsAsFile())
             file.deleteFile();
 }

@@ -6,7 +6,11 @@
 
     Everything follows the framework's user application-data location (~/.config of the
     HOME folder), so a process started with its own HOME gets folders of its own. Nothing
-    here creates a folder; callers create what they write into.
+    here creates a folder, except this process's picture cache folder; callers create what they
+    write into.
+
+    Thread: the picture-cache functions belong to the message thread (or the batch job's one
+    thread); the others may run anywhere.
 */
 namespace AppFolders
 {
@@ -26,14 +30,33 @@ namespace AppFolders
     */
     juce::File getCacheFolder();
 
-    /** The cache file "origBeforeEdit.tmp" in the cache folder: the full-size picture as it was
-        opened, read back by the crop.
+    /** This process's own picture cache file: "origBeforeEdit.tmp" in a folder of the cache
+        folder that belongs to this process alone ("run-" and six characters, locked while the
+        process lives; see OwnedFolder), so processes never read or delete each other's picture.
+
+        The first call (and the first after the cache folder changed or the process's folder
+        was removed) makes the folder, after removing the folders of processes that are gone.
+        @returns the file (it exists once a picture was written), or an empty File when this
+                 process keeps no picture cache (setKeepsPictureCache) or the folder cannot be made
     */
     juce::File getPictureCacheFile();
 
-    /** Removes the picture cache file a killed run left behind, in the cache folder and where
-        earlier versions kept it (the program's per-user folder). Call it only while no other
-        instance runs (the single-instance lock is held).
+    /** Whether this process keeps a picture cache file (it does unless told otherwise). A
+        process that keeps its picture in memory (the batch job) turns it off: getPictureCacheFile
+        then answers an empty File, and the folder held so far is removed.
+    */
+    void setKeepsPictureCache (bool shouldKeep);
+    bool keepsPictureCache();
+
+    /** Removes this process's picture cache folder with its file; the next getPictureCacheFile
+        makes a new one. The folder also goes when the process ends normally.
+    */
+    void releasePictureCache();
+
+    /** Removes what killed runs left in the cache: the folders of processes that are gone, and
+        the one shared "origBeforeEdit.tmp" that earlier versions kept in the cache folder and in
+        the program's per-user folder. Call it only while no other instance runs (the
+        single-instance lock is held), for the sake of that shared file.
     */
     void removeStalePictureCache();
 

@@ -1,9 +1,13 @@
 #include "platform/AtomicFileWriter.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +19,51 @@ namespace
     }
 
     constexpr int maxNameAttempts = 100;
+    constexpr int randomCharacters = 8;
     constexpr size_t streamBufferBytes = 65536;
+
+    bool isTemporaryName (const char* name)
+    {
+        const auto prefixBytes = std::strlen (AtomicFileWriter::temporaryPrefix);
+        const auto suffixBytes = std::strlen (AtomicFileWriter::temporarySuffix);
+
+        return std::strlen (name) == prefixBytes + randomCharacters + suffixBytes
+            && std::strncmp (name, AtomicFileWriter::temporaryPrefix, prefixBytes) == 0
+            && std::strcmp (name + prefixBytes + randomCharacters, AtomicFileWriter::temporarySuffix) == 0;
+    }
+
+    bool lockExclusively (int fd, bool wait)
+    {
+        for (;;)
+        {
+            if (::flock (fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
+                return true;
+
+            if (errno != EINTR)
+                return false;
+        }
+    }
+
+    /** Moves from to to only when nothing is at to: renameat2 with RENAME_NOREPLACE, or, on a
+        file system without it, a hard link then the removal of from.
+        @returns 0, or the errno (EEXIST when the name is taken)
+    */
+    int renameWithoutReplacing (const char* from, const char* to)
+    {
+        if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+            return 0;
+
+        const int error = errno;
+
+        if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+            return error;
+
+        if (::link (from, to) != 0)
+            return errno;
+
+        ::unlink (from);
+        return 0;
+    }
 }
 
 //==============================================================================
@@ -144,19 +192,62 @@ void AtomicFileWriter::discardTemporary()
 {
     stream.reset();
 
+    // Removed while still locked, so no other writer's sweep takes it meanwhile.
     if (temporary != juce::File())
         ::unlink (temporary.getFullPathName().toRawUTF8());
 
+    if (lockFd >= 0)
+        ::close (lockFd);
+
+    lockFd = -1;
     temporary = juce::File();
 }
 
 juce::File AtomicFileWriter::getTemporaryFile() const { return temporary; }
 juce::OutputStream* AtomicFileWriter::getStream() noexcept { return stream.get(); }
 
+int AtomicFileWriter::removeAbandonedTemporaries (const juce::File& folder)
+{
+    std::vector<juce::File> candidates;
+
+    if (auto* listing = ::opendir (folder.getFullPathName().toRawUTF8()))
+    {
+        while (auto* entry = ::readdir (listing))
+            if (isTemporaryName (entry->d_name))
+                candidates.push_back (folder.getChildFile (juce::String::fromUTF8 (entry->d_name)));
+
+        ::closedir (listing);
+    }
+
+    int removed = 0;
+
+    for (const auto& candidate : candidates)
+    {
+        const auto path = candidate.getFullPathName();
+        const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd < 0)
+            continue;
+
+        struct stat held {}, named {};
+
+        // Only a regular file whose writer is gone, and still the one under that name.
+        if (::fstat (fd, &held) == 0 && S_ISREG (held.st_mode) && lockExclusively (fd, false)
+            && ::lstat (path.toRawUTF8(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino
+            && ::unlink (path.toRawUTF8()) == 0)
+            ++removed;
+
+        ::close (fd);
+    }
+
+    return removed;
+}
+
 juce::Result AtomicFileWriter::open()
 {
     discardTemporary();
     committed = false;
+    committedFile = juce::File();
 
     if (target == juce::File() || target.getFileName().isEmpty())
         return failure ("no file name");
@@ -173,6 +264,8 @@ juce::Result AtomicFileWriter::open()
     if (! S_ISDIR (folderInfo.st_mode))
         return failure (systemReason (ENOTDIR));
 
+    removeAbandonedTemporaries (folder);
+
     // A replaced file keeps its permission bits; a new one gets 0666 less the umask (open applies it).
     struct stat targetInfo {};
     const bool replacing = ::stat (target.getFullPathName().toRawUTF8(), &targetInfo) == 0;
@@ -185,16 +278,39 @@ juce::Result AtomicFileWriter::open()
     {
         juce::String tag;
 
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < randomCharacters; ++i)
             tag << juce::String::charToString ((juce::juce_wchar) "abcdefghijklmnopqrstuvwxyz0123456789"[random.nextInt (36)]);
 
-        const auto candidate = folder.getChildFile ("." + target.getFileName() + temporaryMarker + tag + temporarySuffix);
+        const auto candidate = folder.getChildFile (temporaryPrefix + tag + temporarySuffix);
         fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
-        if (fd >= 0)
+        if (fd < 0)
+        {
+            if ((lastError = errno) != EEXIST && lastError != EINTR)
+                break;
+
+            continue;
+        }
+
+        // Another writer's sweep may have found the new file unlocked and removed it before the
+        // lock was taken: then it is made again under a new name.
+        struct stat created {};
+        const int lock = ::dup (fd);
+
+        if (lock >= 0 && lockExclusively (lock, true) && ::fstat (fd, &created) == 0 && created.st_nlink > 0)
+        {
             temporary = candidate;
-        else if ((lastError = errno) != EEXIST && lastError != EINTR)
+            lockFd = lock;
             break;
+        }
+
+        lastError = lock < 0 ? errno : EEXIST;
+
+        if (lock >= 0)
+            ::close (lock);
+
+        ::close (fd);
+        fd = -1;
     }
 
     if (fd < 0)
@@ -207,7 +323,7 @@ juce::Result AtomicFileWriter::open()
     return juce::Result::ok();
 }
 
-juce::Result AtomicFileWriter::commit()
+juce::Result AtomicFileWriter::closeTemporary()
 {
     if (stream == nullptr)
         return failure ("the file was not opened");
@@ -218,6 +334,38 @@ juce::Result AtomicFileWriter::commit()
         discardTemporary();
         return failure (reason);
     }
+
+    return juce::Result::ok();
+}
+
+void AtomicFileWriter::finishCommit (const juce::File& written)
+{
+    committed = true;
+    committedFile = written;
+    stream.reset();
+    temporary = juce::File();
+
+    if (lockFd >= 0)
+        ::close (lockFd);
+
+    lockFd = -1;
+
+    // Makes the rename itself durable; a folder that cannot be synced changes nothing above.
+    const int folderFd = ::open (written.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (folderFd >= 0)
+    {
+        ::fsync (folderFd);
+        ::close (folderFd);
+    }
+}
+
+juce::Result AtomicFileWriter::commit()
+{
+    const auto closed = closeTemporary();
+
+    if (closed.failed())
+        return closed;
 
     // Checked again: a folder may have appeared at the target while the bytes were written.
     if (target.isDirectory())
@@ -233,25 +381,43 @@ juce::Result AtomicFileWriter::commit()
         return failure (reason);
     }
 
-    committed = true;
-    stream.reset();
-    temporary = juce::File();
-
-    // Makes the rename itself durable; a folder that cannot be synced changes nothing above.
-    const int folderFd = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (folderFd >= 0)
-    {
-        ::fsync (folderFd);
-        ::close (folderFd);
-    }
-
+    finishCommit (target);
     return juce::Result::ok();
 }
 
-juce::Result AtomicFileWriter::write (const juce::File& target,
-                                      const std::function<bool (juce::OutputStream&)>& writeContents,
-                                      const juce::String& whatFailed)
+juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int maxNames)
+{
+    const auto closed = closeTemporary();
+
+    if (closed.failed())
+        return closed;
+
+    for (int n = 0; n < maxNames; ++n)
+    {
+        const auto candidate = nameFor (n);
+        const int error = renameWithoutReplacing (temporary.getFullPathName().toRawUTF8(), candidate.getFullPathName().toRawUTF8());
+
+        if (error == 0)
+        {
+            finishCommit (candidate);
+            return juce::Result::ok();
+        }
+
+        if (error != EEXIST)
+        {
+            discardTemporary();
+            return juce::Result::fail ("Cannot write " + candidate.getFullPathName() + ": " + systemReason (error));
+        }
+    }
+
+    discardTemporary();
+    return failure ("every name up to " + nameFor (maxNames - 1).getFileName() + " is taken");
+}
+
+juce::Result AtomicFileWriter::writeWith (const juce::File& target,
+                                          const std::function<bool (juce::OutputStream&)>& writeContents,
+                                          const juce::String& whatFailed,
+                                          const std::function<juce::Result (AtomicFileWriter&)>& commitIt)
 {
     AtomicFileWriter writer (target);
     const auto opened = writer.open();
@@ -266,5 +432,27 @@ juce::Result AtomicFileWriter::write (const juce::File& target,
         return writer.failure (error != 0 ? systemReason (error) : whatFailed);
     }
 
-    return writer.commit();
+    return commitIt (writer);
+}
+
+juce::Result AtomicFileWriter::write (const juce::File& target,
+                                      const std::function<bool (juce::OutputStream&)>& writeContents,
+                                      const juce::String& whatFailed)
+{
+    return writeWith (target, writeContents, whatFailed, [] (AtomicFileWriter& writer) { return writer.commit(); });
+}
+
+juce::Result AtomicFileWriter::writeNewFile (const NameSeries& nameFor, int maxNames,
+                                             const std::function<bool (juce::OutputStream&)>& writeContents,
+                                             const juce::String& whatFailed, juce::File& written)
+{
+    written = juce::File();
+    const auto result = writeWith (nameFor (0), writeContents, whatFailed, [&] (AtomicFileWriter& writer)
+    {
+        auto committedResult = writer.commitAsNewFile (nameFor, maxNames);
+        written = writer.getCommittedFile();
+        return committedResult;
+    });
+
+    return result;
 }

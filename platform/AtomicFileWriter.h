@@ -7,12 +7,19 @@
 
 /** Writes a file so that what it replaces survives every failure.
 
-    The bytes go to a new temporary file in the target's own folder, named
-    ".<target name>.morvane-XXXXXX.tmp" (hidden, and recognisable when a killed run leaves one
-    behind). commit() flushes it, fsyncs it, closes it and renames it over the target, then
+    The bytes go to a new temporary file in the target's own folder, named ".morvane-" + eight
+    random characters + ".tmp" (hidden, short whatever the target's name, and recognisable when
+    a killed run leaves one behind). The writer holds a lock (flock) on its temporary while it
+    lives; opening a writer removes the temporaries of that pattern in the folder whose lock
+    nobody holds: their writers were killed.
+
+    commit() flushes the temporary, fsyncs it, closes it and renames it over the target, then
     fsyncs the folder, so after a power loss the target holds either the old bytes or the new
-    ones, never an empty or half-written file. Until commit() succeeds the target is untouched;
-    a writer destroyed without a successful commit() removes its temporary.
+    ones, never an empty or half-written file. commitAsNewFile() instead claims the first of a
+    series of names that nothing holds yet, never replacing anything (for writers that must not
+    overwrite, even when other processes claim names in the same folder at the same time).
+    Until a commit succeeds the target is untouched; a writer destroyed without a successful
+    commit removes its temporary.
 
     A target that is a folder is refused (never replaced), as is a target whose folder is
     missing or is not a folder. Every failure comes back as a failed juce::Result whose message
@@ -22,8 +29,8 @@
     A new file gets the usual permissions (0666 less the process umask); a replaced file keeps
     the permission bits it had.
 
-    Thread: one writer belongs to one thread; distinct writers, even for the same folder, are
-    independent.
+    Thread: one writer belongs to one thread; distinct writers, even for the same folder and in
+    different processes, are independent.
 */
 class AtomicFileWriter
 {
@@ -37,7 +44,8 @@ public:
     AtomicFileWriter (const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator= (const AtomicFileWriter&) = delete;
 
-    /** Checks the target and creates the temporary file.
+    /** Checks the target, removes the abandoned temporaries in its folder and creates (and
+        locks) the temporary file.
         @returns ok, or the reason the file cannot be written (the target is a folder, its folder
                  is missing, the system refused to create the temporary)
     */
@@ -53,6 +61,25 @@ public:
                  left as it was)
     */
     juce::Result commit();
+
+    /** Gives the n-th name to try when committing without replacing (n counts from 0). */
+    using NameSeries = std::function<juce::File (int n)>;
+
+    /** Flushes, fsyncs and closes the temporary, then gives it the first of nameFor (0),
+        nameFor (1) ... that nothing holds yet: no file, folder or link, a dangling link
+        included. A name is claimed atomically (renameat2 with RENAME_NOREPLACE, or link then
+        unlink where the file system lacks it), so two writers never get the same name and
+        nothing is ever replaced.
+
+        @param nameFor   the names to try, all in the target's folder
+        @param maxNames  how many names to try before giving up
+        @returns ok (getCommittedFile() then names the file written), or the failure's reason
+                 (the temporary is then removed)
+    */
+    juce::Result commitAsNewFile (const NameSeries& nameFor, int maxNames);
+
+    /** The file the last successful commit wrote (empty before one). */
+    juce::File getCommittedFile() const { return committedFile; }
 
     /** The temporary file's path (empty before open()); for tests. */
     juce::File getTemporaryFile() const;
@@ -70,18 +97,35 @@ public:
                                const std::function<bool (juce::OutputStream&)>& writeContents,
                                const juce::String& whatFailed = "the data could not be written");
 
-    /** The prefix and suffix of every temporary name: "." + target name + ".morvane-", ".tmp". */
-    static constexpr const char* temporaryMarker = ".morvane-";
+    /** The same as write, committed with commitAsNewFile: never replaces anything.
+        @param written  receives the file written (empty on failure)
+    */
+    static juce::Result writeNewFile (const NameSeries& nameFor, int maxNames,
+                                      const std::function<bool (juce::OutputStream&)>& writeContents,
+                                      const juce::String& whatFailed, juce::File& written);
+
+    /** Removes the temporaries in folder whose writers are gone (their lock is free).
+        @returns how many were removed
+    */
+    static int removeAbandonedTemporaries (const juce::File& folder);
+
+    /** Every temporary's name is temporaryPrefix, eight characters from [a-z0-9], temporarySuffix. */
+    static constexpr const char* temporaryPrefix = ".morvane-";
     static constexpr const char* temporarySuffix = ".tmp";
 
 private:
     class FileDescriptorStream;
 
     juce::File target;
-    juce::File temporary;
+    juce::File temporary, committedFile;
     std::unique_ptr<FileDescriptorStream> stream;
+    int lockFd = -1;   // the lock on the temporary, held until it is committed or removed
     bool committed = false;
 
     juce::Result failure (const juce::String& reason) const;
+    juce::Result closeTemporary();
+    void finishCommit (const juce::File& written);
     void discardTemporary();
+    static juce::Result writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeContents,
+                                   const juce::String& whatFailed, const std::function<juce::Result (AtomicFileWriter&)>& commitIt);
 };

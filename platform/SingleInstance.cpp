@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -12,7 +13,11 @@
 
 namespace
 {
-constexpr int peerReadTimeoutMs = 2000;
+/** How long a connected peer may stay silent before it is dropped. */
+constexpr int peerIdleTimeoutMs = 2000;
+
+/** Peers served at once; more wait in the socket's backlog until one is done. */
+constexpr std::size_t maxPeers = 64;
 
 bool makeAddress (const juce::File& path, sockaddr_un& address)
 {
@@ -25,35 +30,6 @@ bool makeAddress (const juce::File& path, sockaddr_un& address)
         return false;
 
     std::memcpy (address.sun_path, text.data(), text.size());
-    return true;
-}
-
-/** Reads exactly size bytes, waiting at most timeoutMs for each chunk. */
-bool readExactly (int fd, void* dest, size_t size, int timeoutMs)
-{
-    auto* bytes = static_cast<char*> (dest);
-
-    while (size > 0)
-    {
-        pollfd p { fd, POLLIN, 0 };
-
-        if (::poll (&p, 1, timeoutMs) <= 0)
-            return false;
-
-        const auto n = ::read (fd, bytes, size);
-
-        if (n <= 0)
-        {
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-
-            return false;
-        }
-
-        bytes += n;
-        size -= (size_t) n;
-    }
-
     return true;
 }
 
@@ -91,32 +67,90 @@ bool peerHasOurUid (int fd)
     return credentials.uid == ::getuid();
 }
 
-/** One message from a connected peer, or an empty result when it breaks a rule. */
-bool receiveMessage (int fd, juce::String& text)
+/** One connected peer, read without blocking as its bytes arrive. */
+class Peer
 {
-    unsigned char header[4];
+public:
+    enum class State { reading, done, broken };
 
-    if (! readExactly (fd, header, sizeof (header), peerReadTimeoutMs))
-        return false;
+    explicit Peer (int socket) noexcept : fd (socket) { touch(); }
+    ~Peer() { ::close (fd); }
 
-    const auto size = ((juce::uint32) header[0] << 24) | ((juce::uint32) header[1] << 16)
-                    | ((juce::uint32) header[2] << 8) | (juce::uint32) header[3];
+    Peer (const Peer&) = delete;
+    Peer& operator= (const Peer&) = delete;
 
-    if (size > (juce::uint32) SingleInstance::maxMessageBytes)
-        return false;
+    int getFd() const noexcept { return fd; }
 
-    juce::HeapBlock<char> buffer ((size_t) size + 1, true);
+    /** Milliseconds left before the peer counts as idle (0 when it already does). */
+    int msUntilIdle() const noexcept
+    {
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - lastActivity);
+        return juce::jmax (0, peerIdleTimeoutMs - elapsed);
+    }
 
-    if (size > 0 && ! readExactly (fd, buffer.get(), size, peerReadTimeoutMs))
-        return false;
+    /** Reads what the peer has sent so far.
+        @returns done once the whole message is here (getText()), broken when the peer ended
+                 early, failed or broke a rule, reading otherwise
+    */
+    State readAvailable()
+    {
+        for (;;)
+        {
+            char chunk[65536];
+            const auto wanted = headerBytes < 4 ? 4 - headerBytes : juce::jmin (sizeof (chunk), expected - body.size());
+            const auto n = ::recv (fd, headerBytes < 4 ? reinterpret_cast<char*> (header) + headerBytes : chunk, wanted, 0);
 
-    if (! juce::CharPointer_UTF8::isValidString (buffer.get(), (int) size)
-         || std::memchr (buffer.get(), 0, size) != nullptr)
-        return false;
+            if (n < 0 && errno == EINTR)
+                continue;
 
-    text = juce::String::fromUTF8 (buffer.get(), (int) size);
-    return true;
-}
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return State::reading;
+
+            if (n <= 0)
+                return State::broken;
+
+            touch();
+
+            if (headerBytes < 4)
+            {
+                headerBytes += (size_t) n;
+
+                if (headerBytes < 4)
+                    continue;
+
+                expected = ((size_t) header[0] << 24) | ((size_t) header[1] << 16) | ((size_t) header[2] << 8) | (size_t) header[3];
+
+                if (expected > (size_t) SingleInstance::maxMessageBytes)
+                    return State::broken;
+            }
+            else
+            {
+                body.insert (body.end(), chunk, chunk + n);
+            }
+
+            if (body.size() == expected)
+                return isWellFormed() ? State::done : State::broken;
+        }
+    }
+
+    juce::String getText() const { return juce::String::fromUTF8 (body.data(), (int) body.size()); }
+
+private:
+    void touch() noexcept { lastActivity = juce::Time::getMillisecondCounter(); }
+
+    bool isWellFormed() const
+    {
+        return body.empty()
+            || (juce::CharPointer_UTF8::isValidString (body.data(), (int) body.size())
+                 && std::memchr (body.data(), 0, body.size()) == nullptr);
+    }
+
+    int fd;
+    juce::uint32 lastActivity = 0;
+    unsigned char header[4] {};
+    size_t headerBytes = 0, expected = 0;
+    std::vector<char> body;
+};
 }
 
 //==============================================================================
@@ -150,13 +184,26 @@ public:
     bool start() { return wakePipe[0] >= 0 && startThread(); }
 
 private:
+    /** Serves every connected peer at once: a slow or silent one never holds up the next. */
     void run() override
     {
+        std::vector<std::unique_ptr<Peer>> peers;
+        std::vector<pollfd> fds;
+
         while (! threadShouldExit())
         {
-            pollfd fds[2] { { listenFd, POLLIN, 0 }, { wakePipe[0], POLLIN, 0 } };
+            fds.clear();
+            fds.push_back ({ wakePipe[0], POLLIN, 0 });
+            fds.push_back ({ listenFd, (short) (peers.size() < maxPeers ? POLLIN : 0), 0 });
+            int timeoutMs = -1;
 
-            if (::poll (fds, 2, -1) < 0)
+            for (const auto& peer : peers)
+            {
+                fds.push_back ({ peer->getFd(), POLLIN, 0 });
+                timeoutMs = timeoutMs < 0 ? peer->msUntilIdle() : juce::jmin (timeoutMs, peer->msUntilIdle());
+            }
+
+            if (::poll (fds.data(), (nfds_t) fds.size(), timeoutMs) < 0)
             {
                 if (errno == EINTR)
                     continue;
@@ -164,23 +211,46 @@ private:
                 return;
             }
 
-            if (threadShouldExit() || (fds[1].revents & POLLIN) != 0)
+            if (threadShouldExit() || (fds[0].revents & POLLIN) != 0)
                 return;
 
-            if ((fds[0].revents & POLLIN) == 0)
-                continue;
+            // Peers first (their entries follow the two fixed ones, in the same order).
+            std::vector<std::unique_ptr<Peer>> stillReading;
 
-            const int peer = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            for (size_t i = 0; i < peers.size(); ++i)
+            {
+                auto state = Peer::State::reading;
 
-            if (peer < 0)
-                continue;
+                if (fds[i + 2].revents != 0)
+                    state = peers[i]->readAvailable();
 
-            juce::String text;
+                if (state == Peer::State::done)
+                    handler (peers[i]->getText());
 
-            if (peerHasOurUid (peer) && receiveMessage (peer, text))
-                handler (text);
+                if (state == Peer::State::reading && peers[i]->msUntilIdle() > 0)
+                    stillReading.push_back (std::move (peers[i]));
+            }
 
-            ::close (peer);
+            peers.swap (stillReading);
+
+            if ((fds[1].revents & POLLIN) != 0)
+                acceptPeers (peers);
+        }
+    }
+
+    void acceptPeers (std::vector<std::unique_ptr<Peer>>& peers)
+    {
+        while (peers.size() < maxPeers)
+        {
+            const int fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+
+            if (fd < 0)
+                return;
+
+            if (peerHasOurUid (fd))
+                peers.push_back (std::make_unique<Peer> (fd));
+            else
+                ::close (fd);
         }
     }
 
@@ -252,7 +322,7 @@ bool SingleInstance::startListening (MessageHandler handler)
     // We hold the lock, so a socket file already there was left by a process that ended.
     ::unlink (address.sun_path);
 
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);   // the listener never waits in accept
 
     if (fd < 0)
         return false;
@@ -261,7 +331,7 @@ bool SingleInstance::startListening (MessageHandler handler)
     const bool bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
     ::umask (oldMask);
 
-    if (! bound || ::listen (fd, 8) != 0)
+    if (! bound || ::listen (fd, SOMAXCONN) != 0)
     {
         ::close (fd);
         return false;

@@ -11,7 +11,8 @@
     starting. A message is a 4-byte big-endian byte count followed by that many bytes of UTF-8
     (at most maxMessageBytes). The listener accepts only peers running under its own user id,
     refuses malformed UTF-8 and oversized messages, and removes a stale socket file left by a
-    process that died before binding its own.
+    process that died before binding its own. It serves up to 64 peers at once without blocking
+    on any: a peer silent for 2 seconds is dropped, and meanwhile the others are read.
 */
 class SingleInstance
 {
@@ -21,7 +22,8 @@ public:
     */
     using MessageHandler = std::function<void (const juce::String&)>;
 
-    static constexpr int maxMessageBytes = 64 * 1024;
+    /** The longest message: 4 MiB, twice the system's usual limit on a whole command line. */
+    static constexpr int maxMessageBytes = 4 * 1024 * 1024;
 
     /** Nothing is opened until acquire.
         @param lockFile    the file whose lock marks the running instance (its folder is created)

@@ -5,6 +5,7 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "platform/RegularFile.h"
 
 #include <cstdlib>
 #include <limits>
@@ -281,10 +282,10 @@ void setAssetPackFile (const juce::File& packFile)
 AssetPackIndex readAssetPackIndex (const juce::File& packFile)
 {
     AssetPackIndex index;
-    juce::FileInputStream in (packFile);
+    RegularFile::Status status;
 
-    if (in.openedOk())
-        index = readIndexFromStream (in);
+    if (const auto in = RegularFile::open (packFile, AssetPackFormat::maxPackFileBytes, status))
+        index = readIndexFromStream (*in);
 
     index.packFile = packFile;
     return index;
@@ -353,10 +354,13 @@ bool readAssetPackEntry (const juce::String& groupName, const juce::String& entr
             if (entryName != stored && entryName != shortAssetName (stored))
                 continue;
 
-            juce::FileInputStream in (index->packFile);
+            RegularFile::Status status;
+            const auto stream = RegularFile::open (index->packFile, AssetPackFormat::maxPackFileBytes, status);
 
-            if (! in.openedOk())
+            if (stream == nullptr)
                 return false;
+
+            auto& in = *stream;
 
             std::int64_t location = 0, size = 0;
 

@@ -29,6 +29,9 @@ namespace AssetPackFormat
 
     /** Size of the header word at byte 0 and of the size word in front of the index payload. */
     constexpr int headerWordSize = 8;
+
+    /** The largest pack file opened; only a regular file is (RegularFile::open). */
+    constexpr std::int64_t maxPackFileBytes = std::int64_t (2) << 30;
 }
 
 /** Mixes (or unmixes: the operation is its own inverse) every byte of a buffer with

@@ -4,6 +4,7 @@
 #include "imaging/assetpack/AssetPack.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -15,6 +16,12 @@ namespace
         explicit Connection (const juce::File& file)
         {
             if (file == juce::File())
+                return;
+
+            // A database is a regular file or nothing yet: SQLite would wait forever on a fifo.
+            struct stat info {};
+
+            if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
                 return;
 
             file.getParentDirectory().createDirectory();

@@ -1,11 +1,13 @@
 #include "imaging/formats/ImageFormats.h"
 
+#include "imaging/formats/GifFormat.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JraFormat.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/formats/PngFormat.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/RegularFile.h"
 
 #include <functional>
 
@@ -15,7 +17,7 @@ namespace
     {
         PNGImageFormat png;
         JPEGImageFormat jpeg;
-        juce::GIFImageFormat gif;
+        GIFImageFormat gif;
         RAWJuceImageFormat jra;
         juce::ImageFileFormat* entries[5] { &png, &jpeg, &gif, &jra, nullptr };
     };
@@ -62,12 +64,13 @@ juce::Image loadImageFromStream (juce::InputStream& input)
 
 juce::Image loadImageFromFile (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
+    RegularFile::Status status;
+    const auto stream = RegularFile::open (file, maxPictureFileBytes, status);
 
-    if (! stream.openedOk())
+    if (stream == nullptr)
         return {};
 
-    juce::BufferedInputStream buffered (stream, 8192);
+    juce::BufferedInputStream buffered (*stream, 8192);
     return loadImageFromStream (buffered);
 }
 
@@ -94,22 +97,13 @@ KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::N
     {
         picture = JPEGImageFormat::decodePicture (input, decoded);
     }
+    else if (dynamic_cast<GIFImageFormat*> (format) != nullptr)
+    {
+        picture = GIFImageFormat::decodePicture (input, decoded);
+    }
     else if (dynamic_cast<RAWJuceImageFormat*> (format) != nullptr)
     {
         picture = RAWJuceImageFormat::decodePicture (input);
-    }
-    else if (format != nullptr)
-    {
-        const auto image = format->decodeImage (input);
-
-        if (image.isValid())
-        {
-            picture = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes (image));
-            decoded = *image.getProperties();
-
-            if (! picture->isValid())
-                picture.reset();
-        }
     }
 
     if (properties != nullptr)
@@ -135,12 +129,13 @@ KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValu
     if (properties != nullptr)
         properties->clear();
 
-    juce::FileInputStream stream (file);
+    RegularFile::Status status;
+    const auto stream = RegularFile::open (file, maxPictureFileBytes, status);
 
-    if (! stream.openedOk())
+    if (stream == nullptr)
         return nullptr;
 
-    juce::BufferedInputStream buffered (stream, 65536);
+    juce::BufferedInputStream buffered (*stream, 65536);
     return loadPictureFromStream (buffered, properties);
 }
 
@@ -153,7 +148,7 @@ namespace
     {
         auto* format = findImageFormatForFileExtension (file);
 
-        if (format == nullptr || dynamic_cast<juce::GIFImageFormat*> (format) != nullptr)
+        if (format == nullptr || dynamic_cast<GIFImageFormat*> (format) != nullptr)
             return juce::Result::fail ("Cannot write " + file.getFullPathName() + ": unknown picture format \""
                                        + file.getFileExtension() + "\"");
 

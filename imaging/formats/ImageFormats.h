@@ -1,10 +1,11 @@
 #pragma once
 
+#include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "imaging/pixels/KwImageRgbaBytes.h"
+#include <cstdint>
 
 /** The picture formats the system decodes and encodes, and the loaders that walk them.
 
@@ -14,8 +15,11 @@
     stock codecs instead; code of ours calls these functions.
 */
 
-/** The process-wide format list: PNGImageFormat, JPEGImageFormat (default quality), the
-    framework's GIF format, RAWJuceImageFormat, then nullptr.
+/** The largest picture file the file loaders open (4 GiB); files are read in pieces, never whole. */
+constexpr std::int64_t maxPictureFileBytes = std::int64_t (4) << 30;
+
+/** The process-wide format list: PNGImageFormat, JPEGImageFormat (default quality),
+    GIFImageFormat, RAWJuceImageFormat, then nullptr.
 
     Built on the first call (safe against concurrent first calls) and kept until the process
     ends; the formats are owned by the list. Their decode and write operations keep no state, so
@@ -38,7 +42,7 @@ juce::ImageFileFormat* findImageFormatForFileExtension (const juce::File& file);
 juce::Image loadImageFromStream (juce::InputStream& input);
 
 /** Decodes a file through the list (buffered reading); the null picture when the file cannot be
-    opened or decoded.
+    opened (see RegularFile::open: only a regular file of at most maxPictureFileBytes) or decoded.
 */
 juce::Image loadImageFromFile (const juce::File& file);
 
@@ -47,12 +51,12 @@ juce::Image loadImageFromFile (const juce::File& file);
 */
 juce::Image loadImageFromMemory (const void* data, size_t numBytes);
 
-/** Decodes a picture straight into a KwImageRgbaBytes: PNG, JPEG and JRA with our own decoders
-    (no framework picture on the way), GIF through the framework's decoder.
+/** Decodes a picture straight into a KwImageRgbaBytes: PNG, JPEG, GIF and JRA with our own
+    decoders (no framework picture on the way).
 
     This is the program's own load path; every rule of the readers holds (size cap before any
     allocation, truncation rule, cost bounded by what the stream holds: see PNGImageFormat,
-    JPEGImageFormat, RAWJuceImageFormat).
+    JPEGImageFormat, GIFImageFormat, RAWJuceImageFormat).
 
     @param input       the stream, at the file's first byte
     @param properties  when not null, receives the decoded properties ("resX", "resY", the kept
@@ -67,10 +71,11 @@ KwRef<KwImageRgbaBytes> loadPictureFromMemory (const void* data, size_t numBytes
 
 /** Opens a picture file as a KwImageRgbaBytes (see loadPictureFromStream), reading it in pieces.
 
-    @param file        the picture file (PNG, JPEG, GIF or JRA, found by content)
+    @param file        the picture file (PNG, JPEG, GIF or JRA, found by content); only a regular
+                       file of at most maxPictureFileBytes is opened (see RegularFile::open), so a
+                       fifo or a device never blocks or costs more than that
     @param properties  when not null, receives the decoded properties (cleared on failure)
-    @returns a new picture, or a null handle when the file cannot be
-             read or decoded
+    @returns a new picture, or a null handle when the file cannot be read or decoded
 */
 KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValueSet* properties = nullptr);
 

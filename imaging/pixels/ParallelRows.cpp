@@ -4,7 +4,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -13,6 +16,7 @@ namespace ParallelRows
 namespace
 {
     std::atomic<int> maxBandsLimit { 0 };
+    std::atomic<bool> threadsRefused { false };
 
     /** One pass in flight: bands are claimed by an atomic counter, by pool threads and the caller alike. */
     struct Pass
@@ -47,7 +51,10 @@ namespace
         }
     };
 
-    /** A fixed pool of hardware-thread-count workers, started on first use, stopped and joined at exit. */
+    /** A fixed pool of up to hardware-thread-count workers, started on first use, stopped and
+        joined at exit. Workers the system refuses to start (std::system_error or std::bad_alloc,
+        as under a tight process or memory limit) are done without: with none, every band runs on the caller.
+    */
     class Pool
     {
     public:
@@ -56,8 +63,18 @@ namespace
             const unsigned n = std::thread::hardware_concurrency();
             const int count = n > 1 ? static_cast<int> (n) - 1 : 0;
 
-            for (int i = 0; i < count; ++i)
-                threads.emplace_back ([this] { loop(); });
+            try
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    if (threadsRefused.load())
+                        throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again));
+
+                    threads.emplace_back ([this] { loop(); });
+                }
+            }
+            catch (const std::system_error&) {}
+            catch (const std::bad_alloc&) {}
         }
 
         ~Pool()
@@ -127,10 +144,28 @@ namespace
         }
     };
 
+    /** The pool, and the lock that guards starting and replacing it. */
+    struct PoolHolder
+    {
+        std::mutex lock;
+        std::unique_ptr<Pool> pool;
+    };
+
+    PoolHolder& poolHolder()
+    {
+        static PoolHolder holder;
+        return holder;
+    }
+
     Pool& pool()
     {
-        static Pool instance;
-        return instance;
+        auto& holder = poolHolder();
+        std::lock_guard<std::mutex> sl (holder.lock);
+
+        if (holder.pool == nullptr)
+            holder.pool = std::make_unique<Pool>();
+
+        return *holder.pool;
     }
 }
 
@@ -149,6 +184,14 @@ int defaultBandCount() noexcept
 void setMaxBands (int maxBands) noexcept
 {
     maxBandsLimit.store (maxBands > 0 ? maxBands : 0);
+}
+
+void refuseThreadsForTests (bool refuse)
+{
+    auto& holder = poolHolder();
+    std::lock_guard<std::mutex> sl (holder.lock);
+    threadsRefused.store (refuse);
+    holder.pool.reset();
 }
 
 void runBands (int numRows, int numBands, void (*body) (void*, int, int, int), void* context)

@@ -12,6 +12,9 @@
 
     Band boundaries depend only on numRows and the band count, never on timing, so a pass
     whose rows are independent gives the same bytes with any band count.
+
+    The pool starts as many workers as the system lets it: when a thread cannot be created, the
+    pass goes on with fewer, down to every band on the calling thread.
 */
 namespace ParallelRows
 {
@@ -24,6 +27,12 @@ namespace ParallelRows
         @param maxBands  the new limit; 0 or less removes the limit
     */
     void setMaxBands (int maxBands) noexcept;
+
+    /** Test hook: while refused, starting a worker fails as it does when the system refuses a
+        thread. Stops and joins the pool's workers; the next pass starts a new pool (with no
+        workers while refused). Call only while no pass runs.
+    */
+    void refuseThreadsForTests (bool refuse);
 
     /** The first row of band `band` when numRows rows are cut into numBands bands.
         The first numRows % numBands bands are one row longer than the others.

@@ -26,6 +26,7 @@ namespace
     constexpr std::size_t hugeBufferBytes = std::size_t (4) << 20;
 #endif
 
+    std::atomic<int> failures { 0 };
     std::atomic<int> refusalsLeft { 0 };
     std::atomic<int> passesLeft { 0 };
 
@@ -42,7 +43,10 @@ namespace
 
         for (int r = refusalsLeft.load(); r > 0;)
             if (refusalsLeft.compare_exchange_weak (r, r - 1))
+            {
+                failures.fetch_add (1, std::memory_order_relaxed);
                 return true;
+            }
 
         return false;
     }
@@ -80,7 +84,14 @@ std::uint8_t* allocateZeroed (std::int64_t width, std::int64_t height, int bytes
 std::uint8_t* allocateZeroedBytes (std::size_t bytes) noexcept
 {
     if (bytes < hugeBufferBytes)
-        return static_cast<std::uint8_t*> (std::calloc (bytes, 1));
+    {
+        auto* buffer = static_cast<std::uint8_t*> (std::calloc (bytes, 1));
+
+        if (buffer == nullptr && bytes > 0)
+            failures.fetch_add (1, std::memory_order_relaxed);
+
+        return buffer;
+    }
 
     // A big buffer is a mapping of its own, which the kernel hands over zeroed. Asking for huge
     // pages there makes the first touch of a full-size picture cost one fault per 2 MB instead
@@ -88,7 +99,10 @@ std::uint8_t* allocateZeroedBytes (std::size_t bytes) noexcept
     void* mapped = ::mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
     if (mapped == MAP_FAILED)
+    {
+        failures.fetch_add (1, std::memory_order_relaxed);
         return nullptr;
+    }
 
     ::madvise (mapped, bytes, MADV_HUGEPAGE);
     return static_cast<std::uint8_t*> (mapped);
@@ -110,6 +124,11 @@ void refuseAllocations (int count, int allowedFirst) noexcept
     refusalsLeft.store (0);
     passesLeft.store (allowedFirst > 0 ? allowedFirst : 0);
     refusalsLeft.store (count > 0 ? count : 0);
+}
+
+int failedAllocations() noexcept
+{
+    return failures.load (std::memory_order_relaxed);
 }
 
 int pendingRefusals() noexcept

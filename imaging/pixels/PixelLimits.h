@@ -51,6 +51,12 @@ namespace PixelLimits
     /** Frees a buffer of allocateZeroed or allocateZeroedBytes; bytes is its size. Null does nothing. */
     void freeBuffer (std::uint8_t* buffer, std::size_t bytes) noexcept;
 
+    /** How many pixel allocations failed since the process started: memory ran out, or the
+        test gate refused (refused sizes do not count). A caller that got a null picture compares
+        this before and after to tell "out of memory" from "bad data". Any thread.
+    */
+    int failedAllocations() noexcept;
+
     //==============================================================================
     /** Test hook: lets the next allowedFirst allocations through the gate pass, then refuses
         the count after them. Replaces any earlier request; refuseAllocations (0) disarms.

@@ -6,8 +6,8 @@
 
 /** Two small uncompressed-size picture formats.
 
-    The cache file keeps a copy of the full-size picture ("origBeforeEdit.tmp" in the
-    program's cache folder) so the crop can read it back; quitting deletes it:
+    The cache file keeps a copy of the full-size picture (the process's own "origBeforeEdit.tmp",
+    AppFolders::getPictureCacheFile) so the crop can read it back; quitting deletes it:
         width int16 LE, height int16 LE, then width x height x 4 pixel bytes in memory order
         (alpha, red, green, blue), rows from the top. No header, no compression.
 

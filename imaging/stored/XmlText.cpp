@@ -1,5 +1,7 @@
 #include "imaging/stored/XmlText.h"
 
+#include "platform/RegularFile.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -218,12 +220,9 @@ std::optional<Plist> readPlist (const juce::String& text)
 
 std::optional<Plist> readPlistFile (const juce::File& file, juce::int64 maxBytes)
 {
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
-        return std::nullopt;
-
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes) || static_cast<juce::int64> (bytes.getSize()) > maxBytes)
+    if (RegularFile::read (file, maxBytes, bytes) != RegularFile::Status::ok)
         return std::nullopt;
 
     return readPlist (bytes.getData(), bytes.getSize());

@@ -51,8 +51,9 @@ namespace XmlText
     /** The same for a text. */
     std::optional<Plist> readPlist (const juce::String& text);
 
-    /** Reads a file (at most maxBytes) and parses it; nothing when it cannot be read or is
-        larger, or as readPlist.
+    /** Reads a file (at most maxBytes) and parses it; nothing when it cannot be read, is not a
+        regular file (RegularFile::read, which never blocks on a fifo or device) or is larger,
+        or as readPlist.
     */
     std::optional<Plist> readPlistFile (const juce::File& file, juce::int64 maxBytes = 64 * 1024 * 1024);
 }

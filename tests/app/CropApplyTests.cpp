@@ -7,10 +7,14 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 #include "panels/CropInsideComponent.h"
+#include "support/TestFiles.h"
 #include "support/TestPictures.h"
+#include "support/TestProcess.h"
 #include "AppTestSupport.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -306,4 +310,59 @@ TEST_F (CropFlowTest, ASquareCropIsSquareAtFullResolution)
     ASSERT_NE (controller.getFullSizePicture(), nullptr);
     EXPECT_EQ (controller.getFullSizePicture()->getWidth(), controller.getFullSizePicture()->getHeight());
     EXPECT_GT (controller.getFullSizePicture()->getWidth(), 500);
+}
+
+TEST_F (CropFlowTest, ACropWhileABatchJobRunsCropsTheWindowsOwnPicture)
+{
+    const auto program = TestFiles::requireFixture (TestFiles::binaryDir().getChildFile ("morvane"));
+    openPicture (300, 200);
+
+    // Another process paints another picture meanwhile, under this test's HOME and so with its
+    // cache folder.
+    const auto otherPicture = TestPictures::makeSolid (900, 700, 0xff3060c0u);
+    ASSERT_TRUE (PictureSaver::save (*otherPicture, home.getChildFile ("other.png"), {}).wasOk());
+
+    std::atomic<bool> jobEnded { false };
+    TestProcess::Result job;
+    std::thread batch ([&]
+    {
+        job = TestProcess::run (program, { "-r", "other.png,painted.png" }, home.get(), home.get());
+        jobEnded = true;
+    });
+
+    const auto cropOnce = [this]
+    {
+        controller.openCropPanel();
+        ASSERT_NE (panel(), nullptr);
+        ASSERT_NE (controller.session().source, nullptr);
+        EXPECT_TRUE (TestPictures::samePixels (*controller.session().source, *opened));
+
+        panel()->setCropState ({ 0.25f, 0.25f, 0.75f, 0.75f }, 0);
+        int mode = -1;
+        const auto fractions = panel()->getCropState (mode);
+        controller.applyCrop();
+        runLoop (10);
+
+        auto* full = controller.getFullSizePicture();
+        ASSERT_NE (full, nullptr);
+        EXPECT_EQ (full->getWidth(), (int) ((fractions.right - fractions.left) * 300.0f));
+        EXPECT_TRUE (isRegionOf (*full, *opened, (int) (300.0f * fractions.left), (int) (200.0f * fractions.top)));
+        waitForRender();
+    };
+
+    int crops = 0;
+
+    do
+    {
+        cropOnce();
+        ++crops;
+    }
+    while (! jobEnded && ! HasFailure());
+
+    batch.join();
+    EXPECT_EQ (job.exitCode, 0) << job.standardError;
+    EXPECT_TRUE (home.getChildFile ("painted.png").existsAsFile());
+
+    cropOnce();   // and once the job has ended
+    EXPECT_GE (crops, 1);
 }

@@ -250,8 +250,8 @@ TEST_F (ControllerTest, QuitRemovesThePictureCacheFile)
     TestController controller;
     controller.startup();
     const auto cache = GenericAppComponent::getPictureCacheFile();
-    EXPECT_EQ (cache, home.getChildFile (".cache/Morvane/origBeforeEdit.tmp"));
-    cache.getParentDirectory().createDirectory();
+    EXPECT_EQ (cache.getFileName(), "origBeforeEdit.tmp");
+    EXPECT_EQ (cache.getParentDirectory().getParentDirectory(), home.getChildFile (".cache/Morvane"));
     cache.replaceWithText ("pixels");
 
     EXPECT_TRUE (controller.requestQuit());

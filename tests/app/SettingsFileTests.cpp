@@ -2,6 +2,10 @@
 #include "app/SettingsKeys.h"
 #include "AppTestSupport.h"
 
+#include <sys/stat.h>
+
+#include <vector>
+
 using SettingsFileTest = AppTest;
 
 TEST_F (SettingsFileTest, EveryKeyReadsItsDefaultWhenMissingAndRoundTrips)
@@ -110,4 +114,65 @@ TEST_F (SettingsFileTest, ChangesReachTheDiskAfterTheDelayOrAtSaveIfNeeded)
     EXPECT_TRUE (slow.saveIfNeeded());
     EXPECT_EQ (SettingsFile (file).getIntValue (SettingsKeys::lastNotifyValue, 0), 4);
     EXPECT_TRUE (SettingsFile (file).getBoolValue (SettingsKeys::manualRedraw, false));
+}
+
+TEST_F (SettingsFileTest, NestedValuesKeepTheFileSizeFromStartToStart)
+{
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+    appFolder().createDirectory();
+
+    const auto nested = [] (int depth)
+    {
+        return juce::String::repeatedString ("<a>", depth) + "x" + juce::String::repeatedString ("</a>", depth);
+    };
+
+    // The program's own layer plist, an unknown value nested as deep as a value may be, and
+    // 120 KB nested 20,000 deep, which indentation once turned into tens of megabytes.
+    const juce::String plist ("<plist version=\"1.0\"><dict><key>a</key><string>0.5</string></dict></plist>");
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                      "  <VALUE name=\"startupLayerSettings\">" + plist + "</VALUE>\n"
+                      "  <VALUE name=\"unknown\">" + nested (SettingsFile::maxValueDepth) + "</VALUE>\n"
+                      "  <VALUE name=\"deep\">" + nested (20000) + "</VALUE>\n"
+                      "  <VALUE name=\"lastVersionNumber\" val=\"1\"/>\n</PROPERTIES>\n";
+    ASSERT_TRUE (file.replaceWithText (text));
+    ASSERT_GT (file.getSize(), 120000);
+
+    std::vector<juce::int64> sizes;
+
+    for (int start = 0; start < 3; ++start)
+    {
+        SettingsFile settings (file);
+        settings.setValue (SettingsKeys::lastVersionNumber, 2 + start);
+        ASSERT_TRUE (settings.save());
+        sizes.push_back (file.getSize());
+    }
+
+    EXPECT_LT (sizes[0], 1000) << "the value nested beyond the limit is dropped";
+    EXPECT_EQ (sizes[1], sizes[0]);
+    EXPECT_EQ (sizes[2], sizes[0]);
+
+    SettingsFile settings (file);
+    EXPECT_EQ (settings.getValue (SettingsKeys::startupLayerSettings, {}), plist);
+    EXPECT_EQ (settings.getValue ("unknown", {}), nested (SettingsFile::maxValueDepth));
+    EXPECT_FALSE (settings.containsKey ("deep"));
+    EXPECT_EQ (settings.getIntValue (SettingsKeys::lastVersionNumber, 0), 4);
+}
+
+TEST_F (SettingsFileTest, OnlyARegularFileIsRead)
+{
+    appFolder().createDirectory();
+    const auto fifo = appFolder().getChildFile ("fifo.plist");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = appFolder().getChildFile ("zero.plist");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto folder = appFolder().getChildFile ("folder.plist");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& file : { fifo, zero, folder })
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        SettingsFile settings (file);
+        EXPECT_EQ (settings.getAllProperties().size(), 0) << file.getFileName();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u) << file.getFileName();
+    }
 }

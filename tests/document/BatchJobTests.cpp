@@ -1,13 +1,19 @@
 #include "DocumentFixtures.h"
+#include "document/BatchJob.h"
+#include "imaging/pixels/PixelLimits.h"
 #include "document/PictureOpener.h"
 #include "imaging/formats/ExifOrientation.h"
+#include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
 #include "support/TestFiles.h"
 #include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 using namespace DocumentFixtures;
 
@@ -32,7 +38,12 @@ namespace
             return TestProcess::run (program, arguments, home, work);
         }
 
-        juce::File cacheFile() const { return home.getChildFile (".cache/Morvane/origBeforeEdit.tmp"); }
+        /** The job keeps its pictures in memory: nothing of it is in the cache folder. */
+        bool cacheIsEmpty() const
+        {
+            const auto cache = home.getChildFile (".cache/Morvane");
+            return ! cache.exists() || cache.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0;
+        }
 
         /** The files in the working folder, hidden ones included. */
         juce::StringArray workFiles() const
@@ -53,7 +64,7 @@ TEST_F (BatchJobProcess, PaintsAnExifJpegUprightWithItsResolutionAndMarkers)
     const auto run = morvane ({ "-r", "in.jpg,out.jpg" });
     EXPECT_EQ (run.exitCode, 0) << run.standardError;
     EXPECT_EQ (run.standardError.trim(), "morvane: wrote " + work.getChildFile ("out.jpg").getFullPathName());
-    EXPECT_FALSE (cacheFile().exists());
+    EXPECT_TRUE (cacheIsEmpty());
 
     const auto opened = PictureOpener::open (work.getChildFile ("out.jpg"));
     ASSERT_NE (opened.fullSize, nullptr);
@@ -103,7 +114,7 @@ TEST_F (BatchJobProcess, QuotedPairAndEveryInputKindWriteTheirOutput)
     }
 
     EXPECT_FLOAT_EQ (PictureOpener::open (work.getChildFile ("my out.tif")).dpiX, 300.0f);
-    EXPECT_FALSE (cacheFile().exists());
+    EXPECT_TRUE (cacheIsEmpty());
 }
 
 TEST_F (BatchJobProcess, NeverOverwritesAndNumbersAfterAppendingTheExtension)
@@ -148,13 +159,25 @@ TEST_F (BatchJobProcess, UnreadableInputsExitTwoAndLeaveNothing)
         EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
         EXPECT_EQ (run.standardError.trim(), "morvane: cannot read " + work.getChildFile (name).getFullPathName() + " as a picture");
         EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
-        EXPECT_FALSE (cacheFile().exists()) << name;
+        EXPECT_TRUE (cacheIsEmpty()) << name;
     }
 
     work.getChildFile ("a folder").createDirectory();
     const auto folder = morvane ({ "-r", "a folder,out.png" });
     EXPECT_EQ (folder.exitCode, 2) << folder.standardError;
     EXPECT_FALSE (work.getChildFile ("out.png").exists());
+
+    // A picture the user may not read is said to be so (root reads everything).
+    if (::geteuid() != 0)
+    {
+        ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, work.getChildFile ("private.jpg")));
+        ASSERT_EQ (::chmod (work.getChildFile ("private.jpg").getFullPathName().toRawUTF8(), 0), 0);
+        const auto denied = morvane ({ "-r", "private.jpg,out.png" });
+        EXPECT_EQ (denied.exitCode, 2) << denied.standardError;
+        EXPECT_EQ (denied.standardError.trim(), "morvane: cannot read " + work.getChildFile ("private.jpg").getFullPathName()
+                                                    + ": permission denied");
+        EXPECT_FALSE (work.getChildFile ("out.png").exists());
+    }
 }
 
 TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
@@ -184,11 +207,198 @@ TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
         EXPECT_EQ (run.exitCode, 3) << line << ": " << run.standardError;
         EXPECT_EQ (run.standardError.trim().indexOfChar ('\n'), -1) << "one line";
         EXPECT_TRUE (run.standardError.contains (c.says)) << run.standardError;
-        EXPECT_FALSE (cacheFile().exists());
+        EXPECT_TRUE (cacheIsEmpty());
     }
 
     readOnly.setReadOnly (false, false);
     EXPECT_EQ (workFiles(), juce::StringArray ({ "in.jpg", "outdir", "readonly" }));
     EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (work.getChildFile ("outdir").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (BatchJobProcess, TwelveJobsToOneNameWriteTwelveFilesAndSayWhichEach)
+{
+    ASSERT_TRUE (writeJpeg (*quadrants (48, 32), {}, work.getChildFile ("in.jpg")));
+    work.getChildFile ("out").createDirectory();
+
+    constexpr int jobs = 12;
+    std::vector<TestProcess::Result> runs (jobs);
+    std::vector<std::thread> threads;
+
+    // Each job has a HOME of its own (the process helper keeps its output there); they share the
+    // output folder and name.
+    for (int i = 0; i < jobs; ++i)
+        threads.emplace_back ([&, i]
+        {
+            const auto program = TestFiles::binaryDir().getChildFile ("morvane");
+            runs[(size_t) i] = TestProcess::run (program, { "-r", "in.jpg,out/same.png" },
+                                                 scratch.getChildFile ("home" + juce::String (i)), work);
+        });
+
+    for (auto& t : threads)
+        t.join();
+
+    juce::StringArray lines;
+    for (const auto& run : runs)
+    {
+        EXPECT_EQ (run.exitCode, 0) << run.standardError;
+        lines.addIfNotAlreadyThere (run.standardError.trim());
+    }
+
+    EXPECT_EQ (lines.size(), jobs) << lines.joinIntoString ("\n");
+    const auto files = work.getChildFile ("out").findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    EXPECT_EQ ((int) files.size(), jobs) << "no temporary or lost picture";
+
+    for (const auto& file : files)
+    {
+        EXPECT_TRUE (lines.contains ("morvane: wrote " + file.getFullPathName())) << file.getFileName();
+        EXPECT_NE (PictureOpener::open (file).fullSize, nullptr) << file.getFileName();
+    }
+}
+
+TEST_F (BatchJobProcess, OutputNamesAreTakenAsTheyAreAndSaidOnOneLine)
+{
+    ASSERT_TRUE (writeJpeg (*quadrants (32, 32), {}, work.getChildFile ("in.jpg")));
+
+    // A name of 250 bytes (the temporary's name is short whatever the target's).
+    const auto longName = juce::String::repeatedString ("x", 246) + ".png";
+    const auto run = morvane ({ "-r", "in.jpg," + longName });
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    EXPECT_NE (PictureOpener::open (work.getChildFile (longName)).fullSize, nullptr);
+
+    // A name holding a newline, a tab and a backslash is written as it is and said escaped.
+    const juce::String oddName ("two\nlines\tand\\.png");
+    const auto odd = morvane ({ "-r", "in.jpg," + oddName });
+    EXPECT_EQ (odd.exitCode, 0) << odd.standardError;
+    EXPECT_EQ (odd.standardError, "morvane: wrote " + work.getFullPathName() + "/two\\nlines\\tand\\\\.png\n");
+    EXPECT_TRUE (work.getChildFile (oddName).existsAsFile());
+
+    // A trailing separator (or a last part "." or "..") names a folder, whether it exists or not.
+    for (const auto* output : { "newdir/", "newdir/.", "existing/" })
+    {
+        work.getChildFile ("existing").createDirectory();
+        const auto folder = morvane ({ "-r", juce::String ("in.jpg,") + output });
+        EXPECT_EQ (folder.exitCode, 3) << output << ": " << folder.standardError;
+        EXPECT_TRUE (folder.standardError.contains ("it names a folder")) << folder.standardError;
+    }
+
+    EXPECT_FALSE (work.getChildFile ("newdir.jpg").exists());
+    EXPECT_FALSE (work.getChildFile ("newdir").exists());
+    EXPECT_EQ (work.getChildFile ("existing").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (BatchJobProcess, WithoutADisplayTheWindowSaysSoAndEndsWithoutASignal)
+{
+    // Every line that does not arm a job wants the window: a missing input, a link loop, a comma
+    // inside the input's name, a plain path, no line at all.
+    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, work.getChildFile ("a,b.jpg")));
+    ASSERT_EQ (::symlink ("loop.jpg", work.getChildFile ("loop.jpg").getFullPathName().toRawUTF8()), 0);
+
+    std::vector<juce::StringArray> lines = {
+        { "-r", "missing.jpg,out.png" },
+        { "-r", "loop.jpg,out.png" },
+        { "-r", "a,b.jpg,out.png" },
+        { "missing.jpg" },
+        {},
+    };
+
+    // A folder the user cannot enter (root enters every folder).
+    if (::geteuid() != 0)
+    {
+        const auto closed = work.getChildFile ("closed");
+        ASSERT_TRUE (closed.createDirectory());
+        ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, closed.getChildFile ("in.jpg")));
+        ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0), 0);
+        lines.push_back ({ "-r", "closed/in.jpg,out.png" });
+    }
+
+    for (const auto& line : lines)
+    {
+        const auto run = morvane (line);
+        EXPECT_EQ (run.exitCode, 1) << line.joinIntoString (" ") << ": " << run.standardError;
+        EXPECT_EQ (run.standardError.trim().indexOfChar ('\n'), -1) << run.standardError;
+        EXPECT_TRUE (run.standardError.contains ("display")) << run.standardError;
+    }
+
+    ::chmod (work.getChildFile ("closed").getFullPathName().toRawUTF8(), 0755);
+
+    EXPECT_FALSE (home.getChildFile (".config/QuorbixCommon/CrashDumps").exists()) << "no crash report";
+    EXPECT_FALSE (work.getChildFile ("out.png").exists());
+}
+
+//=======================================================================}
+
+// The job in this process, where the allocation gate plays a machine without memory.
+
+TEST (BatchJob, MemoryRunningOutAnywhereIsSaidAsSuchAndWritesNothing)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("in.jpg");
+    ASSERT_TRUE (writeJpeg (*quadrants (40, 30), {}, input));
+    const auto output = scratch.getChildFile ("out.png");
+
+    // Memory runs out after 0, 1, 2, 4 ... pixel allocations, until the job needs no more.
+    bool finished = false;
+
+    for (int allowed = 0; allowed < 100000 && ! finished; allowed = allowed == 0 ? 1 : allowed * 2)
+    {
+        BatchJob::Outcome outcome;
+        {
+            const PixelLimits::ScopedRefusal noMemory (1000000, allowed);
+            outcome = BatchJob::run (input.getFullPathName(), output.getFullPathName());
+        }
+
+        finished = outcome.status == BatchJob::written;
+        SCOPED_TRACE (allowed);
+
+        if (! finished)
+        {
+            EXPECT_EQ (outcome.status, BatchJob::outOfMemory) << outcome.message;
+            EXPECT_TRUE (outcome.message.startsWith ("morvane: out of memory while ")) << outcome.message;
+            EXPECT_FALSE (output.exists());
+        }
+    }
+
+    EXPECT_TRUE (finished);
+    EXPECT_TRUE (output.existsAsFile());
+}
+
+TEST (BatchJob, OneLineEscapesWhatWouldBreakIt)
+{
+    EXPECT_EQ (BatchJob::escapeForOneLine ("plain /path (1).png"), "plain /path (1).png");
+    EXPECT_EQ (BatchJob::escapeForOneLine (juce::String ("a\nb\rc\td\\e") + juce::String::charToString (0x1b) + "f"),
+               "a\\nb\\rc\\td\\\\e\\x1bf");
+    EXPECT_EQ (BatchJob::escapeForOneLine (juce::String::fromUTF8 ("caf\xc3\xa9")), juce::String::fromUTF8 ("caf\xc3\xa9"));
+=======
+TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
+{
+    // A fifo nobody writes and a link to a device that never ends once blocked or ran the job
+    // out of memory, and a folder is no picture either; a GIF and TIFFs whose headers claim pictures their data cannot hold were
+    // painted after minutes, gigabytes and exit 0.
+    ASSERT_EQ (::mkfifo (work.getChildFile ("fifo.jpg").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (work.getChildFile ("zero.png"), true));
+    ASSERT_TRUE (work.getChildFile ("folder.jpg").createDirectory());
+
+    const std::pair<const char*, Bytes> files[] = {
+        { "claims.gif", HostileFiles::gifClaiming (16384) },
+        { "raw.tif", HostileFiles::tiffClaimingRawRows (16000, 266 * 1024) },
+        { "beyond.tif", HostileFiles::tiffStripsBeyondTheEnd (1600, false) },
+        { "unknown.tif", HostileFiles::tiffNoiseUnderCompression (12345, 4096) },
+    };
+
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE (writeBytes (work.getChildFile (name), bytes));
+
+    for (const char* name : { "fifo.jpg", "zero.png", "folder.jpg", "claims.gif", "raw.tif", "beyond.tif", "unknown.tif" })
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        const auto run = morvane ({ "-r", juce::String (name) + ",out.png" });
+        const auto elapsed = juce::Time::getMillisecondCounter() - started;
+        EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
+        EXPECT_TRUE (run.standardError.startsWith ("morvane: cannot read " + work.getChildFile (name).getFullPathName())) << run.standardError;
+        EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
+        // The whole run, the process's start included (over a second under the sanitizers on
+        // a busy machine); the reading itself is timed in process by the readers' own tests.
+        EXPECT_LT (elapsed, 5000u) << name;
+    }
 }

@@ -1,5 +1,7 @@
 #include "DocumentFixtures.h"
 
+#include "support/HostileFiles.h"
+
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JuceImageConversion.h"
 
@@ -224,32 +226,7 @@ Bytes jpegBomb()
 
 Bytes tiffBomb (std::uint32_t side)
 {
-    // Little-endian TIFF, one IFD: side x side, 8-bit RGB, one uncompressed strip of 16 bytes.
-    Bytes out = { 'I', 'I', 42, 0, 8, 0, 0, 0 };
-    const auto put16 = [&] (std::uint32_t v) { out.push_back ((std::uint8_t) v); out.push_back ((std::uint8_t) (v >> 8)); };
-    const auto put32 = [&] (std::uint32_t v) { put16 (v & 0xffff); put16 (v >> 16); };
-    const auto entry = [&] (std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value)
-    {
-        put16 (tag); put16 (type); put32 (count);
-        if (type == 3 && count == 1) { put16 (value); put16 (0); }
-        else put32 (value);
-    };
-
-    const std::uint32_t entries = 9;
-    const std::uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
-    put16 (entries);
-    entry (256, 4, 1, side);
-    entry (257, 4, 1, side);
-    entry (258, 3, 1, 8);
-    entry (259, 3, 1, 1);
-    entry (262, 3, 1, 2);
-    entry (273, 4, 1, dataOffset);
-    entry (277, 3, 1, 3);
-    entry (278, 4, 1, side);
-    entry (279, 4, 1, 16);
-    put32 (0);
-    out.insert (out.end(), 16, 0x55);
-    return out;
+    return HostileFiles::tiffClaimingRawRows (side, 16);
 }
 
 bool writeBytes (const juce::File& file, const Bytes& bytes)

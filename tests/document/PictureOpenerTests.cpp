@@ -1,11 +1,12 @@
 #include "DocumentFixtures.h"
 #include "document/PictureDocument.h"
 #include "document/PictureOpener.h"
-#include "document/TiffPictureFile.h"
+#include "imaging/formats/TiffPictureFile.h"
 #include "document/WorkingPicture.h"
 #include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/pixels/PixelLimits.h"
+#include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
 #include "support/TestFiles.h"
 
@@ -13,18 +14,39 @@
 
 #include <tiffio.h>
 
+#include <sys/stat.h>
+
 using namespace DocumentFixtures;
 
-TEST (PictureOpener, ChoosesTheReaderByTheEndOfThePath)
+TEST (PictureOpener, ChoosesTheReaderByContentWhateverTheName)
 {
-    for (const char* p : { "/a/b.tif", "/a/b.TIFF", "/a/b.tifx", "/a/b.Tiff", "/a/btif" })
-        EXPECT_TRUE (PictureOpener::isTiffPath (p)) << p;
+    TestFiles::ScratchFolder scratch;
 
-    for (const char* p : { "/a/b.jpg", "/a/b.png", "/a.tif/b", "/a/b" })
-        EXPECT_FALSE (PictureOpener::isTiffPath (p)) << p;
+    // A TIFF named ".png" keeps its TIFF resolution.
+    const auto tiff = scratch.getChildFile ("scan.png");
+    ASSERT_TRUE (writeTiff (tiff, 40, 20, { 8, false, false, 300.0f }));
+    const auto fromTiff = PictureOpener::open (tiff);
+    ASSERT_NE (fromTiff.fullSize, nullptr);
+    EXPECT_EQ (fromTiff.fullSize->getWidth(), 40);
+    EXPECT_FLOAT_EQ (fromTiff.dpiX, 300.0f);
 
-    EXPECT_TRUE (PictureOpener::isJpegPath ("/a/B.JPEG"));
-    EXPECT_FALSE (PictureOpener::isJpegPath ("/a/b.jpe"));
+    // A JPEG named ".tif" is turned upright from its Exif orientation and keeps its markers.
+    const auto jpeg = scratch.getChildFile ("photo.tif");
+    ASSERT_TRUE (writeJpeg (*quadrants (64, 32), jpegMarkers (exifPayload (6, 200, 200)), jpeg));
+    const auto fromJpeg = PictureOpener::open (jpeg);
+    ASSERT_NE (fromJpeg.fullSize, nullptr);
+    EXPECT_EQ (fromJpeg.fullSize->getWidth(), 32);
+    EXPECT_EQ (fromJpeg.fullSize->getHeight(), 64);
+    EXPECT_TRUE (near (quadrantColour (*fromJpeg.fullSize, 0, 0), blue));
+    EXPECT_EQ (fromJpeg.dpiX, 200.0f);
+    EXPECT_EQ (ExifOrientation::readFromProperties (fromJpeg.properties), 1);
+
+    // A GIF named ".TIFF".
+    const auto gif = scratch.getChildFile ("anim.TIFF");
+    ASSERT_TRUE (writeBytes (gif, HostileFiles::gifRedBlue()));
+    const auto fromGif = PictureOpener::open (gif);
+    ASSERT_NE (fromGif.fullSize, nullptr);
+    EXPECT_EQ (fromGif.fullSize->getPixel (1, 0), PixelColour::pack (255, 0, 0, 255));
 }
 
 TEST (PictureOpener, JpegTurnsUprightTakesExifResolutionAndKeepsMarkersWithOrientationOne)
@@ -96,54 +118,6 @@ TEST (PictureOpener, TiffKindsOpenWithTheirResolution)
         EXPECT_EQ (std::memcmp (fromMemory.picture->getPixels(), opened.fullSize->getPixels(), opened.fullSize->getByteCount()), 0);
         EXPECT_EQ (fromMemory.dpiX, opened.dpiX);
     }
-}
-
-TEST (PictureOpener, TiffHeaderIsTrustedPastAThousandPixelsAByteOnlyWhenItsDataDecodes)
-{
-    // A header that claims 16000 x 16000 pixels over 16 bytes: refused before any pixel
-    // memory is asked for.
-    {
-        const auto bomb = tiffBomb (16000);
-        PixelLimits::ScopedRefusal watch (1);
-        EXPECT_EQ (TiffPictureFile::readFromMemory (bomb.data(), bomb.size()).picture, nullptr);
-        EXPECT_EQ (PixelLimits::pendingRefusals(), 1) << "pixel memory was asked for";
-    }
-
-
-    // 2048 x 2048 one-bit pixels, all white, deflated to a few hundred bytes: thousands of
-    // pixels a file byte, so the reader decodes the data once before it trusts the header.
-    TestFiles::ScratchFolder scratch;
-    const auto file = scratch.getChildFile ("blank.tif");
-    const std::uint32_t side = 2048;
-
-    TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
-    ASSERT_NE (tif, nullptr);
-    TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, side);
-    TIFFSetField (tif, TIFFTAG_IMAGELENGTH, side);
-    TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, (std::uint16_t) 1);
-    TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, (std::uint16_t) 1);
-    TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField (tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, side);
-    std::vector<std::uint8_t> row (side / 8, 0xff);
-    for (std::uint32_t y = 0; y < side; ++y)
-        ASSERT_EQ (TIFFWriteScanline (tif, row.data(), y, 0), 1);
-    TIFFClose (tif);
-    ASSERT_LT (file.getSize() * 1024, (juce::int64) side * side);
-
-    const auto opened = PictureOpener::open (file);
-    ASSERT_NE (opened.fullSize, nullptr);
-    EXPECT_EQ (opened.fullSize->getWidth(), (int) side);
-    EXPECT_EQ (opened.fullSize->getPixel (1000, 2000), 0xffffffffu);
-
-    // The same file with its stored data spoilt is refused, from a file and from memory
-    // (libtiff puts the data before the directory).
-    auto bytes = PictureFileWalkers::load (file);
-    std::memset (static_cast<char*> (bytes.getData()) + 8, 0, 16);
-    const auto cut = scratch.getChildFile ("spoilt.tif");
-    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize()));
-    EXPECT_EQ (PictureOpener::open (cut).fullSize, nullptr);
-    EXPECT_EQ (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
 }
 
 TEST (PictureOpener, CmykJpegOpensAsRgb)
@@ -251,17 +225,35 @@ TEST (PictureOpener, HostileFilesAreRefused)
         { "bomb.tif", tiffBomb() },
         { "within-limits-bomb.tif", tiffBomb (16000) },
         { "random.tif", noise },
+        { "claims 16384 x 16384.gif", HostileFiles::gifClaiming (16384) },
+        { "raw rows it does not hold.tif", HostileFiles::tiffClaimingRawRows (16000, 266 * 1024) },
+        { "strips beyond the end.tif", HostileFiles::tiffStripsBeyondTheEnd (1600, true) },
+        { "unknown compression.tif", HostileFiles::tiffNoiseUnderCompression (12345, 4096) },
     };
 
     for (const auto& [name, bytes] : files)
     {
         const auto file = scratch.getChildFile (name);
         ASSERT_TRUE (writeBytes (file, bytes));
-        EXPECT_EQ (PictureOpener::open (file).fullSize, nullptr) << name;
+        const auto opened = PictureOpener::open (file);
+        EXPECT_EQ (opened.fullSize, nullptr) << name;
+        EXPECT_EQ (opened.fileStatus, RegularFile::Status::ok) << name;
     }
 
-    EXPECT_EQ (PictureOpener::open (scratch.get()).fullSize, nullptr) << "a folder";
-    EXPECT_EQ (PictureOpener::open (scratch.getChildFile ("missing.png")).fullSize, nullptr);
+    // What is not a regular file is refused at once, without being read.
+    const auto fifo = scratch.getChildFile ("fifo.jpg");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = scratch.getChildFile ("zero.png");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+
+    for (const auto& file : { fifo, zero, scratch.get() })
+    {
+        const auto opened = PictureOpener::open (file);
+        EXPECT_EQ (opened.fullSize, nullptr) << file.getFileName();
+        EXPECT_EQ (opened.fileStatus, RegularFile::Status::notRegularFile) << file.getFileName();
+    }
+
+    EXPECT_EQ (PictureOpener::open (scratch.getChildFile ("missing.png")).fileStatus, RegularFile::Status::missing);
 }
 
 TEST (PictureDocument, LoadThenSwapKeepsTheOpenDocumentWhenTheNewFileIsUnreadable)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
+#include <unistd.h>
 
 using namespace DocumentFixtures;
 using namespace PictureFileWalkers;
@@ -166,21 +167,41 @@ TEST (PictureSaver, TiffRoundTripWritesResolutionAndUnassociatedAlpha)
     EXPECT_TRUE (near (reopened.fullSize->getPixel (5, 5), original->getPixel (5, 5), 2)) << std::hex << reopened.fullSize->getPixel (5, 5);
 }
 
-TEST (PictureSaver, NumbersInsteadOfOverwritingAndAppendsTheExtensionFirst)
+TEST (PictureSaver, ASaveAsANewFileNumbersInsteadOfReplacingAnythingEvenADanglingLink)
 {
     TestFiles::ScratchFolder scratch;
     const auto out = scratch.getChildFile ("out.jpg");
 
-    EXPECT_EQ (PictureSaver::firstFreeName (out), out);
-    out.replaceWithText ("old");
-    EXPECT_EQ (PictureSaver::firstFreeName (out), scratch.getChildFile ("out (1).jpg"));
-    scratch.getChildFile ("out (1).jpg").replaceWithText ("old");
-    EXPECT_EQ (PictureSaver::firstFreeName (out), scratch.getChildFile ("out (2).jpg"));
-
-    const auto bare = scratch.getChildFile ("out");
-    EXPECT_EQ (PictureSaver::withExtension (bare, ".jpg"), out);
-    EXPECT_EQ (PictureSaver::firstFreeName (PictureSaver::withExtension (bare, ".jpg")), scratch.getChildFile ("out (2).jpg"));
+    EXPECT_EQ (PictureSaver::numberedName (out, 0), out);
+    EXPECT_EQ (PictureSaver::numberedName (out, 2), scratch.getChildFile ("out (2).jpg"));
+    EXPECT_EQ (PictureSaver::numberedName (scratch.getChildFile ("out"), 1), scratch.getChildFile ("out (1)"));
+    EXPECT_EQ (PictureSaver::withExtension (scratch.getChildFile ("out"), ".jpg"), out);
     EXPECT_EQ (PictureSaver::withExtension (scratch.getChildFile ("x.png"), ".jpg"), scratch.getChildFile ("x.png"));
+
+    // The name is free: taken as it is.
+    juce::File written;
+    auto picture = paintedPicture();
+    ASSERT_TRUE (PictureSaver::saveAsNewFile (*picture, out, {}, written).wasOk());
+    EXPECT_EQ (written, out);
+
+    // The name and (1) are taken, (1) by a link to nothing: (2) is written and neither is touched.
+    const auto dangling = scratch.getChildFile ("out (1).jpg");
+    ASSERT_EQ (::symlink ("nowhere.jpg", dangling.getFullPathName().toRawUTF8()), 0);
+    const auto firstSize = out.getSize();
+
+    picture = paintedPicture();
+    ASSERT_TRUE (PictureSaver::saveAsNewFile (*picture, out, {}, written).wasOk());
+    EXPECT_EQ (written, scratch.getChildFile ("out (2).jpg"));
+    EXPECT_EQ (out.getSize(), firstSize);
+    EXPECT_TRUE (dangling.isSymbolicLink());
+    EXPECT_FALSE (scratch.getChildFile ("nowhere.jpg").exists()) << "the link was written through";
+    EXPECT_NE (PictureOpener::open (written).fullSize, nullptr);
+
+    // A failure names no file.
+    picture = paintedPicture();
+    EXPECT_TRUE (PictureSaver::saveAsNewFile (*picture, scratch.getChildFile ("missing/out.jpg"), {}, written).failed());
+    EXPECT_EQ (written, juce::File());
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "no temporary left";
 }
 
 TEST (PictureSaver, FailedSavesSayWhyAndLeaveNothingBehind)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
     juce::MemoryBlock bytesOf (const juce::File& file)
@@ -110,14 +112,29 @@ TEST (PresetStore, NamesAreBareAndBadFilesAreRefused)
         { "empty plist", juce::MemoryBlock ("<plist><dict/></plist>", 22) },
     };
 
+    std::vector<juce::File> bad;
+
     for (auto& [name, content] : files)
     {
-        const auto file = folder.getChildFile (juce::String (name) + ".pre");
-        ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+        bad.push_back (folder.getChildFile (juce::String (name) + ".pre"));
+        ASSERT_TRUE (bad.back().replaceWithData (content.getData(), content.getSize()));
+    }
+
+    // Neither a fifo nobody writes, nor a link to a device that never ends, nor a folder is
+    // waited on or read.
+    bad.push_back (folder.getChildFile ("fifo.pre"));
+    ASSERT_EQ (::mkfifo (bad.back().getFullPathName().toRawUTF8(), 0600), 0);
+    bad.push_back (folder.getChildFile ("zero.pre"));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (bad.back(), true));
+    bad.push_back (folder.getChildFile ("folder.pre"));
+    ASSERT_TRUE (bad.back().createDirectory());
+
+    for (const auto& file : bad)
+    {
         KwPropertySet out;
         out.setValue ("kept", "1");
-        EXPECT_FALSE (PresetStore::load (file, out)) << name;
-        EXPECT_EQ (out.getValue ("kept"), "1") << name;
+        EXPECT_FALSE (PresetStore::load (file, out)) << file.getFileName();
+        EXPECT_EQ (out.getValue ("kept"), "1") << file.getFileName();
     }
 }
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
     void registerWatercolor()
@@ -243,6 +245,29 @@ TEST (ProjectFile, DamagedFilesAreRefused)
     ProjectFile::Contents contents;
     EXPECT_TRUE (ProjectFile::read (scratch.getChildFile ("missing.mvd"), contents).failed());
     EXPECT_EQ (bytesOf (file), good);
+}
+
+// A path that names no regular file fails at once, however it would read: a fifo nobody
+// writes, a link to a device that never ends, a folder.
+TEST (ProjectFile, OnlyARegularFileIsRead)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto fifo = scratch.getChildFile ("fifo.mvd");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = scratch.getChildFile ("zero.mvd");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+
+    for (const auto& file : { fifo, zero, scratch.get() })
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        ProjectFile::Contents contents;
+        const auto result = ProjectFile::read (file, contents);
+        EXPECT_EQ (result.getErrorMessage(), "The project " + file.getFullPathName() + " is not a regular file");
+
+        KwPropertySet settings;
+        EXPECT_FALSE (ProjectFile::readSettingsFile (file, settings));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u) << file.getFileName();
+    }
 }
 
 // Saving replaces an existing project whole; a refused save leaves the old file untouched.

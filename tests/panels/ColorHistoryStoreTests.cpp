@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
     struct Recorder : ColorHistoryChangedCallback
@@ -172,6 +174,24 @@ TEST_F (ColorHistoryStoreTest, DamagedSettingsFilesReadAsTransparentBlack)
         ASSERT_EQ (store.getColors().size(), 27u);
         EXPECT_EQ (store.getColors()[0], firstExpected[i]) << i;
         EXPECT_EQ (store.getColors()[1], (ColorWord { 0, 0, 0, 0 }));
+    }
+
+    // A fifo nobody writes, a link to a device that never ends and a folder read at once as
+    // an empty history.
+    file.deleteFile();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = scratch.getChildFile ("zero.plist");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto folder = scratch.getChildFile ("folder.plist");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& notAFile : { file, zero, folder })
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        ColorHistoryStore store (notAFile, 27);
+        store.loadHistoryFile();
+        EXPECT_EQ (store.getColors(), std::vector<ColorWord> (27, ColorWord { 0, 0, 0, 0 })) << notAFile.getFileName();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u) << notAFile.getFileName();
     }
 
     // A settings path that is a folder cannot be written: the store reports it and keeps going.

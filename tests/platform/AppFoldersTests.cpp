@@ -38,25 +38,50 @@ TEST (AppFolders, ThePictureCacheLivesInTheCacheFolderAndAStaleOneIsRemoved)
 
     const auto cacheHome = scratch.getChildFile ("xdg-cache");
     ::setenv ("XDG_CACHE_HOME", cacheHome.getFullPathName().toRawUTF8(), 1);
-    EXPECT_EQ (AppFolders::getPictureCacheFile(), cacheHome.getChildFile ("Morvane/origBeforeEdit.tmp"));
 
-    // A killed run's file, here and where earlier versions kept it, goes; the rest stays.
-    const auto stale = AppFolders::getPictureCacheFile();
-    const auto older = AppFolders::getApplicationFolder().getChildFile ("origBeforeEdit.tmp");
+    // Each process has a folder of its own in the cache folder, made on demand and kept.
+    const auto cache = AppFolders::getPictureCacheFile();
+    EXPECT_EQ (cache.getFileName(), "origBeforeEdit.tmp");
+    EXPECT_EQ (cache.getParentDirectory().getParentDirectory(), cacheHome.getChildFile ("Morvane"));
+    EXPECT_TRUE (cache.getParentDirectory().getFileName().startsWith ("run-"));
+    EXPECT_TRUE (cache.getParentDirectory().isDirectory());
+    EXPECT_EQ (AppFolders::getPictureCacheFile(), cache);
+
+    // What killed runs left goes: folders nobody holds, and the one shared file of earlier
+    // versions (here and in the settings folder). The live folder and the settings stay.
+    const auto abandoned = cacheHome.getChildFile ("Morvane/run-k1lled/origBeforeEdit.tmp");
+    const auto older = cacheHome.getChildFile ("Morvane/origBeforeEdit.tmp");
+    const auto oldest = AppFolders::getApplicationFolder().getChildFile ("origBeforeEdit.tmp");
     const auto settings = AppFolders::getApplicationFolder().getChildFile ("Morvane.plist");
 
-    for (const auto& file : { stale, older, settings })
+    for (const auto& file : { cache, abandoned, older, oldest, settings })
     {
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.replaceWithText ("x"));
     }
 
     AppFolders::removeStalePictureCache();
-    EXPECT_FALSE (stale.exists());
+    EXPECT_FALSE (abandoned.getParentDirectory().exists());
     EXPECT_FALSE (older.exists());
+    EXPECT_FALSE (oldest.exists());
     EXPECT_TRUE (settings.existsAsFile());
+    EXPECT_TRUE (cache.existsAsFile());
     AppFolders::removeStalePictureCache();   // nothing left: no error
 
+    // A process that keeps none answers an empty file and gives its folder up.
+    AppFolders::setKeepsPictureCache (false);
+    EXPECT_EQ (AppFolders::getPictureCacheFile(), juce::File());
+    EXPECT_FALSE (cache.getParentDirectory().exists());
+    AppFolders::setKeepsPictureCache (true);
+
+    // Released, or under another cache folder: a new folder.
+    const auto again = AppFolders::getPictureCacheFile();
+    EXPECT_NE (again, juce::File());
+    AppFolders::releasePictureCache();
+    EXPECT_FALSE (again.getParentDirectory().exists());
+
     ::unsetenv ("XDG_CACHE_HOME");
+    EXPECT_EQ (AppFolders::getPictureCacheFile().getParentDirectory().getParentDirectory(), scratch.getChildFile (".cache/Morvane"));
+    AppFolders::releasePictureCache();
     ::setenv ("HOME", oldHome.toRawUTF8(), 1);
 }

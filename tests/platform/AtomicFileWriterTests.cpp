@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+#include <vector>
+
 namespace
 {
     bool writeText (juce::OutputStream& out, const char* text)
@@ -95,9 +98,9 @@ TEST (AtomicFileWriter, AFailedOrAbandonedWriteLeavesTheOldFileAndNoTemporary)
         ASSERT_TRUE (writer.open().wasOk());
         const auto temporary = writer.getTemporaryFile();
         EXPECT_EQ (temporary.getParentDirectory(), scratch.get());
-        EXPECT_TRUE (temporary.getFileName().startsWith (".settings.xml.morvane-")) << temporary.getFileName();
+        EXPECT_TRUE (temporary.getFileName().startsWith (".morvane-")) << temporary.getFileName();
         EXPECT_TRUE (temporary.getFileName().endsWith (".tmp"));
-        EXPECT_EQ (temporary.getFileName().length(), juce::String (".settings.xml.morvane-XXXXXX.tmp").length());
+        EXPECT_EQ (temporary.getFileName().length(), juce::String (".morvane-XXXXXXXX.tmp").length());
         EXPECT_TRUE (temporary.existsAsFile());
         EXPECT_TRUE (writeText (*writer.getStream(), "never committed"));
     }
@@ -119,4 +122,92 @@ TEST (AtomicFileWriter, ReportsTheSystemsReasonForAReadOnlyFolder)
     const auto result = AtomicFileWriter::write (folder.getChildFile ("a.jpg"), [] (juce::OutputStream& out) { return writeText (out, "x"); });
     ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
     EXPECT_TRUE (result.getErrorMessage().endsWith ("Permission denied")) << result.getErrorMessage();
+}
+
+TEST (AtomicFileWriter, NamesUpToTheSystemsLimitAreWritten)
+{
+    TestFiles::ScratchFolder scratch;
+
+    // The temporary's name is short whatever the target's: a name of 255 bytes is written.
+    for (const int length : { 236, 250, 255 })
+    {
+        const auto file = scratch.getChildFile (juce::String::repeatedString ("n", length - 4) + ".png");
+        const auto result = AtomicFileWriter::write (file, [] (juce::OutputStream& out) { return writeText (out, "x"); });
+        EXPECT_TRUE (result.wasOk()) << length << ": " << result.getErrorMessage();
+        EXPECT_EQ (file.loadFileAsString(), "x");
+    }
+}
+
+TEST (AtomicFileWriter, WritersRunningTogetherClaimNewNamesEachAndReplaceNothing)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto target = scratch.getChildFile ("same.png");
+    ASSERT_TRUE (target.replaceWithText ("mine"));
+    const auto nameFor = [&] (int n) { return n == 0 ? target : scratch.getChildFile ("same (" + juce::String (n) + ").png"); };
+
+    constexpr int writers = 12;
+    std::vector<juce::File> written (writers);
+    std::vector<juce::Result> results (writers, juce::Result::ok());
+    std::vector<std::thread> threads;
+
+    for (int i = 0; i < writers; ++i)
+        threads.emplace_back ([&, i]
+        {
+            const auto text = juce::String (i);
+            results[(size_t) i] = AtomicFileWriter::writeNewFile (nameFor, 100, [&] (juce::OutputStream& out)
+            {
+                return writeText (out, text.toRawUTF8());
+            }, "failed", written[(size_t) i]);
+        });
+
+    for (auto& t : threads)
+        t.join();
+
+    juce::StringArray names;
+    for (int i = 0; i < writers; ++i)
+    {
+        EXPECT_TRUE (results[(size_t) i].wasOk()) << results[(size_t) i].getErrorMessage();
+        EXPECT_EQ (written[(size_t) i].loadFileAsString(), juce::String (i)) << "each file holds its own writer's bytes";
+        names.addIfNotAlreadyThere (written[(size_t) i].getFileName());
+    }
+
+    EXPECT_EQ (names.size(), writers);
+    EXPECT_FALSE (names.contains ("same.png"));
+    EXPECT_EQ (target.loadFileAsString(), "mine");
+    EXPECT_EQ (numChildren (scratch.get()), writers + 1) << "no temporary left";
+
+    // Running out of names fails and leaves nothing.
+    juce::File none;
+    const auto exhausted = AtomicFileWriter::writeNewFile (nameFor, 3, [] (juce::OutputStream& out) { return writeText (out, "x"); },
+                                                           "failed", none);
+    EXPECT_TRUE (exhausted.failed());
+    EXPECT_EQ (none, juce::File());
+    EXPECT_EQ (numChildren (scratch.get()), writers + 1);
+}
+
+TEST (AtomicFileWriter, TheNextWriteRemovesTemporariesWhoseWriterIsGone)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto abandoned = scratch.getChildFile (".morvane-abcd1234.tmp");   // what a killed save leaves
+    const auto notOurs = scratch.getChildFile (".morvane-notours.tmp");
+    ASSERT_TRUE (abandoned.replaceWithText ("half a picture"));
+    ASSERT_TRUE (notOurs.replaceWithText ("someone else's"));
+
+    // A writer that is still at work keeps its temporary.
+    AtomicFileWriter working (scratch.getChildFile ("slow.png"));
+    ASSERT_TRUE (working.open().wasOk());
+    const auto workingTemporary = working.getTemporaryFile();
+
+    const auto result = AtomicFileWriter::write (scratch.getChildFile ("quick.png"), [] (juce::OutputStream& out) { return writeText (out, "x"); });
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    EXPECT_FALSE (abandoned.exists());
+    EXPECT_TRUE (notOurs.existsAsFile());
+    EXPECT_TRUE (workingTemporary.existsAsFile());
+
+    ASSERT_TRUE (writeText (*working.getStream(), "slow"));
+    ASSERT_TRUE (working.commit().wasOk());
+    EXPECT_EQ (scratch.getChildFile ("slow.png").loadFileAsString(), "slow");
+    EXPECT_EQ (AtomicFileWriter::removeAbandonedTemporaries (scratch.get()), 0);
+    EXPECT_EQ (numChildren (scratch.get()), 3);
 }

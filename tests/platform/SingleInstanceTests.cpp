@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <mutex>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -169,6 +170,49 @@ TEST (SingleInstance, MalformedMessagesAreDropped)
         inbox.arrived.wait (100);
 
     EXPECT_EQ (inbox.snapshot(), juce::StringArray ("", "good"));
+}
+
+TEST (SingleInstance, LongCommandLinesAndIdlePeersDoNotStopAHandOver)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto socketFile = scratch.getChildFile ("Morvane.socket");
+    SingleInstance first (scratch.getChildFile ("Morvane.lock"), socketFile);
+    ASSERT_TRUE (first.acquire());
+    Inbox inbox;
+    ASSERT_TRUE (first.startListening (inbox.handler()));
+
+    // Twenty peers that connect and say nothing (or half a header), each once held the
+    // listener for two seconds.
+    std::vector<int> idle;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+
+        if (i % 2 == 1)
+        {
+            ASSERT_EQ (::write (fd, "\0\0", 2), 2);
+        }
+
+        idle.push_back (fd);
+    }
+
+    // A command line of a megabyte (a long list of pictures) is handed over whole, at once.
+    const auto longLine = juce::String::repeatedString ("/home/u/Bilder/photo.jpg ", 40000);
+    ASSERT_GE (longLine.getNumBytesAsUTF8(), (size_t) 1000000);
+    EXPECT_TRUE (SingleInstance::sendToRunningInstance (socketFile, longLine));
+    ASSERT_TRUE (inbox.arrived.wait (1000)) << "the hand-over waited for the idle peers";
+    EXPECT_EQ (inbox.snapshot(), juce::StringArray (longLine));
+
+    // Beyond the limit the sender refuses before connecting.
+    EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, juce::String::repeatedString ("x", SingleInstance::maxMessageBytes + 1), 0));
+
+    for (int fd : idle)
+        ::close (fd);
 }
 
 TEST (SingleInstance, PeersOfAnotherUserAreRefused)

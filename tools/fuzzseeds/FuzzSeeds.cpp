@@ -80,6 +80,68 @@ namespace
         return ok;
     }
 
+    /** A GIF of one image, its LZW data written "uncompressed": literal codes only, with a
+        clear code before the dictionary would widen the codes.
+        @param indices  width x height palette indices below 4 (code size 2)
+        @param flags    the image descriptor's flags (0x40: interlaced)
+        @param transparent  a transparent index, or -1 for no graphic control extension
+    */
+    juce::MemoryBlock gif (int width, int height, const std::vector<int>& indices, int flags, int transparent)
+    {
+        juce::MemoryOutputStream out;
+        out << "GIF89a";
+        out.writeShort ((short) width);
+        out.writeShort ((short) height);
+        const std::uint8_t screen[] { 0x81, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255 };   // black, red, green, blue
+        out.write (screen, sizeof (screen));
+
+        if (transparent >= 0)
+        {
+            const std::uint8_t control[] { '!', 0xf9, 4, 1, 0, 0, (std::uint8_t) transparent, 0 };
+            out.write (control, sizeof (control));
+        }
+
+        out << ",";
+        out.writeShort (0);
+        out.writeShort (0);
+        out.writeShort ((short) width);
+        out.writeShort ((short) height);
+        out.writeByte ((char) flags);
+        out.writeByte (2);
+
+        juce::MemoryBlock data;
+        std::uint32_t bits = 0;
+        int bitCount = 0;
+        const auto emit = [&] (int code)
+        {
+            bits |= (std::uint32_t) code << bitCount;
+            for (bitCount += 3; bitCount >= 8; bitCount -= 8, bits >>= 8)
+                data.append (&bits, 1);
+        };
+
+        for (size_t i = 0; i < indices.size(); ++i)
+        {
+            if (i % 2 == 0)
+                emit (4);   // clear: after a third literal the codes would widen
+            emit (indices[i]);
+        }
+
+        emit (5);
+        if (bitCount > 0)
+            data.append (&bits, 1);
+
+        for (size_t i = 0; i < data.getSize(); i += 255)
+        {
+            const auto n = juce::jmin ((size_t) 255, data.getSize() - i);
+            out.writeByte ((char) n);
+            out.write (static_cast<const char*> (data.getData()) + i, n);
+        }
+
+        out.writeByte (0);
+        out << ";";
+        return out.getMemoryBlock();
+    }
+
     /** One seed of fuzz_dormant_items: the reader byte, then the bytes. */
     bool writeItemSeed (const juce::File& root, const char* name, int reader, const void* data, size_t size)
     {
@@ -270,6 +332,16 @@ int main (int argc, char** argv)
     auto ver2 = bytes ({ 'V', 'E', 'R', '2' });
     ver2.append (projectPairs.getData(), projectPairs.getDataSize());
     ok &= writeSeed (root, "fuzz_project_file", "ver2.mvd", ver2);
+
+    // GIF: plain, interlaced with a transparent index, and one claiming 16384 x 16384.
+    std::vector<int> indices;
+    for (int i = 0; i < 5 * 4; ++i)
+        indices.push_back ((i * 7 + i / 5) % 4);
+    ok &= writeSeed (root, "fuzz_gif_reader", "5x4.gif", gif (5, 4, indices, 0, -1));
+    ok &= writeSeed (root, "fuzz_gif_reader", "5x4_interlaced_transparent.gif", gif (5, 4, indices, 0x40, 1));
+    ok &= writeSeed (root, "fuzz_gif_reader", "regression-claims-16384x16384.gif",
+                     bytes ({ 'G', 'I', 'F', '8', '9', 'a', 0, 0x40, 0, 0x40, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
+                              ',', 0, 0, 0, 0, 0, 0x40, 0, 0x40, 0, 1, 2, 0x4c, 0x01, 0, ';' }));
 
     ok &= writeDormantItemSeeds (root);
 

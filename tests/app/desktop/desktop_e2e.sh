@@ -12,6 +12,10 @@ export XDG_RUNTIME_DIR=$HOME/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset XDG_CONFIG_HOME
 log=$HOME/morvane.log
+# The program's timing lines ("Render Complete") go to the file $MORVANE_LOG names, never to its
+# terminal.
+export MORVANE_LOG=$HOME/diagnostics.log
+renders_log=$MORVANE_LOG
 appdir=$HOME/.config/Morvane
 cachedir=$HOME/.cache/Morvane
 skip=0
@@ -19,7 +23,7 @@ pids=()
 # A bare X server has no window manager: make the protocol atoms it would have made.
 "$probe" prepare || { echo "FAIL: no X server"; exit 1; }
 
-fail() { echo "FAIL: $*"; echo "--- program log"; cat "$log"; cleanup; exit 1; }
+fail() { echo "FAIL: $*"; echo "--- program output"; cat "$log"; echo "--- diagnostics"; cat "$renders_log" 2>/dev/null; cleanup; exit 1; }
 cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; rm -rf "$HOME"; }
 
 # The window is titled Morvane until a picture is open, then with the picture's file name.
@@ -61,14 +65,17 @@ case "$mode" in
 launch)
     title=$(basename "$picture")
     start_first "$picture"
-    for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
-    grep -q "Render Complete" "$log" || fail "no preview render was logged"
-    [ -s "$cachedir/origBeforeEdit.tmp" ] || fail "no picture cache file in $cachedir"
+    for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
+    grep -q "Render Complete" "$renders_log" || fail "no preview render was logged"
+    grep -q "Render Complete" "$log" && fail "the timing line went to the terminal"
+    # The picture cache file is the process's own, in a folder of its own.
+    cache=$(ls "$cachedir"/run-*/origBeforeEdit.tmp 2>/dev/null)
+    [ -s "$cache" ] || fail "no picture cache file in $cachedir/run-*"
     [ "$("$probe" count "$title")" -ge 1 ] || fail "no window titled $title"
     "$probe" screenshot "$outdir/desktop-launch.png"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status after the close button"
-    [ -e "$cachedir/origBeforeEdit.tmp" ] && fail "origBeforeEdit.tmp left behind"
+    ls -d "$cachedir"/run-* 2>/dev/null && fail "the picture cache folder was left behind"
     [ -e "$appdir/origBeforeEdit.tmp" ] && fail "origBeforeEdit.tmp written to the settings folder"
     grep -q 'name="lastVersionNumber" val="75264"' "$appdir/Morvane.plist" || fail "settings not written at quit"
     [ "$(ls "$appdir/EffectPresets/Morvane" | wc -l)" -eq 64 ] || fail "Watercolor styles not installed"
@@ -76,27 +83,34 @@ launch)
     [ -S "$XDG_RUNTIME_DIR/Morvane.socket" ] && fail "socket left behind"
     ;;
 second)
-    # A killed run left its picture cache (here and where earlier versions kept it): the next
-    # start, alone, removes both.
-    mkdir -p "$cachedir" "$appdir"
+    # A killed run left its picture cache (in its folder, and where earlier versions kept one
+    # shared file): the next start removes them all.
+    mkdir -p "$cachedir/run-k1lled" "$appdir"
+    echo stale > "$cachedir/run-k1lled/origBeforeEdit.tmp"
     echo stale > "$cachedir/origBeforeEdit.tmp"
     echo stale > "$appdir/origBeforeEdit.tmp"
     start_first
-    [ -e "$cachedir/origBeforeEdit.tmp" ] || [ -e "$appdir/origBeforeEdit.tmp" ] && fail "a stale picture cache was kept"
+    [ -e "$cachedir/run-k1lled" ] || [ -e "$cachedir/origBeforeEdit.tmp" ] || [ -e "$appdir/origBeforeEdit.tmp" ] && fail "a stale picture cache was kept"
     (cd "$(dirname "$picture")" && "$program" "$(basename "$picture")" > "$HOME/second.log" 2>&1); status=$?
     [ "$status" -eq 0 ] || fail "second launch exit status $status"
     # The first instance opens the handed-over picture and renders its preview.
-    for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
-    [ "$(grep -c "Render Complete" "$log")" -eq 1 ] || fail "the handed-over picture was not opened"
+    for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
+    [ "$(grep -c "Render Complete" "$renders_log")" -eq 1 ] || fail "the handed-over picture was not opened"
     title=$(basename "$picture")
     "$probe" wait "$title" 5000 || fail "the window does not name the handed-over picture"
+    # A fifo nobody writes, a project that is a link to a device and a folder are refused at once: the
+    # first instance never waits on them or reads them without end, and goes on answering.
+    mkfifo "$HOME/fifo.jpg" && ln -s /dev/zero "$HOME/zero.mvd" && mkdir "$HOME/folder.mvd" || fail "could not make the fifo, the link and the folder"
+    for path in "$HOME/fifo.jpg" "$HOME/zero.mvd" "$HOME/folder.mvd"; do
+        "$program" "$path" >> "$HOME/second.log" 2>&1 || fail "second launch with $path: exit status $?"
+    done
     # A -r launch runs its job in its own process, without a window; the first instance opens nothing.
     out=$HOME/batch.jpg
     "$program" -r "$picture,$out" >> "$HOME/second.log" 2>&1; status=$?
     [ "$status" -eq 0 ] || fail "second launch with -r exit status $status"
     [ -s "$out" ] || fail "the -r launch wrote no picture"
     sleep 1
-    [ "$(grep -c "Render Complete" "$log")" -eq 1 ] || fail "a -r launch reached the first instance"
+    [ "$(grep -c "Render Complete" "$renders_log")" -eq 1 ] || fail "a -r launch reached the first instance"
     kill -0 "$first" 2>/dev/null || fail "the first instance ended"
     windows=$(( $("$probe" count "$title") + $("$probe" count Morvane) ))
     [ "$windows" -eq 1 ] || fail "$windows windows titled $title or Morvane"
@@ -123,7 +137,7 @@ edit)
     done
     title=$(basename "$picture")
     start_first "$picture"
-    renders() { grep -c "Render Complete" "$log"; }
+    renders() { grep -c "Render Complete" "$renders_log"; }
     wait_renders() {   # count -> waits until that many previews were logged
         for i in $(seq 1 300); do [ "$(renders)" -ge "$1" ] && return 0; sleep 0.1; done
         fail "preview $1 was not logged"
@@ -163,8 +177,8 @@ save)
     python3 "$(dirname "$0")/jpeg_fixture.py" make "$picture" "$photo" || fail "no photo fixture"
     title=photo.jpg
     start_first "$photo"
-    for i in $(seq 1 300); do grep -q "Render Complete" "$log" && break; sleep 0.1; done
-    grep -q "Render Complete" "$log" || fail "no preview render was logged"
+    for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
+    grep -q "Render Complete" "$renders_log" || fail "no preview render was logged"
     sleep 2   # the post-start work slides the panels in
     read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
     px=$((wx + ww / 3)) py=$((wy + wh / 2))

@@ -1,8 +1,13 @@
+#include "imaging/filters/UnsharpMask.h"
 #include "imaging/pixels/ParallelRows.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 TEST (ParallelRows, BandsCoverEveryRowOnceForAnySplit)
@@ -31,4 +36,29 @@ TEST (ParallelRows, NestedPassesFinish)
             ParallelRows::run (16, [&] (int, int a, int b) { total.fetch_add (b - a); }, 4);
     }, 8);
     EXPECT_EQ (total.load(), 256);
+}
+
+TEST (ParallelRows, WhenNoThreadCanBeStartedTheCallerPaintsTheSameBytes)
+{
+    const auto photo = TestPictures::makePhotoLike (240, 160, 4);
+    KwImageRgbaBytes threaded (240, 160), alone (240, 160);
+    ASSERT_TRUE (applyUnsharpMask (threaded, *photo, 3.0, 1.5));
+
+    // The system refuses every new thread: the pool starts without workers.
+    ParallelRows::refuseThreadsForTests (true);
+
+    std::mutex lock;
+    std::set<std::thread::id> bandThreads;
+    ParallelRows::run (64, [&] (int, int, int)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        bandThreads.insert (std::this_thread::get_id());
+    }, 8);
+
+    const bool painted = applyUnsharpMask (alone, *photo, 3.0, 1.5);
+    ParallelRows::refuseThreadsForTests (false);
+
+    EXPECT_EQ (bandThreads, std::set<std::thread::id> { std::this_thread::get_id() });
+    ASSERT_TRUE (painted);
+    EXPECT_TRUE (TestPictures::samePixels (alone, threaded));
 }

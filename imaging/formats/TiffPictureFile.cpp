@@ -1,8 +1,12 @@
-#include "document/TiffPictureFile.h"
+#include "imaging/formats/TiffPictureFile.h"
 
+#include "imaging/formats/ImageFormats.h"
 #include "imaging/pixels/PixelLimits.h"
+#include "platform/RegularFile.h"
 
 #include <tiffio.h>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -78,6 +82,132 @@ namespace
         static int mapProc (thandle_t, void**, toff_t*) { return 0; }
         static void unmapProc (thandle_t, void*, toff_t) {}
     };
+
+    /** A TIFF read from a seekable stream, from the position it had when opened to its end, and
+        the errors libtiff reported while reading it.
+
+        The bytes are also handed to libtiff as a mapping where they can be (memory, or a regular
+        file mapped read-only): libtiff 4.5 refuses uncompressed tiles it has to read in pieces.
+    */
+    struct StreamTiff
+    {
+        juce::InputStream& input;
+        std::int64_t start, length;
+        bool errorReported = false;
+        void* fileMapping = nullptr;
+
+        explicit StreamTiff (juce::InputStream& in)
+            : input (in), start (in.getPosition()), length (juce::jmax ((juce::int64) 0, in.getTotalLength() - start))
+        {
+        }
+
+        ~StreamTiff()
+        {
+            if (fileMapping != nullptr)
+                ::munmap (fileMapping, (size_t) length);
+        }
+
+        StreamTiff (const StreamTiff&) = delete;
+        StreamTiff& operator= (const StreamTiff&) = delete;
+
+        static tmsize_t readProc (thandle_t h, void* data, tmsize_t size)
+        {
+            auto& s = *static_cast<StreamTiff*> (h);
+            tmsize_t done = 0;
+
+            while (done < size)
+            {
+                const auto n = s.input.read (static_cast<char*> (data) + done, (int) std::min<tmsize_t> (size - done, 1 << 30));
+
+                if (n <= 0)
+                    break;
+
+                done += n;
+            }
+
+            return done;
+        }
+
+        static tmsize_t writeProc (thandle_t, void*, tmsize_t) { return 0; }
+
+        static toff_t seekProc (thandle_t h, toff_t offset, int whence)
+        {
+            auto& s = *static_cast<StreamTiff*> (h);
+            const std::int64_t base = whence == SEEK_CUR ? s.input.getPosition() - s.start
+                                    : whence == SEEK_END ? s.length : 0;
+            const std::int64_t target = base + (std::int64_t) offset;
+
+            if (target < 0)
+                return (toff_t) -1;
+
+            // Beyond the end the stream stays at its end, and reads there give nothing.
+            s.input.setPosition (s.start + std::min (target, s.length));
+            return (toff_t) target;
+        }
+
+        static int closeProc (thandle_t) { return 0; }
+        static toff_t sizeProc (thandle_t h) { return (toff_t) static_cast<StreamTiff*> (h)->length; }
+
+        static int mapProc (thandle_t h, void** base, toff_t* size)
+        {
+            auto& s = *static_cast<StreamTiff*> (h);
+
+            if (s.length <= 0)
+                return 0;
+
+            if (auto* memory = dynamic_cast<juce::MemoryInputStream*> (&s.input))
+            {
+                *base = const_cast<char*> (static_cast<const char*> (memory->getData()) + s.start);
+                *size = (toff_t) s.length;
+                return 1;
+            }
+
+            auto* file = dynamic_cast<RegularFileInputStream*> (&s.input);
+
+            if (file == nullptr || s.start != 0)
+                return 0;
+
+            if (s.fileMapping == nullptr)
+            {
+                void* mapped = ::mmap (nullptr, (size_t) s.length, PROT_READ, MAP_PRIVATE, file->getFileDescriptor(), 0);
+
+                if (mapped == MAP_FAILED)
+                    return 0;
+
+                s.fileMapping = mapped;
+            }
+
+            *base = s.fileMapping;
+            *size = (toff_t) s.length;
+            return 1;
+        }
+
+        static void unmapProc (thandle_t, void*, toff_t) {}
+
+        static int onError (TIFF*, void* user, const char*, const char*, va_list)
+        {
+            static_cast<StreamTiff*> (user)->errorReported = true;
+            return 1;
+        }
+
+        static int onWarning (TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+        /** Opens the TIFF for reading; null when libtiff refuses it. */
+        TIFF* open()
+        {
+            TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+
+            if (options == nullptr)
+                return nullptr;
+
+            TIFFOpenOptionsSetErrorHandlerExtR (options, onError, this);
+            TIFFOpenOptionsSetWarningHandlerExtR (options, onWarning, this);
+            TIFF* tif = TIFFClientOpenExt ("picture", "r", this, readProc, writeProc, seekProc, closeProc,
+                                           sizeProc, mapProc, unmapProc, options);
+            TIFFOpenOptionsFree (options);
+            return tif;
+        }
+    };
 }
 
 namespace TiffPictureFile
@@ -92,6 +222,47 @@ namespace
 
     /** The largest tile the check decodes: 64 MB. */
     constexpr std::int64_t maxCheckedTileBytes = std::int64_t (64) << 20;
+
+    /** True when every strip (or tile) of the current image lies inside the file, and an
+        uncompressed one holds all the bytes of its rows there.
+    */
+    bool storedDataFitsTheFile (TIFF* tif, std::uint32_t height, std::int64_t fileBytes)
+    {
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted (tif, TIFFTAG_COMPRESSION, &compression);
+        const bool tiled = TIFFIsTiled (tif) != 0;
+        const auto count = tiled ? TIFFNumberOfTiles (tif) : TIFFNumberOfStrips (tif);
+
+        std::uint32_t rowsPerStrip = height;
+        TIFFGetFieldDefaulted (tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        rowsPerStrip = std::max<std::uint32_t> (1, std::min (rowsPerStrip, height));
+        const auto stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+
+        if (count == 0)
+            return false;
+
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const auto offset = (std::int64_t) TIFFGetStrileOffset (tif, i);
+            const auto bytes = (std::int64_t) TIFFGetStrileByteCount (tif, i);
+
+            if (compression == COMPRESSION_NONE)
+            {
+                // Raw rows: the strip must hold every byte of its rows (the last strip of each
+                // plane may be short).
+                const auto stripRows = i % stripsPerPlane == stripsPerPlane - 1 ? height - (stripsPerPlane - 1) * rowsPerStrip : rowsPerStrip;
+                const auto needed = tiled ? (std::int64_t) TIFFTileSize64 (tif) : (std::int64_t) TIFFVStripSize64 (tif, stripRows);
+
+                if (needed <= 0 || bytes < needed)
+                    return false;
+            }
+
+            if (offset < 0 || bytes < 0 || offset > fileBytes || bytes > fileBytes - offset)
+                return false;
+        }
+
+        return true;
+    }
 
     /** Decodes every stored row (or tile) of the current image into one small buffer.
         @returns true when each one decodes in full
@@ -134,10 +305,8 @@ namespace
         return true;
     }
 
-    /** Decodes the first image of an open TIFF and closes it.
-        @param sourceBytes  the size of the file or memory block it was opened from
-    */
-    Decoded decodeAndClose (TIFF* tif, std::int64_t sourceBytes)
+    /** Decodes the first image of a TIFF opened from source, and closes it. */
+    Decoded decodeAndClose (TIFF* tif, StreamTiff& source)
     {
         Decoded result;
 
@@ -155,9 +324,19 @@ namespace
             result.dpiY = resolution;
 
         char message[1024] = {};
+        const auto fileBytes = source.length;
 
-        if (! PixelLimits::isAcceptableSize (width, height) || TIFFRGBAImageOK (tif, message) != 1
-             || ((std::int64_t) width * height > sourceBytes * maxPixelsPerFileByte && ! storedDataDecodes (tif, height)))
+        bool acceptable = PixelLimits::isAcceptableSize (width, height) && TIFFRGBAImageOK (tif, message) == 1
+                       && storedDataFitsTheFile (tif, height, fileBytes);
+
+        // Errors are counted from here on: libtiff may complain about a directory that it then
+        // reads well enough.
+        source.errorReported = false;
+
+        if (acceptable && (std::int64_t) width * height > fileBytes * maxPixelsPerFileByte)
+            acceptable = storedDataDecodes (tif, height) && ! source.errorReported;
+
+        if (! acceptable)
         {
             TIFFClose (tif);
             return result;
@@ -169,7 +348,8 @@ namespace
         // words, read top row first; each word is then turned into our A, R, G, B bytes in place.
         const bool read = picture->isValid()
                        && TIFFReadRGBAImageOriented (tif, width, height, reinterpret_cast<std::uint32_t*> (picture->getPixels()),
-                                                     ORIENTATION_TOPLEFT, 0) == 1;
+                                                     ORIENTATION_TOPLEFT, 1) == 1
+                       && ! source.errorReported;
         TIFFClose (tif);
 
         if (! read)
@@ -197,30 +377,42 @@ namespace
     }
 }
 
-Decoded read (const juce::File& file)
+bool canUnderstand (juce::InputStream& input)
+{
+    std::uint8_t header[4];
+
+    if (input.read (header, 4) != 4)
+        return false;
+
+    return (header[0] == 'I' && header[1] == 'I' && (header[2] == 42 || header[2] == 43) && header[3] == 0)
+        || (header[0] == 'M' && header[1] == 'M' && header[2] == 0 && (header[3] == 42 || header[3] == 43));
+}
+
+Decoded readFromStream (juce::InputStream& input)
 {
     silenceLibtiff();
+    StreamTiff source (input);
+    return decodeAndClose (source.open(), source);
+}
 
-    if (! file.existsAsFile())
+Decoded read (const juce::File& file)
+{
+    RegularFile::Status status;
+    const auto stream = RegularFile::open (file, maxPictureFileBytes, status);
+
+    if (stream == nullptr)
         return {};
 
-    return decodeAndClose (TIFFOpen (file.getFullPathName().toRawUTF8(), "r"), file.getSize());
+    return readFromStream (*stream);
 }
 
 Decoded readFromMemory (const void* data, std::size_t numBytes)
 {
-    silenceLibtiff();
-
     if (data == nullptr || numBytes == 0)
         return {};
 
-    MemoryTiff memory;
-    memory.bytes.assign (static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + numBytes);
-
-    return decodeAndClose (TIFFClientOpen ("picture", "rm", &memory, MemoryTiff::readProc, MemoryTiff::writeProc,
-                                           MemoryTiff::seekProc, MemoryTiff::closeProc, MemoryTiff::sizeProc,
-                                           MemoryTiff::mapProc, MemoryTiff::unmapProc),
-                          (std::int64_t) numBytes);
+    juce::MemoryInputStream stream (data, numBytes, false);
+    return readFromStream (stream);
 }
 
 bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::MemoryBlock& out)

@@ -11,8 +11,19 @@
     Reading takes width (tag 256), height (257), XResolution (282) and YResolution (283) and
     decodes every kind libtiff's RGBA interface knows (palette, grey, 8/16-bit, LZW, deflate,
     JPEG, LogLuv, fax ...) into a straight-alpha picture (libtiff hands colours multiplied by
-    alpha; they are divided back). The size is checked in 64 bits against
-    the shared pixel cap before anything is allocated.
+    alpha; they are divided back).
+
+    What a file may cost is bounded by what it holds, not by what its header claims; these are
+    checked before the picture is allocated:
+    - the size, in 64 bits, against the shared pixel cap;
+    - every strip or tile must lie inside the file, and an uncompressed one must hold all the
+      bytes of its rows;
+    - a compressed file claiming more than 1,024 pixels a file byte (far beyond photographs;
+      blank pages squeezed hard, and crafted headers) is decoded once, a row or a tile at a
+      time, to prove it holds what it claims.
+    A strip or tile that fails to decode (an unknown compression, damaged data, data cut off)
+    refuses the whole file, as the PNG and JPEG readers refuse damaged data; libtiff's errors
+    are caught for each file.
 
     Writing produces one uncompressed RGBA image (8 bits a sample, contiguous) with XResolution
     and YResolution and ExtraSamples = 2 (unassociated alpha), so a transparent picture reads
@@ -31,11 +42,23 @@ namespace TiffPictureFile
         float dpiY = 72.0f;                ///< YResolution, 72 when the tag is missing
     };
 
-    /** Reads a TIFF file (its first image).
-        @returns a null picture when libtiff cannot open the file, the size is refused (0, or
-                 above the pixel cap), memory runs out or the pixels cannot be read
+    /** True when 4 bytes could be read and they open a TIFF or BigTIFF file ("II*\0", "MM\0*",
+        "II+\0", "MM\0+"). The stream's position is left after them.
+    */
+    bool canUnderstand (juce::InputStream& input);
+
+    /** Reads a TIFF file (its first image). Only a regular file is opened (RegularFile::open, at
+        most maxPictureFileBytes), so a fifo or a device never blocks the reader.
+        @returns a null picture when the file cannot be opened, libtiff cannot read its
+                 directory, a check of the class notes refuses it, memory runs out or the
+                 pixels cannot be read
     */
     Decoded read (const juce::File& file);
+
+    /** Reads a TIFF held by a seekable stream, from its position to its end, as read() reads a
+        file. The stream's position afterwards is unspecified.
+    */
+    Decoded readFromStream (juce::InputStream& input);
 
     /** Reads TIFF bytes in memory, as read() reads a file. */
     Decoded readFromMemory (const void* data, std::size_t numBytes);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "imaging/pixels/KwImageRgbaBytes.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The GIF picture format, read by a decoder of our own (GIF is never written).
+
+    Reading takes the first image of the file, at the size its image descriptor gives (its
+    position on the logical screen is ignored), with its local colour table or else the global
+    one; an index beyond the table is opaque black. A graphic control extension before the image
+    may name a transparent index: its pixels become four zero bytes, and the picture property
+    "originalImageHadAlpha" (bool) says whether there was one. Interlaced images are put back in
+    row order.
+
+    What a file may cost is bounded by what it holds, not by what its header claims:
+    - a stream that is not a GIF, has no image, names a code size outside 1 to 8, or holds an
+      LZW code the dictionary does not have yet is refused; so is a picture above
+      PixelLimits::maxPixels, before any pixel memory is allocated;
+    - the truncation rule: an image whose data ends (stream end, end code or empty sub-block)
+      before one eighth of its rows is refused; one that ends later gives the picture with the
+      rows decoded so far, the missing pixels transparent black (opaque black without a
+      transparent index);
+    - a stream too short to hold that eighth even at LZW's largest ratio (a 12-bit code stands
+      for at most 4,094 pixels, so at most 2,730 pixels a byte) is refused before anything is
+      allocated;
+    - a picture claiming more than 1,024 pixels a byte of its data (blank pictures, and crafted
+      headers) is decoded once without being stored, up to that eighth, before the picture is
+      allocated; data that does not reach it is refused;
+    - decoding stops at the picture's last pixel, so the work is bounded by the picture's size
+      plus the stream's length; besides the picture the decoder needs about 16 KB.
+    The two checks that weigh the stream's length against the claim need a stream that knows
+    its length (files and memory do).
+
+    Thread: stateless; any thread.
+*/
+class GIFImageFormat : public juce::ImageFileFormat
+{
+public:
+    GIFImageFormat() = default;
+    ~GIFImageFormat() override = default;
+
+    /** "GIF". */
+    juce::String getFormatName() override;
+
+    /** True when 4 bytes could be read and the first three are "GIF". */
+    bool canUnderstand (juce::InputStream& input) override;
+
+    /** True for the extension "gif" in any letter case. */
+    bool usesFileExtension (const juce::File& possibleFile) override;
+
+    /** Decodes a GIF stream into a new picture (see the class notes).
+        @param input       the stream, at the file's first byte
+        @param properties  receives "originalImageHadAlpha" (cleared first)
+        @returns the picture, or null when the file is refused or memory runs out
+    */
+    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties);
+
+    /** decodePicture() as a framework picture (ARGB premultiplied with a transparent index,
+        else RGB) carrying the properties; the null picture on failure.
+    */
+    juce::Image decodeImage (juce::InputStream& input) override;
+
+    /** GIF is never written.
+        @returns false
+    */
+    bool writeImageToStream (const juce::Image& sourceImage, juce::OutputStream& destStream) override;
+};

@@ -1,0 +1,230 @@
+#include "imaging/formats/TiffPictureFile.h"
+#include "imaging/pixels/PixelLimits.h"
+#include "support/PictureFileWalkers.h"
+#include "support/TestFiles.h"
+#include "support/TestPictures.h"
+#include "support/HostileFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+    /** How writeLayout stores a picture. */
+    struct Layout
+    {
+        const char* what;
+        std::uint16_t compression = COMPRESSION_NONE;
+        std::uint32_t rowsPerStrip = 0;     ///< 0: tiles of 16 x 16
+        bool separatePlanes = false;
+    };
+
+    /** Writes picture (opaque) as 8-bit RGB in the given layout through libtiff. */
+    bool writeLayout (const juce::File& file, const KwImageRgbaBytes& picture, const Layout& layout)
+    {
+        TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+
+        if (tif == nullptr)
+            return false;
+
+        const auto width = (std::uint32_t) picture.getWidth(), height = (std::uint32_t) picture.getHeight();
+        TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField (tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, (std::uint16_t) 8);
+        TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, (std::uint16_t) 3);
+        TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField (tif, TIFFTAG_COMPRESSION, layout.compression);
+        TIFFSetField (tif, TIFFTAG_PLANARCONFIG, layout.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+
+        const auto sample = [&] (std::uint32_t x, std::uint32_t y, int s)
+        {
+            return x < width && y < height ? picture.getRowPointer ((int) y)[x * 4 + 1 + (std::uint32_t) s] : (std::uint8_t) 0;
+        };
+
+        bool ok = true;
+
+        if (layout.rowsPerStrip == 0)
+        {
+            const std::uint32_t side = 16;
+            TIFFSetField (tif, TIFFTAG_TILEWIDTH, side);
+            TIFFSetField (tif, TIFFTAG_TILELENGTH, side);
+            std::vector<std::uint8_t> tile (side * side * 3);
+
+            for (std::uint32_t ty = 0; ty < height; ty += side)
+                for (std::uint32_t tx = 0; tx < width; tx += side)
+                {
+                    for (std::uint32_t y = 0; y < side; ++y)
+                        for (std::uint32_t x = 0; x < side; ++x)
+                            for (int s = 0; s < 3; ++s)
+                                tile[(y * side + x) * 3 + (std::uint32_t) s] = sample (tx + x, ty + y, s);
+
+                    ok = ok && TIFFWriteTile (tif, tile.data(), tx, ty, 0, 0) > 0;
+                }
+        }
+        else
+        {
+            TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+            const int planes = layout.separatePlanes ? 3 : 1;
+            std::vector<std::uint8_t> row (width * 3);
+
+            for (int plane = 0; plane < planes; ++plane)
+                for (std::uint32_t y = 0; y < height && ok; ++y)
+                {
+                    for (std::uint32_t x = 0; x < width; ++x)
+                        for (int s = 0; s < 3; ++s)
+                            if (layout.separatePlanes)
+                            {
+                                if (s == 0)
+                                    row[x] = sample (x, y, plane);
+                            }
+                            else
+                            {
+                                row[x * 3 + (std::uint32_t) s] = sample (x, y, s);
+                            }
+
+                    ok = TIFFWriteScanline (tif, row.data(), y, (std::uint16_t) plane) == 1;
+                }
+        }
+
+        TIFFClose (tif);
+        return ok;
+    }
+
+    TiffPictureFile::Decoded readBytes (const HostileFiles::Bytes& bytes)
+    {
+        return TiffPictureFile::readFromMemory (bytes.data(), bytes.size());
+    }
+}
+
+TEST (TiffPictureFile, EveryStoredLayoutOpensWhole)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto picture = TestPictures::makePhotoLike (45, 37, 3);
+
+    const Layout layouts[] = {
+        { "one strip", COMPRESSION_NONE, 37 },
+        { "a strip a row", COMPRESSION_NONE, 1 },
+        { "strips of 8, the last short", COMPRESSION_NONE, 8 },
+        { "separate planes", COMPRESSION_NONE, 5, true },
+        { "tiles", COMPRESSION_NONE, 0 },
+        { "tiles, LZW", COMPRESSION_LZW, 0 },
+        { "PackBits strips", COMPRESSION_PACKBITS, 8 },
+        { "deflate, separate planes", COMPRESSION_ADOBE_DEFLATE, 4, true },
+    };
+
+    for (const auto& layout : layouts)
+    {
+        const auto file = scratch.getChildFile ("layout.tif");
+        file.deleteFile();
+        ASSERT_TRUE (writeLayout (file, *picture, layout)) << layout.what;
+
+        const auto decoded = TiffPictureFile::read (file);
+        ASSERT_NE (decoded.picture, nullptr) << layout.what;
+        EXPECT_TRUE (TestPictures::samePixels (*decoded.picture, *picture)) << layout.what;
+    }
+}
+
+TEST (TiffPictureFile, DataThatCannotHoldTheClaimedRowsIsRefusedBeforeItCosts)
+{
+    struct Case { const char* what; HostileFiles::Bytes bytes; };
+    const Case cases[] = {
+        // 266 KB of raw rows claiming 16000 x 16000 (768 MB of rows): past the 1,024 pixels a
+        // byte that a compressed file may claim unchecked, but raw rows are never compressed.
+        { "raw, 266 KB claiming 16000 x 16000", HostileFiles::tiffClaimingRawRows (16000, 266 * 1024) },
+        { "raw, 16 bytes claiming 16000 x 16000", HostileFiles::tiffClaimingRawRows (16000, 16) },
+        { "raw, one row short", HostileFiles::tiffClaimingRawRows (400, 400 * 400 * 3 - 1200) },
+        // 1,600 strips of which only the first lies in the file.
+        { "raw strips beyond the end", HostileFiles::tiffStripsBeyondTheEnd (1600, false) },
+        { "PackBits strips beyond the end", HostileFiles::tiffStripsBeyondTheEnd (1600, true) },
+    };
+
+    for (const auto& c : cases)
+    {
+        PixelLimits::ScopedRefusal watch (1);
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_EQ (readBytes (c.bytes).picture, nullptr) << c.what;
+        EXPECT_EQ (PixelLimits::pendingRefusals(), 1) << c.what << ": pixel memory was asked for";
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u) << c.what;
+    }
+
+    // The same layouts hold a whole picture when their data is all there.
+    const auto whole = readBytes (HostileFiles::tiffClaimingRawRows (40, 40 * 40 * 3));
+    ASSERT_NE (whole.picture, nullptr);
+    EXPECT_EQ (whole.picture->getPixel (39, 39), PixelColour::pack (255, 0x55, 0x55, 0x55));
+    EXPECT_NE (readBytes (HostileFiles::tiffStripsBeyondTheEnd (1, true)).picture, nullptr);
+    EXPECT_NE (readBytes (HostileFiles::tiffStripsBeyondTheEnd (1, false)).picture, nullptr);
+}
+
+TEST (TiffPictureFile, AStripThatFailsToDecodeRefusesTheFile)
+{
+    // 4 KB of noise under each compression: an unknown code, and codecs the noise breaks.
+    for (std::uint16_t compression : { 12345, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_DEFLATE,
+                                       COMPRESSION_JPEG, COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4 })
+        EXPECT_EQ (readBytes (HostileFiles::tiffNoiseUnderCompression (compression, 4096)).picture, nullptr) << compression;
+}
+
+TEST (TiffPictureFile, HeaderIsTrustedPastAThousandPixelsAByteOnlyWhenItsDataDecodes)
+{
+    // 2048 x 2048 one-bit pixels, all white, deflated to a few hundred bytes: thousands of
+    // pixels a file byte, so the reader decodes the data once before it trusts the header.
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("blank.tif");
+    const std::uint32_t side = 2048;
+
+    TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+    ASSERT_NE (tif, nullptr);
+    TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField (tif, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, (std::uint16_t) 1);
+    TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, (std::uint16_t) 1);
+    TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField (tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, side);
+    std::vector<std::uint8_t> row (side / 8, 0xff);
+    for (std::uint32_t y = 0; y < side; ++y)
+        ASSERT_EQ (TIFFWriteScanline (tif, row.data(), y, 0), 1);
+    TIFFClose (tif);
+    ASSERT_LT (file.getSize() * 1024, (juce::int64) side * side);
+
+    const auto opened = TiffPictureFile::read (file);
+    ASSERT_NE (opened.picture, nullptr);
+    EXPECT_EQ (opened.picture->getWidth(), (int) side);
+    EXPECT_EQ (opened.picture->getPixel (1000, 2000), 0xffffffffu);
+
+    // The same file with its stored data spoilt is refused before any pixel memory is asked
+    // for, from a file and from memory (libtiff puts the data before the directory).
+    auto bytes = PictureFileWalkers::load (file);
+    std::memset (static_cast<char*> (bytes.getData()) + 8, 0, 16);
+    const auto spoilt = scratch.getChildFile ("spoilt.tif");
+    ASSERT_TRUE (spoilt.replaceWithData (bytes.getData(), bytes.getSize()));
+    PixelLimits::ScopedRefusal watch (2);
+    EXPECT_EQ (TiffPictureFile::read (spoilt).picture, nullptr);
+    EXPECT_EQ (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
+    EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
+}
+
+TEST (TiffPictureFile, KnowsItsSignaturesAndOpensOnlyRegularFiles)
+{
+    struct Case { const char* bytes; bool tiff; };
+    const Case cases[] = { { "II*\0", true }, { "MM\0*", true }, { "II+\0", true }, { "MM\0+", true },
+                           { "II\0*", false }, { "MM*\0", false }, { "\x89PNG", false } };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.bytes, 4, false);
+        EXPECT_EQ (TiffPictureFile::canUnderstand (in), c.tiff) << c.bytes;
+    }
+
+    juce::MemoryInputStream tooShort ("II*", 3, false);
+    EXPECT_FALSE (TiffPictureFile::canUnderstand (tooShort));
+
+    TestFiles::ScratchFolder scratch;
+    const auto fifo = scratch.getChildFile ("fifo.tif");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (TiffPictureFile::read (fifo).picture, nullptr);
+    EXPECT_EQ (TiffPictureFile::read (juce::File ("/dev/zero")).picture, nullptr);
+    EXPECT_EQ (TiffPictureFile::read (scratch.get()).picture, nullptr);
+}

@@ -1,0 +1,127 @@
+#include "support/HostileFiles.h"
+
+#include <algorithm>
+
+namespace HostileFiles
+{
+namespace
+{
+    void put16 (Bytes& out, std::uint32_t v) { out.push_back ((std::uint8_t) v); out.push_back ((std::uint8_t) (v >> 8)); }
+    void put32 (Bytes& out, std::uint32_t v) { put16 (out, v & 0xffff); put16 (out, v >> 16); }
+
+    constexpr std::uint16_t shortType = 3, longType = 4;
+    constexpr std::uint32_t dataStart = 8;
+
+    /** The entries of an 8-bit RGB picture stored in strips (offsets and counts given). */
+    std::vector<Entry> rgbEntries (std::uint32_t width, std::uint32_t height, std::uint16_t compression,
+                                   std::uint32_t rowsPerStrip, Entry offsets, Entry counts)
+    {
+        return { { 256, longType, 1, width }, { 257, longType, 1, height }, { 258, shortType, 1, 8 },
+                 { 259, shortType, 1, compression }, { 262, shortType, 1, 2 }, offsets,
+                 { 277, shortType, 1, 3 }, { 278, longType, 1, rowsPerStrip }, counts };
+    }
+}
+
+Bytes tiff (std::vector<Entry> entries, const Bytes& data)
+{
+    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.tag < b.tag; });
+
+    Bytes out = { 'I', 'I', 42, 0 };
+    put32 (out, dataStart + (std::uint32_t) data.size());
+    out.insert (out.end(), data.begin(), data.end());
+    put16 (out, (std::uint32_t) entries.size());
+
+    for (const auto& e : entries)
+    {
+        put16 (out, e.tag);
+        put16 (out, e.type);
+        put32 (out, e.count);
+
+        if (e.type == shortType && e.count == 1)
+        {
+            put16 (out, e.value);
+            put16 (out, 0);
+        }
+        else
+        {
+            put32 (out, e.value);
+        }
+    }
+
+    put32 (out, 0);
+    return out;
+}
+
+Bytes tiffClaimingRawRows (std::uint32_t side, std::uint32_t dataBytes)
+{
+    return tiff (rgbEntries (side, side, 1, side, { 273, longType, 1, dataStart }, { 279, longType, 1, dataBytes }),
+                  Bytes (dataBytes, 0x55));
+}
+
+Bytes tiffStripsBeyondTheEnd (std::uint32_t rows, bool packBits)
+{
+    const std::uint32_t width = 64, rowBytes = width * 3;
+
+    // The one real strip: a grey row, stored plain or as PackBits literal runs of 96 bytes.
+    Bytes strip;
+
+    if (packBits)
+        for (int run = 0; run < 2; ++run)
+        {
+            strip.push_back (95);
+            strip.insert (strip.end(), 96, 0x80);
+        }
+    else
+        strip.assign (rowBytes, 0x80);
+
+    // Data: the strip, then the offset and byte count arrays. Every strip after the first
+    // points far beyond the end of the file.
+    Bytes data = strip;
+    const auto offsetsAt = dataStart + (std::uint32_t) data.size();
+    Bytes arrays;
+
+    for (std::uint32_t i = 0; i < rows; ++i)
+        put32 (arrays, i == 0 ? dataStart : 0x100000 + i * rowBytes);
+
+    const auto countsAt = offsetsAt + (std::uint32_t) arrays.size();
+
+    for (std::uint32_t i = 0; i < rows; ++i)
+        put32 (arrays, (std::uint32_t) strip.size());
+
+    data.insert (data.end(), arrays.begin(), arrays.end());
+
+    // A single value is stored in the entry itself.
+    const Entry offsets { 273, longType, rows, rows == 1 ? dataStart : offsetsAt };
+    const Entry counts { 279, longType, rows, rows == 1 ? (std::uint32_t) strip.size() : countsAt };
+    return tiff (rgbEntries (width, rows, packBits ? 32773 : 1, 1, offsets, counts), data);
+}
+
+Bytes tiffNoiseUnderCompression (std::uint16_t compression, std::uint32_t dataBytes)
+{
+    Bytes noise (dataBytes);
+    std::uint32_t state = 12345;
+
+    for (auto& b : noise)
+    {
+        state = state * 1103515245u + 12345u;
+        b = (std::uint8_t) (state >> 24);
+    }
+
+    return tiff (rgbEntries (64, 64, compression, 64, { 273, longType, 1, dataStart }, { 279, longType, 1, dataBytes }),
+                  noise);
+}
+
+Bytes gifClaiming (std::uint32_t side)
+{
+    const auto lo = (std::uint8_t) side, hi = (std::uint8_t) (side >> 8);
+    return { 'G', 'I', 'F', '8', '9', 'a', lo, hi, lo, hi, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
+             ',', 0, 0, 0, 0, lo, hi, lo, hi, 0, 1, 2, 0x4c, 0x01, 0, ';' };
+}
+
+Bytes gifRedBlue()
+{
+    // Two colours; 3-bit codes: clear (4), 0, 1, end (5), least significant bit first.
+    return { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xff, 0, 0, 0, 0, 0xff,
+             ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0a, 0, ';' };
+}
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+/** Small picture files written byte by byte, so tests can make the hostile ones no encoder
+    would: size claims the data cannot back, strips beyond the end, undecodable data.
+*/
+namespace HostileFiles
+{
+    using Bytes = std::vector<std::uint8_t>;
+
+    /** One directory entry. The value is the value itself for a single SHORT (type 3) or LONG
+        (type 4), otherwise the file offset of the values.
+    */
+    struct Entry
+    {
+        std::uint16_t tag, type;
+        std::uint32_t count, value;
+    };
+
+    /** A little-endian TIFF: the 8-byte header, then data (whose first byte is thus at offset
+        8), then one directory holding entries (sorted here by tag).
+    */
+    Bytes tiff (std::vector<Entry> entries, const Bytes& data);
+
+    /** An uncompressed 8-bit RGB file claiming side x side pixels in one strip, backed by
+        dataBytes bytes of data.
+    */
+    Bytes tiffClaimingRawRows (std::uint32_t side, std::uint32_t dataBytes);
+
+    /** A 64-pixel-wide 8-bit RGB file of `rows` strips of one row each (uncompressed, or
+        PackBits when packBits), of which only the first lies inside the file: the others point
+        past its end.
+    */
+    Bytes tiffStripsBeyondTheEnd (std::uint32_t rows, bool packBits);
+
+    /** A 64 x 64 8-bit RGB file with one strip holding dataBytes bytes of noise, stored under
+        the compression code given (an unknown one, or a real one the noise does not decode in).
+    */
+    Bytes tiffNoiseUnderCompression (std::uint16_t compression, std::uint32_t dataBytes);
+
+    /** A 35-byte GIF whose image claims side x side pixels (side at most 65535) over two bytes
+        of data.
+    */
+    Bytes gifClaiming (std::uint32_t side);
+
+    /** A valid 2 x 1 GIF: a red pixel, then a blue one. */
+    Bytes gifRedBlue();
+}
