@@ -43,6 +43,7 @@ KwColorPaletteList::~KwColorPaletteList()
     stopTimer (deleteTimer);
     stopTimer (rebuildTimer);
     deleteOwnedChildren();
+    ownedBadges.clear();
 }
 
 void KwColorPaletteList::gridMetrics (int width, int& cell, int& gap) noexcept
@@ -166,7 +167,8 @@ void KwColorPaletteList::buildGrid()
         button->addListener (this);
         grid->addAndMakeVisible (button);
 
-        auto* badge = new juce::ImageButton (juce::String (i));
+        ownedBadges.push_back (std::make_unique<juce::ImageButton> (juce::String (i)));
+        auto* badge = static_cast<juce::ImageButton*> (ownedBadges.back().get());
         badge->setImages (false, true, true, deletePicture, 0.8f, {}, deletePicture, 0.9f, {}, deletePicture, 1.0f, {});
         badge->setBounds (0, 0, 23, 23);
         badge->addListener (this);
@@ -219,6 +221,7 @@ void KwColorPaletteList::rebuildList()
     }
     scroller = nullptr;
     grid = nullptr;
+    ownedBadges.clear();
     loadPalettes();
     buildGrid();
 }

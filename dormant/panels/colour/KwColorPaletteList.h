@@ -87,6 +87,7 @@ private:
     bool closing = false;
     std::vector<juce::Button*> paletteButtons;
     std::vector<juce::Button*> deleteBadges;
+    std::vector<std::unique_ptr<juce::Button>> ownedBadges;   // children of the thumbnail buttons, which do not delete them
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwColorPaletteList)
 };

@@ -21,6 +21,11 @@ namespace
             host.beginModal (window, false);
         }
 
+        ~Window()
+        {
+            delete alive.getComponent();   // a window the test left open (the workspace does not own it)
+        }
+
         juce::String fadeMessage() const
         {
             for (auto* child : window->getChildren())

@@ -65,6 +65,11 @@ namespace
             return wizard;
         }
 
+        ~Fixture()
+        {
+            delete alive.getComponent();   // a wizard the test left open (the workspace does not own it)
+        }
+
         juce::PropertySet& settings() { return host.settings; }
 
         DormantPanelTest::HostController host;
