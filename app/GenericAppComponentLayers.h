@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/ShareMenus.h"
+#include "online/KwAdvertisementClass.h"
 #include "widgets/KwPopoverComboBox.h"
 
 /** The controller with project handling and sharing: it defers the post-start work by 100 ms
@@ -57,6 +58,23 @@ public:
     /** Share id 3: nothing here. */
     virtual void shareCustomAction() {}
 
+    /** Product switches the shipped program leaves off: the notification pop-up (created by the
+        first startNotificationCheck), the share menu's "Newsletter Signup" entry as the sign-up
+        dialog (id 11) instead of the web page (id 9), and the "Recommended Apps" section.
+    */
+    virtual bool usesNotifications() { return false; }
+    virtual bool offersNewsletterDialog() { return false; }
+    virtual bool usesRecommendedApps() { return false; }
+
+    /** Starts the notification pop-up's check (with notifications switched on). */
+    void startNotificationCheck() override;
+    /** Share id 11: the newsletter sign-up dialog. */
+    virtual void showNewsletterSignupDialog();
+    /** The notification pop-up, or null. */
+    KwAdvertisementClass* getAdvertisement() const noexcept { return advertisement.get(); }
+    /** The per-user folder of the online extras (seen list, reminders, icon cache). */
+    juce::File getOnlineDataFolder();
+
     /** The share menu's panel, box and send-to controller (tests look inside). */
     ShareMenuParts& getShareParts();
 
@@ -67,6 +85,7 @@ public:
 
 protected:
     std::unique_ptr<ShareMenuParts> shareParts;
+    std::unique_ptr<KwAdvertisementClass> advertisement;
 
     /** The open "Open Image / Open Project" or "Save Image / Save Project" choice, or null. */
     std::unique_ptr<KwPopoverComboBox> projectPopover;

@@ -68,6 +68,7 @@ public:
     void saveImage() override { owner.saveImage(); }
     void saveProject() override { owner.saveProject (false); }
     void showSavePresetDialog() override { owner.showSavePresetDialog(); }
+    void showNewsletterSignupDialog() override { owner.showNewsletterSignupDialog(); }
 
     // WorkspaceHost
     GenericAppDocument* getCanvas() override { return owner.getCanvas(); }
@@ -108,6 +109,14 @@ void GenericAppComponentLayers::createShareController()
 
     parts.panel = std::make_unique<KwProShareController> (parts.callbacks.get());
     parts.panel->setSize (KwProShareController::panelWidth, 1640);
+
+    if (usesRecommendedApps())
+    {
+        parts.panel->setRecommendedAppsSource ({ MakerServer::fromSettings (getSettings()),
+                                                 getOnlineDataFolder().getChildFile ("RecommendedApps"),
+                                                 getBundleIdentifier() });
+        parts.panel->loadRecommendedApps();
+    }
 }
 
 void GenericAppComponentLayers::createSendToController()
@@ -135,9 +144,11 @@ void GenericAppComponentLayers::showSharePopup (juce::Component* button)
         panel.addItem ("Save Preset", getInterfaceImage ("share_preset"), 2);
         panel.addSection ("Social");
         panel.addItem ("Follow Us", getInterfaceImage ("share_fb"), 8);
-        panel.addItem ("Newsletter Signup", getInterfaceImage ("share_newsletter"), 9);
+        panel.addItem ("Newsletter Signup", getInterfaceImage ("share_newsletter"), offersNewsletterDialog() ? 11 : 9);
         panel.addItem ("Email Support", getInterfaceImage ("share_contact"), 10);
         addSendToItems();
+        if (usesRecommendedApps())
+            panel.addRecommendedApps();
     }
 
     panel.setSize (KwProShareController::panelWidth, juce::jmin (panel.getNextY(), KwProShareController::maxHeight));

@@ -25,6 +25,27 @@ namespace
     }
 }
 
+/** Fetches the recommended apps with its own copy of the source; touches nothing else. */
+class KwProShareController::DownloadThread : public juce::Thread
+{
+public:
+    DownloadThread (RecommendedAppsSource s, juce::AsyncUpdater& done)
+        : juce::Thread ("RecommendedApps"), source (std::move (s)), owner (done) {}
+
+    void run() override
+    {
+        result = RecommendedApps::fetch (source, [this] { return threadShouldExit(); });
+        if (! threadShouldExit())
+            owner.triggerAsyncUpdate();
+    }
+
+    RecommendedAppList result;
+
+private:
+    const RecommendedAppsSource source;
+    juce::AsyncUpdater& owner;
+};
+
 KwProShareController::KwProShareController (KwProShareDialogCallback* cb) : callback (cb)
 {
     setOpaque (true);
@@ -32,6 +53,12 @@ KwProShareController::KwProShareController (KwProShareDialogCallback* cb) : call
 
 KwProShareController::~KwProShareController()
 {
+    if (downloadThread != nullptr)
+    {
+        downloadThread->signalThreadShouldExit();
+        downloadThread->waitForThreadToExit (-1);
+    }
+    cancelPendingUpdate();
     rows.clear();
     deleteOwnedChildren();
 }
@@ -131,6 +158,7 @@ void KwProShareController::clearItems()
 
     setOpaque (true);
     items.clear();
+    shownRecommendedApps.clear();
 
     // children before their parents: icons and labels sit inside the entry buttons
     rows.clear();
@@ -192,4 +220,68 @@ void KwProShareController::buttonClicked (juce::Button* button)
         callback->closeShareMenu();
     else
         callback->itemChosen (button->getName().getIntValue());
+}
+
+void KwProShareController::setRecommendedAppsSource (const RecommendedAppsSource& source)
+{
+    recommendedSource = std::make_unique<RecommendedAppsSource> (source);
+}
+
+void KwProShareController::loadRecommendedApps()
+{
+    if (recommendedRequested || recommendedSource == nullptr)
+        return;
+
+    recommendedRequested = true;
+    juce::AsyncUpdater& updater = *this;
+    downloadThread = std::make_unique<DownloadThread> (*recommendedSource, updater);
+    downloadThread->startThread (juce::Thread::Priority::low);
+}
+
+bool KwProShareController::isLoadingRecommendedApps() const
+{
+    return downloadThread != nullptr;
+}
+
+void KwProShareController::handleAsyncUpdate()
+{
+    if (downloadThread == nullptr)
+        return;
+
+    downloadThread->waitForThreadToExit (-1);
+    recommendedApps = std::move (downloadThread->result);
+    downloadThread.reset();
+
+    if (onRecommendedAppsLoaded)
+        onRecommendedAppsLoaded();
+}
+
+void KwProShareController::addRecommendedApps()
+{
+    if (recommendedApps.empty() || content == nullptr)
+        return;
+
+    shownRecommendedApps.clear();
+    std::vector<KwQuorProRecommendedApp*> pool;
+    for (auto& app : recommendedApps)
+        pool.push_back (app.get());
+
+    if (pool.size() < 4)
+    {
+        shownRecommendedApps = pool;
+    }
+    else
+    {
+        auto& random = juce::Random::getSystemRandom();
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto index = (size_t) random.nextInt ((int) pool.size());
+            shownRecommendedApps.push_back (pool[index]);
+            pool.erase (pool.begin() + (std::ptrdiff_t) index);
+        }
+    }
+
+    addSection ("Recommended Apps");
+    for (size_t i = 0; i < shownRecommendedApps.size(); ++i)
+        addItem (shownRecommendedApps[i]->productName, shownRecommendedApps[i]->icon, firstRecommendedId + (int) i);
 }

@@ -67,7 +67,7 @@ NotificationCenter::~NotificationCenter()
 
 juce::URL NotificationCenter::getNotificationUrl() const
 {
-    return settings.server.urlFor ("notify/WinOS.quorNotification");
+    return settings.server.urlFor (settings.notificationPath);
 }
 
 juce::File NotificationCenter::getSeenListFile() const

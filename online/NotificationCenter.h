@@ -28,6 +28,7 @@ public:
         juce::File folder;                       ///< application data + "Application Support/<name>"
         juce::String bundleIdentifier;
         ExternalOpener::Launcher launcher = ExternalOpener::startProcess;
+        juce::String notificationPath { "notify/WinOS.quorNotification" };   ///< on the server
     };
 
     /** @param show  called on the message thread with a notification to present; the caller

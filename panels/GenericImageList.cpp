@@ -1,6 +1,9 @@
 #include "panels/GenericImageList.h"
 
 #include "imaging/assetpack/AssetPack.h"
+#include "imaging/assetpack/ImageDatabase.h"
+#include "panels/ImageListButton.h"
+#include "widgets/HorizontalTileComponent.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwColorComponent.h"
@@ -37,6 +40,14 @@ namespace
 
         template <typename T>
         T* addOwned (std::unique_ptr<T> child) { return adoptChild (*this, std::move (child), true, -1); }
+    };
+
+    /** A hover-preview thumbnail that deletes its badge children. */
+    class HoverImageButton : public ImageListButton
+    {
+    public:
+        using ImageListButton::ImageListButton;
+        ~HoverImageButton() override { deleteChildrenLastFirst (*this); }
     };
 
     std::unique_ptr<KwImageComponent> pictureView (const juce::String& imageName, juce::RectanglePlacement placement)
@@ -81,10 +92,9 @@ void ImageListModalContainer::inputAttemptWhenModal()
 }
 
 //==============================================================================
-GenericImageList::GenericImageList (bool inCallOut, const juce::String& panelBoundsToUse)
-    : KwComponent ("ImageListMainComponent"), panelBounds (panelBoundsToUse)
+GenericImageList::GenericImageList (bool callOutMode, const juce::String& panelBoundsToUse)
+    : KwComponent ("ImageListMainComponent"), inCallOut (callOutMode), panelBounds (panelBoundsToUse)
 {
-    jassert (! inCallOut);   // only the slide-in form is built
     if (inCallOut && panelBounds.isEmpty())
         panelBounds = "0, 0, left + parent.width, top + parent.height";
 }
@@ -95,6 +105,8 @@ GenericImageList::~GenericImageList()
         stopTimer (id);
     cancelPendingUpdate();
     animator.cancelAllAnimations();
+    closeCallOut();
+    panel.reset();
     if (slideComponent != nullptr)
     {
         if (auto* controller = KwWorkspaceController::getInstance(); controller != nullptr && slideComponent->isCurrentlyModal (false))
@@ -134,12 +146,11 @@ int GenericImageList::effectControlHeight() const
     return control != nullptr ? control->getHeight() : fallbackHeight;
 }
 
-void GenericImageList::setSource (const juce::String& group, const juce::String& databaseName)
+void GenericImageList::setSource (const juce::String& group, const juce::String& database)
 {
-    jassert (databaseName.isEmpty());   // image databases are not read by this list
-    juce::ignoreUnused (databaseName);
     groupName = group;
-    entryNames = listAssetPackEntries (group, false);
+    databaseName = database;
+    entryNames = databaseName.isNotEmpty() ? getDatabaseKeys (group, databaseName) : listAssetPackEntries (group, false);
     entryCount = entryNames.size();
 }
 
@@ -151,7 +162,8 @@ juce::Image GenericImageList::entryPicture (int index)
     auto image = ImageListCache::find (key);
     if (! image.isValid())
     {
-        image = loadAssetPackImage (groupName, entryNames[index]);
+        image = databaseName.isNotEmpty() ? loadImageFromDatabase (entryNames[index], groupName, databaseName)
+                                          : loadAssetPackImage (groupName, entryNames[index]);
         if (image.isValid())
             ImageListCache::add (image, key);
     }
@@ -160,7 +172,9 @@ juce::Image GenericImageList::entryPicture (int index)
 
 void GenericImageList::refresh()
 {
-    buildThumbnailPanel (false);
+    buildThumbnailPanel (buildOnOpen);
+    if (buildOnOpen)
+        closePanel();
 }
 
 void GenericImageList::reload()
@@ -169,7 +183,7 @@ void GenericImageList::reload()
         for (const auto& name : entryNames)
             ImageListCache::remove (groupName + name);
     closePanel();
-    setSource (groupName, {});
+    setSource (groupName, databaseName);
     refresh();
 }
 
@@ -190,7 +204,6 @@ void GenericImageList::buildThumbnailPanel (bool shellOnly)
     scrollerOwner->setComponentID ("scrollerComponent");
     scrollerOwner->setInterceptsMouseClicks (true, true);
 
-    const juce::String m (overshoot);
     if (hasOpener)
     {
         if (opener == nullptr)
@@ -208,16 +221,35 @@ void GenericImageList::buildThumbnailPanel (bool shellOnly)
         }
 
         slideComponent.reset();
-        slideComponent = std::make_unique<ImageListModalContainer> ("slideComponent", *this);
+        panel.reset();
+    }
+
+    if (hasOpener && inCallOut)
+    {
+        panel = std::make_unique<KwPanelComponent> (false);
+        panel->setSize (callOutPanelSize().x, callOutPanelSize().y);
+        panel->setTitle (title);
+        panel->buildPanel();
+        scroller = panel->addOwnedChild (std::move (scrollerOwner));
+        setBoundsExpression (*scroller, "0, 27, left + parent.width, top + parent.height - 41");
+    }
+    else if (hasOpener)
+    {
+        const juce::String m (margin());
+        if (fullWindow)
+            slideComponent = std::make_unique<KwDeleteChildrenComponent> ("slideComponent");
+        else
+            slideComponent = std::make_unique<ImageListModalContainer> ("slideComponent", *this);
         auto* slide = slideComponent.get();
-        if (auto* host = effectControlComponent() != nullptr ? effectControlComponent() : mainComponent())
+        auto* host = fullWindow ? mainComponent() : (effectControlComponent() != nullptr ? effectControlComponent() : mainComponent());
+        if (host != nullptr)
         {
             host->addAndMakeVisible (slide);
             slide->toFront (false);
             setBoundsExpression (*slide, "parent.width + 1, 0, left + parent.width + " + m + ", top+parent.height");
         }
         if (slide->getParentComponent() == nullptr || slide->getWidth() <= 0)
-            slide->setBounds (0, 0, slideWidth + overshoot, effectControlHeight());
+            slide->setBounds (0, 0, slideWidth + margin(), effectControlHeight());
 
         auto band = [slide, &m] (const char* bounds, juce::Colour colour)
         {
@@ -241,6 +273,12 @@ void GenericImageList::buildThumbnailPanel (bool shellOnly)
 
         scroller = slide->addOwnedChild (std::move (scrollerOwner));
         setBoundsExpression (*scroller, "2, 35, left + parent.width - " + m + " - 2, parent.height - 71");
+    }
+    else if (tileMode)
+    {
+        buildTileFrame();
+        scroller = addOwnedChild (std::move (scrollerOwner));
+        setBoundsExpression (*scroller, "0, 30, left + parent.width-2, parent.height - 73");
     }
     else
     {
@@ -278,7 +316,9 @@ void GenericImageList::buildThumbnailPanel (bool shellOnly)
                 shadow->setBounds (x, y, size + 8, size + 8);
             }
 
-            auto* button = inside->addOwnedChild (std::make_unique<OwningImageButton> (juce::String (i)));
+            juce::ImageButton* button = hoverPreviews
+                ? static_cast<juce::ImageButton*> (inside->addOwnedChild (std::make_unique<HoverImageButton> (juce::String (i))))
+                : inside->addOwnedChild (std::make_unique<OwningImageButton> (juce::String (i)));
             button->setImages (false, true, true, picture, 1.0f, {}, picture, 1.0f, {}, picture, 0.7f, {});
             button->setBufferedToImage (true);
             button->setBounds (insetThumbnails ? x + 4 : x, insetThumbnails ? y + 4 : y, size, size);
@@ -287,10 +327,10 @@ void GenericImageList::buildThumbnailPanel (bool shellOnly)
             if (showNumbers)
             {
                 const int badge = (int) (size * 0.3);
-                auto* circle = button->addOwned (pictureView ("Thumbnail_Number-Circle", juce::RectanglePlacement::stretchToFit));
+                auto* circle = adoptChild (*button, pictureView ("Thumbnail_Number-Circle", juce::RectanglePlacement::stretchToFit), true, -1);
                 circle->setSize (badge, badge);
                 circle->setCentrePosition (button->getLocalBounds().getCentre());
-                auto* number = button->addOwned (std::make_unique<juce::Label> ("numberLabel", juce::String (i + 1)));
+                auto* number = adoptChild (*button, std::make_unique<juce::Label> ("numberLabel", juce::String (i + 1)), true, -1);
                 number->setFont (juce::Font (9.0f));
                 number->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
                 number->setJustificationType (juce::Justification::centred);
@@ -317,31 +357,9 @@ void GenericImageList::buildThumbnailPanel (bool shellOnly)
         }
 
         if (hasOpener && slideComponent != nullptr)
-        {
-            auto* cancel = slideComponent->addOwnedChild (std::make_unique<OwningImageButton> ("ImageListCancel"));
-            const auto up = getInterfaceImage ("butn_iphone-dialog");
-            const auto down = getInterfaceImage ("butn_iphone-dialog-down");
-            cancel->setImages (false, true, false, up, 1.0f, {}, up, 1.0f, {}, down, 1.0f, {});
-            cancel->setSize (92, 31);
-            setBoundsExpression (*cancel, "(parent.width / 2) - (width / 2) - 25, parent.height - 31 - 30 + 1, left + 92, top + 31");
-            cancel->addListener (this);
-            auto* caption = cancel->addOwned (std::make_unique<juce::Label> ("cancelImageListLabel", "Close"));
-            caption->setFont (juce::Font (12.0f));
-            caption->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
-            caption->setJustificationType (juce::Justification::centred);
-            caption->setInterceptsMouseClicks (false, false);
-            caption->setSize (190, 23);
-            caption->setCentrePosition (cancel->getLocalBounds().getCentre());
-            cancelButton = cancel;
-
-            autoCloseCheckbox = slideComponent->addOwnedChild (std::make_unique<KwCheckbox> ("shouldCloseImageListCheckbox", "Check to Auto-Close", this));
-            autoCloseCheckbox->setSize (160, 14);
-            setBoundsExpression (*autoCloseCheckbox, "(parent.width / 2) - (width / 2) + 4, parent.height - 31 + 7, left + 160, top + 14");
-            autoCloseCheckbox->getCaptionLabel().setColour (juce::Label::textColourId, juce::Colour (154, 155, 157));
-            autoCloseCheckbox->getBox().setTooltip ("Checking this box turns auto-close off and keeps the content panel open. "
-                                            "When you are done choosing content, use the 'Close' button or click outside the panel.");
-            autoCloseCheckbox->setChecked (autoCloseSetting());
-        }
+            buildCancelAndCheckbox (*slideComponent, margin());
+        else if (! hasOpener && tileMode)
+            buildCancelAndCheckbox (*this, overshoot);
 
         if (horizontal)
             inside->setBounds (0, 0, gap + entryCount / rowCount * (gap + size), y);
@@ -386,6 +404,109 @@ void GenericImageList::setOpenerPicture (int index)
     opener->setImages (false, true, false, picture, 0.8f, {}, picture, 0.9f, {}, picture, 1.0f, {});
 }
 
+juce::Point<int> GenericImageList::callOutPanelSize() const
+{
+    // "x, y, left + w, top + h" with constants gives w x h; anything that names a parent does not.
+    juce::StringArray parts;
+    parts.addTokens (panelBounds, ",", {});
+    if (parts.size() == 4 && ! panelBounds.contains ("parent"))
+    {
+        const int w = parts[2].fromFirstOccurrenceOf ("+", false, false).trim().getIntValue();
+        const int h = parts[3].fromFirstOccurrenceOf ("+", false, false).trim().getIntValue();
+        if (w > 0 && h > 0)
+            return { w, h };
+    }
+    return { 300, 400 };
+}
+
+void GenericImageList::closeCallOut()
+{
+    if (callOut == nullptr)
+        return;
+    callOut->receiver = nullptr;
+    if (auto* controller = KwWorkspaceController::getInstance(); controller != nullptr && callOut->isCurrentlyModal (false))
+        controller->endModal (callOut.get());
+    callOut.reset();
+}
+
+void GenericImageList::buildCancelAndCheckbox (juce::Component& host, int m)
+{
+    auto* cancel = adoptChild (host, std::make_unique<OwningImageButton> ("ImageListCancel"), true, -1);
+    const auto up = getInterfaceImage ("butn_iphone-dialog");
+    const auto down = getInterfaceImage ("butn_iphone-dialog-down");
+    cancel->setImages (false, true, false, up, 1.0f, {}, up, 1.0f, {}, down, 1.0f, {});
+    if (fullWindow && hasOpener)
+    {
+        const int w = juce::jmax (1, up.getWidth() / 2), h = juce::jmax (1, up.getHeight() / 2);
+        cancel->setSize (w, h);
+        setBoundsExpression (*cancel, juce::String::formatted ("(parent.width / 2) - (width / 2), parent.height - 31 - 17, left + %d, top + %d", w, h));
+    }
+    else
+    {
+        cancel->setSize (92, 31);
+        setBoundsExpression (*cancel, "(parent.width / 2) - (width / 2) - 25, parent.height - 31 - 30 + 1, left + 92, top + 31");
+    }
+    juce::ignoreUnused (m);
+    cancel->addListener (this);
+    auto* caption = cancel->addOwned (std::make_unique<juce::Label> ("cancelImageListLabel", "Close"));
+    caption->setFont (juce::Font (12.0f));
+    caption->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
+    caption->setJustificationType (juce::Justification::centred);
+    caption->setInterceptsMouseClicks (false, false);
+    caption->setSize (190, 23);
+    caption->setCentrePosition (cancel->getLocalBounds().getCentre());
+    cancelButton = cancel;
+
+    if (fullWindow && hasOpener)
+        return;     // the full-window panel has no check box
+
+    autoCloseCheckbox = adoptChild (host, std::make_unique<KwCheckbox> ("shouldCloseImageListCheckbox", "Check to Auto-Close", this), true, -1);
+    autoCloseCheckbox->setSize (160, 14);
+    setBoundsExpression (*autoCloseCheckbox, "(parent.width / 2) - (width / 2) + 4, parent.height - 31 + 7, left + 160, top + 14");
+    autoCloseCheckbox->getCaptionLabel().setColour (juce::Label::textColourId, juce::Colour (154, 155, 157));
+    autoCloseCheckbox->getBox().setTooltip ("Checking this box turns auto-close off and keeps the content panel open. "
+                                            "When you are done choosing content, use the 'Close' button or click outside the panel.");
+    autoCloseCheckbox->setChecked (autoCloseSetting());
+}
+
+void GenericImageList::buildTileFrame()
+{
+    const juce::String m (overshoot);
+    auto tiles = [this, &m] (const char* l, const char* c, const char* r, const char* bounds)
+    {
+        auto* band = addOwnedChild (std::make_unique<HorizontalTileComponent> (getInterfaceImage (l), getInterfaceImage (c), getInterfaceImage (r)));
+        band->setInterceptsMouseClicks (false, false);
+        setBoundsExpression (*band, juce::String (bounds).replace ("%d", m));
+    };
+    tiles ("ui_rpanel-top-left", "ui_rpanel-top-center", "ui_rpanel-top-right", "0, 0, left+parent.width + %d, top+27");
+    tiles ("ui_bpanel-left", "ui_bpanel-center", "ui_bpanel-right", "0, 27, left + parent.width + %d, top + parent.height - 27 - 27");
+    tiles ("ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right", "0, parent.height - 27, left + parent.width + %d, top+27");
+
+    auto inset = [this] (const char* id, const char* image, const char* bounds)
+    {
+        auto* view = addOwnedChild (pictureView (image, juce::RectanglePlacement::stretchToFit));
+        view->setName (id);
+        view->setOpaque (true);
+        setBoundsExpression (*view, bounds);
+    };
+    inset ("topInsetImgComp", "ui_inset-rpanel-top", "3, 30, left+parent.width - 6, top+27");
+    inset ("centerInsetImgComp", "ui_inset-rpanel-center", "3, 27, left+parent.width - 6, parent.height - 27 - 71");
+    auto* fill = addOwnedChild (std::make_unique<KwColorComponent>());
+    const std::uint8_t argb[] = { 255, 32, 32, 32 };
+    fill->setFillColour (argb);
+    fill->setOpaque (true);
+    fill->setInterceptsMouseClicks (false, false);
+    setBoundsExpression (*fill, "4, 27, left+parent.width - 7, parent.height - 27 - 71");
+    inset ("bottomInsetImgComp", "ui_inset-rpanel-bottom", "3, parent.height - 27 - 71, left+parent.width - 6, top+27");
+
+    auto* titleLabel = addOwnedChild (std::make_unique<juce::Label> ("presetEffectTitleLabel", title));
+    titleLabel->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
+    titleLabel->setFont (juce::Font (14.0f));
+    titleLabel->setJustificationType (juce::Justification::centred);
+    titleLabel->setInterceptsMouseClicks (false, false);
+    setBoundsExpression (*titleLabel, "0, 3, left + parent.width, top + 23");
+}
+
 void GenericImageList::setSelectedIndex (int index)
 {
     selectedIndex = index;
@@ -409,13 +530,14 @@ void GenericImageList::setSelectedIndex (int index)
 
 void GenericImageList::selectImageNamed (const juce::String& name)
 {
-    const auto wanted = baseName (name);
+    const bool database = databaseName.isNotEmpty();
+    const auto wanted = database ? name : baseName (name);
     int found = -1;
     for (int i = 0; i < entryNames.size(); ++i)
         if (entryNames[i].equalsIgnoreCase (wanted))
             found = i;
 
-    setSelectedIndex (found < 0 ? 0 : found);
+    setSelectedIndex (found < 0 ? (database ? -1 : 0) : found);
     if (! juce::isPositiveAndBelow (selectedIndex, (int) thumbnails.size()) && selectionBorder != nullptr)
         selectionBorder->setTopLeftPosition (-200, -200);
 }
@@ -436,27 +558,53 @@ void GenericImageList::clickOpener()
 void GenericImageList::openPanel()
 {
     auto* main = mainComponent();
+    if (buildOnOpen && main != nullptr && (slideComponent == nullptr || ! animator.isAnimating (slideComponent.get())))
+        buildThumbnailPanel (false);
+
+    if (inCallOut)
+    {
+        if (main == nullptr || panel == nullptr)
+            return;
+        closeCallOut();
+        const auto target = opener != nullptr ? main->getLocalArea (opener, opener->getLocalBounds())
+                                              : main->getLocalArea (this, getLocalBounds());
+        callOut = std::make_unique<KwCallOutBox> (*panel, target, main, false);
+        callOut->receiver = this;
+        if (auto* controller = KwWorkspaceController::getInstance())
+            controller->beginModal (callOut.get(), false);
+        open = true;
+        return;
+    }
+
     auto* slide = slideComponent.get();
     if (main == nullptr || slide == nullptr || animator.isAnimating (slide))
         return;
 
     const int w = main->getWidth(), h = effectControlHeight();
     main->addAndMakeVisible (slide);
-    setBoundsExpression (*slide, juce::String::formatted ("%d + 1, %d, left + %d + %d, top + %d", w, slideTop, slideWidth, overshoot, h));
+    if (fullWindow)
+        setBoundsExpression (*slide, juce::String::formatted ("%d + 1, %d, left + %d + %d, top + %d", w, 0, w, 0, main->getHeight()));
+    else
+        setBoundsExpression (*slide, juce::String::formatted ("%d + 1, %d, left + %d + %d, top + %d", w, slideTop, slideWidth, overshoot, h));
     slide->addKeyListener (this);
     slide->setWantsKeyboardFocus (true);
     slide->grabKeyboardFocus();
     slide->setPositioner (nullptr);
     const auto b = slide->getBounds();
-    animator.animateComponent (slide, { b.getX() + overshoot - b.getWidth() - 1, b.getY(), b.getWidth(), b.getHeight() },
-                               1.0f, 300, false, 0.5, 0.5, 10);
+    const juce::Rectangle<int> target (b.getX() + margin() - b.getWidth() - 1, b.getY(), b.getWidth(), b.getHeight());
+    if (fullWindow)
+        slide->setBounds (target);     // no animation
+    else
+        animator.animateComponent (slide, target, 1.0f, 300, false, 0.5, 0.5, 10);
     if (scroller != nullptr)
         scroller->setViewPosition (savedViewX, savedViewY);
-    startTimer (slideInTimer, 300);
+    startTimer (slideInTimer, fullWindow ? 1 : 300);
     stopTimer (slideOutTimer);
-    opener->setName ("ImageButtonOpened");
-    if (auto* controller = KwWorkspaceController::getInstance())
-        controller->beginModal (slide, false);
+    if (opener != nullptr)
+        opener->setName ("ImageButtonOpened");
+    if (! fullWindow)
+        if (auto* controller = KwWorkspaceController::getInstance())
+            controller->beginModal (slide, false);
     if (autoCloseCheckbox != nullptr)
         autoCloseCheckbox->setChecked (autoCloseSetting());
     open = true;
@@ -469,9 +617,12 @@ void GenericImageList::slideOut()
         return;
     slide->setPositioner (nullptr);
     const auto b = slide->getBounds();
-    animator.animateComponent (slide, b.translated (slideWidth + 1, 0), 1.0f, 300, false, 0.5, 0.5, 9);
-    startTimer (slideOutTimer, 300);
-    startTimer (modalEndTimer, 300);
+    if (fullWindow)
+        slide->setBounds (b.translated (slide->getParentComponent()->getWidth() + 1, 0));
+    else
+        animator.animateComponent (slide, b.translated (slideWidth + 1, 0), 1.0f, 300, false, 0.5, 0.5, 9);
+    startTimer (slideOutTimer, fullWindow ? 1 : 300);
+    startTimer (modalEndTimer, fullWindow ? 1 : 300);
     stopTimer (slideInTimer);
     if (opener != nullptr)
         opener->setName ("ImageButtonClosed");
@@ -489,6 +640,8 @@ void GenericImageList::closePanel()
             slideComponent->removeKeyListener (this);
         }
         slideComponent.reset();
+        closeCallOut();
+        panel.reset();
         open = false;
     }
     else if (scroller != nullptr)
@@ -527,6 +680,16 @@ void GenericImageList::pick (juce::Button* thumbnail)
         return;
     }
     setOpenerPicture (index);
+    if (inCallOut)
+    {
+        triggerAsyncUpdate();
+        open = false;
+        if (callOut != nullptr)
+        {
+            closeCallOut();
+        }
+        return;
+    }
     if (autoCloseSetting())
     {
         slideOut();
@@ -544,6 +707,8 @@ void GenericImageList::buttonClicked (juce::Button* button)
     const auto name = button->getName();
     if (name == "ImageButtonClosed")
         openPanel();
+    else if (name == "ImageListCancel" && tileMode && tileCancelReceiver)
+        tileCancelReceiver (button);
     else if (name == "ImageButtonOpened" || name == "ImageListCancel")
         slideOut();
     else
@@ -552,6 +717,14 @@ void GenericImageList::buttonClicked (juce::Button* button)
 
 void GenericImageList::controlChanged (juce::Component* control)
 {
+    if (control != nullptr && control == callOut.get())
+    {
+        // The box closed by itself: it goes once its close has returned.
+        open = false;
+        juce::Component::SafePointer<GenericImageList> safeThis (this);
+        juce::MessageManager::callAsync ([safeThis] { if (auto* list = safeThis.getComponent()) list->closeCallOut(); });
+        return;
+    }
     if (control != autoCloseCheckbox || autoCloseCheckbox == nullptr)
         return;
     if (auto* settings = settingsStore())
@@ -574,7 +747,11 @@ bool GenericImageList::keyPressed (const juce::KeyPress& key, juce::Component*)
 void GenericImageList::timerCallback (int timerID)
 {
     auto* slide = slideComponent.get();
-    if (timerID == slideInTimer && slide != nullptr && slide->getParentComponent() != nullptr)
+    if (timerID == slideInTimer && slide != nullptr && slide->getParentComponent() != nullptr && fullWindow)
+    {
+        setBoundsExpression (*slide, "0, 0, left + parent.width, top + parent.height");
+    }
+    else if (timerID == slideInTimer && slide != nullptr && slide->getParentComponent() != nullptr)
     {
         if (slide->getParentComponent()->findChildWithID ("effectControlComponent") != nullptr)
             setBoundsExpression (*slide, juce::String::formatted ("parent.width - %d, %d, left + %d + %d, top + effectControlComponent.height",
@@ -585,7 +762,10 @@ void GenericImageList::timerCallback (int timerID)
     }
     else if (timerID == slideOutTimer && slide != nullptr)
     {
-        if (auto* main = mainComponent())
+        if (auto* main = mainComponent(); main != nullptr && fullWindow)
+            setBoundsExpression (*slide, juce::String::formatted ("%d+1, %d, left + %d + %d, top + %d", main->getWidth(), 0,
+                                                                  main->getWidth(), 0, main->getHeight()));
+        else if (main != nullptr)
             setBoundsExpression (*slide, juce::String::formatted ("%d+1, %d, left + %d + %d, top + %d", main->getWidth(), slideTop,
                                                                   slideWidth, overshoot, effectControlHeight()));
         slide->removeKeyListener (this);
@@ -594,8 +774,14 @@ void GenericImageList::timerCallback (int timerID)
     }
     else if (timerID == modalEndTimer && slide != nullptr)
     {
-        if (auto* controller = KwWorkspaceController::getInstance())
+        if (auto* controller = KwWorkspaceController::getInstance(); controller != nullptr && ! fullWindow)
             controller->endModal (slide);
+        if (buildOnOpen)
+        {
+            stopTimer (timerID);
+            closePanel();
+            return;
+        }
     }
     else if (timerID == notifyTimer)
     {

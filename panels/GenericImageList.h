@@ -2,12 +2,15 @@
 
 #include "widgets/GenericImageListCallback.h"
 #include "widgets/EaseComponentAnimator.h"
+#include "widgets/KwCallOutBox.h"
+#include "widgets/KwPanelComponent.h"
 #include "widgets/KwCheckbox.h"
 #include "widgets/KwComponent.h"
 #include "widgets/KwControlChangedCallback.h"
 #include "widgets/KwDeleteChildrenComponent.h"
 #include "widgets/KwScroller.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,18 +54,28 @@ private:
     When a full-size group is set, a pick whose index has no entry in that group is refused (the
     thumbnail and full-size groups are read separately and may differ).
 
+    Presentation modes the effect panels leave off: the thumbnails in a call-out box pointing at
+    the opener (constructor argument), a slide panel covering the whole workspace without
+    animation (fullWindow), a list without opener framed by tiled pictures with its own "Close"
+    button and check box (tileMode), thumbnails that show a 300 x 300 preview while the pointer
+    rests on them (hoverPreviews), thumbnails built only while the panel is open (buildOnOpen),
+    and entries read from an image database instead of the asset pack (setSource with a
+    database name).
+
     Message thread only.
 */
 class GenericImageList : public KwComponent,
                          public juce::Button::Listener,
                          public juce::MultiTimer,
+                         public juce::ChangeListener,
                          public juce::AsyncUpdater,
                          public KwControlChangedCallback,
                          public juce::KeyListener
 {
 public:
-    /** @param inCallOut    must be false: this list slides its panel in (the call-out form is not built)
-        @param panelBounds  placement of a call-out content panel (stored only)
+    /** @param inCallOut    show the thumbnails in a call-out box instead of the slide panel
+        @param panelBounds  size of the call-out content panel ("x, y, left + w, top + h" with
+                            constants; anything else gives 300 x 400)
     */
     GenericImageList (bool inCallOut, const juce::String& panelBounds);
     ~GenericImageList() override;
@@ -74,17 +87,19 @@ public:
     /** Drops the cached pictures, closes the panel, reads the entries again and rebuilds. */
     virtual void reload();
     virtual void hidePanel() { closePanel(); }
-    /** Reads the entry names of an asset-pack group (databaseName must be empty). */
+    /** Reads the entry names of an asset-pack group, or with a database name the keys of the
+        table groupName of that image database. */
     virtual void setSource (const juce::String& groupName, const juce::String& databaseName);
     virtual void setNumberOfColumns (int columns);
     /** Selects the last entry whose name equals name's base name (folders before the last "/" or
-        "\\" and the extension dropped), ignoring case; entry 0 when none matches.
+        "\\" and the extension dropped; with a database the name unchanged), ignoring case; entry
+        0 when none matches (-1 with a database, the frame then out of sight).
     */
     virtual void selectImageNamed (const juce::String& name);
     /** Selects index silently: frame, opener picture and the scroll position of the next opening. */
     virtual void setSelectedIndex (int index);
-    /** Slides the panel out. */
-    void requestClose() override { slideOut(); }
+    /** A click outside the panel: dismiss. */
+    void requestClose() override { dismiss(); }
     virtual void slideOut();
     virtual void buildThumbnailPanel (bool shellOnly);
     /** Deletes the panel and the thumbnails. */
@@ -104,6 +119,7 @@ public:
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void timerCallback (int timerID) override;
     void handleAsyncUpdate() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { handleAsyncUpdate(); }
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseDrag (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}
@@ -118,6 +134,9 @@ public:
     juce::Button* getCancelButton() const noexcept { return cancelButton; }
     KwCheckbox* getAutoCloseCheckbox() const noexcept { return autoCloseCheckbox; }
     KwScroller* getScroller() const noexcept { return scroller; }
+    KwCallOutBox* getCallOutBox() const noexcept { return callOut.get(); }
+    KwPanelComponent* getCallOutPanel() const noexcept { return panel.get(); }
+    bool isInCallOut() const noexcept { return inCallOut; }
     juce::Point<int> getSavedViewPosition() const noexcept { return { savedViewX, savedViewY }; }
 
     bool showSelectionBorder = true;
@@ -125,6 +144,12 @@ public:
     bool insetThumbnails = false;
     bool hasOpener = false;
     bool thumbnailShadows = true;
+    bool fullWindow = false;
+    bool tileMode = false;
+    bool hoverPreviews = false;
+    bool buildOnOpen = false;
+    /** Receives "Close" clicks in tile mode; empty: the click slides out as elsewhere. */
+    std::function<void (juce::Button*)> tileCancelReceiver;
     juce::String title { "null" };
     int thumbnailSize = 100;
     int columns = 0;
@@ -134,20 +159,33 @@ public:
     static constexpr int slideWidth = 256;
     static constexpr int overshoot = 50;
 
-private:
+protected:
+    /** Shows the panel (slide or call-out). */
+    virtual void openPanel();
+    /** Closes the panel after a click outside it or Escape (the slide-out). */
+    virtual void dismiss() { slideOut(); }
+
     juce::Image entryPicture (int index);
     void setOpenerPicture (int index);
-    void openPanel();
     void pick (juce::Button* thumbnail);
+    void buildCancelAndCheckbox (juce::Component& host, int margin);
+    void buildTileFrame();
+    void closeCallOut();
+    int margin() const noexcept { return fullWindow ? 0 : overshoot; }
+    juce::Point<int> callOutPanelSize() const;
     bool autoCloseSetting() const;
     juce::Component* mainComponent() const;
     juce::Component* effectControlComponent() const;
     int effectControlHeight() const;
 
+    bool inCallOut = false;
     juce::String panelBounds;
+    juce::String databaseName;
+    std::unique_ptr<KwPanelComponent> panel;
+    std::unique_ptr<KwCallOutBox> callOut;
     KwScroller* scroller = nullptr;
     std::vector<juce::Button*> thumbnails;
-    std::unique_ptr<ImageListModalContainer> slideComponent;
+    std::unique_ptr<KwDeleteChildrenComponent> slideComponent;
     juce::StringArray entryNames;
     int entryCount = 0;
     juce::String groupName, fullSizeGroup;

@@ -5,6 +5,9 @@ Usage: fake_maker_server.py PORTFILE LOGFILE
 Listens on 127.0.0.1 (a free port, written to PORTFILE), appends every request's raw bytes to
 LOGFILE (each followed by a line "=====") and answers by path prefix:
   /ok/...       success   /error/...  500   /slow/...  answers after 6 s   /garbage/...  junk
+Recommended apps ("<prefix>/recommended/RecommendedApps.plist" and ".../app<i>.plist"): prefix "ok"
+lists three apps, "evil" one whose bundleID is "../evil", "huge" claims 1000000000 apps; each app's
+icon is "/ok/icon<i>.png" (57 x 57).
 """
 import socketserver, struct, sys, threading, time, zlib
 
@@ -17,6 +20,22 @@ def png(w, h):
         return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
             + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+def app_plist(port, prefix, index):
+    bundle = '../evil' if prefix == 'evil' else 'com.maker.app%d' % index
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+            '<key>bundleID</key><string>%s</string>'
+            '<key>productName</key><string>App %d</string>'
+            '<key>IconURL</key><string>http://127.0.0.1:%d/ok/icon%d.png</string>'
+            '<key>itunesURL</key><string>https://example.org/i%d</string>'
+            '<key>DROIDURL</key><string>https://example.org/d%d</string>'
+            '<key>blacklistString</key><string>com.maker.app%d.pro , org.other</string>'
+            '</dict></plist>' % (bundle, index, port, index, index, index, index)).encode()
+
+def app_list(prefix):
+    count = {'ok': 3, 'evil': 1, 'huge': 1000000000}.get(prefix, 0)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+            '<key>amountOfRecommendedApps</key><integer>%d</integer></dict></plist>' % count).encode()
 
 def plist(port, ident, blacklist):
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
@@ -51,6 +70,15 @@ class Handler(socketserver.BaseRequestHandler):
         elif path.startswith('/garbage/'):
             self.request.sendall(b'\x00\xffNOT HTTP AT ALL\r\n\r\n\x01\x02')
             return
+        elif '/recommended/' in path:
+            prefix = path.split('/')[1]
+            name = path.rsplit('/', 1)[1]
+            if name == 'RecommendedApps.plist':
+                body = app_list(prefix)
+            else:
+                body = app_plist(port, prefix, int(name[3:].split('.')[0]))
+        elif '/icon' in path and path.endswith('.png'):
+            body = png(57, 57)
         elif path.endswith('/pic.png'):
             body = png(1024, 512)
         elif '/blacklisted/' in path:

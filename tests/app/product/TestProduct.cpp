@@ -1,0 +1,40 @@
+#include "product/TestProduct.h"
+
+#include "app/SettingsFile.h"
+#include "online/MakerServer.h"
+
+TestProduct::TestProduct()
+{
+    getShareParts().pageLauncher = [this] (const juce::StringArray& arguments)
+    {
+        openedPages.add (arguments.joinIntoString ("|"));
+        return true;
+    };
+}
+
+void TestProduct::useMakerServer (const juce::String& address)
+{
+    if (auto* file = getSettings())
+        file->setValue (MakerServer::settingKey, address);
+}
+
+void TestProduct::newProject (bool)
+{
+    if (newProjectWizard != nullptr)
+        return;
+    auto* wizard = new KwNewProjectWizard (this, {}, {}, getInfoPageUrl());
+    newProjectWizard = wizard;
+    wizard->setBounds (getLocalBounds());
+    addAndMakeVisible (wizard);
+    wizard->buildPanel();
+}
+
+juce::PropertySet* TestProduct::getPanelSettings()
+{
+    return getSettings();
+}
+
+void TestProduct::savePanelSettings()
+{
+    saveSettingsIfNeeded();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/MorvaneAppComponent.h"
+#include "dormant/panels/wizards/KwDormantPanelHost.h"
+#include "dormant/panels/wizards/KwNewProjectWizard.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A product of the family with what the shipped program leaves off switched on: the
+    notification pop-up (its check started through startNotificationCheck), the share menu's
+    sign-up dialog (id 11) and its "Recommended Apps" section, and File > New Project, which opens
+    the new-project wizard over the workspace (the wizards and palette panels find the product as
+    their host).
+
+    Pages it would open are recorded in openedPages instead of being started. Call useMakerServer
+    after startup to point every request at a test server. Kept once for every test that needs a
+    fuller product than the shipped one; message thread only.
+*/
+class TestProduct : public MorvaneAppComponent,
+                    public KwDormantPanelHost,
+                    public KwNewProjectWizardCallback
+{
+public:
+    TestProduct();
+
+    bool usesNotifications() override { return true; }
+    bool offersNewsletterDialog() override { return true; }
+    bool usesRecommendedApps() override { return true; }
+
+    /** Stores address as the maker's server in the settings (after startup). */
+    void useMakerServer (const juce::String& address);
+
+    /** The address lists of the pages opened so far, one entry per opening. */
+    juce::StringArray openedPages;
+
+    //==============================================================================
+    // File > New Project and the new-project wizard.
+    bool supportsNewProject() override { return true; }
+    /** Opens the wizard over the whole workspace (one at a time). */
+    void newProject (bool ask) override;
+    void createNewProject (KwNewProjectSettings* record) override { createdProjects.emplace_back (record); }
+
+    /** The open wizard, or null. */
+    juce::Component::SafePointer<KwNewProjectWizard> newProjectWizard;
+    /** What the wizards handed over, in order. */
+    std::vector<std::unique_ptr<KwNewProjectSettings>> createdProjects;
+
+    //==============================================================================
+    // KwDormantPanelHost: the controller's own services.
+    juce::PropertySet* getPanelSettings() override;
+    void savePanelSettings() override;
+    juce::String getPanelApplicationName() override { return getApplicationName(); }
+    void showProductInfoPage() override { showInfoPage(); }
+    void openWebAddress (const juce::String& address) override { openUrl (address); }
+    void rebuildBuiltInPresets() override { refreshPresetLists(); }
+    bool workspaceTakesFiles (const juce::StringArray& files) override { return isInterestedInFileDrag (files); }
+    void dropFilesOnWorkspace (const juce::StringArray& files, int x, int y) override { filesDropped (files, x, y); }
+};
