@@ -2,7 +2,7 @@
 
 #include "dormant/panels/CropWithAspectGeometry.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
-#include "layers/SegmentControllerCallback.h"
+#include "widgets/SegmentControllerCallback.h"
 #include "widgets/KwCallOutBox.h"
 #include "widgets/KwComponent.h"
 #include "widgets/KwControlChangedCallback.h"

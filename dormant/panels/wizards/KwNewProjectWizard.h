@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dormant/panels/widgets/KwCustomImageComponent.h"
-#include "layers/GenericImageListCallback.h"
+#include "widgets/GenericImageListCallback.h"
 #include "widgets/EaseComponentAnimator.h"
 #include "widgets/KwComponent.h"
 #include "widgets/KwControlChangedCallback.h"
