@@ -33,7 +33,7 @@ INTERFACE_BELOW = {
     "panels":         {"canvas", "widgets"},
     "online":         {"widgets"},
     "dormant/tools":  {"canvas", "widgets"},
-    "dormant/panels": {"dormant/tools", "panels", "canvas", "widgets"},
+    "dormant/panels": {"dormant/tools", "panels", "online", "canvas", "widgets"},
 }
 
 # What each folder may include besides itself.

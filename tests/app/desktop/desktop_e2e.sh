@@ -186,9 +186,13 @@ save)
     "$probe" key ctrl+s || fail "could not press Ctrl+S"
     # Key events that arrive together may be read with another call's reply and then wait for the
     # next X event (see close_program): as a user's hand would, the pointer moves a little.
+    # A press that arrives while the program is busy starting may be lost: as a user would, the
+    # keys are pressed again when nothing has opened after a while (a shown chooser is modal, so a
+    # second press opens no second one).
     for attempt in 1 2 3 4 5 6; do
         "$probe" wait "Save Image Location" 5000 && break
         "$probe" move $((px + attempt)) $py
+        if [ "$attempt" -eq 3 ]; then "$probe" key ctrl+s || true; fi
     done
     "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
     "$probe" screenshot "$outdir/desktop-save-dialog.png"
