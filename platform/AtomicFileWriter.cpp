@@ -1,4 +1,5 @@
 #include "platform/AtomicFileWriter.h"
+#include "platform/FileLock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,18 +31,6 @@ namespace
         return std::strlen (name) == prefixBytes + randomCharacters + suffixBytes
             && std::strncmp (name, AtomicFileWriter::temporaryPrefix, prefixBytes) == 0
             && std::strcmp (name + prefixBytes + randomCharacters, AtomicFileWriter::temporarySuffix) == 0;
-    }
-
-    bool lockExclusively (int fd, bool wait)
-    {
-        for (;;)
-        {
-            if (::flock (fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
-                return true;
-
-            if (errno != EINTR)
-                return false;
-        }
     }
 
     /** Moves from to to only when nothing is at to: renameat2 with RENAME_NOREPLACE, or, on a
@@ -232,7 +221,7 @@ int AtomicFileWriter::removeAbandonedTemporaries (const juce::File& folder)
         struct stat held {}, named {};
 
         // Only a regular file whose writer is gone, and still the one under that name.
-        if (::fstat (fd, &held) == 0 && S_ISREG (held.st_mode) && lockExclusively (fd, false)
+        if (::fstat (fd, &held) == 0 && S_ISREG (held.st_mode) && FileLock::lockExclusively (fd, false)
             && ::lstat (path.toRawUTF8(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino
             && ::unlink (path.toRawUTF8()) == 0)
             ++removed;
@@ -297,7 +286,7 @@ juce::Result AtomicFileWriter::open()
         struct stat created {};
         const int lock = ::dup (fd);
 
-        if (lock >= 0 && lockExclusively (lock, true) && ::fstat (fd, &created) == 0 && created.st_nlink > 0)
+        if (lock >= 0 && FileLock::lockExclusively (lock, true) && ::fstat (fd, &created) == 0 && created.st_nlink > 0)
         {
             temporary = candidate;
             lockFd = lock;

@@ -1,4 +1,5 @@
 #include "platform/OwnedFolder.h"
+#include "platform/FileLock.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,18 +31,6 @@ namespace
         struct stat held {}, named {};
         return ::fstat (fd, &held) == 0 && ::lstat (path.toRawUTF8(), &named) == 0
             && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-    }
-
-    bool lockExclusively (int fd, bool wait)
-    {
-        for (;;)
-        {
-            if (::flock (fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
-                return true;
-
-            if (errno != EINTR)
-                return false;
-        }
     }
 
     bool isClaimName (const juce::String& name, const juce::String& prefix)
@@ -77,7 +66,7 @@ bool OwnedFolder::claim (const juce::File& parent, const juce::String& prefix)
 
         // Between mkdtemp and the lock, another process's removeAbandoned may have found the new
         // folder unlocked and removed it: then it is made again under a new name.
-        if (lockExclusively (fd, true) && pathNamesOpenFolder (path, fd))
+        if (FileLock::lockExclusively (fd, true) && pathNamesOpenFolder (path, fd))
         {
             lockFd = fd;
             folder = juce::File (path);
@@ -129,7 +118,7 @@ int OwnedFolder::removeAbandoned (const juce::File& parent, const juce::String& 
         if (fd < 0)
             continue;
 
-        if (lockExclusively (fd, false) && pathNamesOpenFolder (path, fd))
+        if (FileLock::lockExclusively (fd, false) && pathNamesOpenFolder (path, fd))
         {
             juce::File (path).deleteRecursively (false);
             ++removed;

@@ -621,16 +621,7 @@ juce::Image JPEGImageFormat::decodeImage (juce::InputStream& input)
 {
     juce::NamedValueSet properties;
     const auto picture = decodePicture (input, properties);
-
-    if (picture == nullptr)
-        return {};
-
-    auto image = toSoftwareImage (*picture, false);
-
-    if (image.isValid())
-        *image.getProperties() = properties;
-
-    return image;
+    return toSoftwareImageWithProperties (picture.get(), false, properties);
 }
 
 bool JPEGImageFormat::writePicture (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties,

@@ -321,3 +321,17 @@ KwRef<KwImageAlphaByte> createAlphaImageFromMemory (const void* data, std::size_
 
     return mask;
 }
+
+juce::Image toSoftwareImageWithProperties (const KwImageRgbaBytes* picture, bool withAlpha,
+                                           const juce::NamedValueSet& properties)
+{
+    if (picture == nullptr)
+        return {};
+
+    auto image = toSoftwareImage (*picture, withAlpha);
+
+    if (image.isValid())
+        *image.getProperties() = properties;
+
+    return image;
+}

@@ -110,6 +110,12 @@ void convertToImageInPlace (KwImageRgbaBytes& self, juce::ImagePixelData::Ptr& o
 */
 juce::Image toSoftwareImage (const KwImageRgbaBytes& self, bool withAlpha);
 
+/** What a reader's decodeImage() hands the framework: toSoftwareImage() of a decoded picture,
+    carrying the properties the reader found; the null picture for a null or empty one.
+*/
+juce::Image toSoftwareImageWithProperties (const KwImageRgbaBytes* picture, bool withAlpha,
+                                           const juce::NamedValueSet& properties);
+
 /** Writes the pixels of rect, premultiplied as (c x a + 127) >> 8 (alpha 0 gives four zero
     bytes), into the same positions of a framework ARGB picture.
 

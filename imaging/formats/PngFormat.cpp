@@ -366,16 +366,7 @@ juce::Image PNGImageFormat::decodeImage (juce::InputStream& input)
 {
     juce::NamedValueSet properties;
     const auto picture = decodePicture (input, properties);
-
-    if (picture == nullptr)
-        return {};
-
-    auto image = toSoftwareImage (*picture, (bool) properties["originalImageHadAlpha"]);
-
-    if (image.isValid())
-        *image.getProperties() = properties;
-
-    return image;
+    return toSoftwareImageWithProperties (picture.get(), (bool) properties["originalImageHadAlpha"], properties);
 }
 
 bool PNGImageFormat::writePicture (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties,
