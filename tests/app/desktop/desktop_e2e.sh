@@ -186,15 +186,20 @@ save)
     "$probe" key ctrl+s || fail "could not press Ctrl+S"
     # Key events that arrive together may be read with another call's reply and then wait for the
     # next X event (see close_program): as a user's hand would, the pointer moves a little.
-    # A press that arrives while the program is busy starting may be lost: as a user would, the
-    # keys are pressed again when nothing has opened after a while (a shown chooser is modal, so a
-    # second press opens no second one).
+    # Without a window manager nothing gives the window the keyboard back when a short-lived
+    # window of the program (an overlay shown during the first renders) took it and went: keys
+    # then reach nobody. As a user would, the pointer clicks into the picture (the hand tool
+    # moves nothing) and the keys are pressed again while nothing has opened (a shown chooser is
+    # modal, so a later press opens no second one).
     for attempt in 1 2 3 4 5 6; do
-        "$probe" wait "Save Image Location" 5000 && break
-        "$probe" move $((px + attempt)) $py
-        if [ "$attempt" -eq 3 ]; then "$probe" key ctrl+s || true; fi
+        "$probe" wait "Save Image Location" 4000 && break
+        "$probe" click $((px + attempt)) $py
+        "$probe" key ctrl+s || true
     done
-    "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
+    if ! "$probe" wait "Save Image Location" 1000; then
+        "$probe" screenshot "$outdir/desktop-save-no-dialog.png"
+        fail "Ctrl+S opened no save dialog (the screen: $outdir/desktop-save-no-dialog.png)"
+    fi
     "$probe" screenshot "$outdir/desktop-save-dialog.png"
     read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no dialog geometry"
     out=$HOME/painted.jpg
