@@ -14,7 +14,7 @@ namespace
     using Bytes = std::vector<std::uint8_t>;
 
     /** What encodeGif writes: one image of palette indices over the whole logical screen. */
-    struct GifSpec
+    struct GifLayout
     {
         int width = 1, height = 1;
         std::vector<std::uint32_t> colours;   ///< 0xRRGGBB, at most 256
@@ -100,54 +100,54 @@ namespace
         return packed;
     }
 
-    Bytes encodeGif (const GifSpec& spec)
+    Bytes encodeGif (const GifLayout& layout)
     {
         Bytes out = { 'G', 'I', 'F', '8', '9', 'a' };
-        put16 (out, spec.width);
-        put16 (out, spec.height);
+        put16 (out, layout.width);
+        put16 (out, layout.height);
 
         Bytes table;
-        for (auto c : spec.colours)
+        for (auto c : layout.colours)
             for (int shift : { 16, 8, 0 })
                 table.push_back ((std::uint8_t) (c >> shift));
 
         int sizeBits = 0;
-        while ((2 << sizeBits) < (int) spec.colours.size())
+        while ((2 << sizeBits) < (int) layout.colours.size())
             ++sizeBits;
         table.resize ((size_t) (3 * (2 << sizeBits)), 0);
 
-        out.push_back ((std::uint8_t) (spec.localTable ? 0 : 0x80 | sizeBits));
+        out.push_back ((std::uint8_t) (layout.localTable ? 0 : 0x80 | sizeBits));
         out.push_back (0);
         out.push_back (0);
 
-        if (! spec.localTable)
+        if (! layout.localTable)
             out.insert (out.end(), table.begin(), table.end());
 
         // A comment extension first: blocks the decoder must pass over.
         out.insert (out.end(), { '!', 0xfe, 3, 'h', 'i', '!', 0 });
 
-        if (spec.transparent >= 0)
-            out.insert (out.end(), { '!', 0xf9, 4, 1, 0, 0, (std::uint8_t) spec.transparent, 0 });
+        if (layout.transparent >= 0)
+            out.insert (out.end(), { '!', 0xf9, 4, 1, 0, 0, (std::uint8_t) layout.transparent, 0 });
 
         out.push_back (',');
         put16 (out, 0);
         put16 (out, 0);
-        put16 (out, spec.width);
-        put16 (out, spec.height);
-        out.push_back ((std::uint8_t) ((spec.interlaced ? 0x40 : 0) | (spec.localTable ? 0x80 | sizeBits : 0)));
+        put16 (out, layout.width);
+        put16 (out, layout.height);
+        out.push_back ((std::uint8_t) ((layout.interlaced ? 0x40 : 0) | (layout.localTable ? 0x80 | sizeBits : 0)));
 
-        if (spec.localTable)
+        if (layout.localTable)
             out.insert (out.end(), table.begin(), table.end());
 
-        out.push_back ((std::uint8_t) spec.minCodeSize);
-        const auto data = lzw (spec.interlaced ? [&] {
+        out.push_back ((std::uint8_t) layout.minCodeSize);
+        const auto data = lzw (layout.interlaced ? [&] {
             // Stored in pass order: rows 0, 8, 16 ..., then 4, 12 ..., then 2, 6 ..., then 1, 3 ...
             std::vector<std::uint8_t> stored;
             for (auto [start, step] : { std::pair { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } })
-                for (int y = start; y < spec.height; y += step)
-                    stored.insert (stored.end(), spec.indices.begin() + y * spec.width, spec.indices.begin() + (y + 1) * spec.width);
+                for (int y = start; y < layout.height; y += step)
+                    stored.insert (stored.end(), layout.indices.begin() + y * layout.width, layout.indices.begin() + (y + 1) * layout.width);
             return stored;
-        }() : spec.indices, spec.minCodeSize);
+        }() : layout.indices, layout.minCodeSize);
 
         for (size_t i = 0; i < data.size(); i += 255)
         {
@@ -173,35 +173,35 @@ namespace
         return PixelColour::pack (255, (int) (rgb >> 16) & 255, (int) (rgb >> 8) & 255, (int) rgb & 255);
     }
 
-    /** A spec of width x height whose indices follow a pattern over numColours colours. */
-    GifSpec patterned (int width, int height, int numColours, std::uint32_t seed)
+    /** A layout of width x height whose indices follow a pattern over numColours colours. */
+    GifLayout patterned (int width, int height, int numColours, std::uint32_t seed)
     {
-        GifSpec spec;
-        spec.width = width;
-        spec.height = height;
+        GifLayout layout;
+        layout.width = width;
+        layout.height = height;
         juce::Random random ((juce::int64) seed);
 
         for (int i = 0; i < numColours; ++i)
-            spec.colours.push_back ((std::uint32_t) random.nextInt (0x1000000));
+            layout.colours.push_back ((std::uint32_t) random.nextInt (0x1000000));
 
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                spec.indices.push_back ((std::uint8_t) (seed % 2 == 0 ? random.nextInt (numColours)
+                layout.indices.push_back ((std::uint8_t) (seed % 2 == 0 ? random.nextInt (numColours)
                                                                        : ((x / 5 + y / 3) % numColours)));
-        return spec;
+        return layout;
     }
 
-    void expectPixels (const KwImageRgbaBytes& picture, const GifSpec& spec, int rows, const char* what)
+    void expectPixels (const KwImageRgbaBytes& picture, const GifLayout& layout, int rows, const char* what)
     {
-        ASSERT_EQ (picture.getWidth(), spec.width) << what;
-        ASSERT_EQ (picture.getHeight(), spec.height) << what;
+        ASSERT_EQ (picture.getWidth(), layout.width) << what;
+        ASSERT_EQ (picture.getHeight(), layout.height) << what;
 
         for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < spec.width; ++x)
+            for (int x = 0; x < layout.width; ++x)
             {
-                const int index = spec.indices[(size_t) (y * spec.width + x)];
-                const auto expected = index == spec.transparent ? 0u
-                                    : index < (int) spec.colours.size() ? opaque (spec.colours[(size_t) index]) : opaque (0);
+                const int index = layout.indices[(size_t) (y * layout.width + x)];
+                const auto expected = index == layout.transparent ? 0u
+                                    : index < (int) layout.colours.size() ? opaque (layout.colours[(size_t) index]) : opaque (0);
                 ASSERT_EQ (picture.getPixel (x, y), expected) << what << " at " << x << "," << y;
             }
     }
@@ -209,7 +209,7 @@ namespace
 
 TEST (GifFormat, DecodesWhatAnEncoderWrites)
 {
-    struct Case { const char* what; GifSpec spec; };
+    struct Case { const char* what; GifLayout layout; };
     std::vector<Case> cases = {
         { "one pixel", patterned (1, 1, 2, 1) },
         { "small, four colours, code size 2", patterned (7, 5, 4, 3) },
@@ -217,24 +217,24 @@ TEST (GifFormat, DecodesWhatAnEncoderWrites)
         { "flat: long runs of one index", patterned (64, 64, 1, 5) },
         { "bands", patterned (97, 41, 16, 7) },
     };
-    cases[1].spec.minCodeSize = 2;
-    cases[2].spec.interlaced = true;
-    cases[4].spec.interlaced = true;
-    cases[4].spec.localTable = true;
+    cases[1].layout.minCodeSize = 2;
+    cases[2].layout.interlaced = true;
+    cases[4].layout.interlaced = true;
+    cases[4].layout.localTable = true;
 
     // Interlaced pictures of every small height, where passes are empty.
     for (int h = 1; h <= 9; ++h)
     {
         cases.push_back ({ "interlaced, short", patterned (3, h, 5, (std::uint32_t) (2 * h + 1)) });
-        cases.back().spec.interlaced = true;
+        cases.back().layout.interlaced = true;
     }
 
     for (const auto& c : cases)
     {
         juce::NamedValueSet properties;
-        const auto picture = decode (encodeGif (c.spec), &properties);
+        const auto picture = decode (encodeGif (c.layout), &properties);
         ASSERT_NE (picture, nullptr) << c.what;
-        expectPixels (*picture, c.spec, c.spec.height, c.what);
+        expectPixels (*picture, c.layout, c.layout.height, c.what);
         EXPECT_FALSE ((bool) properties["originalImageHadAlpha"]) << c.what;
     }
 
@@ -245,36 +245,36 @@ TEST (GifFormat, DecodesWhatAnEncoderWrites)
     EXPECT_EQ (redBlue->getPixel (1, 0), opaque (0x0000ff));
 
     // Indices beyond the colour table are opaque black.
-    auto spec = patterned (8, 8, 4, 9);
-    spec.colours.resize (2);
-    const auto picture = decode (encodeGif (spec));
+    auto layout = patterned (8, 8, 4, 9);
+    layout.colours.resize (2);
+    const auto picture = decode (encodeGif (layout));
     ASSERT_NE (picture, nullptr);
-    expectPixels (*picture, spec, spec.height, "short table");
+    expectPixels (*picture, layout, layout.height, "short table");
 }
 
 TEST (GifFormat, ATransparentIndexGivesClearPixelsThroughEveryLoader)
 {
-    auto spec = patterned (16, 12, 8, 11);
-    spec.transparent = 3;
-    const auto bytes = encodeGif (spec);
+    auto layout = patterned (16, 12, 8, 11);
+    layout.transparent = 3;
+    const auto bytes = encodeGif (layout);
 
     juce::NamedValueSet properties;
     const auto picture = decode (bytes, &properties);
     ASSERT_NE (picture, nullptr);
-    expectPixels (*picture, spec, spec.height, "transparent");
+    expectPixels (*picture, layout, layout.height, "transparent");
     EXPECT_TRUE ((bool) properties["originalImageHadAlpha"]);
 
     // The format list finds it by content, also in a file named as something else.
     const auto fromMemory = loadPictureFromMemory (bytes.data(), bytes.size());
     ASSERT_NE (fromMemory, nullptr);
-    expectPixels (*fromMemory, spec, spec.height, "from memory");
+    expectPixels (*fromMemory, layout, layout.height, "from memory");
 
     TestFiles::ScratchFolder scratch;
     const auto file = scratch.getChildFile ("really-a-gif.png");
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     const auto fromFile = loadPictureFile (file);
     ASSERT_NE (fromFile, nullptr);
-    expectPixels (*fromFile, spec, spec.height, "from a file");
+    expectPixels (*fromFile, layout, layout.height, "from a file");
 
     const auto image = loadImageFromFile (file);
     ASSERT_TRUE (image.isValid());
@@ -289,8 +289,8 @@ TEST (GifFormat, ATransparentIndexGivesClearPixelsThroughEveryLoader)
 
 TEST (GifFormat, DataEndingEarlyKeepsTheRowsReadOnlyPastAnEighth)
 {
-    auto spec = patterned (64, 64, 256, 2);
-    const auto whole = encodeGif (spec);
+    auto layout = patterned (64, 64, 256, 2);
+    const auto whole = encodeGif (layout);
 
     // The image data starts after the header, the table, the comment and the descriptor.
     const size_t dataStart = 13 + 3 * 256 + 7 + 10 + 1;
@@ -304,14 +304,14 @@ TEST (GifFormat, DataEndingEarlyKeepsTheRowsReadOnlyPastAnEighth)
 
         if (picture != nullptr)
         {
-            expectPixels (*picture, spec, 8, "cut");
+            expectPixels (*picture, layout, 8, "cut");
             EXPECT_EQ (picture->getPixel (63, 63), opaque (0)) << "rows not reached are opaque black";
         }
     }
 
     // With a transparent index, the rows not reached are transparent.
-    spec.transparent = 0;
-    const auto withAlpha = encodeGif (spec);
+    layout.transparent = 0;
+    const auto withAlpha = encodeGif (layout);
     const auto picture = decode (Bytes (withAlpha.begin(), withAlpha.begin() + (long) withAlpha.size() / 2));
     ASSERT_NE (picture, nullptr);
     EXPECT_EQ (picture->getPixel (63, 63), 0u);
@@ -321,7 +321,7 @@ TEST (GifFormat, ADenseClaimIsTrustedOnlyWhenItsDataDecodes)
 {
     // 3072 x 3072 pixels of one colour pack into far fewer bytes than a pixel a thousand: the
     // data is decoded once, up to an eighth of the rows, before the picture is allocated.
-    GifSpec flat;
+    GifLayout flat;
     flat.width = flat.height = 3072;
     flat.colours = { 0x336699, 0xffffff };
     flat.minCodeSize = 2;
