@@ -54,12 +54,9 @@ void renderReliefWarp (const KwImageRgbaBytes& source, KwImageRgbaBytes& target,
         return;
 
     const int tw = target.getWidth(), th = target.getHeight();
-    const int left = std::max (RectCoords::truncToInt (rect.left), 0);
-    const int top = std::max (RectCoords::truncToInt (rect.top), 0);
-    const int right = std::min (RectCoords::truncToInt (rect.right), tw - 1);
-    const int bottom = std::min (RectCoords::truncToInt (rect.bottom), th - 1);
+    int left = 0, top = 0, right = 0, bottom = 0;
 
-    if (left > right || top > bottom)
+    if (! RectCoords::insidePicture (rect, tw, th, left, top, right, bottom))
         return;
 
     // Warping a picture onto itself would read pixels the other bands have already moved.

@@ -2,6 +2,7 @@
 
 #include "imaging/pixels/KwFloatRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 /** Safe conversions of rectangle coordinates to pixel indices.
@@ -35,5 +36,18 @@ namespace RectCoords
     inline bool isFinite (const KwFloatRect& r) noexcept
     {
         return std::isfinite (r.left) && std::isfinite (r.top) && std::isfinite (r.right) && std::isfinite (r.bottom);
+    }
+
+    /** The pixels of r (edges truncated, both ends included) that lie inside a width x height
+        picture, as inclusive columns and rows; false when none do.
+    */
+    inline bool insidePicture (const KwFloatRect& r, int width, int height,
+                               int& left, int& top, int& right, int& bottom) noexcept
+    {
+        left = std::max (truncToInt (r.left), 0);
+        top = std::max (truncToInt (r.top), 0);
+        right = std::min (truncToInt (r.right), width - 1);
+        bottom = std::min (truncToInt (r.bottom), height - 1);
+        return left <= right && top <= bottom;
     }
 }
