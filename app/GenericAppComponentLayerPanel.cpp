@@ -1,6 +1,6 @@
 // The workspace's side of the layered mode's layer panel (LayerControllerDelegate).
 
-#include "app/GenericAppComponent.h"
+#include "app/GenericAppComponentLayers.h"
 
 #include "dormant/panels/layers/LayerController.h"
 #include "layers/LayerManager.h"
@@ -81,4 +81,12 @@ void GenericAppComponent::refreshLayerPanel (bool scrollToSelection)
         if (scrollToSelection)
             panel->scrollToSelection();
     }
+}
+
+void GenericAppComponentLayers::selectAll()
+{
+    if (auto* panel = getLayerPanel(); panel != nullptr && isLayeredMode())
+        panel->selectAll();
+    else
+        GenericAppComponent::selectAll();
 }
