@@ -152,7 +152,8 @@ bool ScriptedDriver::mustWait()
         answeredMenuBox = box;
         auto* save = menu->findItemButton (0);
 
-        if (save != nullptr && random.nextBool())
+        // A save renders the whole picture at full size, by far the longest step: one in four.
+        if (save != nullptr && random.nextInt (4) == 0)
         {
             logAction ("\"Save\" is chosen in the share menu");
             save->triggerClick();

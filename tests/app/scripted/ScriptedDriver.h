@@ -17,7 +17,7 @@ class GenericAppComponent;
     A timer steps the run. A step waits while the controller is busy rendering, a modal
     component is up or a style is about to be applied; a crop panel the add-on asked for is
     applied or dismissed (a draw decides) with its own button or Escape, and the share menu that
-    the save button opens gets "Save" chosen or is closed with Escape (a draw decides). A step that waits
+    the save button opens gets "Save" chosen (one time in four) or is closed with Escape. A step that waits
     longer than the step time-out ends the run as failed, saying what it waited for.
 
     Each action is written to the status label, which the driver places over the controller's
