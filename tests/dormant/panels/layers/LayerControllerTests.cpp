@@ -353,9 +353,11 @@ class LayerDragTest : public LayerControllerTest
 protected:
     void press (LayerItem& r, juce::Point<float> at)
     {
+        juce::Component::SafePointer<juce::Component> alive (&r);
         const auto e = eventOn (r, at);
         r.mouseDown (e);
-        panel.mouseDown (e);
+        if (alive != nullptr)   // a sub-row selects itself on the press, and goes with the rebuild
+            panel.mouseDown (e);
     }
 
     void holdStill()
