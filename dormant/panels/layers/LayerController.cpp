@@ -65,7 +65,10 @@ LayerController::~LayerController()
     stopTimer (longPressTimer);
     stopTimer (fadeInTimer);
     stopTimer (rerenderTimer);
-    closeSubLayerCallOut();
+
+    // The workspace may be going too: no call back into it from here.
+    subLayerCallOut.reset();
+    subLayerList.reset();
     popover.reset();
     multiDragComponent.reset();
     animator.cancelAllAnimations();
