@@ -722,7 +722,7 @@ void GenericAppComponent::pushUndoSnapshot()
     if (getWorkingPicture() == nullptr || layerStack == nullptr || settings == nullptr)
         return;
 
-    UndoSnapshots::push (undoStack, *layerStack, *settings);
+    UndoSnapshots::push (undoStack, *layerStack, *settings, isLayeredMode());
 }
 
 void GenericAppComponent::layerEdited (Layer& layer)
@@ -752,6 +752,25 @@ void GenericAppComponent::stepUndo (bool back)
 
     if (UndoSnapshots::isEmpty (snapshot))
         return;
+
+    if (isLayeredMode())
+    {
+        // The whole stack comes back: no tool or editor may keep a layer that may be replaced.
+        if (currentTool != getDefaultTool())
+            activateTool (getDefaultTool());
+
+        for (int i = 1; i < layerStack->getNumLayers(); ++i)
+            layerStack->getLayer (i)->releaseEditors();
+
+        panelLayer = nullptr;
+        UndoSnapshots::applyToStack (snapshot, *layerStack, this);
+        refreshLayerPanel (true);
+
+        if (auto* selected = layerStack->getSelectedLayer(); selected != nullptr && selected != layerStack->getLayer (0))
+            layerSelected (selected);
+
+        return;
+    }
 
     juce::StringArray typeNames;
 

@@ -167,3 +167,53 @@ TEST_F (LayeredProductTest, APhotoWithThreeLayersShowsThreeRowsAndHidingTheTopOn
     juce::FileOutputStream out (file);
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
 }
+
+TEST_F (LayeredProductTest, UndoAndRedoBringBackTheWholeStack)
+{
+    product.setSize (1024, 768);
+    ASSERT_TRUE (product.openWithLayers (writePicture(), 2));
+    ASSERT_TRUE (waitForRender());
+    auto& stack = *product.getLayerStack();
+    auto* panel = product.getLayerPanel();
+
+    const auto stackText = [&stack]
+    {
+        KwPropertySet set;
+        stack.saveState (set, LayerStorageOptions());
+        return set.createPlistXml()->toString();
+    };
+
+    // Each step pushes its snapshot as the workspace does it (once).
+    const auto pushedOnce = [this] (const std::function<void()>& step)
+    {
+        const int before = product.undoPushes;
+        step();
+        if (product.undoPushes == before)
+            product.pushUndoSnapshot();
+    };
+
+    pushedOnce ([] {});
+    const auto twoLayers = stackText();
+    pushedOnce ([this] { product.addLayerOfType (0, 0); });
+    ASSERT_EQ (stack.getNumLayers(), 4);
+    const auto threeLayers = stackText();
+    pushedOnce ([panel] { panel->getRows().back()->getNamePart()->getNameLabel()->setText ("Wash", juce::sendNotificationSync); });
+    const auto renamed = stackText();
+    ASSERT_NE (renamed, threeLayers);
+
+    product.undo();
+    ASSERT_TRUE (waitForRender());
+    EXPECT_EQ (stackText(), threeLayers);
+    product.undo();
+    ASSERT_TRUE (waitForRender());
+    EXPECT_EQ (stack.getNumLayers(), 3);
+    EXPECT_EQ (stackText(), twoLayers);
+    EXPECT_EQ (panel->getRows().size(), 2u);
+
+    product.redo();
+    product.redo();
+    ASSERT_TRUE (waitForRender());
+    EXPECT_EQ (stackText(), renamed);
+    EXPECT_EQ (panel->getRows().size(), 3u);
+    EXPECT_EQ (stack.getSelectedLayer(), stack.getLayer (3));
+}
