@@ -1,6 +1,5 @@
 #include "canvas/KwTool.h"
 
-#include "canvas/GenericAppDocument.h"
 #include "canvas/PanGesture.h"
 #include "widgets/KwUpdateComponent.h"
 #include "layers/LayerCallback.h"
@@ -50,13 +49,8 @@ void KwTool::setActive (bool shouldBeActive)
     if (canvas != nullptr && canvas->getCurrentTool() == this && wasActive && ! active)
         canvas->setCurrentTool (nullptr);
 
-    if (! active && canvas != nullptr && canvas->getMouseCursor() != juce::MouseCursor::NormalCursor)
-    {
-        canvas->setMouseCursor (juce::MouseCursor::NormalCursor);
-
-        if (canvas->isShowing())
-            canvas->updateMouseCursor();
-    }
+    if (! active && canvas != nullptr && canvas->getViewCursor() != juce::MouseCursor::NormalCursor)
+        canvas->setViewCursor (juce::MouseCursor::NormalCursor);
 }
 
 void KwTool::updateOptionPanel()
@@ -69,7 +63,7 @@ void KwTool::updateOptionPanel()
 void KwTool::repaintCanvas()
 {
     if (canvas != nullptr)
-        canvas->repaint();
+        canvas->repaintWholeView();
 }
 
 void KwTool::buttonClicked (juce::Button*)
@@ -79,7 +73,7 @@ void KwTool::buttonClicked (juce::Button*)
 }
 
 //==============================================================================
-void KwTool::canvasMouseDown (const juce::MouseEvent&)
+void KwTool::canvasMouseDown (const PointerRecord&)
 {
     if (! twoFingerGestures || canvas == nullptr)
         return;
@@ -90,23 +84,23 @@ void KwTool::canvasMouseDown (const juce::MouseEvent&)
 
     if (pointers.size() == 2)
     {
-        gestureMidpoint = PanGesture::midpoint (pointers[0].position, pointers[1].position);
-        fingerDistance = PanGesture::distance (pointers[0].pressPosition, pointers[1].pressPosition);
+        gestureMidpoint = PanGesture::midpoint (pointers[0].getPosition(), pointers[1].getPosition());
+        fingerDistance = PanGesture::distance (pointers[0].getPressPosition(), pointers[1].getPressPosition());
     }
 }
 
-void KwTool::canvasMouseDrag (const juce::MouseEvent& e)
+void KwTool::canvasMouseDrag (const PointerRecord& e)
 {
     if (! twoFingerGestures || canvas == nullptr)
         return;
 
     const auto pointers = canvas->getMouseSources();
 
-    if (pointers.size() != 2 || e.source.getIndex() != 0 || gestureMidpoint.x == 0 || gestureMidpoint.y == 0
+    if (pointers.size() != 2 || e.sourceIndex != 0 || gestureMidpoint.x == 0 || gestureMidpoint.y == 0
          || fingerDistance <= 0.0f)
         return;
 
-    const float d = PanGesture::distance (pointers[0].position, pointers[1].position);
+    const float d = PanGesture::distance (pointers[0].getPosition(), pointers[1].getPosition());
 
     if (d <= 0.0f)
         return;
@@ -118,12 +112,12 @@ void KwTool::canvasMouseDrag (const juce::MouseEvent& e)
                                 (float) canvas->getViewHeight() / (float) std::max (1, canvas->getPictureHeight()));
     canvas->setZoomAround (z > 3.0f ? 3.0f : std::max (z, 0.5f * fit), false);
 
-    const auto mid = PanGesture::midpoint (pointers[0].position, pointers[1].position);
+    const auto mid = PanGesture::midpoint (pointers[0].getPosition(), pointers[1].getPosition());
     canvas->panBy ((float) (mid.x - gestureMidpoint.x), (float) (mid.y - gestureMidpoint.y));
     gestureMidpoint = mid;
 }
 
-void KwTool::canvasMouseUp (const juce::MouseEvent&)
+void KwTool::canvasMouseUp (const PointerRecord&)
 {
     gestureScale = 1.0f;
     gestureMidpoint = {};
