@@ -81,7 +81,7 @@ TEST (ToolTree, EveryToolEndsOnceWhicheverBaseItIsDeletedThrough)
 
     EXPECT_EQ ((deleteThroughEveryBase<KwEyeDropperTool> (name, none, none, none, static_cast<KwEyeDropperToolCallback*> (&owner))), 7);
     EXPECT_EQ ((deleteThroughEveryBase<KwClickTool> (name, none, none, none)), 7);
-    EXPECT_EQ ((deleteThroughEveryBase<KwBrushTool> (name, none, none, none, false)), 7);
+    EXPECT_EQ ((deleteThroughEveryBase<KwBrushTool> (name, none, none, none, false)), 8);
     EXPECT_EQ ((deleteThroughEveryBase<KwBrushLineTool> (name, none, none, none, true)), 8);
     EXPECT_EQ ((deleteThroughEveryBase<KwColorBrushTool> (name, none, none, none, false)), 7);
     EXPECT_EQ ((deleteThroughEveryBase<KwEllipseTool> (name, none, none, none)), 7);
@@ -89,9 +89,9 @@ TEST (ToolTree, EveryToolEndsOnceWhicheverBaseItIsDeletedThrough)
     EXPECT_EQ ((deleteThroughEveryBase<KwSegmentTool> (name, none, none, none)), 7);
     EXPECT_EQ ((deleteThroughEveryBase<KwCreaseTool> (name, none, none, none)), 9);
     EXPECT_EQ ((deleteThroughEveryBase<KwLightTool> (name, none, none, none)), 9);
-    EXPECT_EQ ((deleteThroughEveryBase<KwPlacementTool> (name, none, none, none)), 7);
+    EXPECT_EQ ((deleteThroughEveryBase<KwPlacementTool> (name, none, none, none)), 8);
     EXPECT_EQ ((deleteThroughEveryBase<KwCenterResizePlacementTool> (name, none, none, none)), 8);
-    EXPECT_EQ ((deleteThroughEveryBase<KwFunStuffPlacementTool> (name, none, none, none)), 8);
+    EXPECT_EQ ((deleteThroughEveryBase<KwFunStuffPlacementTool> (name, none, none, none)), 9);
     EXPECT_EQ ((deleteThroughEveryBase<KwLayerFunStuffPlacementTool> (name, none, none, none)), 10);
 }
 
