@@ -35,7 +35,10 @@ namespace
         return clip;
     }
 
-    /** Exact x / d for 0 <= x < 65536 and 1 <= d <= 255, by a multiply. */
+    /** Exact x / d for 0 <= x < 65536 and 1 <= d <= 255, by one multiply: with m = ceil(2^32 / d)
+        the error of x x m / 2^32 stays below 1 / d, the least distance of a fraction x / d from
+        the next whole number.
+    */
     struct Reciprocals
     {
         std::uint64_t magic[256] {};
@@ -45,14 +48,17 @@ namespace
             for (std::uint64_t d = 1; d < 256; ++d)
                 magic[d] = ((std::uint64_t { 1 } << 32) + d - 1) / d;
         }
-
-        int divide (int x, int d) const noexcept { return (int) (((std::uint64_t) x * magic[d]) >> 32); }
     };
 
     const Reciprocals& reciprocals()
     {
         static const Reciprocals table;
         return table;
+    }
+
+    inline std::uint8_t quotient (int x, std::uint64_t magic) noexcept
+    {
+        return (std::uint8_t) (((std::uint64_t) x * magic) >> 32);
     }
 }
 
@@ -81,7 +87,7 @@ void paintColourDab (KwImageRgbaBytes& picture, const KwStrokePoint& point, std:
     for (int v = 0; v < 256; ++v)
         sourceAlpha[v] = (std::uint8_t) PixelColour::div255 (colourAlpha * PixelColour::clampByteFromFloat ((float) v * pressure));
 
-    const auto& r = reciprocals();
+    const std::uint64_t* __restrict magic = reciprocals().magic;
 
     for (int y = clip.y0; y < clip.y1; ++y)
     {
@@ -95,18 +101,32 @@ void paintColourDab (KwImageRgbaBytes& picture, const KwStrokePoint& point, std:
             if (b == 0)
                 continue;
 
-            if (b == 255)
+            const int d = dst[0];
+
+            if (b == 255 || d == 0)
             {
-                PixelColour::store (dst, colour);
+                // The colour replaces the pixel, or lies over nothing: (b x q) / b is q.
+                PixelColour::store (dst, (colour & 0xffffff00u) | (std::uint32_t) b);
                 continue;
             }
 
-            const int c = PixelColour::div255 ((255 - b) * dst[0]);
+            if (d == 255)
+            {
+                // Over an opaque pixel c = 255 - b and the total is 255: a constant divisor.
+                const int c = 255 - b;
+                dst[1] = (std::uint8_t) ((c * dst[1] + b * cr) / 255);
+                dst[2] = (std::uint8_t) ((c * dst[2] + b * cg) / 255);
+                dst[3] = (std::uint8_t) ((c * dst[3] + b * cb) / 255);
+                continue;
+            }
+
+            const int c = PixelColour::div255 ((255 - b) * d);
             const int total = b + c;
+            const std::uint64_t m = magic[total];
             dst[0] = (std::uint8_t) total;
-            dst[1] = (std::uint8_t) r.divide (c * dst[1] + b * cr, total);
-            dst[2] = (std::uint8_t) r.divide (c * dst[2] + b * cg, total);
-            dst[3] = (std::uint8_t) r.divide (c * dst[3] + b * cb, total);
+            dst[1] = quotient (c * dst[1] + b * cr, m);
+            dst[2] = quotient (c * dst[2] + b * cg, m);
+            dst[3] = quotient (c * dst[3] + b * cb, m);
         }
     }
 }

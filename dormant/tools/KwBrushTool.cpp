@@ -2,11 +2,11 @@
 
 #include "dormant/tools/BrushCursor.h"
 #include "dormant/tools/BrushSpacing.h"
-#include "imaging/brushes/BrushDabs.h"
 #include "layers/LayerCallback.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -33,6 +33,8 @@ KwBrushTool::~KwBrushTool() = default;
 
 void KwBrushTool::rebuildBrush()
 {
+    stamp.reset();
+    stampedDab = nullptr;
     brush = std::make_unique<KwBrush> (brushSizeOf (diameter), softness, opacity);
     brush->buildDab();
 }
@@ -112,9 +114,24 @@ bool KwBrushTool::stampDab (const KwStrokePoint& p, float pressure)
     if (mask == nullptr)
         return false;
 
+    // The stamp as paintBrushDab and eraseBrushDab make it, kept from dab to dab: its amounts
+    // are worked out again only when the level, strength or pressure changes.
+    const auto* dab = brush->dabForScale (1.0f);
+
+    if (dab == nullptr || ! mask->isValid())
+        return true;
+
+    if (stamp == nullptr || stampedDab != dab)
+    {
+        stamp = std::make_unique<DabStamp> (*dab);
+        stampedDab = dab;
+    }
+
+    bool prepared = false;
+
     if (erase)
     {
-        eraseBrushDab (*mask, p, *brush, opacity * 0.35f * pressure);
+        prepared = stamp->prepareErase (opacity * 0.35f * pressure, p.pressure());
     }
     else
     {
@@ -124,8 +141,13 @@ bool KwBrushTool::stampDab (const KwStrokePoint& p, float pressure)
             level *= 255.0f;
 
         const int byte = std::isfinite (level) && level >= 0.0f ? ((int) std::min (level, 65535.0f) & 0xff) : 0;
-        paintBrushDab (*mask, p, byte, *brush);
+        prepared = stamp->preparePaint (byte, p.pressure());
     }
+
+    int left = 0, top = 0;
+
+    if (prepared && stamp->placeAt (p, left, top))
+        stamp->stamp (*mask, left, top, 0, std::numeric_limits<int>::max());
 
     return true;
 }
@@ -157,6 +179,8 @@ void KwBrushTool::canvasMouseDown (const PointerRecord& e)
 
             if (std::isfinite (size) && (int) brush->getSize() != brushSizeOf (size))
             {
+                stamp.reset();
+                stampedDab = nullptr;
                 brush = std::make_unique<KwBrush> (brushSizeOf (size), softness, opacity * e.pressure);
                 brush->buildDab();
             }

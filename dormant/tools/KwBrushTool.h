@@ -2,6 +2,7 @@
 
 #include "canvas/KwTool.h"
 #include "dormant/tools/KwBrushToolCallback.h"
+#include "imaging/brushes/DabStamp.h"
 #include "imaging/brushes/KwBrush.h"
 #include "imaging/brushes/KwStrokePoint.h"
 #include "imaging/pixels/KwFloatRect.h"
@@ -129,6 +130,9 @@ protected:
     bool hasLastMousePoint() const noexcept { return lastMousePoint.x != -1000.0f && lastMousePoint.y != -1000.0f; }
 
     std::unique_ptr<KwBrush> brush;
+    /** The prepared stamp of the brush's dab, kept while the dab stays (dabs of a stroke share it). */
+    std::unique_ptr<DabStamp> stamp;
+    const KwImageAlphaByte* stampedDab = nullptr;
     KwStrokePoint currentPoint;
     KwFloatRect strokeBounds;
     KwStrokePoint lastMousePoint { -1000.0f, -1000.0f };

@@ -69,6 +69,8 @@ TEST (ColourDabs, BlendTheColourThroughTheDabAsTheTableSays)
         { "half over transparent keeps the colour's channels", 0, red, 0.502f, false, pack (128, 200, 10, 20) },
         // b = 128, c = round(127 x 200 / 255) = 100: alpha 228, red (100 x 100 + 128 x 200) / 228 = 156, green 6280 / 228 = 27
         { "half over a translucent pixel", pack (200, 100, 50, 0), red, 0.502f, false, pack (228, 156, 27, 11) },
+        // b = 128 over opaque: c = 127, red (127 x 100 + 128 x 200) / 255 = 150
+        { "half over an opaque pixel", pack (255, 100, 50, 0), red, 0.502f, false, pack (255, 150, 29, 10) },
         { "an erase below the dab value leaves 0 and the colour", pack (100, 1, 2, 3), 0, 1.0f, true, pack (0, 1, 2, 3) },
         { "an erase lowers the alpha by the dab value", pack (255, 1, 2, 3), 0, 0.1f, true, pack (0, 1, 2, 3) },
     };
@@ -87,6 +89,50 @@ TEST (ColourDabs, BlendTheColourThroughTheDabAsTheTableSays)
         EXPECT_EQ (picture->getPixel (4, 4), c.expected) << c.name;
         EXPECT_EQ (picture->getPixel (0, 0), c.pixel) << c.name;   // outside the round dab
     }
+}
+
+TEST (ColourDabs, EveryPixelAlphaAndCoverageBlendsExactlyAsTheFormula)
+{
+    // One row holds every pixel alpha; the channels vary with it. The formula in plain integers.
+    auto reference = [] (std::uint32_t pixel, std::uint32_t colour, int a)
+    {
+        const int b = PixelColour::div255 (PixelColour::alpha (colour) * a);
+
+        if (b == 0)
+            return pixel;
+        if (b == 255)
+            return colour;
+
+        const int c = PixelColour::div255 ((255 - b) * PixelColour::alpha (pixel));
+        auto mix = [&] (int p, int q) { return (c * p + b * q) / (b + c); };
+        return pack (b + c, mix (PixelColour::red (pixel), PixelColour::red (colour)),
+                     mix (PixelColour::green (pixel), PixelColour::green (colour)), mix (PixelColour::blue (pixel), PixelColour::blue (colour)));
+    };
+
+    // A hard 3-pixel brush covers the pixel under the point and the one to its right: every
+    // second pixel is stamped and checked.
+    auto brush = hardBrush (3);
+    int mismatches = 0;
+
+    for (const std::uint32_t colour : { pack (255, 200, 10, 20), pack (130, 255, 0, 77), pack (3, 1, 254, 128) })
+    {
+        for (int a = 1; a <= 255; a += 2)
+        {
+            auto row = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes (512, 1));
+
+            for (int d = 0; d < 256; ++d)
+                row->setPixel (pack (d, (d * 7) & 255, (d * 13 + 5) & 255, 255 - d), 2 * d, 0);
+
+            for (int d = 0; d < 256; ++d)
+            {
+                const auto before = row->getPixel (2 * d, 0);
+                paintColourDab (*row, { (float) (2 * d) + 0.5f, 0.5f, (float) a / 255.0f + 0.0001f, 0, 0, 0 }, colour, *brush);
+                mismatches += row->getPixel (2 * d, 0) != reference (before, colour, a) ? 1 : 0;
+            }
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0);
 }
 
 TEST (ColourDabs, ADabOnTheCornerChangesOnlyTheQuarterInside)
