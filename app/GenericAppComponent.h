@@ -265,6 +265,8 @@ public:
     float getPreviewScale() override;
     /** Renders area of the stack synchronously; refused while a render thread runs. */
     void renderRegionNow (const KwFloatRect& rect, bool mode) override;
+    /** LayerCallback: whether a preview render runs. */
+    bool isRenderRunning() const override { return isRendering(); }
     /** A layer's render request: a preview render of rect (null for the whole picture). */
     void startPreviewRender (bool showBusyOverlay, const KwFloatRect* rect) override;
     /** As startPreviewRender, except with "manualRedraw" on while both the render controls
