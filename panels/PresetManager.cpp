@@ -258,7 +258,7 @@ void PresetManager::placeTileScroller (KwScroller& scroller, juce::Component& vi
     {
         setBoundsExpression (scroller, "(parent.width / 2) - (width / 2), 0, left + " + juce::String (viewed.getWidth()) + ", top + " + height);
 
-        if (&scroller == tileScroller)
+        if (&scroller == tileScroller && leftArrowButton != nullptr && rightArrowButton != nullptr)
         {
             leftArrowButton->setVisible (false);
             rightArrowButton->setVisible (false);

@@ -113,7 +113,9 @@ public:
 
     PresetManagerCallback* callback = nullptr;   ///< the controller; not owned
 
-private:
+protected:
+    // What a browser variant builds on: it creates its own children into these fields, and the
+    // sliding, the action buttons, the strip's previews and the destructor work on them as here.
     void buildEffectTiles();
     void buildApplicationRow();
     void placeTileScroller (KwScroller& scroller, juce::Component& viewed, juce::Component& holder);
