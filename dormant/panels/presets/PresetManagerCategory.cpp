@@ -216,39 +216,8 @@ void PresetManagerCategory::buildPanel()
         changeApplicationButton = change;
     }
 
-    if (auto* main = getParentComponent())
-    {
-        const auto show = P::get (P::showArrow, 82, 60);
-        auto* up = adoptChild (*main, std::make_unique<juce::ImageButton> ("upArrowButton"), true, -1);
-        up->setImages (false, true, true,
-                       show, 1.0f, juce::Colours::transparentBlack,
-                       show, 1.0f, juce::Colours::transparentBlack,
-                       show, 1.0f, juce::Colours::transparentBlack);
-        up->setAlpha (1.0f);
-        up->setTooltip ("Click to show the Style Browser.");
-        up->addListener (this);
-        upArrowButton = up;
-        placeUpArrow();
-    }
-
-    // With an effect choice the normal and pressed pictures change places.
-    const auto picture = [choice] (const char* normal, const char* down, bool wantDown)
-    {
-        return P::get ((wantDown != choice) ? down : normal, 88, 88);
-    };
-    addPresetButton = makeButton (*this, "addPresetButton", picture (P::savePreset, P::savePresetDown, false),
-                                  picture (P::savePreset, P::savePresetDown, true), "parent.width - 103, -8, left + 44, top + 44",
-                                  "Save Preset. This saves the current settings to a file located in the 'Style Browser' and allows you "
-                                  "to apply the settings to future projects.");
-    removePresetButton = makeButton (*this, "removePresetButton", picture (P::deletePreset, P::deletePresetDown, false),
-                                     picture (P::deletePreset, P::deletePresetDown, true), "parent.width - 55, -8, left + 44, top + 44",
-                                     "Blue delete icons will appear on the preset thumbnails in the 'Style Browser'- use them to delete. "
-                                     "If you delete a default preset (one that came with the app), go to the File menu in Preferences "
-                                     "and choose 'Rebuild Default Presets'.");
-    randomizeEffectButton = makeButton (*this, "randomizeEffectButton", picture (P::randomizeStyle, P::randomizeStyleDown, false),
-                                        picture (P::randomizeStyle, P::randomizeStyleDown, true), "parent.width - 150, -8, left + 44, top + 44",
-                                        "Randomizes the settings. This feature keeps the chosen 'Style' and varies the adjust settings.");
-    randomizeEffectButton->setVisible (false);
+    buildShowArrow();
+    buildActionButtons (choice);   // with an effect choice the normal and pressed pictures change places
 
     // The last chosen tab comes back in the layered mode; an index from removed folders means the first.
     if (callback != nullptr && callback->isLayeredMode())
