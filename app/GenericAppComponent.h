@@ -154,6 +154,8 @@ public:
     virtual void onStartupPresetRefresh (bool refresh) { (void) refresh; }
     virtual bool usesCategoryBrowser() { return false; }
     virtual bool categoryBrowserOption() { return false; }
+    /** With the category browser: its "Projects" category lists and saves project files. */
+    virtual bool usesProjectsCategory() { return false; }
     int getMaxLayerCount() override { return 10; }
     virtual bool showsCropButton() { return true; }
     virtual bool isReady() { return ready; }

@@ -3,6 +3,7 @@
 
 #include "app/GenericAppComponent.h"
 
+#include "app/InterfaceCategory.h"
 #include "app/SettingsFile.h"
 #include "app/StyleBrowserHooks.h"
 #include "app/SettingsKeys.h"
@@ -150,7 +151,8 @@ void GenericAppComponent::buildInterface()
     }
 
     // Style browser at the bottom, below the visible area until it is slid in.
-    styleBrowser = StyleBrowserHooks::createStyleBrowser (*this);   // added, given its partner and built
+    styleBrowser = usesCategoryBrowser() ? InterfaceCategory::createCategoryBrowser (*this)   // added, given its partner and built
+                                         : StyleBrowserHooks::createStyleBrowser (*this);
     styleBrowserComponent = styleBrowser;
     const int browserHeight = categories.size() >= 2 && ! isHostKind (2) && ! isHostKind (9) && ! isHostKind (10) ? 170 : 140;
     setBoundsExpression (*styleBrowserComponent,

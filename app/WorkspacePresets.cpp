@@ -145,6 +145,10 @@ void GenericAppComponent::randomizeCurrentEffect()
 
 juce::File GenericAppComponent::getPresetFolder()
 {
+    // The category browser saves into the category it shows.
+    if (usesCategoryBrowser() && styleBrowser != nullptr)
+        return styleBrowser->getPresetFolder();
+
     if (layerStack != nullptr)
         if (auto* effectLayer = layerStack->getEffectLayer())
             return effectLayer->getEffectPresetsFolder();

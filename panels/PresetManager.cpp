@@ -188,8 +188,17 @@ void PresetManager::buildPanel()
         buildApplicationRow();
 
     // 14: the show arrow, in the main component.
+    buildShowArrow();
+
+    // 15: the action buttons, their top edge 8 pixels above the panel's.
+    buildActionButtons (applicationRow);
+}
+
+void PresetManager::buildShowArrow()
+{
     if (auto* main = getParentComponent())
     {
+        namespace P = PresetManagerPictures;
         const auto show = P::get (P::showArrow, 82, 60);
         auto* arrow = adoptChild (*main, std::make_unique<juce::ImageButton> ("upArrowButton"), true, -1);
         arrow->setImages (false, true, true,
@@ -201,11 +210,14 @@ void PresetManager::buildPanel()
         upArrowButton = arrow;
         placeUpArrow();
     }
+}
 
-    // 15: the action buttons, their top edge 8 pixels above the panel's.
-    const auto picture = [applicationRow] (const char* normal, const char* down, bool wantDown)
+void PresetManager::buildActionButtons (bool picturesSwapped)
+{
+    namespace P = PresetManagerPictures;
+    const auto picture = [picturesSwapped] (const char* normal, const char* down, bool wantDown)
     {
-        return P::get ((wantDown != applicationRow) ? down : normal, 88, 88);
+        return P::get ((wantDown != picturesSwapped) ? down : normal, 88, 88);
     };
     addPresetButton = makeButton (*this, "addPresetButton", picture (P::savePreset, P::savePresetDown, false),
                                   picture (P::savePreset, P::savePresetDown, true), "parent.width - 103, -8, left + 44, top + 44",
@@ -258,7 +270,7 @@ void PresetManager::placeTileScroller (KwScroller& scroller, juce::Component& vi
     {
         setBoundsExpression (scroller, "(parent.width / 2) - (width / 2), 0, left + " + juce::String (viewed.getWidth()) + ", top + " + height);
 
-        if (&scroller == tileScroller)
+        if (&scroller == tileScroller && leftArrowButton != nullptr && rightArrowButton != nullptr)
         {
             leftArrowButton->setVisible (false);
             rightArrowButton->setVisible (false);

@@ -113,9 +113,15 @@ public:
 
     PresetManagerCallback* callback = nullptr;   ///< the controller; not owned
 
-private:
+protected:
+    // What a browser variant builds on: it creates its own children into these fields, and the
+    // sliding, the action buttons, the strip's previews and the destructor work on them as here.
     void buildEffectTiles();
     void buildApplicationRow();
+    /** The show arrow "upArrowButton" in the main component (nothing without one). */
+    void buildShowArrow();
+    /** The add, remove and (hidden) randomise buttons; picturesSwapped swaps normal and pressed. */
+    void buildActionButtons (bool picturesSwapped);
     void placeTileScroller (KwScroller& scroller, juce::Component& viewed, juce::Component& holder);
     juce::ImageButton* makeButton (juce::Component& parent, const juce::String& name, const juce::Image& normal,
                                    const juce::Image& down, const juce::String& bounds, const juce::String& tooltip);

@@ -40,6 +40,13 @@ public:
     bool offersNewsletterDialog() override { return true; }
     bool usesRecommendedApps() override { return true; }
 
+    //==============================================================================
+    // The category style browser, and its "Projects" category (set before buildInterface).
+    bool categoryBrowser = false;
+    bool projectsCategory = false;
+    bool usesCategoryBrowser() override { return categoryBrowser; }
+    bool usesProjectsCategory() override { return projectsCategory; }
+
     /** Stores address as the maker's server in the settings (after startup). */
     void useMakerServer (const juce::String& address);
 

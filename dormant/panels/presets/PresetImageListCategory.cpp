@@ -1,0 +1,60 @@
+#include "dormant/panels/presets/PresetImageListCategory.h"
+
+#include "dormant/panels/presets/PresetManagerCategoryHost.h"
+#include "panels/PresetManagerCallback.h"
+#include "panels/PresetThumbnailFiles.h"
+
+namespace
+{
+    juce::Array<juce::File> filesOf (const juce::File& folder, const juce::String& pattern)
+    {
+        juce::Array<juce::File> files;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
+            files.add (entry.getFile());
+
+        return files;
+    }
+}
+
+PresetImageListCategory::PresetImageListCategory (const juce::String& categoryName, PresetManagerCallback* presetHost,
+                                                  PresetManagerCategoryHost* projectHostToUse)
+    : PresetImageList (categoryName, presetHost), projectHost (projectHostToUse)
+{
+}
+
+bool PresetImageListCategory::isProjectsFolder (const juce::File& folder)
+{
+    return folder.getFileName().equalsIgnoreCase ("Projects");
+}
+
+juce::File PresetImageListCategory::getEffectFolder (const juce::String& subFolder)
+{
+    const auto application = PresetThumbnailFiles::getApplicationFolder (host != nullptr ? host->getApplicationName()
+                                                                                         : juce::String ("Morvane"));
+    const auto category = PresetThumbnailFiles::bareName (effectFolderName);
+
+    if (application == juce::File() || category.isEmpty())
+        return {};
+
+    const auto folder = application.getChildFile ("EffectPresets").getChildFile (category);
+    const auto sub = PresetThumbnailFiles::bareName (subFolder);
+    return sub.isNotEmpty() ? folder.getChildFile (sub) : folder;
+}
+
+juce::Array<juce::File> PresetImageListCategory::listEffectPresetFiles (const juce::String& subFolder)
+{
+    const auto folder = getEffectFolder (subFolder);
+
+    if (folder == juce::File() || ! folder.isDirectory())
+        return {};
+
+    if (projectHost != nullptr && projectHost->usesProjectsCategory() && isProjectsFolder (folder))
+    {
+        auto files = filesOf (folder, "*." + projectHost->getProjectExtension() + "*");
+        files.addArray (filesOf (folder, "*.pre*"));
+        return files;
+    }
+
+    return filesOf (folder, "*.pre*");
+}

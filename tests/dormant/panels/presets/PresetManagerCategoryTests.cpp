@@ -1,0 +1,325 @@
+#include "panels/PresetPanelTestSupport.h"
+
+#include "dormant/panels/dialogs/KwConfirmQuestion.h"
+#include "dormant/panels/presets/PresetImageListCategory.h"
+#include "dormant/panels/presets/PresetManagerCategory.h"
+#include "dormant/panels/presets/PresetManagerCategoryHost.h"
+#include "panels/PresetThumbnailButton.h"
+#include "widgets/KwBoundsExpression.h"
+
+namespace
+{
+    template <class Done>
+    bool pumpUntil (Done done, int maxMs = 5000)
+    {
+        for (int waited = 0; ! done() && waited < maxMs; waited += 10)
+            WidgetTest::pumpMessages (10);
+        return done();
+    }
+
+    /** The style browser's partner, with the layered mode and the thumbnail restarts recorded. */
+    struct CategoryPresetHost : public FakePresetHost
+    {
+        bool isLayeredMode() override { return layered; }
+        void previewsInvalid() override { ++previewRestarts; }
+
+        bool layered = false;
+        int previewRestarts = 0;
+    };
+
+    /** The projects partner: a record of overlays, opens and writes; a write puts "written" there. */
+    struct FakeProjectHost : public PresetManagerCategoryHost
+    {
+        bool usesProjectsCategory() override { return true; }
+        void showActivityIndicator (const juce::String& text) override { events.add ("show:" + text); }
+        void hideActivityIndicator() override { events.add ("hide"); }
+        bool openProjectFile (const juce::File& file) override { events.add ("open:" + file.getFileName()); return openSucceeds; }
+        bool writeProjectFile (const juce::File& target) override
+        {
+            events.add ("write:" + target.getFileName());
+            return target.replaceWithText ("written");
+        }
+
+        juce::StringArray events;
+        bool openSucceeds = false;
+    };
+
+    /** A category browser in an 800 x 600 workspace, created as the interface builder does. */
+    struct CategoryBrowser
+    {
+        explicit CategoryBrowser (bool projects = false, bool layered = false, int lastCategory = 0)
+        {
+            host.layered = layered;
+            host.settings.setValue ("LastPresetCategory", lastCategory);
+            browser = new PresetManagerCategory();
+            controller.workspace.setSize (800, 600);
+            controller.workspace.addAndMakeVisible (browser);
+            browser->callback = &host;
+            browser->projectHost = &projectHost;
+            browser->setComponentID ("presetControlComponent");
+            setBoundsExpression (*browser, "0, parent.height - 140, left + parent.width, top + 140");
+            browser->setProjectsEnabled (projects ? 1 : 0);
+            browser->buildPanel();
+        }
+
+        ~CategoryBrowser()
+        {
+            delete browser;
+            controller.workspace.removeAllChildren();
+        }
+
+        juce::StringArray tabCaptions() const
+        {
+            juce::StringArray captions;
+            auto* tabs = browser->getTabRow();
+            for (int i = 0; tabs != nullptr && i < tabs->getNumTiles(); ++i)
+                captions.add (tabs->getCaption (i)->getText());
+            return captions;
+        }
+
+        juce::StringArray shownNames() const
+        {
+            juce::StringArray names;
+            for (auto* b : browser->getImageList()->getThumbnails())
+                names.add (b->nameLabel->getText());
+            return names;
+        }
+
+        WidgetTest::FakeController controller;
+        CategoryPresetHost host;
+        FakeProjectHost projectHost;
+        PresetManagerCategory* browser = nullptr;
+    };
+}
+
+class CategoryBrowserPanel : public PresetPanelTest
+{
+protected:
+    juce::File root() const { return home.get().getChildFile (".config/Morvane/EffectPresets"); }
+
+    juce::StringArray foldersOnDisk() const
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (root(), false, "*", juce::File::findDirectories))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        return names;
+    }
+};
+
+TEST_F (CategoryBrowserPanel, CategoriesSortInNaturalOrderAndProjectsComesFirstExactlyOnce)
+{
+    struct Case
+    {
+        juce::StringArray folders;
+        bool projects;
+        juce::StringArray expected;
+        juce::StringArray onDisk;
+    };
+
+    const Case cases[] =
+    {
+        { { "Style 10", "style 2", "Abc" }, false, { "Abc", "style 2", "Style 10" }, { "Abc", "style 2", "Style 10" } },
+        { { "a10", "a2", "b" }, false, { "a2", "a10", "b" }, { "a10", "a2", "b" } },
+        { { "x", "1x", "10", "9" }, false, { "1x", "9", "10", "x" }, { "10", "1x", "9", "x" } },
+        // No folder named Projects: one is made and comes first.
+        { { "Abc" }, true, { "Projects", "Abc" }, { "Abc", "Projects" } },
+        // A folder in other letter case is the Projects category; no second one is made.
+        { { "Abc", "PROJECTS" }, true, { "PROJECTS", "Abc" }, { "Abc", "PROJECTS" } },
+        { { "projects", "Zed", "Projects" }, true, { "Projects", "Zed" }, { "projects", "Projects", "Zed" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        root().deleteRecursively();
+        for (const auto& folder : c.folders)
+            ASSERT_TRUE (root().getChildFile (folder).createDirectory());
+
+        PresetManagerCategory browser;
+        CategoryPresetHost host;
+        browser.callback = &host;
+        browser.setProjectsEnabled (c.projects ? 1 : 0);
+        EXPECT_EQ (browser.getCategoryNames(), c.expected) << c.folders.joinIntoString ("|");
+
+        auto expectedOnDisk = c.onDisk;
+        expectedOnDisk.sort (false);
+        EXPECT_EQ (foldersOnDisk(), expectedOnDisk) << c.folders.joinIntoString ("|");
+    }
+}
+
+TEST_F (CategoryBrowserPanel, TabsShowTheFoldersAndAClickShowsItsPresetsAndIsRemembered)
+{
+    writeStyle (root().getChildFile ("Autumn"), "Leaf 01");
+    writeStyle (root().getChildFile ("Autumn"), "Leaf 02");
+    writeStyle (root().getChildFile ("Winter"), "Snow", true, opaque (230, 230, 240));
+    root().getChildFile ("Autumn").getChildFile ("notes.txt").replaceWithText ("not a preset");
+
+    CategoryBrowser b;
+    auto* tabs = b.browser->getTabRow();
+    ASSERT_NE (tabs, nullptr);
+    EXPECT_EQ (b.tabCaptions(), juce::StringArray ({ "Autumn", "Winter" }));
+    EXPECT_EQ (tabs->getTileWidth(), 107);
+    EXPECT_EQ (tabs->getSelectedIndex(), 0);
+    EXPECT_EQ (b.shownNames(), juce::StringArray ({ "Leaf 01", "Leaf 02" }));
+    EXPECT_EQ (b.browser->getPresetFolder(), root().getChildFile ("Autumn"));
+
+    // The layout without an effect choice: the tab row centred between the arrow and the buttons.
+    auto* scrollerParent = b.browser->findChildWithID ("mainInsideComponent")->findChildWithID ("scrollerParent");
+    ASSERT_NE (scrollerParent, nullptr);
+    EXPECT_EQ (scrollerParent->getBounds(), juce::Rectangle<int> (60, 0, 800 - 60 - 150, 28));
+    EXPECT_EQ (b.browser->getTileScroller()->getBounds(), juce::Rectangle<int> ((590 - 214) / 2, 0, 214, 28));
+    EXPECT_EQ (b.browser->getImageList()->getBounds(), juce::Rectangle<int> (0, 28, 800, 113));
+    EXPECT_EQ (b.browser->findButton ("presetArrowDownButton")->getBounds(), juce::Rectangle<int> (0, -1, 41, 30));
+    EXPECT_EQ (b.browser->findButton ("addPresetButton")->getBounds(), juce::Rectangle<int> (697, -8, 44, 44));
+    EXPECT_FALSE (b.browser->findButton ("randomizeEffectButton")->isVisible());
+    EXPECT_EQ (b.browser->findButton ("changeAppButton"), nullptr);
+    WidgetTest::writeSnapshot (b.controller.workspace.createComponentSnapshot (b.controller.workspace.getLocalBounds()),
+                               "category_browser.png");
+
+    tabs->getTile (1)->triggerClick();
+    WidgetTest::pumpMessages (30);
+    EXPECT_EQ (tabs->getSelectedIndex(), 1);
+    EXPECT_EQ (b.shownNames(), juce::StringArray ({ "Snow" }));
+    EXPECT_EQ (b.host.settings.getIntValue ("LastPresetCategory", -1), 1);
+    EXPECT_EQ (b.host.settingsSaves, 1);
+    EXPECT_EQ (b.host.previewRestarts, 1);
+
+    // A thumbnail applies its preset while a picture is open, and not without one.
+    b.browser->presetChosen (root().getChildFile ("Winter/Snow.pre").getFullPathName());
+    b.host.pictureOpen = false;
+    b.browser->presetChosen (root().getChildFile ("Winter/Snow.pre").getFullPathName());
+    EXPECT_EQ (b.host.applied, juce::StringArray ({ root().getChildFile ("Winter/Snow.pre").getFullPathName() }));
+
+    // By name: exact names only.
+    b.browser->selectCategoryByName ("autumn");
+    EXPECT_EQ (tabs->getSelectedIndex(), 1);
+    b.browser->selectCategoryByName ("Autumn");
+    EXPECT_EQ (tabs->getSelectedIndex(), 0);
+    EXPECT_EQ (b.host.settings.getIntValue ("LastPresetCategory", -1), 0);
+
+    // Disabled: a click changes nothing and writes nothing.
+    b.browser->setEnabled (false);
+    const int saves = b.host.settingsSaves;
+    b.browser->tileChosen (1, tabs, tabs->getTile (1));
+    EXPECT_EQ (tabs->getSelectedIndex(), 0);
+    EXPECT_EQ (b.host.settingsSaves, saves);
+    EXPECT_EQ (b.host.settings.getIntValue ("LastPresetCategory", -1), 0);
+}
+
+TEST_F (CategoryBrowserPanel, TheLastCategoryComesBackInTheLayeredModeAndAStaleOneMeansTheFirst)
+{
+    for (const auto* name : { "Autumn", "Spring", "Winter" })
+        writeStyle (root().getChildFile (name), juce::String (name) + " 1");
+
+    const std::pair<int, int> cases[] = { { 2, 2 }, { 7, 0 }, { -3, 0 }, { 3, 0 }, { 0, 0 } };
+
+    for (const auto& [stored, shown] : cases)
+    {
+        CategoryBrowser b (false, true, stored);
+        EXPECT_EQ (b.browser->getTabRow()->getSelectedIndex(), shown) << stored;
+        const auto expectedName = juce::StringArray ({ "Autumn", "Spring", "Winter" })[shown] + " 1";
+        EXPECT_EQ (b.shownNames(), juce::StringArray ({ expectedName })) << stored;
+    }
+}
+
+TEST_F (CategoryBrowserPanel, WithoutCategoriesOneUserPresetsTabHasAFolderToSaveInto)
+{
+    CategoryBrowser b;
+    EXPECT_EQ (b.tabCaptions(), juce::StringArray ({ "User Presets" }));
+    EXPECT_TRUE (root().getChildFile ("User Presets").isDirectory());
+    EXPECT_EQ (b.browser->getPresetFolder(), root().getChildFile ("User Presets"));
+
+    // Without projects the add button saves nothing here (not even a preset dialog).
+    b.browser->findButton ("addPresetButton")->triggerClick();
+    WidgetTest::pumpMessages (30);
+    EXPECT_EQ (b.host.saveDialogs, 0);
+
+    // A preset written there shows after the rebuild.
+    writeStyle (root().getChildFile ("User Presets"), "Mine");
+    b.browser->buildPanel();
+    EXPECT_EQ (b.tabCaptions(), juce::StringArray ({ "User Presets" }));
+    EXPECT_EQ (b.shownNames(), juce::StringArray ({ "Mine" }));
+}
+
+TEST_F (CategoryBrowserPanel, TwoProjectThumbnailsWithinTheDelayOpenTheLastOnceAndTheOverlayGoes)
+{
+    const auto projects = root().getChildFile ("projects");   // other letter case on disk
+    projects.createDirectory();
+    projects.getChildFile ("Trip.mvd").replaceWithText ("trip");
+    projects.getChildFile ("Home.mvd").replaceWithText ("home");
+    writeStyle (root().getChildFile ("Autumn"), "Leaf");
+
+    CategoryBrowser b (true);
+    EXPECT_EQ (b.tabCaptions(), juce::StringArray ({ "projects", "Autumn" }));
+    EXPECT_EQ (b.shownNames(), juce::StringArray ({ "Home", "Trip" }));
+    EXPECT_EQ (foldersOnDisk(), juce::StringArray ({ "Autumn", "projects" }));
+
+    const auto& thumbs = b.browser->getImageList()->getThumbnails();
+    ASSERT_EQ (thumbs.size(), 2u);
+    thumbs[0]->triggerClick();
+    thumbs[1]->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! b.browser->isTimerRunning (PresetManagerCategory::openProjectTimer); }));
+    WidgetTest::pumpMessages (150);
+
+    // The open failed: the overlay is taken down all the same.
+    EXPECT_EQ (b.projectHost.events, juce::StringArray ({ "show:Loading Project...", "open:Trip.mvd", "hide" }));
+    EXPECT_TRUE (b.host.applied.isEmpty());
+}
+
+TEST_F (CategoryBrowserPanel, SavingAProjectOverAnExistingOneAsksAndCancelKeepsItsBytes)
+{
+    const auto projects = root().getChildFile ("Projects");
+    projects.createDirectory();
+    const auto trip = projects.getChildFile ("Trip.mvd");
+    trip.replaceWithText ("the old trip");
+
+    CategoryBrowser b (true);
+    juce::StringArray questions;
+    bool answer = false;
+    KwConfirmQuestion::ScopedAnswerer answerer ([&] (const juce::String& title, const juce::String& message)
+    {
+        questions.add (title + " " + message);
+        return answer;
+    });
+
+    // The add button on the Projects tab asks for a project name.
+    const auto saveAs = [&b] (const juce::String& name)
+    {
+        b.browser->findButton ("addPresetButton")->triggerClick();
+        KwNamingDialog* dialog = nullptr;
+        pumpUntil ([&]
+        {
+            for (auto* child : b.controller.workspace.getChildren())
+                if (child->getName() == "PresetSaveDialog")
+                    dialog = dynamic_cast<KwNamingDialog*> (child);
+            return dialog != nullptr;
+        });
+        ASSERT_NE (dialog, nullptr);
+        juce::Component::SafePointer<juce::Component> watch (dialog);
+        ASSERT_TRUE (pumpUntil ([dialog] { return ! dialog->getAnimator().isAnimating (dialog); }));
+        dialog->getNameEditor()->setText (name);
+        dialog->getOkButton()->triggerClick();
+        ASSERT_TRUE (pumpUntil ([&watch] { return watch == nullptr; }));
+    };
+
+    saveAs ("Trip");
+    EXPECT_EQ (questions, juce::StringArray ({ "Replace Project? You already have a project named \"Trip\". Would you like to replace it?" }));
+    EXPECT_EQ (trip.loadFileAsString(), "the old trip");
+    EXPECT_FALSE (b.browser->isTimerRunning (PresetManagerCategory::saveProjectTimer));
+    WidgetTest::pumpMessages (150);
+    EXPECT_TRUE (b.projectHost.events.isEmpty());
+
+    // OK replaces it after the delay, behind the overlay, and the strip lists it.
+    answer = true;
+    saveAs ("Trip");
+    ASSERT_TRUE (pumpUntil ([&] { return ! b.browser->isTimerRunning (PresetManagerCategory::saveProjectTimer); }));
+    EXPECT_EQ (b.projectHost.events, juce::StringArray ({ "show:Saving Project...", "write:Trip.mvd", "hide" }));
+    EXPECT_EQ (trip.loadFileAsString(), "written");
+
+    // A new name is written without a question.
+    saveAs ("Lake");
+    ASSERT_TRUE (pumpUntil ([&] { return projects.getChildFile ("Lake.mvd").existsAsFile(); }));
+    EXPECT_EQ (questions.size(), 2);
+    EXPECT_EQ (b.shownNames(), juce::StringArray ({ "Lake", "Trip" }));
+    EXPECT_EQ (b.browser->getTabRow()->getSelectedIndex(), 0);
+}
