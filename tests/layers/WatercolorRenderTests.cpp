@@ -1,6 +1,7 @@
 #include "layers/WatercolorRender.h"
 
 #include "imaging/filters/PaintAreaMask.h"
+#include "imaging/filters/Resample.h"
 #include "imaging/pixels/ColourAdjustments.h"
 #include "imaging/pixels/Compositing.h"
 #include "imaging/pixels/ParallelRows.h"
@@ -10,9 +11,44 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
     const std::uint32_t opaqueWhite = PixelColour::pack (255, 255, 255, 255);
+
+    /** A pack picture of the render's pictures at full size by the whole-picture steps: resized
+        (automatic type), then flipped; the flat paper filled.
+    */
+    KwRef<KwImageRgbaBytes> fullSize (const KwImageRgbaBytes& pack, bool flat, int width, int height, bool flipH, bool flipV)
+    {
+        auto picture = KwImageRgbaBytes::create (width, height);
+
+        if (flat)
+        {
+            picture->fill (pack.getPixel (0, 0));
+            return picture;
+        }
+
+        picture = pack.createCopy();
+        EXPECT_TRUE (resize (*picture, width, height, ResampleType::automatic));
+        if (flipH) picture->flip (true);
+        if (flipV) picture->flip (false);
+        return picture;
+    }
+
+    KwRef<KwImageRgbaBytes> fullSizePaper (const WatercolorRenderJob& job, int width, int height)
+    {
+        return fullSize (*job.pictures.paper, job.pictures.flatPaper, width, height, false, false);
+    }
+
+    KwRef<KwImageRgbaBytes> fullSizeWash (const WatercolorRenderJob& job, int width, int height)
+    {
+        const WatercolorSettings& s = job.settings;
+        return job.pictures.wash == nullptr ? nullptr
+             : fullSize (*job.pictures.wash, false, width, height, s.washFlippedHorizontal, s.washFlippedVerticle);
+    }
 
     /** The render step by step with the whole-picture operations, on the pictures a render left
         in pictures: the sequence the one-pass render must reproduce byte for byte.
@@ -39,11 +75,10 @@ namespace
         if (s.overallStrength != 1.0f)
             out->tintTowards (opaqueWhite, (1.0f - s.overallStrength) * 0.75f);
 
-        auto overlay = job.pictures.paper->createCopy();
+        auto overlay = fullSizePaper (job, width, height);
 
-        if (job.pictures.wash != nullptr)
+        if (auto tinted = fullSizeWash (job, width, height))
         {
-            auto tinted = job.pictures.wash->createCopy();
             shiftHueInto (*tinted, *tinted, s.washHueShift);
             tinted->tintTowards (opaqueWhite, 1.0f - s.washStrength * 0.85f);
             multiplyBlend (*overlay, *overlay, *tinted);
@@ -105,16 +140,57 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
         // The overlay on its own is the paper times the tinted wash.
         auto overlay = buildPaperOverlay (job.settings, job.pictures, 331, 217);
         ASSERT_NE (overlay, nullptr) << c.name;
-        auto byHand = job.pictures.paper->createCopy();
+        auto byHand = fullSizePaper (job, 331, 217);
 
-        if (job.pictures.wash != nullptr)
+        if (auto tinted = fullSizeWash (job, 331, 217))
         {
-            auto tinted = job.pictures.wash->createCopy();
             shiftHueInto (*tinted, *tinted, job.settings.washHueShift);
             tinted->tintTowards (opaqueWhite, 1.0f - job.settings.washStrength * 0.85f);
             multiplyBlend (*byHand, *byHand, *tinted);
         }
 
         EXPECT_TRUE (TestPictures::samePixels (*overlay, *byHand)) << c.name;
+    }
+}
+
+// With a listener the last pass runs in blocks of rows top to bottom and reports each; the
+// bytes are those of the pass in one go, on any number of bands.
+TEST (WatercolorRender, RowsReportedInBlocksKeepTheBytesOnAnyBandCount)
+{
+    auto input = TestPictures::makePhotoLike (97, 600, 4);
+
+    auto render = [&] (bool listen, int bands, std::vector<int>* reports)
+    {
+        ParallelRows::setMaxBands (bands);
+        WatercolorRenderJob job;
+        job.settings.washHueShift = 0.2f;
+        job.settings.washFlippedVerticle = true;
+        job.scale = 600.0f / 1024.0f;
+        job.seed = 5;
+
+        KwImageRgbaBytes output;
+
+        if (listen)
+            job.rowsFinished = [&] (const KwImageRgbaBytes& painted, int rows)
+            {
+                EXPECT_EQ (&painted, &output);
+                reports->push_back (rows);
+            };
+
+        EXPECT_TRUE (renderWatercolor (*input, output, job));
+        ParallelRows::setMaxBands (0);
+        return output.createCopy();
+    };
+
+    const auto once = render (false, 0, nullptr);
+
+    for (int bands : { 1, 3, 0 })
+    {
+        std::vector<int> reports;
+        const auto blocked = render (true, bands, &reports);
+        EXPECT_TRUE (TestPictures::samePixels (*blocked, *once)) << bands << " bands";
+        ASSERT_GE (reports.size(), 2u);
+        EXPECT_TRUE (std::is_sorted (reports.begin(), reports.end()));
+        EXPECT_EQ (reports.back(), 600);
     }
 }

@@ -84,8 +84,8 @@ TEST (Watercolor, MissingOrOutOfRangePaperFallsBackToFlatPaper)
         ASSERT_NE (renderOnce (layer, *input), nullptr) << stored;
         const WatercolorPictures pictures = layer.getCachedPictures();
         ASSERT_NE (pictures.paper, nullptr);
-        EXPECT_EQ (pictures.paper->getWidth(), 64);
-        EXPECT_EQ (pictures.paper->getHeight(), 48);
+        EXPECT_TRUE (pictures.flatPaper);
+        EXPECT_EQ (pictures.paper->getPixel (0, 0), PixelColour::pack (255, 220, 220, 220));
     }
 }
 
@@ -124,7 +124,7 @@ TEST (Watercolor, RenderKeepsItsPicturesWhenTheLayerDropsThem)
     layer.dropBloom();
     EXPECT_EQ (layer.getCachedPictures().paper, nullptr);
     EXPECT_EQ (snapshot.paper->getReferenceCount(), 1);
-    EXPECT_EQ (snapshot.paper->getWidth(), 64);
+    EXPECT_TRUE (snapshot.paper->isValid());
 }
 
 TEST (Watercolor, FlipButtonsToggleAndDropTheirPicture)
