@@ -81,27 +81,65 @@ bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation)
 
 namespace
 {
-    /** Loads the paper and wash where they are missing, and the bloom of a width x height render
-        where it is missing or of another size (see buildPaperOverlay).
+    /** True when a kept paper or wash serves a width x height render: it has that size, or it is
+        the pack's own picture and the render is at least as wide (enlarged in place).
+    */
+    bool servesRender (const KwImageRgbaBytes* picture, bool atPackSize, int width, int height) noexcept
+    {
+        return picture != nullptr && (hasSize (picture, width, height) || (atPackSize && width >= picture->getWidth()));
+    }
+
+    /** A pack picture just loaded, made ready for a width x height render: reduced to that size
+        when the render is narrower (and atPackSize cleared), else left at the pack's size.
+        @returns false when the reduction fails
+    */
+    bool fitForRender (KwImageRgbaBytes& picture, bool& atPackSize, int width, int height)
+    {
+        atPackSize = true;
+
+        if (width >= picture.getWidth() || hasSize (&picture, width, height))
+            return true;
+
+        atPackSize = false;
+        return resize (picture, width, height, resampleAutomatic);
+    }
+
+    /** Loads the paper and wash where they are missing or do not serve a width x height render,
+        and the bloom where it is missing or of another size (see buildPaperOverlay).
         @returns false when a step fails
     */
     bool preparePictures (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
     {
-        if (pictures.paper == nullptr)
+        if (! (pictures.flatPaper && pictures.paper != nullptr)
+             && ! servesRender (pictures.paper.get(), pictures.paperAtPackSize, width, height))
         {
             loadPaper (s.textureStyle, pictures);
 
             if (pictures.paper == nullptr)
                 return false;
+
+            if (! pictures.flatPaper && ! fitForRender (*pictures.paper, pictures.paperAtPackSize, width, height))
+            {
+                pictures.paper.reset();
+                return false;
+            }
         }
 
-        if (pictures.wash == nullptr && s.washFile.isNotEmpty())
+        if (! servesRender (pictures.wash.get(), pictures.washAtPackSize, width, height))
         {
-            bool failed = false;
-            pictures.wash = loadOptional<KwImageRgbaBytes> (WatercolorSettings::washesGroup, s.washFile, loadAssetPackRgbaImage, failed);
+            pictures.wash.reset();
 
-            if (failed)
-                return false;
+            if (s.washFile.isNotEmpty())
+            {
+                bool failed = false;
+                pictures.wash = loadOptional<KwImageRgbaBytes> (WatercolorSettings::washesGroup, s.washFile, loadAssetPackRgbaImage, failed);
+
+                if (failed || (pictures.wash != nullptr && ! fitForRender (*pictures.wash, pictures.washAtPackSize, width, height)))
+                {
+                    pictures.wash.reset();
+                    return false;
+                }
+            }
         }
 
         if (! hasSize (pictures.bloom.get(), width, height))

@@ -11,16 +11,20 @@
     starts (so the message thread may drop the layer's own references meanwhile) and hands back
     what it built.
 
-    Paper and wash stay at the pack's size, unflipped, whatever the size of the render: the
-    render resamples (and mirrors) the rows it needs as it goes (ResampledRows). The bloom mask
-    is kept at the size of the last input, flipped as set.
+    Paper and wash are kept unflipped, at the pack's size for renders as wide as it or wider
+    (the render then enlarges and mirrors the rows it needs as it goes, ResampledRows, with no
+    full-size copy), or reduced once to the size of a narrower render (a reduction reads every
+    pack pixel, too dear to repeat at each render). The bloom mask is kept at the size of the
+    last input, flipped as set.
 */
 struct WatercolorPictures
 {
-    KwRef<KwImageRgbaBytes> paper;   ///< the pack's paper; for the flat paper one pixel of its colour
-    KwRef<KwImageRgbaBytes> wash;    ///< the pack's wash, or null
+    KwRef<KwImageRgbaBytes> paper;   ///< the paper; for the flat paper one pixel of its colour
+    KwRef<KwImageRgbaBytes> wash;    ///< the wash, or null
     KwRef<KwImageAlphaByte> bloom;   ///< the bloom mask at the last input's size, or null
     bool flatPaper = false;          ///< true when paper is the flat paper's one pixel
+    bool paperAtPackSize = true;     ///< false when paper was reduced to a render's size
+    bool washAtPackSize = true;      ///< false when wash was reduced to a render's size
 };
 
 /** Everything one render reads, fixed when it starts. */

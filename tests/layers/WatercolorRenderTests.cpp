@@ -115,41 +115,70 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
         { "flat paper",        [] (WatercolorSettings& s) { s.textureStyle = WatercolorSettings::flatPaperStyle; s.saturation = 0.0f; } },
     };
 
-    auto input = TestPictures::makePhotoLike (331, 217, 8);
-
-    for (int x = 0; x < 331; x += 3)
-        input->getRowPointer (40)[x * 4] = static_cast<std::uint8_t> (x & 0xff);   // some translucent pixels
-
-    for (const auto& c : cases)
+    // Narrower than the pack's paper (kept reduced to the render's size), and wider than it
+    // (its rows enlarged as the last pass reads them).
+    for (auto size : { std::make_pair (331, 217), std::make_pair (3100, 41) })
     {
-        WatercolorRenderJob job;
-        c.change (job.settings);
-        const float saturation = job.settings.saturation;
-        job.colourStep = [saturation] (KwImageRgbaBytes& p) { return applyWatercolorColourStep (p, saturation); };
-        job.scale = 331.0f / 1024.0f;
-        job.seed = 77;
+        const int width = size.first, height = size.second;
+        auto input = TestPictures::makePhotoLike (width, height, 8);
 
-        KwImageRgbaBytes output;
-        ASSERT_TRUE (renderWatercolor (*input, output, job)) << c.name;
-        ASSERT_NE (job.pictures.paper, nullptr) << c.name;
+        for (int x = 0; x < width; x += 3)
+            input->getRowPointer (40)[x * 4] = static_cast<std::uint8_t> (x & 0xff);   // some translucent pixels
 
-        const auto expected = renderByWholeSteps (*input, job);
-        ASSERT_NE (expected, nullptr) << c.name;
-        EXPECT_TRUE (TestPictures::samePixels (output, *expected)) << c.name;
-
-        // The overlay on its own is the paper times the tinted wash.
-        auto overlay = buildPaperOverlay (job.settings, job.pictures, 331, 217);
-        ASSERT_NE (overlay, nullptr) << c.name;
-        auto byHand = fullSizePaper (job, 331, 217);
-
-        if (auto tinted = fullSizeWash (job, 331, 217))
+        for (const auto& c : cases)
         {
-            shiftHueInto (*tinted, *tinted, job.settings.washHueShift);
-            tinted->tintTowards (opaqueWhite, 1.0f - job.settings.washStrength * 0.85f);
-            multiplyBlend (*byHand, *byHand, *tinted);
-        }
+            WatercolorRenderJob job;
+            c.change (job.settings);
+            const float saturation = job.settings.saturation;
+            job.colourStep = [saturation] (KwImageRgbaBytes& p) { return applyWatercolorColourStep (p, saturation); };
+            job.scale = static_cast<float> (width) / 1024.0f;
+            job.seed = 77;
 
-        EXPECT_TRUE (TestPictures::samePixels (*overlay, *byHand)) << c.name;
+            KwImageRgbaBytes output;
+            ASSERT_TRUE (renderWatercolor (*input, output, job)) << c.name;
+            ASSERT_NE (job.pictures.paper, nullptr) << c.name;
+
+            const auto expected = renderByWholeSteps (*input, job);
+            ASSERT_NE (expected, nullptr) << c.name;
+            EXPECT_TRUE (TestPictures::samePixels (output, *expected)) << c.name << " " << width;
+
+            // The overlay on its own is the paper times the tinted wash.
+            auto overlay = buildPaperOverlay (job.settings, job.pictures, width, height);
+            ASSERT_NE (overlay, nullptr) << c.name;
+            auto byHand = fullSizePaper (job, width, height);
+
+            if (auto tinted = fullSizeWash (job, width, height))
+            {
+                shiftHueInto (*tinted, *tinted, job.settings.washHueShift);
+                tinted->tintTowards (opaqueWhite, 1.0f - job.settings.washStrength * 0.85f);
+                multiplyBlend (*byHand, *byHand, *tinted);
+            }
+
+            EXPECT_TRUE (TestPictures::samePixels (*overlay, *byHand)) << c.name << " " << width;
+        }
+    }
+}
+
+// Pictures a render kept (reduced for a small render, at the pack's size for a wide one) serve
+// a later render of another size as fresh ones do.
+TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
+{
+    WatercolorRenderJob kept;
+    kept.settings.washFlippedHorizontal = true;
+    kept.seed = 3;
+
+    for (auto size : { std::make_pair (331, 217), std::make_pair (3100, 41), std::make_pair (3200, 30), std::make_pair (331, 217) })
+    {
+        auto input = TestPictures::makePhotoLike (size.first, size.second, 2);
+        WatercolorRenderJob fresh;
+        fresh.settings = kept.settings;
+        fresh.seed = kept.seed;
+        kept.scale = fresh.scale = static_cast<float> (size.first) / 1024.0f;
+
+        KwImageRgbaBytes withKept, withFresh;
+        ASSERT_TRUE (renderWatercolor (*input, withKept, kept));
+        ASSERT_TRUE (renderWatercolor (*input, withFresh, fresh));
+        EXPECT_TRUE (TestPictures::samePixels (withKept, withFresh)) << size.first << "x" << size.second;
     }
 }
 
