@@ -125,6 +125,21 @@ namespace
         std::thread encoder;
     };
 
+    /** True when every pixel's alpha is 255 (every decoded JPEG). */
+    bool isOpaque (const KwImageRgbaBytes& picture)
+    {
+        for (int y = 0; y < picture.getHeight(); ++y)
+        {
+            const std::uint8_t* row = picture.getRowPointer (y);
+
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (row[x * 4] != 255)
+                    return false;
+        }
+
+        return true;
+    }
+
     KwRef<KwImageRgbaBytes> centreThumbnail (const KwImageRgbaBytes& picture, int size)
     {
         const int side = juce::jmin (picture.getWidth(), picture.getHeight());
@@ -232,7 +247,9 @@ int main (int argc, char** argv)
             overlapped.reset();
     }
 
-    auto result = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes());
+    // An opaque picture is painted over itself, one full-size picture fewer: the render reads
+    // only the input's alpha after painting, and painting leaves every alpha at 255, as it was.
+    auto result = isOpaque (*input) ? input : KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes());
 
     if (! renderWatercolor (*input, *result, job))
     {
