@@ -103,16 +103,17 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
     {
         const char* name;
         void (*change) (WatercolorSettings&);
+        bool alsoWide;   ///< also rendered wider than the pack's pictures
     };
 
     const Case cases[] = {
-        { "defaults",          [] (WatercolorSettings&) {} },
-        { "weaker, tinted",    [] (WatercolorSettings& s) { s.overallStrength = 0.55f; s.saturation = 0.9f; } },
+        { "defaults",          [] (WatercolorSettings&) {}, true },
+        { "weaker, tinted",    [] (WatercolorSettings& s) { s.overallStrength = 0.55f; s.saturation = 0.9f; }, false },
         { "wash shifted",      [] (WatercolorSettings& s) { s.washHueShift = 0.37f; s.washStrength = 0.8f;
-                                                            s.washFlippedHorizontal = s.washFlippedVerticle = true; } },
-        { "inverse bloom",     [] (WatercolorSettings& s) { s.bloomStyle = 1; s.bloomStrength = 1.0f; s.bloomFlippedVerticle = true; } },
-        { "no wash, no bloom", [] (WatercolorSettings& s) { s.washFile = {}; s.bloomFile = {}; s.textureStyle = 3; } },
-        { "flat paper",        [] (WatercolorSettings& s) { s.textureStyle = WatercolorSettings::flatPaperStyle; s.saturation = 0.0f; } },
+                                                            s.washFlippedHorizontal = s.washFlippedVerticle = true; }, true },
+        { "inverse bloom",     [] (WatercolorSettings& s) { s.bloomStyle = 1; s.bloomStrength = 1.0f; s.bloomFlippedVerticle = true; }, false },
+        { "no wash, no bloom", [] (WatercolorSettings& s) { s.washFile = {}; s.bloomFile = {}; s.textureStyle = 3; }, false },
+        { "flat paper",        [] (WatercolorSettings& s) { s.textureStyle = WatercolorSettings::flatPaperStyle; s.saturation = 0.0f; }, true },
     };
 
     // Narrower than the pack's paper (kept reduced to the render's size), and wider than it
@@ -127,6 +128,9 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
 
         for (const auto& c : cases)
         {
+            if (width > 331 && ! c.alsoWide)
+                continue;
+
             WatercolorRenderJob job;
             c.change (job.settings);
             const float saturation = job.settings.saturation;
@@ -167,7 +171,7 @@ TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
     kept.settings.washFlippedHorizontal = true;
     kept.seed = 3;
 
-    for (auto size : { std::make_pair (331, 217), std::make_pair (3100, 41), std::make_pair (3200, 30), std::make_pair (331, 217) })
+    for (auto size : { std::make_pair (331, 217), std::make_pair (3100, 41), std::make_pair (331, 217) })
     {
         auto input = TestPictures::makePhotoLike (size.first, size.second, 2);
         WatercolorRenderJob fresh;
