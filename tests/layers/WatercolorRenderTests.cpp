@@ -113,7 +113,7 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
                                                             s.washFlippedHorizontal = s.washFlippedVerticle = true; }, true },
         { "inverse bloom",     [] (WatercolorSettings& s) { s.bloomStyle = 1; s.bloomStrength = 1.0f; s.bloomFlippedVerticle = true; }, false },
         { "no wash, no bloom", [] (WatercolorSettings& s) { s.washFile = {}; s.bloomFile = {}; s.textureStyle = 3; }, false },
-        { "flat paper",        [] (WatercolorSettings& s) { s.textureStyle = WatercolorSettings::flatPaperStyle; s.saturation = 0.0f; }, true },
+        { "flat paper",        [] (WatercolorSettings& s) { s.textureStyle = WatercolorSettings::flatPaperStyle; s.saturation = 0.0f; }, false },
     };
 
     // Narrower than the pack's paper (kept reduced to the render's size), and wider than it
@@ -191,11 +191,13 @@ TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
 TEST (WatercolorRender, RowsReportedInBlocksKeepTheBytesOnAnyBandCount)
 {
     auto input = TestPictures::makePhotoLike (97, 600, 4);
+    WatercolorPictures kept;   // the pack's pictures, loaded once
 
     auto render = [&] (bool listen, int bands, std::vector<int>* reports)
     {
         ParallelRows::setMaxBands (bands);
         WatercolorRenderJob job;
+        job.pictures = kept;
         job.settings.washHueShift = 0.2f;
         job.settings.washFlippedVerticle = true;
         job.scale = 600.0f / 1024.0f;
@@ -212,6 +214,7 @@ TEST (WatercolorRender, RowsReportedInBlocksKeepTheBytesOnAnyBandCount)
 
         EXPECT_TRUE (renderWatercolor (*input, output, job));
         ParallelRows::setMaxBands (0);
+        kept = job.pictures;
         return output.createCopy();
     };
 
