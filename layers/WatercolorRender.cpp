@@ -4,6 +4,7 @@
 #include "imaging/filters/PaintAreaMask.h"
 #include "imaging/pixels/RenderRandom.h"
 #include "imaging/filters/Resample.h"
+#include "imaging/filters/ResampledRows.h"
 #include "imaging/pixels/ImageTransforms.h"
 #include "imaging/pixels/Compositing.h"
 #include "imaging/pixels/ColourAdjustments.h"
@@ -14,6 +15,8 @@
 #include "layers/WatercolorBloom.h"
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -46,24 +49,28 @@ namespace
         return nullptr;
     }
 
-    /** The paper of the style: the pack's paper, or the flat paper for the flat style or a pack
-        without that paper. Null when memory runs out or the pack's paper cannot be loaded.
+    /** Loads the paper of the style into pictures: the pack's paper, or the flat paper's one
+        pixel for the flat style or a pack without that paper. Leaves the paper null when memory
+        runs out or the pack's paper cannot be loaded.
     */
-    KwRef<KwImageRgbaBytes> loadPaper (int style, int width, int height)
+    void loadPaper (int style, WatercolorPictures& pictures)
     {
+        pictures.flatPaper = false;
+
         if (style >= 0 && style < WatercolorSettings::flatPaperStyle)
         {
             bool failed = false;
-            auto paper = loadOptional<KwImageRgbaBytes> (WatercolorSettings::texturesGroup, "paper-0" + juce::String (style + 1),
-                                                         loadAssetPackRgbaImage, failed);
-            if (paper != nullptr || failed)
-                return paper;
+            pictures.paper = loadOptional<KwImageRgbaBytes> (WatercolorSettings::texturesGroup, "paper-0" + juce::String (style + 1),
+                                                             loadAssetPackRgbaImage, failed);
+            if (pictures.paper != nullptr || failed)
+                return;
         }
 
-        auto flat = KwImageRgbaBytes::create (width, height);
-        if (flat != nullptr)
-            flat->fill (flatPaperColour);
-        return flat;
+        pictures.paper = KwImageRgbaBytes::create (1, 1);
+        pictures.flatPaper = pictures.paper != nullptr;
+
+        if (pictures.flatPaper)
+            pictures.paper->fill (flatPaperColour);
     }
 }
 
@@ -74,43 +81,63 @@ bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation)
 
 namespace
 {
-    /** Loads the paper, wash and bloom of a width x height render into pictures where they are
-        missing or of another size (see buildPaperOverlay).
+    /** True when a kept paper or wash serves a width x height render: it has that size, or it is
+        the pack's own picture and the render is at least as wide (enlarged in place).
+    */
+    bool servesRender (const KwImageRgbaBytes* picture, bool atPackSize, int width, int height) noexcept
+    {
+        return picture != nullptr && (hasSize (picture, width, height) || (atPackSize && width >= picture->getWidth()));
+    }
+
+    /** A pack picture just loaded, made ready for a width x height render: reduced to that size
+        when the render is narrower (and atPackSize cleared), else left at the pack's size.
+        @returns false when the reduction fails
+    */
+    bool fitForRender (KwImageRgbaBytes& picture, bool& atPackSize, int width, int height)
+    {
+        atPackSize = true;
+
+        if (width >= picture.getWidth() || hasSize (&picture, width, height))
+            return true;
+
+        atPackSize = false;
+        return resize (picture, width, height, resampleAutomatic);
+    }
+
+    /** Loads the paper and wash where they are missing or do not serve a width x height render,
+        and the bloom where it is missing or of another size (see buildPaperOverlay).
         @returns false when a step fails
     */
     bool preparePictures (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
     {
-        if (! hasSize (pictures.paper.get(), width, height))
+        if (! (pictures.flatPaper && pictures.paper != nullptr)
+             && ! servesRender (pictures.paper.get(), pictures.paperAtPackSize, width, height))
         {
-            pictures.paper = loadPaper (s.textureStyle, width, height);
+            loadPaper (s.textureStyle, pictures);
 
             if (pictures.paper == nullptr)
                 return false;
 
-            if (! hasSize (pictures.paper.get(), width, height) && ! resize (*pictures.paper, width, height, resampleAutomatic))
+            if (! pictures.flatPaper && ! fitForRender (*pictures.paper, pictures.paperAtPackSize, width, height))
             {
                 pictures.paper.reset();
                 return false;
             }
         }
 
-        if (! hasSize (pictures.wash.get(), width, height))
+        if (! servesRender (pictures.wash.get(), pictures.washAtPackSize, width, height))
         {
             pictures.wash.reset();
 
             if (s.washFile.isNotEmpty())
             {
                 bool failed = false;
-                auto wash = loadOptional<KwImageRgbaBytes> (WatercolorSettings::washesGroup, s.washFile, loadAssetPackRgbaImage, failed);
+                pictures.wash = loadOptional<KwImageRgbaBytes> (WatercolorSettings::washesGroup, s.washFile, loadAssetPackRgbaImage, failed);
 
-                if (failed || (wash != nullptr && ! resize (*wash, width, height, resampleAutomatic)))
-                    return false;
-
-                if (wash != nullptr)
+                if (failed || (pictures.wash != nullptr && ! fitForRender (*pictures.wash, pictures.washAtPackSize, width, height)))
                 {
-                    if (s.washFlippedHorizontal) wash->flip (true);
-                    if (s.washFlippedVerticle)   wash->flip (false);
-                    pictures.wash = std::move (wash);
+                    pictures.wash.reset();
+                    return false;
                 }
             }
         }
@@ -151,19 +178,146 @@ namespace
         explicit OverlayPixel (const WatercolorSettings& s)
             : hueShift (s.washHueShift), washTint (1.0f - s.washStrength * 0.85f) {}
 
-        void make (std::uint8_t* out, const std::uint8_t* paper, const std::uint8_t* wash) const noexcept
+        /** The hue-shifted, tinted wash pixel. */
+        std::uint32_t tint (std::uint32_t wash) const noexcept
+        {
+            std::uint8_t tinted[4];
+            PixelColour::store (tinted, wash);
+            hueShift.apply (tinted);
+            return PixelColour::blendPixelTowards (PixelColour::load (tinted), opaqueWhite, washTint);
+        }
+
+        /** The paper pixel multiplied by an already tinted wash pixel (when there is a wash). */
+        void combine (std::uint8_t* out, const std::uint8_t* paper, const std::uint8_t* tinted) const noexcept
         {
             std::memcpy (out, paper, 4);
 
-            if (wash != nullptr)
-            {
-                std::uint8_t tinted[4];
-                std::memcpy (tinted, wash, 4);
-                hueShift.apply (tinted);
-                PixelColour::store (tinted, PixelColour::blendPixelTowards (PixelColour::load (tinted), opaqueWhite, washTint));
+            if (tinted != nullptr)
                 BlendPixels::multiply (out, out, tinted, weights);
-            }
         }
+
+        void make (std::uint8_t* out, const std::uint8_t* paper, const std::uint8_t* wash) const noexcept
+        {
+            std::uint8_t tinted[4];
+
+            if (wash != nullptr)
+                PixelColour::store (tinted, tint (PixelColour::load (wash)));
+
+            combine (out, paper, wash != nullptr ? tinted : nullptr);
+        }
+    };
+
+    /** The tinted wash pixels a band met lately, by wash pixel: the tint (a hue round trip) is a
+        function of the wash pixel alone, and a wash enlarged from the pack's size holds far fewer
+        colours than pixels. Direct-mapped, so a lookup costs one hash and one compare.
+    */
+    class TintCache
+    {
+    public:
+        explicit TintCache (const OverlayPixel& pixelToUse)
+            : overlayPixel (pixelToUse), keys (size, 0), tinted (size) {}
+
+        std::uint32_t get (std::uint32_t wash) noexcept
+        {
+            const std::size_t slot = (wash * 2654435761u) >> (32 - bits);
+            const std::uint64_t key = std::uint64_t (wash) | filled;
+
+            if (keys[slot] != key)
+            {
+                keys[slot] = key;
+                tinted[slot] = overlayPixel.tint (wash);
+            }
+
+            return tinted[slot];
+        }
+
+    private:
+        static constexpr int bits = 12;
+        static constexpr std::size_t size = std::size_t (1) << bits;
+        static constexpr std::uint64_t filled = std::uint64_t (1) << 32;
+
+        const OverlayPixel& overlayPixel;
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint32_t> tinted;
+    };
+
+    /** The overlay pixel and its grey for the last paper and wash pixels a band met: both are
+        a function of those two alone, and a texture enlarged from the pack's size repeats them
+        along runs of neighbouring pixels, so a run pays for one hue round trip.
+    */
+    struct OverlayMemo
+    {
+        const OverlayPixel& overlayPixel;
+        const BlendPixels::Desaturation& grey;
+        TintCache tints { overlayPixel };
+        std::uint32_t paper = 0, wash = 0;
+        bool known = false;
+        std::uint8_t overlay[4] = {}, greyPixel[4] = {};
+
+        void update (const std::uint8_t* paperPixel, const std::uint8_t* washPixel) noexcept
+        {
+            const std::uint32_t p = PixelColour::load (paperPixel);
+            const std::uint32_t w = washPixel != nullptr ? PixelColour::load (washPixel) : 0u;
+
+            if (known && p == paper && w == wash)
+                return;
+
+            std::uint8_t tinted[4];
+
+            if (washPixel != nullptr)
+                PixelColour::store (tinted, tints.get (w));
+
+            overlayPixel.combine (overlay, paperPixel, washPixel != nullptr ? tinted : nullptr);
+            PixelColour::store (greyPixel, grey.apply (PixelColour::load (overlay)));
+            paper = p;
+            wash = w;
+            known = true;
+        }
+    };
+
+    /** The paper and wash rows of a width x height render, resampled from the pack's pictures
+        as the render reads them; one object per pass, a Cursor per band.
+    */
+    class PaperRows
+    {
+    public:
+        PaperRows (const WatercolorSettings& s, const WatercolorPictures& pictures, int width, int height)
+        {
+            if (pictures.flatPaper)
+                flatRow.assign (static_cast<std::size_t> (width), flatPaperColour);
+            else
+                paper.emplace (*pictures.paper, width, height, false, false);
+
+            if (pictures.wash != nullptr && s.washFile.isNotEmpty())
+                wash.emplace (*pictures.wash, width, height, s.washFlippedHorizontal, s.washFlippedVerticle);
+        }
+
+        /** One band's scratch rows. */
+        struct Cursor
+        {
+            explicit Cursor (const PaperRows& rows)
+            {
+                if (rows.paper) paper.emplace (*rows.paper);
+                if (rows.wash)  wash.emplace (*rows.wash);
+            }
+
+            std::optional<ResampledRows::Cursor> paper, wash;
+        };
+
+        const std::uint8_t* paperRow (int y, Cursor& c) const noexcept
+        {
+            return paper ? paper->row (y, *c.paper) : reinterpret_cast<const std::uint8_t*> (flatRow.data());
+        }
+
+        /** The wash row, or null without a wash. */
+        const std::uint8_t* washRow (int y, Cursor& c) const noexcept
+        {
+            return wash ? wash->row (y, *c.wash) : nullptr;
+        }
+
+    private:
+        std::optional<ResampledRows> paper, wash;
+        std::vector<std::uint32_t> flatRow;
     };
 }
 
@@ -177,15 +331,17 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
         return nullptr;
 
     const OverlayPixel overlayPixel (s);
-    const KwImageRgbaBytes* wash = pictures.wash.get();
+    const PaperRows rows (s, pictures, width, height);
 
     ParallelRows::run (height, [&] (int, int y0, int y1)
     {
+        PaperRows::Cursor cursor (rows);
+
         for (int y = y0; y < y1; ++y)
         {
             std::uint8_t* out = overlay->getRowPointer (y);
-            const std::uint8_t* paper = pictures.paper->getRowPointer (y);
-            const std::uint8_t* washRow = wash != nullptr ? wash->getRowPointer (y) : nullptr;
+            const std::uint8_t* paper = rows.paperRow (y, cursor);
+            const std::uint8_t* washRow = rows.washRow (y, cursor);
 
             for (int x = 0; x < width; ++x)
                 overlayPixel.make (out + x * 4, paper + x * 4, washRow != nullptr ? washRow + x * 4 : nullptr);
@@ -238,43 +394,62 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     const BlendPixels::MultiplyWeights weights;
     const BlendPixels::MaskMultiplyTable wetEdgeTable (0.75f);
     const BloomPixel bloom (s.bloomStrength, s.bloomStyle == 1);
-    const KwImageRgbaBytes& paper = *job.pictures.paper;
-    const KwImageRgbaBytes* wash = job.pictures.wash.get();
+    const PaperRows paperRows (s, job.pictures, width, height);
     const KwImageAlphaByte* bloomMask = job.pictures.bloom.get();
     const KwImageAlphaByte& edges = *wetEdges;
 
-    ParallelRows::run (height, [&] (int, int y0, int y1)
+    auto paintRows = [&] (int firstRow, int endRow)
     {
-        for (int y = y0; y < y1; ++y)
+        ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
         {
-            std::uint8_t* out = output.getRowPointer (y);
-            const std::uint8_t* inRow = input.getRowPointer (y);  // may be the output itself
-            const std::uint8_t* __restrict paperRow = paper.getRowPointer (y);
-            const std::uint8_t* __restrict washRow = wash != nullptr ? wash->getRowPointer (y) : nullptr;
-            const std::uint8_t* __restrict edgeRow = edges.getRowPointer (y);
-            const std::uint8_t* __restrict bloomRow = bloomMask != nullptr ? bloomMask->getRowPointer (y) : nullptr;
+            PaperRows::Cursor cursor (paperRows);
+            OverlayMemo memo { overlayPixel, grey };
 
-            for (int x = 0; x < width; ++x)
+            for (int y = firstRow + r0; y < firstRow + r1; ++y)
             {
-                std::uint8_t* d = out + x * 4;
-                d[0] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (inRow[x * 4]) / 255.0f * static_cast<float> (d[0])));
+                std::uint8_t* out = output.getRowPointer (y);
+                const std::uint8_t* inRow = input.getRowPointer (y);  // may be the output itself
+                const std::uint8_t* __restrict paperRow = paperRows.paperRow (y, cursor);
+                const std::uint8_t* __restrict washRow = paperRows.washRow (y, cursor);
+                const std::uint8_t* __restrict edgeRow = edges.getRowPointer (y);
+                const std::uint8_t* __restrict bloomRow = bloomMask != nullptr ? bloomMask->getRowPointer (y) : nullptr;
 
-                if (tint)
-                    PixelColour::store (d, PixelColour::blendPixelTowards (PixelColour::load (d), opaqueWhite, tintAmount));
+                for (int x = 0; x < width; ++x)
+                {
+                    std::uint8_t* d = out + x * 4;
+                    d[0] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (inRow[x * 4]) / 255.0f * static_cast<float> (d[0])));
 
-                std::uint8_t overlay[4], greyPixel[4];
-                overlayPixel.make (overlay, paperRow + x * 4, washRow != nullptr ? washRow + x * 4 : nullptr);
-                PixelColour::store (greyPixel, grey.apply (PixelColour::load (overlay)));
+                    if (tint)
+                        PixelColour::store (d, PixelColour::blendPixelTowards (PixelColour::load (d), opaqueWhite, tintAmount));
 
-                BlendPixels::multiply (d, d, greyPixel, weights);
-                BlendPixels::overlay (d, d, overlay);
-                BlendPixels::multiplyThroughMask (d, d, edgeRow[x], wetEdgeTable);
+                    memo.update (paperRow + x * 4, washRow != nullptr ? washRow + x * 4 : nullptr);
+                    BlendPixels::multiply (d, d, memo.greyPixel, weights);
+                    BlendPixels::overlay (d, d, memo.overlay);
+                    BlendPixels::multiplyThroughMask (d, d, edgeRow[x], wetEdgeTable);
 
-                if (bloomRow != nullptr)
-                    bloom.apply (d, bloomRow[x]);
+                    if (bloomRow != nullptr)
+                        bloom.apply (d, bloomRow[x]);
+                }
             }
-        }
-    });
+        });
+    };
+
+    if (! job.rowsFinished)
+    {
+        paintRows (0, height);
+        return true;
+    }
+
+    // Blocks of rows, each run over every band, so a listener (an encoder on another thread)
+    // works on finished rows while the next block is painted.
+    constexpr int rowsPerBlock = 256;
+
+    for (int y0 = 0; y0 < height; y0 += rowsPerBlock)
+    {
+        const int y1 = std::min (height, y0 + rowsPerBlock);
+        paintRows (y0, y1);
+        job.rowsFinished (output, y1);
+    }
 
     return true;
 }

@@ -7,15 +7,24 @@
 #include <cstdint>
 #include <functional>
 
-/** The paper, wash and bloom pictures of a watercolour layer at the size of its last input.
-    A render retains them when it starts (so the message thread may drop the layer's own
-    references meanwhile) and hands back what it built.
+/** The paper, wash and bloom pictures of a watercolour layer. A render retains them when it
+    starts (so the message thread may drop the layer's own references meanwhile) and hands back
+    what it built.
+
+    Paper and wash are kept unflipped, at the pack's size for renders as wide as it or wider
+    (the render then enlarges and mirrors the rows it needs as it goes, ResampledRows, with no
+    full-size copy), or reduced once to the size of a narrower render (a reduction reads every
+    pack pixel, too dear to repeat at each render). The bloom mask is kept at the size of the
+    last input, flipped as set.
 */
 struct WatercolorPictures
 {
-    KwRef<KwImageRgbaBytes> paper;
-    KwRef<KwImageRgbaBytes> wash;
-    KwRef<KwImageAlphaByte> bloom;
+    KwRef<KwImageRgbaBytes> paper;   ///< the paper; for the flat paper one pixel of its colour
+    KwRef<KwImageRgbaBytes> wash;    ///< the wash, or null
+    KwRef<KwImageAlphaByte> bloom;   ///< the bloom mask at the last input's size, or null
+    bool flatPaper = false;          ///< true when paper is the flat paper's one pixel
+    bool paperAtPackSize = true;     ///< false when paper was reduced to a render's size
+    bool washAtPackSize = true;      ///< false when wash was reduced to a render's size
 };
 
 /** Everything one render reads, fixed when it starts. */
@@ -28,6 +37,11 @@ struct WatercolorRenderJob
     float scale = 1.0f;                                          ///< the stack's preview scale
     bool fitToWorkBox = true;                                    ///< false only for preset thumbnails
     std::uint64_t seed = 0;                                      ///< seeds the wet-edge scatter
+
+    /** When set, the last pass paints the output in blocks of rows top to bottom and calls this
+        after each block with the output and the rows finished so far (see LayerRenderContext).
+    */
+    std::function<void (const KwImageRgbaBytes& output, int finishedRows)> rowsFinished;
 };
 
 /** The colour step of the watercolour effect: a saturation change of saturation x 0.75 (x 100
@@ -36,11 +50,11 @@ struct WatercolorRenderJob
 */
 bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation);
 
-/** Builds the paper overlay of a width x height render: the paper (reloaded when missing or of
-    another size; a pack without that paper or a style outside 0 to 5 gives the flat grey paper)
-    multiplied by the hue-shifted, strength-tinted wash; reloads the wash and the bloom mask
-    (flipped as set) when missing or of another size. Entries the pack does not have leave wash
-    or bloom null.
+/** Builds the paper overlay of a width x height render: the paper resized to that size (loaded
+    when missing; a pack without that paper or a style outside 0 to 5 gives the flat grey paper)
+    multiplied by the hue-shifted, strength-tinted wash, resized and flipped as set; loads the
+    wash when missing and the bloom mask (flipped as set) when missing or of another size.
+    Entries the pack does not have leave wash or bloom null.
     @returns a new width x height picture, or a null handle when a step fails: memory refused,
              or a pack entry that is listed but cannot be loaded
 */

@@ -21,22 +21,8 @@ using ResampleCore::Range;
 
 namespace
 {
-    /** Bilinear taps along one axis, as KwImageRgbaBytes::sampleBilinear computes them. */
-    struct LinearTap
-    {
-        int i0, i1;
-        float f, keep;
-    };
-
-    LinearTap linearTap (float v, int size) noexcept
-    {
-        const float maxV = static_cast<float> (size - 1);
-        v = v > 0.0f ? std::min (v, maxV) : 0.0f;   // NaN goes to 0
-        const int i0 = std::min (std::max (static_cast<int> (v), 0), size - 1);
-        const int i1 = i0 < size - 1 ? i0 + 1 : i0;
-        const float f = v - static_cast<float> (i0);
-        return { i0, i1, f, 1.0f - f };
-    }
+    using ResampleCore::LinearTap;
+    using ResampleCore::linearTap;
 
     //==============================================================================
     struct RgbaJob
@@ -49,38 +35,6 @@ namespace
         float sourceX (int x) const noexcept { return srcLeft + (static_cast<float> (x) - dstLeft) * kx; }
         float sourceY (int y) const noexcept { return srcTop + (static_cast<float> (y) - dstTop) * ky; }
     };
-
-    inline int lerpByte (int from, int to, float f, float keep) noexcept
-    {
-        // The same expression as PixelColour::blendPixelTowards, so the bytes match sampleBilinear.
-        return clampByteFromFloat (static_cast<float> (to) * f + static_cast<float> (from) * keep);
-    }
-
-    /** A vertical mix of two horizontally mixed rows, byte by byte; the same arithmetic as
-        lerpByte, written so that the compiler can run it on several bytes at once (the value lies
-        in 0..255.0001, so truncating then clamping equals clampByteFromFloat).
-    */
-    inline void mixByte (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
-                         std::uint8_t* __restrict out, int j, float f, float keep) noexcept
-    {
-        int v = static_cast<int> (static_cast<float> (lower[j]) * f + static_cast<float> (upper[j]) * keep);
-        v = v < 0 ? 0 : (v > 255 ? 255 : v);
-        out[j] = static_cast<std::uint8_t> (v);
-    }
-
-    void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
-                  std::uint8_t* __restrict out, int count, float f, float keep) noexcept
-    {
-        // Blocks of a fixed 16 bytes, which the compiler vectorises at -O2, then the rest.
-        int j = 0;
-
-        for (; j + 16 <= count; j += 16)
-            for (int k = 0; k < 16; ++k)
-                mixByte (upper, lower, out, j + k, f, keep);
-
-        for (; j < count; ++j)
-            mixByte (upper, lower, out, j, f, keep);
-    }
 
     /** The bilinear taps of every destination column of the job. */
     std::vector<LinearTap> columnTaps (const RgbaJob& job, int sourceWidth)
@@ -105,54 +59,16 @@ namespace
         {
             // The horizontal mixes of a source row are the same for every destination row that
             // reads it, so each band keeps the last two mixed rows.
-            std::vector<std::uint8_t> mixed[2] = { std::vector<std::uint8_t> (static_cast<std::size_t> (n) * 4),
-                                                   std::vector<std::uint8_t> (static_cast<std::size_t> (n) * 4) };
-            int mixedRow[2] = { -1, -1 };
-
-            auto mixRow = [&] (int slot, int sourceRow)
+            ResampleCore::MixedRowPair pair (n);
+            auto mixRow = [&] (int sourceRow, std::uint8_t* out)
             {
-                const std::uint8_t* __restrict s = job.src.getRowPointer (rowOf != nullptr ? rowOf[sourceRow] : sourceRow);
-                std::uint8_t* __restrict out = mixed[slot].data();
-                const LinearTap* __restrict tx = taps.data();
-
-                for (int i = 0; i < n; ++i)
-                {
-                    const LinearTap t = tx[i];
-                    const std::uint8_t* a = s + t.i0 * 4;
-                    const std::uint8_t* b = s + t.i1 * 4;
-
-                    for (int ch = 0; ch < 4; ++ch)
-                        out[i * 4 + ch] = static_cast<std::uint8_t> (lerpByte (a[ch], b[ch], t.f, t.keep));
-                }
-
-                mixedRow[slot] = sourceRow;
+                ResampleCore::mixColumns (job.src.getRowPointer (rowOf != nullptr ? rowOf[sourceRow] : sourceRow), taps.data(), n, out);
             };
-
-            auto slotOf = [&] (int sourceRow) { return mixedRow[0] == sourceRow ? 0 : (mixedRow[1] == sourceRow ? 1 : -1); };
 
             for (int r = r0; r < r1; ++r)
             {
                 const int y = job.rows.first + r;
-                const LinearTap ty = linearTap (job.sourceY (y), srcH);
-
-                int top = slotOf (ty.i0);
-                int bottom = slotOf (ty.i1);
-
-                if (top < 0)
-                {
-                    top = bottom == 0 ? 1 : 0;
-                    mixRow (top, ty.i0);
-                }
-
-                if (ty.i1 == ty.i0)
-                    bottom = top;
-                else if (bottom < 0)
-                {
-                    bottom = top == 0 ? 1 : 0;
-                    mixRow (bottom, ty.i1);
-                }
-
-                mixRows (mixed[top].data(), mixed[bottom].data(), job.dst.getRowPointer (y) + job.cols.first * 4, n * 4, ty.f, ty.keep);
+                pair.mixInto (linearTap (job.sourceY (y), srcH), job.dst.getRowPointer (y) + job.cols.first * 4, mixRow);
             }
         }, bandsFor (job.rows.count(), job.cols.count()));
     }

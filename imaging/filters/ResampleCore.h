@@ -118,6 +118,43 @@ namespace ResampleCore
         ((sum[Byte] += pixel[Byte]), ...);
     }
 
+    /** One destination row of the area average: pixel i takes the mean of the source box of
+        column tap tx[i] and row tap ty, pixels outside the source counted as zero, each byte
+        alike, truncated.
+    */
+    template <int Channels, class Source>
+    void areaAverageRow (const Source& src, const AreaTap* __restrict tx, int n, AreaTap ty, std::uint8_t* __restrict d) noexcept
+    {
+        constexpr std::size_t pixelBytes = Channels;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const AreaTap t = tx[i];
+            const std::int64_t count = std::int64_t (t.count) * ty.count;
+
+            if (count <= 0)
+            {
+                std::memset (d + i * Channels, 0, pixelBytes);
+                continue;
+            }
+
+            std::int64_t sum[pixelBytes] = {};
+
+            for (int sy = ty.inFirst; sy < ty.inEnd; ++sy)
+            {
+                const std::uint8_t* __restrict s = src.getRowPointer (sy);
+
+                for (int sx = t.inFirst; sx < t.inEnd; ++sx)
+                    addPixel (sum, s + sx * Channels, std::make_index_sequence<pixelBytes>());
+            }
+
+            const float scale = 1.0f / static_cast<float> (count);
+
+            for (int ch = 0; ch < Channels; ++ch)
+                d[i * Channels + ch] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (scale * static_cast<float> (sum[ch])));
+        }
+    }
+
     /** Every destination pixel takes the mean of the source box from its position to that of
         the next column and row, pixels outside the source counted as zero, each byte alike,
         truncated.
@@ -125,7 +162,6 @@ namespace ResampleCore
     template <int Channels, class Job>
     void areaAverage (const Job& job)
     {
-        constexpr std::size_t pixelBytes = Channels;
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
         const int n = job.cols.count();
         std::vector<AreaTap> taps (static_cast<std::size_t> (n));
@@ -141,37 +177,128 @@ namespace ResampleCore
             for (int r = r0; r < r1; ++r)
             {
                 const int y = job.rows.first + r;
-                const AreaTap ty = areaTap (job.sourceY (y), job.sourceY (y + 1), srcH);
-                std::uint8_t* __restrict d = job.dst.getRowPointer (y) + job.cols.first * Channels;
-                const AreaTap* __restrict tx = taps.data();
-
-                for (int i = 0; i < n; ++i)
-                {
-                    const AreaTap t = tx[i];
-                    const std::int64_t count = std::int64_t (t.count) * ty.count;
-
-                    if (count <= 0)
-                    {
-                        std::memset (d + i * Channels, 0, pixelBytes);
-                        continue;
-                    }
-
-                    std::int64_t sum[pixelBytes] = {};
-
-                    for (int sy = ty.inFirst; sy < ty.inEnd; ++sy)
-                    {
-                        const std::uint8_t* __restrict s = job.src.getRowPointer (sy);
-
-                        for (int sx = t.inFirst; sx < t.inEnd; ++sx)
-                            addPixel (sum, s + sx * Channels, std::make_index_sequence<pixelBytes>());
-                    }
-
-                    const float scale = 1.0f / static_cast<float> (count);
-
-                    for (int ch = 0; ch < Channels; ++ch)
-                        d[i * Channels + ch] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (scale * static_cast<float> (sum[ch])));
-                }
+                areaAverageRow<Channels> (job.src, taps.data(), n, areaTap (job.sourceY (y), job.sourceY (y + 1), srcH),
+                                          job.dst.getRowPointer (y) + job.cols.first * Channels);
             }
         }, bandsFor (job.rows.count(), n));
     }
+
+    //==============================================================================
+    /** Bilinear taps along one axis, as KwImageRgbaBytes::sampleBilinear computes them. */
+    struct LinearTap
+    {
+        int i0, i1;
+        float f, keep;
+    };
+
+    inline LinearTap linearTap (float v, int size) noexcept
+    {
+        const float maxV = static_cast<float> (size - 1);
+        v = v > 0.0f ? std::min (v, maxV) : 0.0f;   // NaN goes to 0
+        const int i0 = std::min (std::max (static_cast<int> (v), 0), size - 1);
+        const int i1 = i0 < size - 1 ? i0 + 1 : i0;
+        const float f = v - static_cast<float> (i0);
+        return { i0, i1, f, 1.0f - f };
+    }
+
+    inline int lerpByte (int from, int to, float f, float keep) noexcept
+    {
+        // The same expression as PixelColour::blendPixelTowards, so the bytes match sampleBilinear.
+        return PixelColour::clampByteFromFloat (static_cast<float> (to) * f + static_cast<float> (from) * keep);
+    }
+
+    /** The horizontal mixes of one source row of RGBA pixels: pixel i mixes the pixels of tap
+        tx[i].
+    */
+    inline void mixColumns (const std::uint8_t* __restrict s, const LinearTap* __restrict tx, int n, std::uint8_t* __restrict out) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const LinearTap t = tx[i];
+            const std::uint8_t* a = s + t.i0 * 4;
+            const std::uint8_t* b = s + t.i1 * 4;
+
+            for (int ch = 0; ch < 4; ++ch)
+                out[i * 4 + ch] = static_cast<std::uint8_t> (lerpByte (a[ch], b[ch], t.f, t.keep));
+        }
+    }
+
+    /** A vertical mix of two horizontally mixed rows, byte by byte; the same arithmetic as
+        lerpByte, written so that the compiler can run it on several bytes at once (the value lies
+        in 0..255.0001, so truncating then clamping equals clampByteFromFloat).
+    */
+    inline void mixByte (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
+                         std::uint8_t* __restrict out, int j, float f, float keep) noexcept
+    {
+        int v = static_cast<int> (static_cast<float> (lower[j]) * f + static_cast<float> (upper[j]) * keep);
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        out[j] = static_cast<std::uint8_t> (v);
+    }
+
+    inline void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
+                         std::uint8_t* __restrict out, int count, float f, float keep) noexcept
+    {
+        // Blocks of a fixed 16 bytes, which the compiler vectorises at -O2, then the rest.
+        int j = 0;
+
+        for (; j + 16 <= count; j += 16)
+            for (int k = 0; k < 16; ++k)
+                mixByte (upper, lower, out, j + k, f, keep);
+
+        for (; j < count; ++j)
+            mixByte (upper, lower, out, j, f, keep);
+    }
+
+    /** The two horizontally mixed source rows a band of bilinear rows keeps: a destination row
+        reads two source rows, and consecutive destination rows mostly read the same ones.
+    */
+    class MixedRowPair
+    {
+    public:
+        explicit MixedRowPair (int n) : count (n)
+        {
+            for (auto& m : mixed)
+                m.resize (static_cast<std::size_t> (n) * 4);
+        }
+
+        /** Writes the vertical mix of row tap ty into out; mixRow (sourceRow, buffer) fills a
+            buffer with the horizontal mixes of a source row when it is not kept already.
+        */
+        template <class MixRow>
+        void mixInto (const LinearTap& ty, std::uint8_t* out, MixRow&& mixRow)
+        {
+            int top = slotOf (ty.i0);
+            int bottom = slotOf (ty.i1);
+
+            if (top < 0)
+            {
+                top = bottom == 0 ? 1 : 0;
+                fill (top, ty.i0, mixRow);
+            }
+
+            if (ty.i1 == ty.i0)
+                bottom = top;
+            else if (bottom < 0)
+            {
+                bottom = top == 0 ? 1 : 0;
+                fill (bottom, ty.i1, mixRow);
+            }
+
+            mixRows (mixed[top].data(), mixed[bottom].data(), out, count * 4, ty.f, ty.keep);
+        }
+
+    private:
+        int count;
+        std::vector<std::uint8_t> mixed[2];
+        int mixedRow[2] = { -1, -1 };
+
+        int slotOf (int sourceRow) const noexcept { return mixedRow[0] == sourceRow ? 0 : (mixedRow[1] == sourceRow ? 1 : -1); }
+
+        template <class MixRow>
+        void fill (int slot, int sourceRow, MixRow& mixRow)
+        {
+            mixRow (sourceRow, mixed[slot].data());
+            mixedRow[slot] = sourceRow;
+        }
+    };
 }

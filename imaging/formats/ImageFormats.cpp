@@ -176,6 +176,16 @@ juce::Result writePictureToFile (const KwImageRgbaBytes& picture, const juce::Na
     });
 }
 
+juce::Result writeJpegRowsToFile (PixelRows::Source& rows, const juce::NamedValueSet& properties, const juce::File& file)
+{
+    if (! file.hasFileExtension ("jpg;jpeg"))
+        return juce::Result::fail ("Cannot write " + file.getFullPathName() + ": not a JPEG file name");
+
+    return writeThroughFormat (file, rows.getWidth() > 0 && rows.getHeight() > 0, [&] (juce::ImageFileFormat&) -> StreamWriter {
+        return [&] (juce::OutputStream& out) { return JPEGImageFormat().writeRows (rows, properties, out); };
+    });
+}
+
 juce::Result writeImageToFile (const juce::Image& image, const juce::File& file)
 {
     return writeThroughFormat (file, image.isValid(), [&] (juce::ImageFileFormat& format) -> StreamWriter {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
 
@@ -90,6 +91,15 @@ KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValu
              extension, empty picture, the system's reason for a failed write)
 */
 juce::Result writePictureToFile (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties, const juce::File& file);
+
+/** Writes a JPEG file (at the default quality) from rows pulled one at a time, as
+    writePictureToFile does for a whole picture: the same bytes for the same rows, through
+    AtomicFileWriter. A source that gives a null row makes the write fail and leaves the target
+    as it was.
+    @returns ok, or a failed result naming the file and the reason (a file name not ending in
+             .jpg or .jpeg, an empty source, a stopped source, the system's reason for a failed write)
+*/
+juce::Result writeJpegRowsToFile (PixelRows::Source& rows, const juce::NamedValueSet& properties, const juce::File& file);
 
 /** Writes a framework picture, with its own properties, as writePictureToFile does.
     @returns ok, or a failed result naming the file and the reason

@@ -506,6 +506,14 @@ namespace
         while (cinfo.next_scanline < cinfo.image_height)
         {
             JSAMPROW row = const_cast<JSAMPROW> (state->rows->getRow ((int) cinfo.next_scanline, state->scratch));
+
+            // A source whose rows stopped coming: the write fails.
+            if (row == nullptr)
+            {
+                state->writeFailed = true;
+                cinfo.err->error_exit (reinterpret_cast<j_common_ptr> (&cinfo));
+            }
+
             jpeg_write_scanlines (&cinfo, &row, 1);
         }
 
@@ -631,6 +639,14 @@ bool JPEGImageFormat::writePicture (const KwImageRgbaBytes& picture, const juce:
         return false;
 
     PixelRows::PictureSource rows (picture, false);
+    return encodeWithProperties (rows, properties, quality, destStream);
+}
+
+bool JPEGImageFormat::writeRows (PixelRows::Source& rows, const juce::NamedValueSet& properties, juce::OutputStream& destStream)
+{
+    if (rows.getWidth() <= 0 || rows.getHeight() <= 0)
+        return false;
+
     return encodeWithProperties (rows, properties, quality, destStream);
 }
 

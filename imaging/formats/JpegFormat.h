@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -88,6 +89,12 @@ public:
         @returns false for an empty picture, a libjpeg failure or any failed stream write
     */
     bool writePicture (const KwImageRgbaBytes& picture, const juce::NamedValueSet& properties, juce::OutputStream& destStream);
+
+    /** Encodes the rows of a source, pulled top to bottom one at a time, as writePicture does
+        (alpha dropped); a source whose getRow() gives null stops the write.
+        @returns false for an empty source, a null row, a libjpeg failure or any failed stream write
+    */
+    bool writeRows (PixelRows::Source& rows, const juce::NamedValueSet& properties, juce::OutputStream& destStream);
 
     /** Encodes a framework picture with its own properties (colours un-premultiplied).
         @returns false for a null picture, a libjpeg failure or any failed stream write

@@ -1,5 +1,7 @@
 #include "imaging/pixels/ParallelRows.h"
 
+#include "imaging/pixels/AllowedCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -10,6 +12,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace ParallelRows
 {
@@ -51,7 +55,16 @@ namespace
         }
     };
 
-    /** A fixed pool of up to hardware-thread-count workers, started on first use, stopped and
+    /** allowedCoreCount() of the process at its first pass: the pool and the default band count
+        follow it for the rest of the process.
+    */
+    int processCoreCount() noexcept
+    {
+        static const int count = allowedCoreCount();
+        return count;
+    }
+
+    /** A fixed pool of up to allowed-core-count workers, started on first use, stopped and
         joined at exit. Workers the system refuses to start (std::system_error or std::bad_alloc,
         as under a tight process or memory limit) are done without: with none, every band runs on the caller.
     */
@@ -60,8 +73,7 @@ namespace
     public:
         Pool()
         {
-            const unsigned n = std::thread::hardware_concurrency();
-            const int count = n > 1 ? static_cast<int> (n) - 1 : 0;
+            const int count = processCoreCount() - 1;
 
             try
             {
@@ -169,10 +181,27 @@ namespace
     }
 }
 
+int allowedCoreCount() noexcept
+{
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+
+    if (sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
+    {
+        const int count = CPU_COUNT (&allowed);
+
+        if (count > 0)
+            return count;
+    }
+
+    // A mask wider than cpu_set_t (over 1024 processors) or a refused call: every processor.
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw > 0 ? static_cast<int> (hw) : 1;
+}
+
 int defaultBandCount() noexcept
 {
-    const unsigned hw = std::thread::hardware_concurrency();
-    int bands = hw > 0 ? static_cast<int> (hw) : 1;
+    int bands = processCoreCount();
     const int limit = maxBandsLimit.load();
 
     if (limit > 0 && bands > limit)

@@ -13,13 +13,13 @@
     Band boundaries depend only on numRows and the band count, never on timing, so a pass
     whose rows are independent gives the same bytes with any band count.
 
-    The pool starts as many workers as the system lets it: when a thread cannot be created, the
-    pass goes on with fewer, down to every band on the calling thread.
+    The pool follows the processors the process may use (AllowedCores.h): when a thread cannot be
+    created, the pass goes on with fewer workers, down to every band on the calling thread.
 */
 namespace ParallelRows
 {
-    /** The band count used when a pass asks for the default: the number of hardware threads,
-        limited by setMaxBands(). Always at least 1.
+    /** The band count used when a pass asks for the default: the processors the process may use
+        when its first pass starts (allowedCoreCount), limited by setMaxBands(). At least 1.
     */
     int defaultBandCount() noexcept;
 

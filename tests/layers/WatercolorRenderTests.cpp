@@ -1,6 +1,7 @@
 #include "layers/WatercolorRender.h"
 
 #include "imaging/filters/PaintAreaMask.h"
+#include "imaging/filters/Resample.h"
 #include "imaging/pixels/ColourAdjustments.h"
 #include "imaging/pixels/Compositing.h"
 #include "imaging/pixels/ParallelRows.h"
@@ -10,9 +11,44 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
     const std::uint32_t opaqueWhite = PixelColour::pack (255, 255, 255, 255);
+
+    /** A pack picture of the render's pictures at full size by the whole-picture steps: resized
+        (automatic type), then flipped; the flat paper filled.
+    */
+    KwRef<KwImageRgbaBytes> fullSize (const KwImageRgbaBytes& pack, bool flat, int width, int height, bool flipH, bool flipV)
+    {
+        auto picture = KwImageRgbaBytes::create (width, height);
+
+        if (flat)
+        {
+            picture->fill (pack.getPixel (0, 0));
+            return picture;
+        }
+
+        picture = pack.createCopy();
+        EXPECT_TRUE (resize (*picture, width, height, ResampleType::automatic));
+        if (flipH) picture->flip (true);
+        if (flipV) picture->flip (false);
+        return picture;
+    }
+
+    KwRef<KwImageRgbaBytes> fullSizePaper (const WatercolorRenderJob& job, int width, int height)
+    {
+        return fullSize (*job.pictures.paper, job.pictures.flatPaper, width, height, false, false);
+    }
+
+    KwRef<KwImageRgbaBytes> fullSizeWash (const WatercolorRenderJob& job, int width, int height)
+    {
+        const WatercolorSettings& s = job.settings;
+        return job.pictures.wash == nullptr ? nullptr
+             : fullSize (*job.pictures.wash, false, width, height, s.washFlippedHorizontal, s.washFlippedVerticle);
+    }
 
     /** The render step by step with the whole-picture operations, on the pictures a render left
         in pictures: the sequence the one-pass render must reproduce byte for byte.
@@ -39,11 +75,10 @@ namespace
         if (s.overallStrength != 1.0f)
             out->tintTowards (opaqueWhite, (1.0f - s.overallStrength) * 0.75f);
 
-        auto overlay = job.pictures.paper->createCopy();
+        auto overlay = fullSizePaper (job, width, height);
 
-        if (job.pictures.wash != nullptr)
+        if (auto tinted = fullSizeWash (job, width, height))
         {
-            auto tinted = job.pictures.wash->createCopy();
             shiftHueInto (*tinted, *tinted, s.washHueShift);
             tinted->tintTowards (opaqueWhite, 1.0f - s.washStrength * 0.85f);
             multiplyBlend (*overlay, *overlay, *tinted);
@@ -68,53 +103,130 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
     {
         const char* name;
         void (*change) (WatercolorSettings&);
+        bool alsoWide;   ///< also rendered wider than the pack's pictures
     };
 
     const Case cases[] = {
-        { "defaults",          [] (WatercolorSettings&) {} },
-        { "weaker, tinted",    [] (WatercolorSettings& s) { s.overallStrength = 0.55f; s.saturation = 0.9f; } },
+        { "defaults",          [] (WatercolorSettings&) {}, true },
+        { "weaker, tinted",    [] (WatercolorSettings& s) { s.overallStrength = 0.55f; s.saturation = 0.9f; }, false },
         { "wash shifted",      [] (WatercolorSettings& s) { s.washHueShift = 0.37f; s.washStrength = 0.8f;
-                                                            s.washFlippedHorizontal = s.washFlippedVerticle = true; } },
-        { "inverse bloom",     [] (WatercolorSettings& s) { s.bloomStyle = 1; s.bloomStrength = 1.0f; s.bloomFlippedVerticle = true; } },
-        { "no wash, no bloom", [] (WatercolorSettings& s) { s.washFile = {}; s.bloomFile = {}; s.textureStyle = 3; } },
-        { "flat paper",        [] (WatercolorSettings& s) { s.textureStyle = WatercolorSettings::flatPaperStyle; s.saturation = 0.0f; } },
+                                                            s.washFlippedHorizontal = s.washFlippedVerticle = true; }, true },
+        { "inverse bloom",     [] (WatercolorSettings& s) { s.bloomStyle = 1; s.bloomStrength = 1.0f; s.bloomFlippedVerticle = true; }, false },
+        { "no wash, no bloom", [] (WatercolorSettings& s) { s.washFile = {}; s.bloomFile = {}; s.textureStyle = 3; }, false },
+        { "flat paper",        [] (WatercolorSettings& s) { s.textureStyle = WatercolorSettings::flatPaperStyle; s.saturation = 0.0f; }, false },
     };
 
-    auto input = TestPictures::makePhotoLike (331, 217, 8);
-
-    for (int x = 0; x < 331; x += 3)
-        input->getRowPointer (40)[x * 4] = static_cast<std::uint8_t> (x & 0xff);   // some translucent pixels
-
-    for (const auto& c : cases)
+    // Narrower than the pack's paper (kept reduced to the render's size), and wider than it
+    // (its rows enlarged as the last pass reads them).
+    for (auto size : { std::make_pair (331, 217), std::make_pair (3100, 41) })
     {
+        const int width = size.first, height = size.second;
+        auto input = TestPictures::makePhotoLike (width, height, 8);
+
+        for (int x = 0; x < width; x += 3)
+            input->getRowPointer (40)[x * 4] = static_cast<std::uint8_t> (x & 0xff);   // some translucent pixels
+
+        for (const auto& c : cases)
+        {
+            if (width > 331 && ! c.alsoWide)
+                continue;
+
+            WatercolorRenderJob job;
+            c.change (job.settings);
+            const float saturation = job.settings.saturation;
+            job.colourStep = [saturation] (KwImageRgbaBytes& p) { return applyWatercolorColourStep (p, saturation); };
+            job.scale = static_cast<float> (width) / 1024.0f;
+            job.seed = 77;
+
+            KwImageRgbaBytes output;
+            ASSERT_TRUE (renderWatercolor (*input, output, job)) << c.name;
+            ASSERT_NE (job.pictures.paper, nullptr) << c.name;
+
+            const auto expected = renderByWholeSteps (*input, job);
+            ASSERT_NE (expected, nullptr) << c.name;
+            EXPECT_TRUE (TestPictures::samePixels (output, *expected)) << c.name << " " << width;
+
+            // The overlay on its own is the paper times the tinted wash.
+            auto overlay = buildPaperOverlay (job.settings, job.pictures, width, height);
+            ASSERT_NE (overlay, nullptr) << c.name;
+            auto byHand = fullSizePaper (job, width, height);
+
+            if (auto tinted = fullSizeWash (job, width, height))
+            {
+                shiftHueInto (*tinted, *tinted, job.settings.washHueShift);
+                tinted->tintTowards (opaqueWhite, 1.0f - job.settings.washStrength * 0.85f);
+                multiplyBlend (*byHand, *byHand, *tinted);
+            }
+
+            EXPECT_TRUE (TestPictures::samePixels (*overlay, *byHand)) << c.name << " " << width;
+        }
+    }
+}
+
+// Pictures a render kept (reduced for a small render, at the pack's size for a wide one) serve
+// a later render of another size as fresh ones do.
+TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
+{
+    WatercolorRenderJob kept;
+    kept.settings.washFlippedHorizontal = true;
+    kept.seed = 3;
+
+    for (auto size : { std::make_pair (331, 217), std::make_pair (3100, 41), std::make_pair (331, 217) })
+    {
+        auto input = TestPictures::makePhotoLike (size.first, size.second, 2);
+        WatercolorRenderJob fresh;
+        fresh.settings = kept.settings;
+        fresh.seed = kept.seed;
+        kept.scale = fresh.scale = static_cast<float> (size.first) / 1024.0f;
+
+        KwImageRgbaBytes withKept, withFresh;
+        ASSERT_TRUE (renderWatercolor (*input, withKept, kept));
+        ASSERT_TRUE (renderWatercolor (*input, withFresh, fresh));
+        EXPECT_TRUE (TestPictures::samePixels (withKept, withFresh)) << size.first << "x" << size.second;
+    }
+}
+
+// With a listener the last pass runs in blocks of rows top to bottom and reports each; the
+// bytes are those of the pass in one go, on any number of bands.
+TEST (WatercolorRender, RowsReportedInBlocksKeepTheBytesOnAnyBandCount)
+{
+    auto input = TestPictures::makePhotoLike (97, 600, 4);
+    WatercolorPictures kept;   // the pack's pictures, loaded once
+
+    auto render = [&] (bool listen, int bands, std::vector<int>* reports)
+    {
+        ParallelRows::setMaxBands (bands);
         WatercolorRenderJob job;
-        c.change (job.settings);
-        const float saturation = job.settings.saturation;
-        job.colourStep = [saturation] (KwImageRgbaBytes& p) { return applyWatercolorColourStep (p, saturation); };
-        job.scale = 331.0f / 1024.0f;
-        job.seed = 77;
+        job.pictures = kept;
+        job.settings.washHueShift = 0.2f;
+        job.settings.washFlippedVerticle = true;
+        job.scale = 600.0f / 1024.0f;
+        job.seed = 5;
 
         KwImageRgbaBytes output;
-        ASSERT_TRUE (renderWatercolor (*input, output, job)) << c.name;
-        ASSERT_NE (job.pictures.paper, nullptr) << c.name;
 
-        const auto expected = renderByWholeSteps (*input, job);
-        ASSERT_NE (expected, nullptr) << c.name;
-        EXPECT_TRUE (TestPictures::samePixels (output, *expected)) << c.name;
+        if (listen)
+            job.rowsFinished = [&] (const KwImageRgbaBytes& painted, int rows)
+            {
+                EXPECT_EQ (&painted, &output);
+                reports->push_back (rows);
+            };
 
-        // The overlay on its own is the paper times the tinted wash.
-        auto overlay = buildPaperOverlay (job.settings, job.pictures, 331, 217);
-        ASSERT_NE (overlay, nullptr) << c.name;
-        auto byHand = job.pictures.paper->createCopy();
+        EXPECT_TRUE (renderWatercolor (*input, output, job));
+        ParallelRows::setMaxBands (0);
+        kept = job.pictures;
+        return output.createCopy();
+    };
 
-        if (job.pictures.wash != nullptr)
-        {
-            auto tinted = job.pictures.wash->createCopy();
-            shiftHueInto (*tinted, *tinted, job.settings.washHueShift);
-            tinted->tintTowards (opaqueWhite, 1.0f - job.settings.washStrength * 0.85f);
-            multiplyBlend (*byHand, *byHand, *tinted);
-        }
+    const auto once = render (false, 0, nullptr);
 
-        EXPECT_TRUE (TestPictures::samePixels (*overlay, *byHand)) << c.name;
+    for (int bands : { 1, 3, 0 })
+    {
+        std::vector<int> reports;
+        const auto blocked = render (true, bands, &reports);
+        EXPECT_TRUE (TestPictures::samePixels (*blocked, *once)) << bands << " bands";
+        ASSERT_GE (reports.size(), 2u);
+        EXPECT_TRUE (std::is_sorted (reports.begin(), reports.end()));
+        EXPECT_EQ (reports.back(), 600);
     }
 }

@@ -14,11 +14,11 @@
 // follows the first N, so tests can fail each step of a run.
 
 #include "imaging/assetpack/AssetPack.h"
+#include "imaging/formats/FinishedRowsSource.h"
 #include "imaging/stored/XmlText.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/pixels/ImageTransforms.h"
 #include "imaging/pixels/PixelLimits.h"
-#include "imaging/formats/JuceImageConversion.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "imaging/filters/Resample.h"
 #include "layers/BuiltInStyles.h"
@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -70,6 +72,72 @@ namespace
         }
 
         return 0;
+    }
+
+    /** A JPEG write on a thread of its own that encodes the painted rows as the render reports
+        them finished, so encoding overlaps painting; the file's bytes are those of a write of
+        the whole painted picture.
+    */
+    class OverlappedJpegWrite
+    {
+    public:
+        OverlappedJpegWrite (int width, int height, const juce::File& file)
+            : rows (width, height, false)
+        {
+            try
+            {
+                encoder = std::thread ([this, file] { result = writeJpegRowsToFile (rows, {}, file); });
+            }
+            catch (const std::system_error&) {}
+        }
+
+        ~OverlappedJpegWrite() { abandon(); }
+
+        /** False when the system refused the thread (then nothing is written). */
+        bool isRunning() const noexcept { return encoder.joinable(); }
+
+        /** The rendering thread's report (LayerRenderContext::rowsFinished). */
+        void rowsFinished (const KwImageRgbaBytes& painted, int count) { rows.publish (painted, count); }
+
+        /** The render succeeded: every row of painted is to be written (painted must live until wait()). */
+        void paintedAll (const KwImageRgbaBytes& painted) { rows.publish (painted, painted.getHeight()); }
+
+        /** The render failed: the write stops and leaves nothing behind. */
+        void abandon()
+        {
+            if (encoder.joinable())
+            {
+                rows.abandon();
+                encoder.join();
+            }
+        }
+
+        /** Waits for the encoder after paintedAll(). */
+        juce::Result wait()
+        {
+            encoder.join();
+            return result;
+        }
+
+    private:
+        PixelRows::FinishedRowsSource rows;
+        juce::Result result = juce::Result::ok();
+        std::thread encoder;
+    };
+
+    /** True when every pixel's alpha is 255 (every decoded JPEG). */
+    bool isOpaque (const KwImageRgbaBytes& picture)
+    {
+        for (int y = 0; y < picture.getHeight(); ++y)
+        {
+            const std::uint8_t* row = picture.getRowPointer (y);
+
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (row[x * 4] != 255)
+                    return false;
+        }
+
+        return true;
     }
 
     KwRef<KwImageRgbaBytes> centreThumbnail (const KwImageRgbaBytes& picture, int size)
@@ -157,20 +225,53 @@ int main (int argc, char** argv)
         return fail ("cannot read the picture " + inputFile.getFullPathName());
 
     warnWhenThereIsNoPack();
-    layer->setRenderSeed (seed);
 
-    LayerRenderContext context;
-    context.input = input.get();
-    context.base = input.get();
-    context.scale = static_cast<float> (juce::jmax (input->getWidth(), input->getHeight())) / 1024.0f;
+    // The layer's render on the tool's own output picture: the effect's settings and colour
+    // step, the fixed seed, the scale of the whole picture.
+    WatercolorRenderJob job;
+    job.settings = layer->getSettings();
+    job.colourStep = [effect = layer.get()] (KwImageRgbaBytes& picture) { return effect->applyColorStep (picture); };
+    job.scale = static_cast<float> (juce::jmax (input->getWidth(), input->getHeight())) / 1024.0f;
+    job.seed = seed;
 
-    KwImageRgbaBytes* painted = layer->getOutput (context);
-    if (painted == nullptr || ! painted->isValid())
+    // A whole JPEG output is encoded while the render paints its last pass.
+    std::unique_ptr<OverlappedJpegWrite> overlapped;
+
+    if (thumbnailSize == 0 && outputFile.hasFileExtension ("jpg;jpeg"))
+    {
+        overlapped = std::make_unique<OverlappedJpegWrite> (input->getWidth(), input->getHeight(), outputFile);
+
+        if (overlapped->isRunning())
+            job.rowsFinished = [writer = overlapped.get()] (const KwImageRgbaBytes& p, int count) { writer->rowsFinished (p, count); };
+        else
+            overlapped.reset();
+    }
+
+    // An opaque picture is painted over itself, one full-size picture fewer: the render reads
+    // only the input's alpha after painting, and painting leaves every alpha at 255, as it was.
+    auto result = isOpaque (*input) ? input : KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes());
+
+    if (! renderWatercolor (*input, *result, job))
+    {
+        if (overlapped != nullptr)
+            overlapped->abandon();
+
         return fail ("cannot paint " + inputFile.getFullPathName() + ": the render failed (out of memory or a damaged asset pack); nothing written");
+    }
 
-    KwRef<KwImageRgbaBytes> result = KwRef<KwImageRgbaBytes>::share (painted);
+    if (overlapped != nullptr)
+        overlapped->paintedAll (*result);
+
+    job.pictures = {};
+
     layer.reset();
     input.reset();
+
+    if (overlapped != nullptr)
+    {
+        const auto written = overlapped->wait();
+        return written.failed() ? fail (written.getErrorMessage()) : 0;
+    }
 
     if (thumbnailSize > 0)
     {
@@ -179,12 +280,9 @@ int main (int argc, char** argv)
             return fail ("cannot make the thumbnail");
     }
 
-    juce::Image image;
-    toImage (*result, image);
-    result.reset();
-
-    if (image.isNull() || ! writeImageToFile (image, outputFile))
-        return fail ("cannot write " + outputFile.getFullPathName());
+    // The encoder reads the painted rows in place: no framework copy of the picture.
+    if (const auto written = writePictureToFile (*result, {}, outputFile); written.failed())
+        return fail (written.getErrorMessage());
 
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "imaging/filters/UnsharpMask.h"
+#include "imaging/pixels/AllowedCores.h"
 #include "imaging/pixels/ParallelRows.h"
 #include "support/TestPictures.h"
 
@@ -9,6 +10,8 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 TEST (ParallelRows, BandsCoverEveryRowOnceForAnySplit)
 {
@@ -25,6 +28,42 @@ TEST (ParallelRows, BandsCoverEveryRowOnceForAnySplit)
             for (int y = 0; y < rows; ++y)
                 ASSERT_EQ (hits[static_cast<std::size_t> (y)].load(), 1) << rows << " rows, " << bands << " bands";
         }
+}
+
+TEST (ParallelRows, AllowedCoresFollowTheThreadsAffinity)
+{
+    // A thread pinned to one processor, then to two, sees what taskset would give the process.
+    const int all = ParallelRows::allowedCoreCount();
+    ASSERT_GE (all, 1);
+
+    std::vector<int> seen;
+    std::thread pinned ([&]
+    {
+        cpu_set_t original;
+        CPU_ZERO (&original);
+        ASSERT_EQ (sched_getaffinity (0, sizeof (original), &original), 0);
+
+        for (int wanted = 1; wanted <= std::min (2, all); ++wanted)
+        {
+            cpu_set_t set;
+            CPU_ZERO (&set);
+
+            for (std::size_t cpu = 0, added = 0; cpu < static_cast<std::size_t> (CPU_SETSIZE) && static_cast<int> (added) < wanted; ++cpu)
+                if (CPU_ISSET (cpu, &original))
+                {
+                    CPU_SET (cpu, &set);
+                    ++added;
+                }
+
+            ASSERT_EQ (sched_setaffinity (0, sizeof (set), &set), 0);
+            seen.push_back (ParallelRows::allowedCoreCount());
+        }
+    });
+    pinned.join();
+
+    const std::vector<int> expected = all >= 2 ? std::vector<int> { 1, 2 } : std::vector<int> { 1 };
+    EXPECT_EQ (seen, expected);
+    EXPECT_LE (ParallelRows::defaultBandCount(), all);
 }
 
 TEST (ParallelRows, NestedPassesFinish)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "imaging/filters/ResampleCore.h"
+#include "imaging/pixels/KwImageRgbaBytes.h"
+
+#include <cstdint>
+#include <vector>
+
+/** The rows of a picture resized and mirrored, made one row at a time where they are used,
+    with no picture of the new size.
+
+    Row y holds the bytes that row y of the source would hold after
+    resize (source, width, height, ResampleType::automatic) and then flip (true) when
+    flipHorizontal and flip (false) when flipVertical: the same taps, the same arithmetic and
+    the same rounding, so a pass reading these rows gives the bytes it gave reading the resized
+    copy. A render of a big picture from a small texture so needs a few rows a band instead of
+    a second full-size picture.
+
+    Thread: the object is read-only after construction and may be shared by the bands of a
+    pass; each band brings its own Cursor.
+*/
+class ResampledRows
+{
+public:
+    /** The rows of source at width x height (both at least 1); source is borrowed and must
+        outlive the object and every cursor.
+    */
+    ResampledRows (const KwImageRgbaBytes& source, int width, int height, bool flipHorizontal, bool flipVertical);
+
+    /** One band's scratch: the row last made and the source rows a bilinear reader keeps. */
+    class Cursor
+    {
+    public:
+        explicit Cursor (const ResampledRows& rows);
+
+    private:
+        friend class ResampledRows;
+        std::vector<std::uint8_t> out;
+        ResampleCore::MixedRowPair pair;
+    };
+
+    int getWidth() const noexcept  { return width; }
+    int getHeight() const noexcept { return height; }
+
+    /** Row y (0 to height - 1) of width pixels of 4 bytes, valid until the cursor makes the
+        next row.
+    */
+    const std::uint8_t* row (int y, Cursor& cursor) const noexcept;
+
+private:
+    enum class Mode { copy, bilinear, areaAverage };
+
+    const KwImageRgbaBytes& source;
+    int width, height;
+    bool flipHorizontal, flipVertical;
+    Mode mode = Mode::copy;
+    float ky = 1.0f;
+    std::vector<ResampleCore::LinearTap> linearColumns;
+    std::vector<ResampleCore::AreaTap> areaColumns;
+
+    float sourceY (int y) const noexcept { return 0.0f + (static_cast<float> (y) - 0.0f) * ky; }
+};

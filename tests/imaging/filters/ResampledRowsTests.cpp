@@ -1,0 +1,57 @@
+#include "imaging/filters/Resample.h"
+#include "imaging/filters/ResampledRows.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+// Each row made in place holds the bytes of the resized, then flipped, whole picture.
+TEST (ResampledRows, RowsEqualTheResizedAndFlippedPicture)
+{
+    struct Case
+    {
+        int srcW, srcH, width, height;
+    };
+
+    const Case cases[] = {
+        { 37, 23, 37, 23 },     // the same size: copied
+        { 37, 23, 101, 70 },    // larger: bilinear
+        { 101, 70, 37, 23 },    // smaller: area average
+        { 37, 23, 20, 61 },     // narrower but taller: area average
+        { 37, 23, 90, 9 },      // wider but shorter: bilinear
+        { 37, 23, 37, 50 },     // same width, taller
+        { 1, 1, 5, 4 },
+        { 64, 64, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto source = TestPictures::makePhotoLike (c.srcW, c.srcH, 5);
+
+        for (int flips = 0; flips < 4; ++flips)
+        {
+            const bool flipH = (flips & 1) != 0, flipV = (flips & 2) != 0;
+            auto expected = source->createCopy();
+            ASSERT_TRUE (resize (*expected, c.width, c.height, ResampleType::automatic));
+            if (flipH) expected->flip (true);
+            if (flipV) expected->flip (false);
+
+            const ResampledRows rows (*source, c.width, c.height, flipH, flipV);
+            ResampledRows::Cursor cursor (rows);
+            int differing = 0;
+
+            // Bottom to top as well, so the rows a cursor keeps are met in both orders.
+            for (int pass = 0; pass < 2; ++pass)
+                for (int i = 0; i < c.height; ++i)
+                {
+                    const int y = pass == 0 ? i : c.height - 1 - i;
+                    differing += std::memcmp (rows.row (y, cursor), expected->getRowPointer (y),
+                                              static_cast<std::size_t> (c.width) * 4) != 0;
+                }
+
+            EXPECT_EQ (differing, 0) << c.srcW << "x" << c.srcH << " to " << c.width << "x" << c.height
+                                     << " flips " << flips;
+        }
+    }
+}
