@@ -5,7 +5,6 @@
 #include "dormant/tools/ToolPopups.h"
 #include "dormant/tools/widgets/KwMultiSliders.h"
 #include "layers/LayerCallback.h"
-#include "widgets/KwBoundsExpression.h"
 #include "widgets/KwLabelSlider.h"
 
 using namespace SegmentToolShared;
@@ -383,7 +382,6 @@ void KwCreaseTool::buildEditorControls (int index)
     else
     {
         content.rebuild (0, 15);
-        setBoundsExpression (content.getInner(), "10, 4, left + parent.width - 20, top + parent.height");
         auto style = segmentRow ("bulbStyleSegment", juce::String(), &crease.mCreaseType, "Crease", "Fold",
                                  { (width - 10) / 2, 33 }, this);
         auto direction = segmentRow ("foldDirection", juce::String(), &crease.mWayup, "Down", "Up",
