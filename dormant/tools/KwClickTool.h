@@ -33,6 +33,8 @@ public:
 
     void setCallback (KwClickToolCallback* newCallback) noexcept { callback = newCallback; }
 
+    using KwTool::canvasMouseUp;
+    using KwTool::canvasMouseDown;
     void canvasMouseUp (const PointerRecord& e) override;
     void canvasMouseDown (const PointerRecord& e) override;
 

@@ -40,6 +40,13 @@ KwCreaseTool::~KwCreaseTool()
     deleteAllChildren();
 }
 
+void KwCreaseTool::setLists (std::vector<KwSegment>* segmentList, std::vector<KwCreaseData>* creaseList) noexcept
+{
+    segments = segmentList;
+    creases = creaseList;
+    selected = -1;
+}
+
 bool KwCreaseTool::hasSelection() const noexcept
 {
     return segments != nullptr && juce::isPositiveAndBelow (selected, (int) segments->size());

@@ -52,7 +52,10 @@ public:
         @param creases   the owner's crease list parallel to segments (not owned)
     */
     KwCreaseTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& down,
-                  std::vector<KwSegment>* segments, std::vector<KwCreaseData>* creases);
+                  std::vector<KwSegment>* segments = nullptr, std::vector<KwCreaseData>* creases = nullptr);
+
+    /** The owner's segments and their parallel creases (not owned); null edits nothing. */
+    void setLists (std::vector<KwSegment>* segments, std::vector<KwCreaseData>* creases) noexcept;
     ~KwCreaseTool() override;
 
     /** The owner (not owned), or null. */
@@ -74,6 +77,12 @@ public:
     void setActive (bool shouldBeActive) override;
     void paintOverlay (juce::Graphics& g, juce::Rectangle<int> pictureViewRect) override;
 
+    using KwTool::canvasMouseUp;
+    using KwTool::canvasMouseMove;
+    using KwTool::canvasMouseDown;
+    using KwTool::canvasMouseDrag;
+    using KwTool::canvasMouseEnter;
+    using KwTool::canvasMouseExit;
     void canvasMouseUp (const PointerRecord& e) override;
     void canvasMouseMove (const PointerRecord&) override {}
     void canvasMouseDown (const PointerRecord& e) override;

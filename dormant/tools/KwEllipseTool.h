@@ -69,6 +69,12 @@ public:
     */
     void paintOverlay (juce::Graphics& g, juce::Rectangle<int> pictureViewRect) override;
 
+    using KwTool::canvasMouseUp;
+    using KwTool::canvasMouseMove;
+    using KwTool::canvasMouseDown;
+    using KwTool::canvasMouseDrag;
+    using KwTool::canvasMouseEnter;
+    using KwTool::canvasMouseExit;
     void canvasMouseUp (const PointerRecord& e) override;
     void canvasMouseMove (const PointerRecord&) override {}
     void canvasMouseDown (const PointerRecord& e) override;

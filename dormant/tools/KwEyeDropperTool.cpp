@@ -12,11 +12,11 @@ namespace
 }
 
 //==============================================================================
-void KwEyeDropperToolCallback::paintOverlay (KwEyeDropperTool&, juce::Graphics&, ToolCanvas&) {}
+void KwEyeDropperToolCallback::paintOverlay (KwEyeDropperTool*, juce::Graphics&, ToolCanvas&) {}
 
-std::uint32_t KwEyeDropperToolCallback::colourAt (KwEyeDropperTool& tool, KwStrokePoint& point)
+std::uint32_t KwEyeDropperToolCallback::colourAt (KwEyeDropperTool* tool, KwStrokePoint& point)
 {
-    auto* controller = tool.getController();
+    auto* controller = tool != nullptr ? tool->getController() : nullptr;
     auto* picture = controller != nullptr ? controller->getWorkingPicture() : nullptr;
 
     if (picture == nullptr)
@@ -86,7 +86,7 @@ void KwEyeDropperTool::paintOverlay (juce::Graphics& g, juce::Rectangle<int>)
         return;
 
     if (callback != nullptr)
-        callback->paintOverlay (*this, g, *view);
+        callback->paintOverlay (this, g, *view);
 
     const auto area = getSwatchArea (lastPosition);
 
@@ -95,7 +95,7 @@ void KwEyeDropperTool::paintOverlay (juce::Graphics& g, juce::Rectangle<int>)
 
     const auto p = view->viewToImage (lastPosition.toFloat());
     KwStrokePoint point (p.x, p.y);
-    const auto colour = callback->colourAt (*this, point);
+    const auto colour = callback->colourAt (this, point);
 
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
@@ -127,5 +127,5 @@ void KwEyeDropperTool::canvasMouseUp (const PointerRecord& e)
         return;
 
     const auto p = view->viewToImage (e.getPosition().toFloat());
-    callback->colourPicked (*this, KwStrokePoint (p.x, p.y), e.shiftDown);
+    callback->colourPicked (this, KwStrokePoint (p.x, p.y), e.shiftDown);
 }

@@ -26,6 +26,10 @@ public:
     */
     void paintOverlay (juce::Graphics& g, juce::Rectangle<int> pictureViewRect) override;
 
+    using KwTool::canvasMouseUp;
+    using KwTool::canvasMouseMove;
+    using KwTool::canvasMouseDown;
+    using KwTool::canvasMouseDrag;
     void canvasMouseUp (const PointerRecord& e) override;
     void canvasMouseMove (const PointerRecord& e) override;
     void canvasMouseDown (const PointerRecord&) override {}

@@ -18,10 +18,10 @@ public:
     virtual ~KwEyeDropperToolCallback() = default;
 
     /** A release picked point (picture pixels; pressure 1, the rest 0); shiftDown: Shift was held. */
-    virtual void colourPicked (KwEyeDropperTool& tool, const KwStrokePoint& point, bool shiftDown) = 0;
+    virtual void colourPicked (KwEyeDropperTool* tool, const KwStrokePoint& point, bool shiftDown) = 0;
 
     /** Draws before the swatch; nothing by default. */
-    virtual void paintOverlay (KwEyeDropperTool& tool, juce::Graphics& g, ToolCanvas& canvas);
+    virtual void paintOverlay (KwEyeDropperTool* tool, juce::Graphics& g, ToolCanvas& canvas);
 
     /** The packed colour (alpha in the low byte) under point (picture pixels).
 
@@ -30,5 +30,5 @@ public:
         counts as 0) and the pixel at the clamped whole point is returned, 0 (transparent black)
         when it lies outside the picture (x = width or y = height) or there is no picture.
     */
-    virtual std::uint32_t colourAt (KwEyeDropperTool& tool, KwStrokePoint& point);
+    virtual std::uint32_t colourAt (KwEyeDropperTool* tool, KwStrokePoint& point);
 };

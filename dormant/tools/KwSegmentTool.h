@@ -56,6 +56,12 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool) override { return false; }
 
+    using KwTool::canvasMouseUp;
+    using KwTool::canvasMouseMove;
+    using KwTool::canvasMouseDown;
+    using KwTool::canvasMouseDrag;
+    using KwTool::canvasMouseEnter;
+    using KwTool::canvasMouseExit;
     void canvasMouseUp (const PointerRecord& e) override;
     void canvasMouseMove (const PointerRecord&) override {}
     void canvasMouseDown (const PointerRecord& e) override;

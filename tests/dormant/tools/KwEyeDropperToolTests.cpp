@@ -16,19 +16,19 @@ namespace
         std::vector<bool> shifts;
         std::uint32_t colour = PixelColour::pack (255, 200, 30, 10);
 
-        void colourPicked (KwEyeDropperTool&, const KwStrokePoint& p, bool shift) override
+        void colourPicked (KwEyeDropperTool*, const KwStrokePoint& p, bool shift) override
         {
             points.push_back (p);
             shifts.push_back (shift);
         }
 
-        std::uint32_t colourAt (KwEyeDropperTool&, KwStrokePoint&) override { return colour; }
+        std::uint32_t colourAt (KwEyeDropperTool*, KwStrokePoint&) override { return colour; }
     };
 
     /** Uses the default colourAt. */
     struct DefaultColours : public KwEyeDropperToolCallback
     {
-        void colourPicked (KwEyeDropperTool&, const KwStrokePoint&, bool) override {}
+        void colourPicked (KwEyeDropperTool*, const KwStrokePoint&, bool) override {}
     };
 
     struct Workspace : public RecordingLayerCallback
@@ -79,14 +79,14 @@ TEST (KwEyeDropperTool, DefaultColourAtClampsIntoTheWorkingPicture)
     for (auto& c : cases)
     {
         auto p = c.in;
-        EXPECT_EQ (owner.colourAt (tool, p), c.colour) << c.in.x;
+        EXPECT_EQ (owner.colourAt (&tool, p), c.colour) << c.in.x;
         EXPECT_EQ (p.x, c.x);
         EXPECT_EQ (p.y, c.y);
     }
 
     tool.setController (nullptr);
     auto p = KwStrokePoint (1.0f, 1.0f);
-    EXPECT_EQ (owner.colourAt (tool, p), 0u) << "no working picture";
+    EXPECT_EQ (owner.colourAt (&tool, p), 0u) << "no working picture";
 }
 
 TEST (KwEyeDropperTool, TheSwatchFloatsBesideThePointerInsideTheView)
