@@ -210,7 +210,9 @@ TEST_F (LightFixture, TheResetButtonReplacesEveryLightWithOneDefault)
 
     listener.calls.clear();
     button->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (shading.getNumLights() != 1 && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     ASSERT_EQ (shading.getNumLights(), 1);
     const auto& light = *shading.getLight (0);
     EXPECT_TRUE (light.selected);
