@@ -139,6 +139,18 @@ bool ScriptedDriver::mustWait()
         }
     }
 
+    // A question box (the layered mode's "Crop Image?", "Reset Layers?"): OK or Cancel by a draw.
+    for (int i = 0; i < modal->getNumModalComponents(); ++i)
+    {
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (i)))
+        {
+            const bool ok = random.nextBool();
+            logAction ("the question " + alert->getName().quoted() + " is answered " + (ok ? "OK" : "Cancel"));
+            alert->exitModalState (ok ? 1 : 0);
+            return true;
+        }
+    }
+
     // The save button of the stand-alone product opens the share menu: as a user would, the
     // driver picks "Save" there or closes the menu with Escape.
     for (int i = 0; i < modal->getNumModalComponents() && ! controller.isBusy(); ++i)

@@ -1,7 +1,7 @@
 // morvane-scripted: runs a scripted session on a product's main window and reports whether the
 // program came through it. Built with the tests, never installed.
 //
-//   morvane-scripted --kind <plain> --picture <file> --save <file> [--seed <n>] [--random <n>]
+//   morvane-scripted --kind <plain|layered> --picture <file> --save <file> [--seed <n>] [--random <n>]
 //                    [--make-picture <width>x<height>]
 //
 // --make-picture first writes a photo-like PNG of that size to the picture's path.

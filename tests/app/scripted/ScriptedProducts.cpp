@@ -2,6 +2,7 @@
 
 #include "app/MorvaneAppComponent.h"
 #include "app/WorkspaceFileChooser.h"
+#include "product/TestProduct.h"
 
 namespace
 {
@@ -34,19 +35,32 @@ public:
 private:
     ScriptedProducts::Answers& answers;
 };
+
+/** The test product in the layered mode, without its network features (a run has no server). */
+class ScriptedLayered : public Scripted<TestProduct>
+{
+public:
+    explicit ScriptedLayered (ScriptedProducts::Answers& a) : Scripted<TestProduct> (a) { layered = true; }
+
+    bool usesNotifications() override { return false; }
+    bool usesRecommendedApps() override { return false; }
+};
 }
 
 namespace ScriptedProducts
 {
 juce::StringArray getKinds()
 {
-    return { "plain" };
+    return { "plain", "layered" };
 }
 
 std::unique_ptr<GenericAppComponent> create (const juce::String& kind, Answers& answers)
 {
     if (kind == "plain")
         return std::make_unique<Scripted<MorvaneAppComponent>> (answers);
+
+    if (kind == "layered")
+        return std::make_unique<ScriptedLayered> (answers);
 
     return nullptr;
 }
