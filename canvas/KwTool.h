@@ -106,6 +106,9 @@ public:
     /** The component holding the tool's settings controls ("toolUIComponent"). */
     juce::Component& getOptionPanel() noexcept { return *optionPanel; }
 
+    /** The midpoint of the running two-finger pinch (view pixels); (0, 0) when none runs. */
+    juce::Point<int> getPinchMidpoint() const noexcept { return gestureMidpoint; }
+
     /** Turns the base's two-finger zoom on (a host kind only; off in the application). */
     void setTwoFingerGestures (bool enabled) noexcept { twoFingerGestures = enabled; }
 

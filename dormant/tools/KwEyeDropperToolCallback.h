@@ -9,23 +9,26 @@
 class KwEyeDropperTool;
 class ToolCanvas;
 
-/** The owner of an eye dropper: told of each pick, may draw over the canvas, and answers the
-    colour shown under the pointer. Owns nothing. Message thread only.
+/** The owner of an eye dropper: told of every pick, may draw over the canvas before the swatch,
+    and says which colour lies under a picture point. Message thread only.
 */
 class KwEyeDropperToolCallback
 {
 public:
     virtual ~KwEyeDropperToolCallback() = default;
 
-    /** A release at point (picture pixels, pressure 1); shiftDown: Shift was held. */
+    /** A release picked point (picture pixels; pressure 1, the rest 0); shiftDown: Shift was held. */
     virtual void colourPicked (KwEyeDropperTool* tool, const KwStrokePoint& point, bool shiftDown) = 0;
 
-    /** Draws the owner's overlay before the tool's swatch; nothing by default. */
-    virtual void paintOverlay (KwEyeDropperTool* tool, juce::Graphics& g, ToolCanvas& canvas) { (void) tool; (void) g; (void) canvas; }
+    /** Draws before the swatch; nothing by default. */
+    virtual void paintOverlay (KwEyeDropperTool* tool, juce::Graphics& g, ToolCanvas& canvas);
 
-    /** The packed colour (alpha in the low byte) at point. By default: the point is clamped to
-        0 .. width and 0 .. height of the tool's controller's working picture (written back), and
-        that picture's pixel there is returned, or 0 outside it or without a picture.
+    /** The packed colour (alpha in the low byte) under point (picture pixels).
+
+        By default: the point is clamped into 0 .. width and 0 .. height of the owner's working
+        picture (the clamped values are written back into point; a value that is not a number
+        counts as 0) and the pixel at the clamped whole point is returned, 0 (transparent black)
+        when it lies outside the picture (x = width or y = height) or there is no picture.
     */
     virtual std::uint32_t colourAt (KwEyeDropperTool* tool, KwStrokePoint& point);
 };

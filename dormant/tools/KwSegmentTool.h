@@ -1,23 +1,108 @@
 #pragma once
 
 #include "canvas/KwTool.h"
+#include "dormant/items/KwSegment.h"
 
-/** The canvas tool that draws, selects, moves, duplicates and deletes straight segments, with
-    a call-out editor for the selected one. Message thread only.
+#include <vector>
+
+/** The owner of a segment tool: it holds the segments, which the tool edits in place. */
+class KwSegmentToolCallback
+{
+public:
+    virtual ~KwSegmentToolCallback() = default;
+
+    /** The owner's ordered segment list (picture pixels). */
+    virtual std::vector<KwSegment>& getSegments() = 0;
+
+    /** The segment at index (-1: none) changed, was added or removed. */
+    virtual void segmentChanged (int index) { (void) index; }
+
+    /** The segment at index (-1: none) was selected. */
+    virtual void segmentSelected (int index) { (void) index; }
+};
+
+/** A canvas tool that edits a plain list of segments: dragging in empty space creates one,
+    dragging an end reshapes it, dragging the body moves it; one button above the selected
+    segment's midpoint deletes it, as do Delete and Backspace without modifiers. A click in empty
+    space toggles the hidden flag, which stops the drawing only when hideEnabled is set (presses
+    ignore the segments whenever it is set).
+
+    Message thread only.
 */
 class KwSegmentTool : public KwTool
 {
 public:
-    KwSegmentTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& down);
+    KwSegmentTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& down,
+                   KwSegmentToolCallback* callback = nullptr);
     ~KwSegmentTool() override;
 
+    /** The owner (not owned); without it the tool edits nothing. */
+    KwSegmentToolCallback* callback = nullptr;
+
+    /** The hidden flag stops the drawing. */
+    bool hideEnabled = false;
+
+    /** Draw the overlay even while the controller renders. */
+    bool drawWhileRendering = false;
+
+    //==============================================================================
+    /** Activating selects the last segment when nothing valid is selected, and clears hidden. */
+    void setActive (bool shouldBeActive) override;
+    void paintOverlay (juce::Graphics& g, juce::Rectangle<int> pictureViewRect) override;
+
+    /** Delete or Backspace without Shift, Ctrl or Alt removes the selected segment.
+        @returns false always (the key goes on to others)
+    */
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool) override { return false; }
+
+    using KwTool::canvasMouseUp;
+    using KwTool::canvasMouseMove;
+    using KwTool::canvasMouseDown;
+    using KwTool::canvasMouseDrag;
     using KwTool::canvasMouseEnter;
     using KwTool::canvasMouseExit;
-    using KwTool::canvasMouseMove;
-    bool keyStateChanged (bool) override { return false; }
+    void canvasMouseUp (const PointerRecord& e) override;
     void canvasMouseMove (const PointerRecord&) override {}
+    void canvasMouseDown (const PointerRecord& e) override;
+    void canvasMouseDrag (const PointerRecord& e) override;
     void canvasMouseEnter (const PointerRecord&) override {}
     void canvasMouseExit (const PointerRecord&) override {}
+
+    //==============================================================================
+    /** selected = index, then the owner's segmentSelected (index). */
+    virtual void selectSegment (int index);
+
+    /** The owner's segmentChanged (selected). */
+    virtual void notifySegmentChanged();
+
+    /** Appends a segment, selects it, tells the owner and repaints; nothing without an owner. */
+    virtual void addSegment (const KwStrokePoint& first, const KwStrokePoint& second);
+
+    /** Removes the selected segment (nothing without a valid selection), selects the last one,
+        tells the owner and repaints.
+    */
+    virtual void deleteSegment();
+
+    int getSelected() const noexcept { return selected; }
+    int getMode() const noexcept { return mode; }
+    bool isHidden() const noexcept { return hidden; }
+
+    /** The centre of the delete button of a segment whose midpoint is at midpoint (view pixels). */
+    static juce::Point<float> deleteButtonCentre (juce::Point<float> midpoint) noexcept { return { midpoint.x, midpoint.y - 28.0f }; }
+
+private:
+    bool hidden = false;
+    int selected = -1;
+    KwSegment beforeCopy;
+    int mode = -1;
+    bool gesture = false;
+    KwStrokePoint lastDragPoint;
+    KwStrokePoint pressPoint;
+    bool dragged = false;
+
+    std::vector<KwSegment>* segments() const { return callback != nullptr ? &callback->getSegments() : nullptr; }
+    bool hasSelection() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwSegmentTool)
 };

@@ -1,6 +1,6 @@
 #include "dormant/panels/widgets/KwImageListSliders.h"
 
-#include "dormant/panels/widgets/CompoundRowParts.h"
+#include "dormant/panels/widgets/CompoundRowImageLists.h"
 #include "widgets/KwBoundsExpression.h"
 
 namespace

@@ -1,18 +1,38 @@
+#include "imaging/embedded/ImageResourceRegistry.h"
+
+#if MORVANE_HAS_UI_PICTURES
+ #include "assets/EmbeddedImages.h"
+#endif
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-    /** The framework's message manager for the tool tests (pictures, cursors, mouse sources). */
-    class ToolGuiEnvironment : public testing::Environment
+    /** The framework's message manager for the tool tests (the test's main thread is the message
+        thread), and the interface pictures the overlays draw.
+    */
+    class GuiEnvironment : public testing::Environment
     {
     public:
-        void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-        void TearDown() override { gui.reset(); }
+        void SetUp() override
+        {
+            gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+           #if MORVANE_HAS_UI_PICTURES
+            if (getImageResourceRegistry().size() == 0)
+                registerEmbeddedImages();
+           #endif
+        }
+
+        void TearDown() override
+        {
+            juce::ImageCache::releaseUnusedImages();
+            gui.reset();
+        }
 
     private:
         std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
     };
 
-    [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new ToolGuiEnvironment());
+    [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new GuiEnvironment());
 }

@@ -1,11 +1,12 @@
 #include "DormantWidgetTestSupport.h"
 
-#include "dormant/panels/widgets/CompoundRowParts.h"
+#include "dormant/panels/widgets/CompoundRowImageLists.h"
+#include "dormant/panels/widgets/KwColorChipImageListSlider.h"
 #include "dormant/panels/widgets/KwButtonSliders.h"
-#include "dormant/panels/widgets/KwColorChipSliders.h"
+#include "dormant/tools/widgets/KwColorChipSliders.h"
 #include "dormant/panels/widgets/KwImageListRows.h"
 #include "dormant/panels/widgets/KwImageListSliders.h"
-#include "dormant/panels/widgets/KwMultiSliders.h"
+#include "dormant/tools/widgets/KwMultiSliders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "dormant/panels/widgets/KwMultiSliders.h"
+#include "dormant/tools/widgets/KwMultiSliders.h"
 
-#include "dormant/panels/widgets/CompoundRowParts.h"
+#include "dormant/tools/widgets/CompoundRowParts.h"
 #include "widgets/KwBoundsExpression.h"
 
 using namespace CompoundRowParts;

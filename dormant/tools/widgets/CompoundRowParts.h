@@ -1,6 +1,5 @@
 #pragma once
 
-#include "panels/GenericImageList.h"
 #include "widgets/KwColorPicker.h"
 #include "widgets/KwSlider.h"
 
@@ -32,16 +31,6 @@ namespace CompoundRowParts
 
     /** A colour chip named name, opaque white, showing (135, 206, 250); its callback is receiver. */
     std::unique_ptr<KwColorPicker> makeChip (const juce::String& name, KwColorPickerCallback* receiver);
-
-    /** A 50 x 50 image list with its opener, named like the row, thumbnails from an asset-pack group. */
-    std::unique_ptr<GenericImageList> makeImageList (const juce::String& rowName, const juce::String& thumbnailGroup,
-                                                     const juce::String& listTitle);
-
-    /** Adds a makeImageList list to row, 50 x 50 at y, at the right edge: place 0 is 1 pixel from
-        the edge, each further place 55 pixels farther left. The list is built (refresh).
-    */
-    GenericImageList* addImageListAtRight (KwComponent& row, int place, int y, const juce::String& thumbnailGroup,
-                                           const juce::String& listTitle);
 
     /** Shows the packed colour at colour (when set) in chip, and repaints it. */
     void showColour (KwColorPicker& chip, const std::uint32_t* colour);

@@ -1,6 +1,6 @@
-#include "dormant/panels/widgets/KwColorChipSliders.h"
+#include "dormant/tools/widgets/KwColorChipSliders.h"
 
-#include "dormant/panels/widgets/CompoundRowParts.h"
+#include "dormant/tools/widgets/CompoundRowParts.h"
 #include "widgets/KwBoundsExpression.h"
 
 using namespace CompoundRowParts;
@@ -140,43 +140,6 @@ void KwTwoColorChipSelectionSlider::colourChanged (KwColorPicker* picker, KwArgb
         store (secondColorValue, colour);
     if (colorReceiver != nullptr)
         colorReceiver->colourChanged (picker, colour);
-    update();
-}
-
-//==============================================================================
-KwColorChipImageListSlider::KwColorChipImageListSlider (const juce::String& name, juce::Component* popupParent,
-                                                        const juce::String& caption, std::uint32_t* colour,
-                                                        const juce::String& thumbnailGroup, const juce::String& listTitle)
-    : KwSlider (name, popupParent), colorValue (colour)
-{
-    addCaption (*this, caption);
-    setBoundsExpression (*this, "0, 0, left + parent.width, top + 60");
-    imageList = addImageListAtRight (*this, 0, 10, thumbnailGroup, listTitle);
-    colorChip = addChip (*this, name + "Color", this, "parent.width - 1 - 50 - 50, 24, left + 44, top + 23");
-    setBoundsExpression (*slider, "5, 18, left + parent.width - 5 - 105, top + 34");
-}
-
-KwColorChipImageListSlider::~KwColorChipImageListSlider()
-{
-    deleteOwnedChildren();
-}
-
-void KwColorChipImageListSlider::selectImageByName (const juce::String& name)
-{
-    imageList->selectImageNamed (name);
-}
-
-void KwColorChipImageListSlider::update()
-{
-    slider->updateFromModel();
-    showColour (*colorChip, colorValue);
-}
-
-void KwColorChipImageListSlider::colourChanged (KwColorPicker*, KwArgbBytes colour)
-{
-    store (colorValue, colour);
-    if (receiver != nullptr)
-        receiver->controlChanged (colorChip);
     update();
 }
 

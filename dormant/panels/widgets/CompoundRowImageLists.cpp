@@ -1,0 +1,30 @@
+#include "dormant/panels/widgets/CompoundRowImageLists.h"
+
+#include "widgets/KwBoundsExpression.h"
+
+namespace CompoundRowParts
+{
+    std::unique_ptr<GenericImageList> makeImageList (const juce::String& rowName, const juce::String& thumbnailGroup,
+                                                     const juce::String& listTitle)
+    {
+        auto list = std::make_unique<GenericImageList> (false, juce::String());
+        list->setName (rowName);
+        if (thumbnailGroup.isNotEmpty())
+            list->setSource (thumbnailGroup, {});
+        list->columns = 3;
+        list->thumbnailSize = 65;
+        list->hasOpener = true;
+        list->title = listTitle;
+        list->setSize (50, 50);
+        return list;
+    }
+
+    GenericImageList* addImageListAtRight (KwComponent& row, int place, int y, const juce::String& thumbnailGroup,
+                                           const juce::String& listTitle)
+    {
+        auto* list = row.addOwnedChild (makeImageList (row.getName(), thumbnailGroup, listTitle));
+        list->refresh();
+        setBoundsExpression (*list, juce::String::formatted ("parent.width - %d, %d, left + 50, top + 50", 51 + 55 * place, y));
+        return list;
+    }
+}
