@@ -339,6 +339,7 @@ bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function
 
     undoStack.clear();
     pushUndoSnapshot();
+    refreshLayerPanel (true);
     enableInterface();
     renderNow();
     startTimer (thumbnailWorkerId, 100);
@@ -710,6 +711,8 @@ void GenericAppComponent::selectEffectType (int typeIndex, bool render)
 
     if (auto* installed = installEffectLayer (prototype, render); installed != nullptr && panelBuildingSwitch == 0)
         rebuildEffectPanel (*installed);
+
+    refreshLayerPanel (false);
 }
 
 void GenericAppComponent::pushUndoSnapshot()
@@ -719,7 +722,7 @@ void GenericAppComponent::pushUndoSnapshot()
     if (getWorkingPicture() == nullptr || layerStack == nullptr || settings == nullptr)
         return;
 
-    UndoSnapshots::push (undoStack, *layerStack, *settings);
+    UndoSnapshots::push (undoStack, *layerStack, *settings, isLayeredMode());
 }
 
 void GenericAppComponent::layerEdited (Layer& layer)
@@ -750,6 +753,25 @@ void GenericAppComponent::stepUndo (bool back)
     if (UndoSnapshots::isEmpty (snapshot))
         return;
 
+    if (isLayeredMode())
+    {
+        // The whole stack comes back: no tool or editor may keep a layer that may be replaced.
+        if (currentTool != getDefaultTool())
+            activateTool (getDefaultTool());
+
+        for (int i = 1; i < layerStack->getNumLayers(); ++i)
+            layerStack->getLayer (i)->releaseEditors();
+
+        panelLayer = nullptr;
+        UndoSnapshots::applyToStack (snapshot, *layerStack, this);
+        refreshLayerPanel (true);
+
+        if (auto* selected = layerStack->getSelectedLayer(); selected != nullptr && selected != layerStack->getLayer (0))
+            layerSelected (selected);
+
+        return;
+    }
+
     juce::StringArray typeNames;
 
     if (auto* category = getCurrentCategory())
@@ -760,6 +782,8 @@ void GenericAppComponent::stepUndo (bool back)
 
     if (UndoSnapshots::apply (snapshot, *layerStack))
         renderNow();
+
+    refreshLayerPanel (true);
 }
 
 Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)
@@ -873,9 +897,10 @@ void GenericAppComponent::fillLayerTypeMenu (ItemList& list)
 //==============================================================================
 void GenericAppComponent::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)
 {
-    (void) component;
     (void) wasMoved;
-    (void) wasResized;
+
+    if (wasResized && &component == effectPanel)
+        layOutLayeredPanel();
 }
 
 void GenericAppComponent::resized()
@@ -885,4 +910,10 @@ void GenericAppComponent::resized()
     // Once the interface is built the canvas follows its layout expression.
     if (canvasComponent != nullptr && ! interfaceBuilt)
         canvasComponent->setBounds (getLocalBounds());
+
+    if (layOutLayeredPanel() && settings != nullptr)
+    {
+        settings->setValue (SettingsKeys::layerSplitterBarSize, splitterLayout.getItemCurrentRelativeSize (0));
+        settings->setValue (SettingsKeys::controlSplitterBarSize, splitterLayout.getItemCurrentRelativeSize (2));
+    }
 }

@@ -443,12 +443,21 @@ void GenericAppDocument::resized()
 //==============================================================================
 PointerRecord GenericAppDocument::recordOf (const juce::MouseEvent& e)
 {
-    PointerRecord record;
-    record.sourceIndex = e.source.getIndex();
-    record.position = e.getPosition();
-    record.pressPosition = e.getMouseDownPosition();
-    record.clickCount = e.getNumberOfClicks();
-    return record;
+    return PointerRecord::fromMouseEvent (e);
+}
+
+void GenericAppDocument::repaintViewArea (juce::Rectangle<int> area)
+{
+    if (! area.isEmpty())
+        repaint (area);
+}
+
+void GenericAppDocument::setViewCursor (const juce::MouseCursor& newCursor)
+{
+    setMouseCursor (newCursor);
+
+    if (isShowing())
+        updateMouseCursor();
 }
 
 void GenericAppDocument::pointerPressed (const PointerRecord& record)
@@ -482,18 +491,74 @@ bool GenericAppDocument::toolTakesInput() const
     return currentTool != nullptr && currentTool->isActive() && picture != nullptr;
 }
 
+void GenericAppDocument::handlePointerDown (const PointerRecord& record)
+{
+    pointerPressed (record);
+
+    if (toolTakesInput())
+    {
+        currentTool->setCanvas (this);
+        currentTool->canvasMouseDown (record);
+    }
+}
+
+void GenericAppDocument::handlePointerDrag (const PointerRecord& record)
+{
+    pointerDragged (record);
+
+    if (toolTakesInput())
+    {
+        currentTool->setCanvas (this);
+        currentTool->canvasMouseDrag (record);
+    }
+}
+
+void GenericAppDocument::handlePointerUp (const PointerRecord& record)
+{
+    // The tool sees the released pointer still counted (a click is one pointer going up), then
+    // the record goes.
+    if (toolTakesInput())
+    {
+        currentTool->setCanvas (this);
+        currentTool->canvasMouseUp (record);
+    }
+
+    pointerReleased (record);
+}
+
+void GenericAppDocument::handlePointerMove (const PointerRecord& record)
+{
+    if (toolTakesInput())
+    {
+        currentTool->setCanvas (this);
+        currentTool->canvasMouseMove (record);
+    }
+}
+
+void GenericAppDocument::handlePointerEnter (const PointerRecord& record)
+{
+    if (toolTakesInput())
+    {
+        currentTool->setCanvas (this);
+        currentTool->canvasMouseEnter (record);
+    }
+}
+
+void GenericAppDocument::handlePointerExit (const PointerRecord& record)
+{
+    if (toolTakesInput())
+    {
+        currentTool->setCanvas (this);
+        currentTool->canvasMouseExit (record);
+    }
+}
+
 void GenericAppDocument::mouseDown (const juce::MouseEvent& e)
 {
     if (interceptCallback != nullptr)
         return interceptCallback->mouseDown (e);
 
-    pointerPressed (recordOf (e));
-
-    if (toolTakesInput())
-    {
-        currentTool->setCanvas (this);
-        currentTool->canvasMouseDown (e);
-    }
+    handlePointerDown (recordOf (e));
 }
 
 void GenericAppDocument::mouseDrag (const juce::MouseEvent& e)
@@ -501,13 +566,7 @@ void GenericAppDocument::mouseDrag (const juce::MouseEvent& e)
     if (interceptCallback != nullptr)
         return interceptCallback->mouseDrag (e);
 
-    pointerDragged (recordOf (e));
-
-    if (toolTakesInput())
-    {
-        currentTool->setCanvas (this);
-        currentTool->canvasMouseDrag (e);
-    }
+    handlePointerDrag (recordOf (e));
 }
 
 void GenericAppDocument::mouseUp (const juce::MouseEvent& e)
@@ -515,15 +574,7 @@ void GenericAppDocument::mouseUp (const juce::MouseEvent& e)
     if (interceptCallback != nullptr)
         return interceptCallback->mouseUp (e);
 
-    // The tool sees the released pointer still counted (a click is one pointer going up), then
-    // the record goes.
-    if (toolTakesInput())
-    {
-        currentTool->setCanvas (this);
-        currentTool->canvasMouseUp (e);
-    }
-
-    pointerReleased (recordOf (e));
+    handlePointerUp (recordOf (e));
 }
 
 void GenericAppDocument::mouseMove (const juce::MouseEvent& e)
@@ -531,11 +582,7 @@ void GenericAppDocument::mouseMove (const juce::MouseEvent& e)
     if (interceptCallback != nullptr)
         return interceptCallback->mouseMove (e);
 
-    if (toolTakesInput())
-    {
-        currentTool->setCanvas (this);
-        currentTool->canvasMouseMove (e);
-    }
+    handlePointerMove (recordOf (e));
 }
 
 void GenericAppDocument::mouseEnter (const juce::MouseEvent& e)
@@ -543,11 +590,7 @@ void GenericAppDocument::mouseEnter (const juce::MouseEvent& e)
     if (interceptCallback != nullptr)
         return interceptCallback->mouseEnter (e);
 
-    if (toolTakesInput())
-    {
-        currentTool->setCanvas (this);
-        currentTool->canvasMouseEnter (e);
-    }
+    handlePointerEnter (recordOf (e));
 }
 
 void GenericAppDocument::mouseExit (const juce::MouseEvent& e)
@@ -555,11 +598,7 @@ void GenericAppDocument::mouseExit (const juce::MouseEvent& e)
     if (interceptCallback != nullptr)
         return interceptCallback->mouseExit (e);
 
-    if (toolTakesInput())
-    {
-        currentTool->setCanvas (this);
-        currentTool->canvasMouseExit (e);
-    }
+    handlePointerExit (recordOf (e));
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "canvas/GenericAppDocumentMouseInterceptCallback.h"
 #include "canvas/PanGesture.h"
 #include "canvas/PointerRecord.h"
+#include "canvas/ToolCanvas.h"
 #include "imaging/pixels/KwFloatRect.h"
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
@@ -21,14 +22,6 @@ class LayerManager;
 */
 void unionFloatRect (KwFloatRect& a, const KwFloatRect& b) noexcept;
 
-/** The size of the shown picture as the tools ask for it. */
-struct CanvasImageSize
-{
-    float width = 0.0f;
-    float height = 0.0f;
-    float scale = 1.0f;
-};
-
 /** The canvas: shows the current picture at a zoom and a pan offset, with a soft shadow around
     it and a checkerboard under transparent parts, and passes mouse input to the current canvas
     tool or to a component that has taken the canvas's input for a moment.
@@ -45,7 +38,7 @@ struct CanvasImageSize
 class GenericAppDocument : public juce::Component,
                            public juce::Button::Listener,
                            public juce::MultiTimer,
-                           public PanGestureTarget
+                           public ToolCanvas
 {
 public:
     /** The timer of the zoom and fit animation. */
@@ -81,32 +74,32 @@ public:
     /** Shows mask as a translucent red layer over the picture (alpha 89); null forgets it. The same
         mask again with a region repaints only that region.
     */
-    virtual void setMaskOverlay (KwRef<KwImageAlphaByte> mask, const KwFloatRect* region = nullptr);
+    void setMaskOverlay (KwRef<KwImageAlphaByte> mask, const KwFloatRect* region = nullptr) override;
 
     /** The shown picture (the canvas holds a reference), or null. */
-    KwImageRgbaBytes* getImage() const noexcept { return picture.get(); }
+    KwImageRgbaBytes* getImage() const override { return picture.get(); }
 
     /** The drawing copy of the shown picture (premultiplied ARGB). */
     const juce::Image& getImageCache() const noexcept { return pictureCache; }
 
     //==============================================================================
     /** (0, 0, width - 1, height - 1) of the picture; all zero without one. */
-    virtual KwFloatRect getImageBounds() const;
+    KwFloatRect getImageBounds() const override;
 
     /** The picture's rectangle in view pixels (inclusive); all zero without a picture. */
-    virtual KwFloatRect getImageViewBounds() const;
+    KwFloatRect getImageViewBounds() const override;
 
     /** max(picture width, height) / 1024; 1.0 without a picture. */
-    virtual float getPreviewScale() const;
+    float getPreviewScale() const override;
 
     /** The picture's size (0 x 0 without one). */
-    virtual CanvasImageSize getImageSize() const;
+    CanvasImageSize getImageSize() const override;
 
     /** The 4-byte pixel of the picture under the view point; zero outside it or without one. */
-    std::uint32_t getPixelAtViewPoint (juce::Point<float> viewPoint) const;
+    std::uint32_t getPixelAtViewPoint (juce::Point<float> viewPoint) const override;
 
-    juce::Point<float> viewToImage (juce::Point<float> viewPoint) const noexcept;
-    juce::Point<float> imageToView (juce::Point<float> picturePoint) const noexcept;
+    juce::Point<float> viewToImage (juce::Point<float> viewPoint) const noexcept override;
+    juce::Point<float> imageToView (juce::Point<float> picturePoint) const noexcept override;
 
     //==============================================================================
     /** One zoom step out / in around the view centre; repaint; the tool's viewChanged. */
@@ -126,14 +119,25 @@ public:
     int getViewHeight() const override { return getHeight(); }
     int getPictureWidth() const override { return view.getPictureWidth(); }
     int getPictureHeight() const override { return view.getPictureHeight(); }
+    float getOffsetX() const override { return view.getOffsetX(); }
+    float getOffsetY() const override { return view.getOffsetY(); }
+
+    //==============================================================================
+    // ToolCanvas
+    void repaintViewArea (juce::Rectangle<int> area) override;
+    void repaintWholeView() override { repaint(); }
+    /** Sets the cursor and shows it at once while the canvas is on screen. */
+    void setViewCursor (const juce::MouseCursor& cursor) override;
+    juce::MouseCursor getViewCursor() override { return getMouseCursor(); }
+    juce::Component* getViewComponent() override { return this; }
 
     /** The zoom and pan model (tests drive its clock). */
     CanvasViewModel& getViewModel() noexcept { return view; }
 
     //==============================================================================
     /** The tool that receives input (not owned), or null. */
-    void setCurrentTool (KwTool* tool) noexcept { currentTool = tool; }
-    KwTool* getCurrentTool() const noexcept { return currentTool; }
+    void setCurrentTool (KwTool* tool) override { currentTool = tool; }
+    KwTool* getCurrentTool() const override { return currentTool; }
 
     /** While set, the current tool's two drawing hooks are not called (a full-resolution render). */
     bool toolDrawingSuspended = false;
@@ -143,9 +147,10 @@ public:
     GenericAppDocumentMouseInterceptCallback* getMouseInterceptCallback() const noexcept { return interceptCallback; }
 
     /** The pointers that are down, in the order they were pressed. */
-    std::vector<PointerRecord> getMouseSources() const { return mouseSources; }
+    std::vector<PointerRecord> getMouseSources() const override { return mouseSources; }
+    int getPointerCount() const override { return (int) mouseSources.size(); }
 
-    /** The record the canvas keeps of a framework mouse event. */
+    /** The record the canvas keeps of a framework mouse event (PointerRecord::fromMouseEvent). */
     static PointerRecord recordOf (const juce::MouseEvent& e);
 
     /** The stack whose single selected layer draws on the canvas (not owned), or null. */
@@ -177,6 +182,17 @@ public:
     void pointerPressed (const PointerRecord& record);
     void pointerDragged (const PointerRecord& record);
     void pointerReleased (const PointerRecord& record);
+
+    /** The canvas's whole handling of one pointer event given as a record (the framework
+        handlers call these after the mouse-intercept callback declined the event): keeps the
+        pointer list and hands the record to the current tool while it takes input.
+    */
+    void handlePointerDown (const PointerRecord& record);
+    void handlePointerDrag (const PointerRecord& record);
+    void handlePointerUp (const PointerRecord& record);
+    void handlePointerMove (const PointerRecord& record);
+    void handlePointerEnter (const PointerRecord& record);
+    void handlePointerExit (const PointerRecord& record);
 
 private:
     CanvasViewModel view;

@@ -12,9 +12,12 @@ class KwPanTool : public KwTool
 public:
     KwPanTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& activePicture);
 
-    void canvasMouseUp (const juce::MouseEvent& e) override;
-    void canvasMouseDown (const juce::MouseEvent& e) override;
-    void canvasMouseDrag (const juce::MouseEvent& e) override;
+    using KwTool::canvasMouseUp;
+    using KwTool::canvasMouseDown;
+    using KwTool::canvasMouseDrag;
+    void canvasMouseUp (const PointerRecord& e) override;
+    void canvasMouseDown (const PointerRecord& e) override;
+    void canvasMouseDrag (const PointerRecord& e) override;
 
     const PanGesture& getGesture() const noexcept { return gesture; }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "canvas/KwToolCallback.h"
+#include "canvas/PointerRecord.h"
+#include "canvas/ToolCanvas.h"
 #include "layers/LayerTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class GenericAppDocument;
 class LayerCallback;
 
 /** The base of the canvas tools: a tool-bar button that, while active, receives the canvas's
@@ -14,7 +15,9 @@ class LayerCallback;
     The component name is the tool's identity. The button takes no mouse clicks itself (clicks
     reach the components behind it); a click triggered in code asks the owner (its
     LayerCallback::activateTool) to activate the tool, or to deactivate it when it is active.
-    The canvas calls the canvas handlers below with its own mouse events.
+    The canvas calls the canvas handlers below with the record it makes once of each mouse
+    event (PointerRecord); the tool reaches the canvas through ToolCanvas and its owner (renders,
+    undo snapshots, modal pop-ups) through LayerCallback, so a tool runs without a window.
 
     Message thread only.
 */
@@ -30,7 +33,7 @@ public:
     KwTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& active);
     ~KwTool() override;
 
-    bool isActive() const override { return active; }
+    bool isActive() const override { return activeNow; }
 
     /** Stores the flag, tells both activation listeners, switches the button pictures to the
         active set or back; a canvas whose current tool this was forgets it on deactivation and
@@ -59,22 +62,43 @@ public:
     /** @returns true when the tool used the key change; false here */
     bool keyStateChanged (bool keyIsDown) override { (void) keyIsDown; return false; }
 
-    /** The canvas's mouse events while the tool is active. The base runs the two-finger zoom only
-        in the host kind that enables it (setTwoFingerGestures); otherwise they change nothing.
+    /** The canvas's pointer events while the tool is active, as records. The base runs the
+        two-finger zoom only in the host kind that enables it (setTwoFingerGestures); otherwise
+        they change nothing.
     */
-    virtual void canvasMouseUp (const juce::MouseEvent& e);
-    virtual void canvasMouseMove (const juce::MouseEvent& e) { (void) e; }
-    virtual void canvasMouseDown (const juce::MouseEvent& e);
-    virtual void canvasMouseDrag (const juce::MouseEvent& e);
-    virtual void canvasMouseEnter (const juce::MouseEvent& e) { (void) e; }
-    virtual void canvasMouseExit (const juce::MouseEvent& e) { (void) e; }
+    virtual void canvasMouseUp (const PointerRecord& e);
+    virtual void canvasMouseMove (const PointerRecord& e) { (void) e; }
+    virtual void canvasMouseDown (const PointerRecord& e);
+    virtual void canvasMouseDrag (const PointerRecord& e);
+    virtual void canvasMouseEnter (const PointerRecord& e) { (void) e; }
+    virtual void canvasMouseExit (const PointerRecord& e) { (void) e; }
+
+    /** The same handlers for a framework event: they only make its record and pass it on. */
+    void canvasMouseUp (const juce::MouseEvent& e) { canvasMouseUp (PointerRecord::fromMouseEvent (e)); }
+    void canvasMouseMove (const juce::MouseEvent& e) { canvasMouseMove (PointerRecord::fromMouseEvent (e)); }
+    void canvasMouseDown (const juce::MouseEvent& e) { canvasMouseDown (PointerRecord::fromMouseEvent (e)); }
+    void canvasMouseDrag (const juce::MouseEvent& e) { canvasMouseDrag (PointerRecord::fromMouseEvent (e)); }
+    void canvasMouseEnter (const juce::MouseEvent& e) { canvasMouseEnter (PointerRecord::fromMouseEvent (e)); }
+    void canvasMouseExit (const juce::MouseEvent& e) { canvasMouseExit (PointerRecord::fromMouseEvent (e)); }
+
+    /** A stroke driven by code rather than the pointer (integer view points): its start, each
+        further point, its end. Empty here; the stroke tools draw as a drag would.
+    */
+    virtual void beginStrokeAt (juce::Point<int> viewPoint) { (void) viewPoint; }
+    virtual void continueStrokeAt (juce::Point<int> viewPoint) { (void) viewPoint; }
+    virtual void endStrokeAt (juce::Point<int> viewPoint) { (void) viewPoint; }
 
     /** The canvas the tool works on (not owned), or null. */
-    void setCanvas (GenericAppDocument* newCanvas) noexcept { canvas = newCanvas; }
-    GenericAppDocument* getCanvas() const noexcept { return canvas; }
+    void setCanvas (ToolCanvas* newCanvas) noexcept { toolCanvas = newCanvas; }
+    ToolCanvas* getCanvas() const noexcept { return toolCanvas; }
 
     /** The owner asked to activate the tool on a click (not owned), or null. */
-    void setController (LayerCallback* newController) noexcept { controller = newController; }
+    void setController (LayerCallback* newController) noexcept { toolController = newController; }
+
+    /** The owner the tool asks for renders, undo snapshots, activation and modal pop-ups (not
+        owned), or null.
+    */
+    LayerCallback* getController() const noexcept { return toolController; }
 
     void setFirstListener (KwToolCallback* listener) noexcept { firstListener = listener; }
     void setSecondListener (KwToolCallback* listener) noexcept { secondListener = listener; }
@@ -90,12 +114,12 @@ public:
 
 private:
     KwToolCallback* firstListener = nullptr;
-    GenericAppDocument* canvas = nullptr;
+    ToolCanvas* toolCanvas = nullptr;
     KwToolCallback* secondListener = nullptr;
     std::unique_ptr<juce::Component> optionPanel;
     juce::Image normalImage, overImage, activeImage;
-    bool active = false;
-    LayerCallback* controller = nullptr;
+    bool activeNow = false;
+    LayerCallback* toolController = nullptr;
     bool twoFingerGestures = false;
 
     juce::Point<int> gestureMidpoint;

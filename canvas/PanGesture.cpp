@@ -21,15 +21,15 @@ void PanGesture::mouseDown (PanGestureTarget&, const std::vector<PointerRecord>&
 
     if (pointers.size() == 2)
     {
-        const auto mid = midpoint (pointers[0].position, pointers[1].position);
+        const auto mid = midpoint (pointers[0].getPosition(), pointers[1].getPosition());
         lastX = mid.x;
         lastY = mid.y;
-        fingerDistance = distance (pointers[0].pressPosition, pointers[1].pressPosition);
+        fingerDistance = distance (pointers[0].getPressPosition(), pointers[1].getPressPosition());
     }
     else if (pointers.size() == 1 && singleFingerPanning)
     {
-        lastX = event.position.x;
-        lastY = event.position.y;
+        lastX = event.getPosition().x;
+        lastY = event.getPosition().y;
     }
 }
 
@@ -39,19 +39,20 @@ void PanGesture::mouseDrag (PanGestureTarget& view, const std::vector<PointerRec
         return;
 
     if (singleFingerPanning && pointers.size() == 1
-         && (dragging || (int) distance (event.pressPosition, event.position) >= dragThreshold))
+         && (dragging || (int) distance (event.getPressPosition(), event.getPosition()) >= dragThreshold))
     {
+        const auto position = event.getPosition();
         dragging = true;
-        view.panBy ((float) (event.position.x - lastX), (float) (event.position.y - lastY));
-        lastX = event.position.x;
-        lastY = event.position.y;
+        view.panBy ((float) (position.x - lastX), (float) (position.y - lastY));
+        lastX = position.x;
+        lastY = position.y;
         return;
     }
 
     // Two presses at one point give no distance to scale by: wait for the fingers to part.
     if (pointers.size() == 2 && event.sourceIndex == 0 && fingerDistance > 0.0f)
     {
-        const float d = distance (pointers[0].position, pointers[1].position);
+        const float d = distance (pointers[0].getPosition(), pointers[1].getPosition());
 
         if (d <= 0.0f)
             return;
@@ -60,7 +61,7 @@ void PanGesture::mouseDrag (PanGestureTarget& view, const std::vector<PointerRec
         fingerDistance = d;
         view.setZoomAround (z > pinchMaxZoom ? pinchMaxZoom : std::max (0.125f, z), false);
 
-        const auto mid = midpoint (pointers[0].position, pointers[1].position);
+        const auto mid = midpoint (pointers[0].getPosition(), pointers[1].getPosition());
         view.panBy ((float) (mid.x - lastX), (float) (mid.y - lastY));
         lastX = mid.x;
         lastY = mid.y;
@@ -83,7 +84,7 @@ void PanGesture::mouseUp (PanGestureTarget& view, const std::vector<PointerRecor
             if (zoom >= fit + 0.1f || zoom <= fit - 0.1f)
                 view.fitInWindow (true);
             else
-                view.zoomTo (2.0f * fit, (float) event.position.x, (float) event.position.y, true);
+                view.zoomTo (2.0f * fit, (float) event.getPosition().x, (float) event.getPosition().y, true);
         }
         else if (hasLastPoint() && pointers.size() == 1)
         {

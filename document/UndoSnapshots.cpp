@@ -28,9 +28,20 @@ KwPropertySet UndoSnapshots::make (const LayerManager& stack)
     return snapshot;
 }
 
-void UndoSnapshots::push (KwUndo& undo, const LayerManager& stack, juce::PropertySet& settings)
+KwPropertySet UndoSnapshots::makeOfStack (const LayerManager& stack)
 {
-    undo.pushState (make (stack));
+    KwPropertySet snapshot;
+    stack.saveState (snapshot, snapshotOptions());
+
+    if (stack.getSelectedLayers().size() == 1)
+        snapshot.setValue (activeLayerKey, stack.getSelectedLayerIndex());
+
+    return snapshot;
+}
+
+void UndoSnapshots::push (KwUndo& undo, const LayerManager& stack, juce::PropertySet& settings, bool wholeStack)
+{
+    undo.pushState (wholeStack ? makeOfStack (stack) : make (stack));
 
     const int count = settings.getIntValue (undoCountKey, 0);
     settings.setValue (undoCountKey, count + 1);
@@ -62,6 +73,15 @@ bool UndoSnapshots::apply (const KwPropertySet& snapshot, LayerManager& stack)
 
     layer->loadSettings (snapshot, snapshotOptions());
     layer->setDirty (true);
+    return true;
+}
+
+bool UndoSnapshots::applyToStack (const KwPropertySet& snapshot, LayerManager& stack, LayerCallback* layerCallback)
+{
+    if (isEmpty (snapshot))
+        return false;
+
+    stack.restoreState (snapshot, layerCallback, snapshotOptions(), true);
     return true;
 }
 

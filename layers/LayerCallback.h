@@ -6,6 +6,8 @@ class KwImageRgbaBytes;
 class Layer;
 class LayerTool;
 
+namespace juce { class Component; }
+
 /** The interface through which a layer reaches its owner (the workspace controller, or the
     private owner of a thumbnail render). Every operation has an empty default, so an owner
     implements only what it needs. Called on the message thread.
@@ -45,4 +47,18 @@ public:
         @param mode  the region mode passed down the render
     */
     virtual void renderRegionNow (const KwFloatRect& rect, bool mode) { (void) rect; (void) mode; }
+
+    /** True while a preview render runs (renderRegionNow is then refused); false by default. */
+    virtual bool isRenderRunning() const { return false; }
+
+    /** Brings the pop-up component (already a child of the owner's window) into the modal state
+        without a nested loop and locks the rest of the interface; alertFlag is kept for the alert
+        sound. The pop-up leaves the state through endModal. Nothing by default.
+    */
+    virtual void beginModal (juce::Component* component, bool alertFlag) { (void) component; (void) alertFlag; }
+
+    /** Takes component out of the modal state; the interface comes back when nothing else is
+        modal. Nothing by default.
+    */
+    virtual void endModal (juce::Component* component) { (void) component; }
 };

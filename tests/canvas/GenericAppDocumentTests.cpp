@@ -168,7 +168,7 @@ TEST (GenericAppDocument, PointerListFollowsPressesDragsAndReleases)
     canvas.pointerPressed ({ 1, { 50, 10 }, { 50, 10 }, 1 });
     canvas.pointerDragged ({ 1, { 60, 12 }, { 50, 10 }, 1 });
     ASSERT_EQ (canvas.getMouseSources().size(), 2u);
-    EXPECT_EQ (canvas.getMouseSources()[1].position, juce::Point<int> (60, 12));
+    EXPECT_EQ (canvas.getMouseSources()[1].getPosition(), juce::Point<int> (60, 12));
 
     canvas.pointerReleased ({ 0, { 10, 10 }, { 10, 10 }, 1 });
     ASSERT_EQ (canvas.getMouseSources().size(), 1u);

@@ -43,7 +43,7 @@ namespace
 
     PointerRecord pointer (int index, juce::Point<int> pos, juce::Point<int> press, int clicks = 1)
     {
-        return { index, pos, press, clicks };
+        return { index, pos.toFloat(), press.toFloat(), clicks };
     }
 
     /** A press at p, drags to each point in turn, no release. */
