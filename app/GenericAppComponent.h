@@ -686,6 +686,26 @@ protected:
     /** Rebuilds the effect panel's tabs and title from layer (the effect layer just selected). */
     void rebuildEffectPanel (Layer& layer);
 
+    // The builder's variants for host kinds, render controls and tool tabs (InterfaceVariants.cpp).
+    /** False for a toolbar button this product creates but does not show (get-photo and crop
+        outside host kinds 0 and 7). */
+    bool toolbarVariantShows (const juce::String& name);
+    /** Adds the host kinds' "Apply to Photo" save button; false when the toolbar's is used. */
+    bool buildHostSaveButton();
+    /** Adds the render-mode check box and the render button when the render controls are on. */
+    void buildRenderControls();
+    /** With tool tabs: moves the middle toolbar buttons, shows the sub-tool bar and puts the tool
+        strip into its inner area. */
+    void buildToolTabs();
+    /** The pan tool: added and laid out on the toolbar, or with tool tabs kept for the strip. */
+    KwPanTool* createPanTool();
+    /** With tool tabs: the sub-tool bar and its strip shown, the strip rebuilt for the selection. */
+    void showToolTabs();
+    /** The tool strip (a KwToolTabController) with tool tabs, else null. */
+    juce::Component* toolTabStrip = nullptr;
+    /** What the variants create that no parent deletes (the tool strip, the pan tool it shows). */
+    std::vector<std::unique_ptr<juce::Component>> variantComponents;
+
     // The layered mode (InterfaceLayered.cpp).
     /** In layered mode, replaces the effect panel's single-effect contents by the layer panel,
         the effect controls and the splitter bar; nothing otherwise.

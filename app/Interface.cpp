@@ -117,6 +117,10 @@ void GenericAppComponent::buildInterface()
     for (const auto& entry : toolbarButtons)
     {
         const juce::String name (entry.name);
+
+        if (name == "savePhotoButton" && buildHostSaveButton())
+            continue;
+
         auto* button = new KwMainMenuButton (name, getInterfaceImage (entry.image), entry.caption);
         button->setTooltip (entry.tooltip);
 
@@ -127,7 +131,8 @@ void GenericAppComponent::buildInterface()
             button->setReportsPressAndRelease (true);
 
         const bool added = (name != "cropButton" || showsCropButton())
-                        && (name != "originalButton" || showsOriginalButton());
+                        && (name != "originalButton" || showsOriginalButton())
+                        && toolbarVariantShows (name);
 
         if (added)
             addAndMakeVisible (button);
@@ -149,6 +154,8 @@ void GenericAppComponent::buildInterface()
             button->addListener (this);
         }
     }
+
+    buildRenderControls();
 
     // Style browser at the bottom, below the visible area until it is slid in.
     styleBrowser = usesCategoryBrowser() ? InterfaceCategory::createCategoryBrowser (*this)   // added, given its partner and built
@@ -219,6 +226,7 @@ void GenericAppComponent::buildInterface()
     addAndMakeVisible (subToolInside);
     subToolInside->toBehind (topBar);
     setBoundsExpression (*subToolInside, "0, 1+" + topBarHeight + ", left + effectControlComponent.left - left, top+29");
+    buildToolTabs();
 
     styleBrowserComponent->toFront (false);
     interfaceBuilt = true;
@@ -234,17 +242,15 @@ void GenericAppComponent::buildInterface()
     // is never started from here, so nothing is lost (startNotificationCheck does nothing).
 
     // The pan tool, the tool held under the space bar.
-    auto* pan = new KwPanTool ("panTool", getInterfaceImage ("tool_pan-clear"), getInterfaceImage ("tool_pan-hover"),
-                               getInterfaceImage ("tool_pan-down"));
+    auto* pan = createPanTool();
     panTool = pan;
     toolHolder = pan;
-    addAndMakeVisible (pan);
     tools.push_back (pan);
-    setBoundsExpression (*pan, "(parent.width - 256 - 130)/2 - 62 + 165 + 60, 1, left + 50, top + 30");
     pan->addListener (this);
     pan->setController (this);
     pan->setTooltip ("Use this to move the image within the app.");
     activateTool (pan);
+    showToolTabs();
 
     disableInterface();
 
@@ -286,17 +292,18 @@ void GenericAppComponent::rebuildEffectPanel (Layer& layer)
         styleBrowser->selectEffectByName (layer.getTypeDisplayName());
 
     // No effect of this product offers a tool bar: the sub-tool bar tucks under the top bar.
-    if (subToolInside != nullptr)
+    if (subToolInside != nullptr && toolTabStrip == nullptr)
     {
         subToolInside->deleteAllChildren();
         subToolInside->setVisible (false);
     }
 
-    if (subToolBar != nullptr)
+    if (subToolBar != nullptr && toolTabStrip == nullptr)
     {
         setBoundsExpression (*subToolBar, "0, topBar.bottom - 30, effectControlComponent.left, top+30");
         subToolBar->setVisible (false);
     }
 
+    showToolTabs();
     layer.afterBuildPanel();
 }

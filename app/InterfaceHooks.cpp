@@ -106,6 +106,9 @@ void GenericAppComponent::setInterfaceSwitches (bool enable)
             randomise->setEnabled (browserEnabled);
     }
 
+    if (toolTabStrip != nullptr)
+        toolTabStrip->setEnabled (enable);
+
     menuItemsChanged();   // the menus read the commands' enabled state again
 }
 

@@ -327,6 +327,8 @@ public:
 
     virtual LayerTool* getActiveTool() const { return activeTool; }
     virtual bool hasTools() const { return ! tools.empty(); }
+    /** The layer's own tools, in order (owned by the layer). */
+    const std::vector<std::unique_ptr<LayerTool>>& getTools() const noexcept { return tools; }
 
     /** Makes tool (which may be null) the layer's active tool; an inactive or null tool is first
         activated through the owner (LayerCallback::activateTool).

@@ -48,6 +48,13 @@ void KwCheckbox::setChecked (bool shouldBeChecked)
     box->repaint();
 }
 
+void KwCheckbox::setBoxImages (const juce::Image& unchecked, const juce::Image& checkedImageToUse)
+{
+    uncheckedImage = unchecked;
+    checkedImage = checkedImageToUse;
+    setChecked (checked);
+}
+
 void KwCheckbox::buttonClicked (juce::Button*)
 {
     setChecked (! isChecked());

@@ -28,6 +28,9 @@ public:
     void setChecked (bool shouldBeChecked);
     bool isChecked() const noexcept { return checked; }
 
+    /** Replaces the box pictures and shows the current state with them. */
+    void setBoxImages (const juce::Image& unchecked, const juce::Image& checkedImageToUse);
+
     /** The box button (named like the check box) and the caption label ("KwPanelComponentTitleLabel"). */
     KwCheckboxImageButton& getBox() noexcept { return *box; }
     juce::Label& getCaptionLabel() noexcept { return *captionLabel; }

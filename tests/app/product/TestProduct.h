@@ -46,6 +46,15 @@ public:
     bool projectsCategory = false;
     bool usesCategoryBrowser() override { return categoryBrowser; }
     bool usesProjectsCategory() override { return projectsCategory; }
+    // Builder variants the shipped product leaves off; set before buildInterface.
+    bool toolTabs = false;
+    bool renderControls = false;
+    bool usesToolTabs() override { return toolTabs; }
+    bool showsRenderControls() override { return renderControls; }
+    /** Runs the product as if inside the plug-in host of that kind (0: stand-alone). */
+    void setHostKind (int kind) noexcept { hostKind = kind; }
+    /** The tool strip of the tool-tab variant, or null. */
+    juce::Component* getToolTabStrip() const noexcept { return toolTabStrip; }
 
     /** Stores address as the maker's server in the settings (after startup). */
     void useMakerServer (const juce::String& address);
