@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+    /** The framework's message manager for the placement tests (tools are components). */
+    class PlacementGuiEnvironment : public testing::Environment
+    {
+    public:
+        void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+        void TearDown() override { gui.reset(); }
+
+    private:
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    };
+
+    [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new PlacementGuiEnvironment());
+}
