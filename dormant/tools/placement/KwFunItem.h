@@ -169,5 +169,6 @@ private:
     std::unique_ptr<KwPanelComponent> optionPanel;
     std::unique_ptr<KwCallOutBox> openCallOut;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KwFunItem)
     JUCE_LEAK_DETECTOR (KwFunItem)
 };
