@@ -11,17 +11,15 @@
 #include <iostream>
 #include <memory>
 
-namespace
-{
-/** JUCE opens the X libraries at run time and closes them at quit, which unmaps them while the
-    memory they still point at is alive: the leak checker then sees that memory as lost. Holding
-    them open for the life of the process keeps what they own reachable. */
 void keepWindowSystemLibrariesLoaded()
 {
     for (auto* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1",
                         "libXrandr.so.2", "libXrender.so.1" })
         dlopen (name, RTLD_LAZY | RTLD_NODELETE);
 }
+
+namespace
+{
 
 /** The display the framework connects to: $DISPLAY, else ":0.0". */
 juce::String displayName()

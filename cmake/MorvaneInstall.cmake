@@ -14,12 +14,15 @@ install(FILES "${PROJECT_SOURCE_DIR}/assets/desktop/morvane.desktop"
 # The program's icon is the application icon the interface-picture tool draws.
 if(TARGET morvane-uipictures)
     set(iconDir "${PROJECT_BINARY_DIR}/icon")
-    add_custom_command(OUTPUT "${iconDir}/icon_png.png"
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${iconDir}"
-        COMMAND morvane-uipictures --preview "${iconDir}"
-        DEPENDS morvane-uipictures
-        COMMENT "Drawing the program's icon"
-        VERBATIM)
+    morvane_generated_copy("${iconDir}/icon_png.png")
+    if(NOT MORVANE_COPIED)
+        add_custom_command(OUTPUT "${iconDir}/icon_png.png"
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${iconDir}"
+            COMMAND morvane-uipictures --preview "${iconDir}"
+            DEPENDS morvane-uipictures
+            COMMENT "Drawing the program's icon"
+            VERBATIM)
+    endif()
     add_custom_target(morvane_app_icon ALL DEPENDS "${iconDir}/icon_png.png")
     install(FILES "${iconDir}/icon_png.png" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/512x512/apps
             RENAME morvane.png)

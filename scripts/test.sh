@@ -32,12 +32,20 @@ case "$step" in
 esac
 
 build="build/$config"
+# The generated files (asset pack, style thumbnails, interface pictures, icon) are the same bytes in
+# every configuration: the sanitizer build copies them from the Release build, brought up to date
+# first, when there is one; its instrumented generators would take minutes to make them again.
+generated=(-DMORVANE_GENERATED_FROM=)
+if [ "$config" = sanitize ] && [ "$step" != run ] && [ -f build/release/CMakeCache.txt ]; then
+  cmake --build build/release -j "$jobs" --target morvane_asset_pack morvane_style_thumbnails morvane_ui_pictures morvane_app_icon
+  generated=(-DMORVANE_GENERATED_FROM="$PWD/build/release")
+fi
 if [ "$step" != run ]; then
   generator=()
   if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
   if [ -f "$build/CMakeCache.txt" ]; then generator=(); fi
 
-  cmake -S . -B "$build" "${generator[@]}" "${extra[@]}"
+  cmake -S . -B "$build" "${generator[@]}" "${extra[@]}" "${generated[@]}"
   cmake --build "$build" -j "$jobs" "${targets[@]}"
 fi
 if [ "$step" = build ]; then exit 0; fi
