@@ -25,8 +25,8 @@ KwTool::~KwTool()
 
 void KwTool::showImages()
 {
-    const auto& normal = active ? activeImage : normalImage;
-    const auto& over = active ? activeImage : overImage;
+    const auto& normal = activeNow ? activeImage : normalImage;
+    const auto& over = activeNow ? activeImage : overImage;
     setImages (false, true, true,
                normal, 1.0f, juce::Colours::transparentBlack,
                over, 1.0f, juce::Colours::transparentBlack,
@@ -35,22 +35,22 @@ void KwTool::showImages()
 
 void KwTool::setActive (bool shouldBeActive)
 {
-    const bool wasActive = active;
-    active = shouldBeActive;
+    const bool wasActive = activeNow;
+    activeNow = shouldBeActive;
 
     if (firstListener != nullptr)
-        firstListener->activationChanged (this, active);
+        firstListener->activationChanged (this, activeNow);
 
     if (secondListener != nullptr)
-        secondListener->activationChanged (this, active);
+        secondListener->activationChanged (this, activeNow);
 
     showImages();
 
-    if (canvas != nullptr && canvas->getCurrentTool() == this && wasActive && ! active)
-        canvas->setCurrentTool (nullptr);
+    if (toolCanvas != nullptr && toolCanvas->getCurrentTool() == this && wasActive && ! activeNow)
+        toolCanvas->setCurrentTool (nullptr);
 
-    if (! active && canvas != nullptr && canvas->getViewCursor() != juce::MouseCursor::NormalCursor)
-        canvas->setViewCursor (juce::MouseCursor::NormalCursor);
+    if (! activeNow && toolCanvas != nullptr && toolCanvas->getViewCursor() != juce::MouseCursor::NormalCursor)
+        toolCanvas->setViewCursor (juce::MouseCursor::NormalCursor);
 }
 
 void KwTool::updateOptionPanel()
@@ -62,25 +62,25 @@ void KwTool::updateOptionPanel()
 
 void KwTool::repaintCanvas()
 {
-    if (canvas != nullptr)
-        canvas->repaintWholeView();
+    if (toolCanvas != nullptr)
+        toolCanvas->repaintWholeView();
 }
 
 void KwTool::buttonClicked (juce::Button*)
 {
-    if (controller != nullptr)
-        controller->activateTool (active ? nullptr : this);
+    if (toolController != nullptr)
+        toolController->activateTool (activeNow ? nullptr : this);
 }
 
 //==============================================================================
 void KwTool::canvasMouseDown (const PointerRecord&)
 {
-    if (! twoFingerGestures || canvas == nullptr)
+    if (! twoFingerGestures || toolCanvas == nullptr)
         return;
 
     gestureScale = 1.0f;
     gestureMidpoint = {};
-    const auto pointers = canvas->getMouseSources();
+    const auto pointers = toolCanvas->getMouseSources();
 
     if (pointers.size() == 2)
     {
@@ -91,10 +91,10 @@ void KwTool::canvasMouseDown (const PointerRecord&)
 
 void KwTool::canvasMouseDrag (const PointerRecord& e)
 {
-    if (! twoFingerGestures || canvas == nullptr)
+    if (! twoFingerGestures || toolCanvas == nullptr)
         return;
 
-    const auto pointers = canvas->getMouseSources();
+    const auto pointers = toolCanvas->getMouseSources();
 
     if (pointers.size() != 2 || e.sourceIndex != 0 || gestureMidpoint.x == 0 || gestureMidpoint.y == 0
          || fingerDistance <= 0.0f)
@@ -105,15 +105,15 @@ void KwTool::canvasMouseDrag (const PointerRecord& e)
     if (d <= 0.0f)
         return;
 
-    const float z = d / fingerDistance * canvas->getZoom();
+    const float z = d / fingerDistance * toolCanvas->getZoom();
     fingerDistance = d;
 
-    const float fit = std::min ((float) canvas->getViewWidth() / (float) std::max (1, canvas->getPictureWidth()),
-                                (float) canvas->getViewHeight() / (float) std::max (1, canvas->getPictureHeight()));
-    canvas->setZoomAround (z > 3.0f ? 3.0f : std::max (z, 0.5f * fit), false);
+    const float fit = std::min ((float) toolCanvas->getViewWidth() / (float) std::max (1, toolCanvas->getPictureWidth()),
+                                (float) toolCanvas->getViewHeight() / (float) std::max (1, toolCanvas->getPictureHeight()));
+    toolCanvas->setZoomAround (z > 3.0f ? 3.0f : std::max (z, 0.5f * fit), false);
 
     const auto mid = PanGesture::midpoint (pointers[0].getPosition(), pointers[1].getPosition());
-    canvas->panBy ((float) (mid.x - gestureMidpoint.x), (float) (mid.y - gestureMidpoint.y));
+    toolCanvas->panBy ((float) (mid.x - gestureMidpoint.x), (float) (mid.y - gestureMidpoint.y));
     gestureMidpoint = mid;
 }
 

@@ -33,7 +33,7 @@ public:
     KwTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& active);
     ~KwTool() override;
 
-    bool isActive() const override { return active; }
+    bool isActive() const override { return activeNow; }
 
     /** Stores the flag, tells both activation listeners, switches the button pictures to the
         active set or back; a canvas whose current tool this was forgets it on deactivation and
@@ -89,16 +89,16 @@ public:
     virtual void endStrokeAt (juce::Point<int> viewPoint) { (void) viewPoint; }
 
     /** The canvas the tool works on (not owned), or null. */
-    void setCanvas (ToolCanvas* newCanvas) noexcept { canvas = newCanvas; }
-    ToolCanvas* getCanvas() const noexcept { return canvas; }
+    void setCanvas (ToolCanvas* newCanvas) noexcept { toolCanvas = newCanvas; }
+    ToolCanvas* getCanvas() const noexcept { return toolCanvas; }
 
     /** The owner asked to activate the tool on a click (not owned), or null. */
-    void setController (LayerCallback* newController) noexcept { controller = newController; }
+    void setController (LayerCallback* newController) noexcept { toolController = newController; }
 
     /** The owner the tool asks for renders, undo snapshots, activation and modal pop-ups (not
         owned), or null.
     */
-    LayerCallback* getController() const noexcept { return controller; }
+    LayerCallback* getController() const noexcept { return toolController; }
 
     void setFirstListener (KwToolCallback* listener) noexcept { firstListener = listener; }
     void setSecondListener (KwToolCallback* listener) noexcept { secondListener = listener; }
@@ -114,12 +114,12 @@ public:
 
 private:
     KwToolCallback* firstListener = nullptr;
-    ToolCanvas* canvas = nullptr;
+    ToolCanvas* toolCanvas = nullptr;
     KwToolCallback* secondListener = nullptr;
     std::unique_ptr<juce::Component> optionPanel;
     juce::Image normalImage, overImage, activeImage;
-    bool active = false;
-    LayerCallback* controller = nullptr;
+    bool activeNow = false;
+    LayerCallback* toolController = nullptr;
     bool twoFingerGestures = false;
 
     juce::Point<int> gestureMidpoint;

@@ -26,7 +26,9 @@ KwPlacementTool::~KwPlacementTool()
 //==============================================================================
 void KwPlacementTool::addConstraint (KwPlacementConstraint* constraint)
 {
-    jassert (constraint != nullptr);
+    if (constraint == nullptr)
+        return;
+
     constraints.push_back (constraint);
     constraint->tool = this;
 }

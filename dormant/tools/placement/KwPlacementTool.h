@@ -47,8 +47,11 @@ public:
     /** Appends a constraint (not owned) and stores this tool in it. */
     virtual void addConstraint (KwPlacementConstraint* constraint);
 
-    /** Removes a constraint (the tool forgets it; its tool field is cleared). */
+    /** Removes every entry of constraint and clears its tool when it was this one. */
     void removeConstraint (KwPlacementConstraint* constraint);
+
+    /** The registered constraints, in the order they are asked. */
+    const std::vector<KwPlacementConstraint*>& getConstraints() const noexcept { return constraints; }
 
     /** Appends a listener (no duplicate check; never removed, not owned) and stores this tool in it. */
     void addListener (KwPlacementToolListener* listener);
@@ -95,6 +98,11 @@ public:
     void canvasMouseDrag (const PointerRecord& e) override;
     void canvasMouseUp (const PointerRecord& e) override;
     void canvasMouseMove (const PointerRecord& e) override;
+
+    using KwTool::canvasMouseEnter;
+    using KwTool::canvasMouseExit;
+    void canvasMouseEnter (const PointerRecord&) override {}
+    void canvasMouseExit (const PointerRecord&) override {}
 
     //==============================================================================
     /** The frame around the selected items (axis-aligned when rebuilt). */

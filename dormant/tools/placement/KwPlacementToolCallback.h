@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dormant/items/KwPlacement.h"
+#include "dormant/tools/placement/KwPlacementConstraint.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,36 +67,4 @@ public:
 
     /** The smallest width and height an edge drag may leave (picture pixels). */
     virtual juce::Point<float> getMinimumSize() { return { 1.0f, 1.0f }; }
-};
-
-/** A rule its creator hangs on a placement tool; each call returns true to stop the chain. */
-class KwPlacementConstraint
-{
-public:
-    virtual ~KwPlacementConstraint() = default;
-
-    /** After a single-item corner or edge step; previous is the item before the step. */
-    virtual bool constrainTransform (KwPlacement& item, const KwPlacement& previous) { (void) item; (void) previous; return false; }
-
-    /** After a single-item move step and after each item's arrow-key nudge. */
-    virtual bool constrainMove (KwPlacement& item, const KwPlacement& previous) { (void) item; (void) previous; return false; }
-
-    /** After a group corner or edge step. */
-    virtual bool constrainGroupTransform (const std::vector<KwPlacement*>& items, const std::vector<KwPlacement>& previous,
-                                          KwPlacement& frame, const KwPlacement& previousFrame)
-    {
-        (void) items; (void) previous; (void) frame; (void) previousFrame;
-        return false;
-    }
-
-    /** After a group move step. */
-    virtual bool constrainGroupMove (const std::vector<KwPlacement*>& items, const std::vector<KwPlacement>& previous,
-                                     KwPlacement& frame, const KwPlacement& previousFrame)
-    {
-        (void) items; (void) previous; (void) frame; (void) previousFrame;
-        return false;
-    }
-
-    /** The tool the constraint is registered with (set by KwPlacementTool::addConstraint), or null. */
-    KwPlacementTool* tool = nullptr;
 };

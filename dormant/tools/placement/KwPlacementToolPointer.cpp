@@ -392,7 +392,7 @@ void KwPlacementTool::dragSingle (const PointerRecord& e, juce::Point<float> p, 
 void KwPlacementTool::dragGroup (const PointerRecord& e, juce::Point<float> p, const std::vector<KwPlacement*>& items)
 {
     (void) items;
-    const auto selected = getSelectedItems();
+    auto selected = getSelectedItems();
     auto& f = selectionFrame;
     const auto before = unite (f.boundingBox(), getItemsBounds (selected));
 

@@ -3,8 +3,8 @@
 
 namespace
 {
-    /** The framework's message manager for the placement tests (tools are components). */
-    class PlacementGuiEnvironment : public testing::Environment
+    /** The framework's message manager for the tool tests (pictures, cursors, mouse sources). */
+    class ToolGuiEnvironment : public testing::Environment
     {
     public:
         void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
@@ -14,5 +14,5 @@ namespace
         std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
     };
 
-    [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new PlacementGuiEnvironment());
+    [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new ToolGuiEnvironment());
 }

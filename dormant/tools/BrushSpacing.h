@@ -1,0 +1,53 @@
+#pragma once
+
+#include "imaging/brushes/KwStrokePoint.h"
+#include "imaging/pixels/KwFloatRect.h"
+
+/** The stepping of the brush tools' drags: dabs every spacing pixels along the line from the
+    last dab towards the pointer.
+*/
+namespace BrushSpacing
+{
+    /** The most dabs one pointer event stamps; a longer line spreads them evenly over itself. */
+    constexpr int maxDabsPerEvent = 10000;
+
+    /** The smallest spacing honoured; a smaller or non-finite one gives way to the default. */
+    constexpr float minSpacing = 0.1f;
+
+    /** The owner's spacing when usable, else the default dab width x 0.125 (at least minSpacing). */
+    float usableSpacing (float ownerSpacing, int dabWidth) noexcept;
+
+    /** The steps of one drag event: count dabs, each step pixels further along the line.
+        count is int(distance / spacing) limited to maxDabsPerEvent; when the limit applies, the
+        step grows so that the dabs still reach the end of the line. 0 dabs when the distance is
+        below the spacing or not finite.
+    */
+    struct Steps
+    {
+        int count = 0;
+        float step = 0.0f;
+    };
+
+    Steps stepsFor (float distance, float spacing) noexcept;
+
+    /** The point step x i along the unit direction (dx, dy) from `from`, pressure 1, no pen data. */
+    inline KwStrokePoint along (const KwStrokePoint& from, float dx, float dy, float step, int i) noexcept
+    {
+        return { from.x + dx * step * (float) i, from.y + dy * step * (float) i };
+    }
+
+    /** The dab rectangle of the brush tools: (x - h, y - h, x + h, y + h) with h = dabWidth / 2
+        (integer division) + extra.
+    */
+    inline KwFloatRect dabRect (const KwStrokePoint& p, int dabWidth, int extra) noexcept
+    {
+        const float h = (float) (dabWidth / 2 + extra);
+        return { p.x - h, p.y - h, p.x + h, p.y + h };
+    }
+
+    /** Grows a by b; the initial "empty" bounds (50000, 50000, -50000, -50000) take b whole. */
+    void unite (KwFloatRect& a, const KwFloatRect& b) noexcept;
+
+    /** The bounds a press starts from: (50000, 50000, -50000, -50000). */
+    inline KwFloatRect emptyBounds() noexcept { return { 50000.0f, 50000.0f, -50000.0f, -50000.0f }; }
+}
