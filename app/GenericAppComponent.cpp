@@ -339,6 +339,7 @@ bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function
 
     undoStack.clear();
     pushUndoSnapshot();
+    refreshLayerPanel (true);
     enableInterface();
     renderNow();
     startTimer (thumbnailWorkerId, 100);
@@ -710,6 +711,8 @@ void GenericAppComponent::selectEffectType (int typeIndex, bool render)
 
     if (auto* installed = installEffectLayer (prototype, render); installed != nullptr && panelBuildingSwitch == 0)
         rebuildEffectPanel (*installed);
+
+    refreshLayerPanel (false);
 }
 
 void GenericAppComponent::pushUndoSnapshot()
@@ -760,6 +763,8 @@ void GenericAppComponent::stepUndo (bool back)
 
     if (UndoSnapshots::apply (snapshot, *layerStack))
         renderNow();
+
+    refreshLayerPanel (true);
 }
 
 Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)
@@ -873,9 +878,10 @@ void GenericAppComponent::fillLayerTypeMenu (ItemList& list)
 //==============================================================================
 void GenericAppComponent::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)
 {
-    (void) component;
     (void) wasMoved;
-    (void) wasResized;
+
+    if (wasResized && &component == effectPanel)
+        layOutLayeredPanel();
 }
 
 void GenericAppComponent::resized()
@@ -885,4 +891,10 @@ void GenericAppComponent::resized()
     // Once the interface is built the canvas follows its layout expression.
     if (canvasComponent != nullptr && ! interfaceBuilt)
         canvasComponent->setBounds (getLocalBounds());
+
+    if (layOutLayeredPanel() && settings != nullptr)
+    {
+        settings->setValue (SettingsKeys::layerSplitterBarSize, splitterLayout.getItemCurrentRelativeSize (0));
+        settings->setValue (SettingsKeys::controlSplitterBarSize, splitterLayout.getItemCurrentRelativeSize (2));
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LayerControllerDelegate.h"
+#include "dormant/panels/layers/LayerControllerDelegate.h"
 #include "app/PreferencesParts.h"
 #include "app/PresetCategory.h"
 #include "canvas/PreviewRenderControl.h"
@@ -28,8 +28,10 @@ class GenericAppDocument;
 class Layer;
 class LayerManager;
 class LayerTool;
+class KwColorComponent;
 class KwLabel;
 class KwMainTabController;
+class LayerController;
 class KwPanTool;
 class KwTabSegmentController;
 class PresetManager;
@@ -146,13 +148,13 @@ public:
     virtual void registerLayerTypes() {}
     virtual bool isLayeredMode() { return false; }
     virtual bool usesRandomPresetSwitch() { return false; }
-    virtual bool offersSaveLayersAsDefaults() { return false; }
+    bool offersSaveLayersAsDefaults() override { return false; }
     virtual bool acceptsDroppedProjects() { return false; }
     virtual bool supportsNewProject() { return false; }
     virtual void onStartupPresetRefresh (bool refresh) { (void) refresh; }
     virtual bool usesCategoryBrowser() { return false; }
     virtual bool categoryBrowserOption() { return false; }
-    virtual int getMaxLayerCount() { return 10; }
+    int getMaxLayerCount() override { return 10; }
     virtual bool showsCropButton() { return true; }
     virtual bool isReady() { return ready; }
     virtual juce::String getApplicationName() { return "Ostrevane"; }
@@ -384,7 +386,7 @@ public:
     /** A uniformly drawn index among the current category's effect types. */
     virtual int pickRandomEffectIndex();
     /** Stores the effect settings as "startupLayerSettings" and saves the settings file now. */
-    virtual void defineCurrentSettingsAsDefaults();
+    void defineCurrentSettingsAsDefaults() override;
     /** Removes "startupLayerSettings" and saves the settings file now. */
     virtual void resetDefaultSettings();
     /** Writes the effect settings as the user preset name (mode 0) in the current effect's preset
@@ -460,6 +462,23 @@ public:
 
     std::unique_ptr<Layer> createLayer (const Layer& prototype) override;
     void fillLayerTypeMenu (ItemList& list) override;
+    /** The layer panel's selection: every layer's editors go, then the effect panel shows the
+        selected layer's pages (none for null).
+    */
+    void layerSelected (Layer* layer) override;
+    /** A new layer of the first category's type typeIndex, added above the selection through
+        the layer panel and rendered; nothing without a layer panel or for an unknown type.
+    */
+    void addLayerOfType (int categoryIndex, int typeIndex) override;
+    bool hasOpenPicture() override { return getWorkingPicture() != nullptr; }
+    void setRenderPending() override { renderPending = true; }
+    /** A fresh project from the photo with the default layers (every layer above it goes). */
+    void resetLayers() override;
+    /** Gives the keyboard focus to the canvas. */
+    void grabCanvasFocus() override;
+
+    /** The layered mode's layer panel, or null. */
+    LayerController* getLayerPanel() const;
 
     //==============================================================================
     // What the widgets and panels use.
@@ -664,6 +683,19 @@ protected:
 
     /** Rebuilds the effect panel's tabs and title from layer (the effect layer just selected). */
     void rebuildEffectPanel (Layer& layer);
+
+    // The layered mode (InterfaceLayered.cpp).
+    /** In layered mode, replaces the effect panel's single-effect contents by the layer panel,
+        the effect controls and the splitter bar; nothing otherwise.
+    */
+    void buildLayeredEffectPanel (KwColorComponent& panel);
+    /** Lays the layer panel, the bar and the effect controls out with the splitter layout.
+        @returns false (nothing done) outside the layered mode or before they exist
+    */
+    bool layOutLayeredPanel();
+    /** The layer panel rebuilds its rows from the stack (and scrolls to the selection). */
+    void refreshLayerPanel (bool scrollToSelection);
+    juce::Component::SafePointer<juce::Component> layerPanel, layeredControls, splitterBar;
 
     /** The canvas as a component (the same object as canvas), for focus and repaints. */
     juce::Component* canvasComponent = nullptr;

@@ -26,6 +26,9 @@ public:
 
     void setTooltips() override;
 
+    /** "Select All": in the layered mode the layer panel selects every row; otherwise as the base. */
+    void selectAll() override;
+
     virtual bool layersSwitch() { return true; }
     /** Whether opening a picture asks to save first; never. */
     virtual bool hasSomethingToSave() { return false; }

@@ -184,6 +184,7 @@ void GenericAppComponent::buildInterface()
     mainTabController->tabBar = tabSegmentController;
     tabSegmentController->tabController = mainTabController;
     setBoundsExpression (*mainTabController, "0, 30, left + parent.width, parent.height");
+    buildLayeredEffectPanel (*panel);
 
     // The arrows that slide the effect panel.
     auto* hideArrow = makeArrow ("arrowRightButton", "ui_arrow-right", "Click to hide the Adjust Tab.");

@@ -416,6 +416,18 @@ void Layer::insertSubLayer (std::unique_ptr<Layer> layer, int index)
     subLayers.insert (subLayers.begin() + (std::ptrdiff_t) position, std::move (layer));
 }
 
+std::unique_ptr<Layer> Layer::detachSubLayer (Layer* layer)
+{
+    auto found = std::find_if (subLayers.begin(), subLayers.end(), [layer] (auto& l) { return l.get() == layer; });
+
+    if (found == subLayers.end())
+        return {};
+
+    auto taken = std::move (*found);
+    subLayers.erase (found);
+    return taken;
+}
+
 void Layer::removeSubLayer (Layer* layer)
 {
     auto found = std::find_if (subLayers.begin(), subLayers.end(), [layer] (auto& l) { return l.get() == layer; });

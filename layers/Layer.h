@@ -83,8 +83,15 @@ public:
     float getOpacity() const noexcept { return opacity; }
     void setOpacity (float newOpacity) noexcept { opacity = newOpacity; }
 
-    /** True when a layer-panel row should show an opacity slider for this layer. */
-    virtual bool showsOpacitySlider() const { return opacitySliderWanted; }
+    /** True when the layer panel's row shows an opacity slider for this layer (false unless a
+        layer kind says otherwise).
+    */
+    virtual bool hasOpacityControl() const { return false; }
+
+    /** True when the layer panel shows the rows of this layer's sub-layers under its own row;
+        true from construction and never cleared.
+    */
+    bool showSubLayerRows() const noexcept { return subLayerRowsShown; }
 
     /** Puts the settings back to their defaults; empty in the base. */
     virtual void resetToDefaults() {}
@@ -356,6 +363,11 @@ public:
     /** Deletes the first occurrence of layer among the sub-layers; nothing when absent. */
     virtual void removeSubLayer (Layer* layer);
 
+    /** Takes the first occurrence of layer out of the sub-layers without deleting it (its parent
+        stays set). @returns it, or null when absent
+    */
+    std::unique_ptr<Layer> detachSubLayer (Layer* layer);
+
     const std::vector<std::unique_ptr<Layer>>& getSubLayers() const noexcept { return subLayers; }
     Layer* getParent() const noexcept { return parent; }
     void setParent (Layer* newParent) noexcept { parent = newParent; }
@@ -387,7 +399,7 @@ private:
     friend class LayerPrototypeList;
 
     float opacity = 1.0f;
-    bool opacitySliderWanted = false;
+    const bool subLayerRowsShown = true;
     juce::String name;
     LayerTool* activeTool = nullptr;
     std::vector<std::unique_ptr<LayerTool>> tools;
@@ -410,4 +422,20 @@ private:
     Layer* parent = nullptr;
 
     KwRef<KwImageRgbaBytes> preparePicture (KwRef<KwImageRgbaBytes> picture, const LayerRenderContext& renderContext);
+};
+
+/** The sub-layer kind of the layer model: a layer held in another layer's sub-layer list (the
+    prototypes that may be added this way are in gSubLayerEffectRegistry). It adds no behaviour
+    of its own here beyond the notice that its visibility was switched.
+*/
+class SubLayer : public Layer
+{
+public:
+    juce::String getClassName() const override { return "SubLayer"; }
+    std::unique_ptr<Layer> createInstance() const override { return std::make_unique<SubLayer>(); }
+
+    /** Told after the layer panel added this sub-layer or its row switched its visibility;
+        nothing here.
+    */
+    virtual void visibilityChanged() {}
 };

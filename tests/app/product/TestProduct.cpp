@@ -1,6 +1,7 @@
 #include "product/TestProduct.h"
 
 #include "app/SettingsFile.h"
+#include "layers/LayerManager.h"
 #include "online/MakerServer.h"
 
 TestProduct::TestProduct()
@@ -37,4 +38,21 @@ juce::PropertySet* TestProduct::getPanelSettings()
 void TestProduct::savePanelSettings()
 {
     saveSettingsIfNeeded();
+}
+
+bool TestProduct::openWithLayers (const juce::File& picture, int layerCount)
+{
+    if (! openPicture (picture, false) || getLayerStack() == nullptr)
+        return false;
+
+    for (int type = 0; getLayerStack()->getNumLayers() - 1 < layerCount; ++type)
+    {
+        const int before = getLayerStack()->getNumLayers();
+        addLayerOfType (0, type % 2);
+
+        if (getLayerStack()->getNumLayers() == before)
+            return false;
+    }
+
+    return true;
 }

@@ -24,6 +24,19 @@ public:
     TestProduct();
 
     bool usesNotifications() override { return true; }
+
+    /** The layered mode: set before startup (the layer panel replaces the single effect's title). */
+    bool layered = false;
+    bool isLayeredMode() override { return layered; }
+
+    /** Opens picture and brings the stack to layerCount effect layers (types taken in turn)
+        through the layer panel; false when the picture did not open. Layered mode.
+    */
+    bool openWithLayers (const juce::File& picture, int layerCount);
+
+    /** Counts the undo snapshots asked for (undoPushes), then pushes as the product does. */
+    void pushUndoSnapshot() override { ++undoPushes; MorvaneAppComponent::pushUndoSnapshot(); }
+    int undoPushes = 0;
     bool offersNewsletterDialog() override { return true; }
     bool usesRecommendedApps() override { return true; }
 
