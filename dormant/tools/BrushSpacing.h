@@ -3,6 +3,8 @@
 #include "imaging/brushes/KwStrokePoint.h"
 #include "imaging/pixels/KwFloatRect.h"
 
+#include <cmath>
+
 /** The stepping of the brush tools' drags: dabs every spacing pixels along the line from the
     last dab towards the pointer.
 */
@@ -50,4 +52,37 @@ namespace BrushSpacing
 
     /** The bounds a press starts from: (50000, 50000, -50000, -50000). */
     inline KwFloatRect emptyBounds() noexcept { return { 50000.0f, 50000.0f, -50000.0f, -50000.0f }; }
+
+    /** One drag event of the stamping brushes: when target lies at least spacing from current,
+        stamp (a callable taking a point, returning whether it stamped) is called every step
+        along the line, current becomes target (the rest of the distance is dropped) and true is
+        returned; changed then holds the union of the stamped dabs' rectangles (dab width / 2 +
+        extra around each), or stays emptyBounds() when nothing could be stamped. Otherwise
+        nothing happens and false is returned.
+    */
+    template <class Stamp>
+    bool stampAlong (KwStrokePoint& current, const KwStrokePoint& target, float spacing, int dabWidth, int extra,
+                     KwFloatRect& changed, Stamp&& stamp)
+    {
+        const float dx = target.x - current.x;
+        const float dy = target.y - current.y;
+        const float distance = std::sqrt (dx * dx + dy * dy);
+        const auto steps = stepsFor (distance, spacing);
+
+        if (steps.count < 1)
+            return false;
+
+        changed = emptyBounds();
+
+        for (int i = 1; i <= steps.count; ++i)
+        {
+            const auto p = along (current, dx / distance, dy / distance, steps.step, i);
+
+            if (stamp (p))
+                unite (changed, dabRect (p, dabWidth, extra));
+        }
+
+        current = target;
+        return true;
+    }
 }

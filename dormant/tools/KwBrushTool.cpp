@@ -63,7 +63,7 @@ void KwBrushTool::setBrushSize (float newDiameter)
     {
         const float r = (std::max (oldDiameter, newDiameter) * 0.5f + 1.0f) * canvas->getZoom();
 
-        if (std::isfinite (r))
+        if (r >= 0.0f && r < 1.0e8f)
             canvas->repaintViewArea ({ (int) (lastMousePoint.x - r), (int) (lastMousePoint.y - r), (int) (2.0f * r), (int) (2.0f * r) });
     }
 }
@@ -223,34 +223,17 @@ void KwBrushTool::canvasMouseDrag (const PointerRecord& e)
     moveCursorTo (e.getPosition().toFloat());
 
     const auto target = mappedPoint (e);
-    const float dx = target.x - currentPoint.x;
-    const float dy = target.y - currentPoint.y;
-    const float distance = std::sqrt (dx * dx + dy * dy);
-    const int dabWidth = getDabWidth();
-    const float spacing = BrushSpacing::usableSpacing (callback != nullptr ? callback->getDabSpacing ((float) dabWidth) : -1.0f, dabWidth);
-    const auto steps = BrushSpacing::stepsFor (distance, spacing);
+    const int width = getDabWidth();
+    const float spacing = BrushSpacing::usableSpacing (callback != nullptr ? callback->getDabSpacing ((float) width) : -1.0f, width);
+    auto changed = BrushSpacing::emptyBounds();
 
-    if (steps.count < 1)
+    if (! BrushSpacing::stampAlong (currentPoint, target, spacing, width, 1, changed,
+                                    [&] (const KwStrokePoint& p) { return stampDab (p, e.pressure); }))
         return;
 
-    auto changed = BrushSpacing::emptyBounds();
-    bool stamped = false;
-
-    for (int i = 1; i <= steps.count; ++i)
-    {
-        const auto p = BrushSpacing::along (currentPoint, dx / distance, dy / distance, steps.step, i);
-
-        if (stampDab (p, e.pressure))
-        {
-            BrushSpacing::unite (changed, BrushSpacing::dabRect (p, dabWidth, 1));
-            stamped = true;
-        }
-    }
-
-    currentPoint = target;
     dabPlacedWhileDragging = true;
 
-    if (stamped)
+    if (changed != BrushSpacing::emptyBounds())
     {
         BrushSpacing::unite (strokeBounds, changed);
         renderNow (changed);

@@ -126,34 +126,17 @@ void KwColorBrushTool::canvasMouseDrag (const PointerRecord& e)
     trackPointer (e.getPosition().toFloat());
 
     const auto target = mappedPoint (e);
-    const float dx = target.x - currentPoint.x;
-    const float dy = target.y - currentPoint.y;
-    const float distance = std::sqrt (dx * dx + dy * dy);
     const int width = dabWidth();
     const float spacing = BrushSpacing::usableSpacing (callback != nullptr ? callback->getDabSpacing ((float) width) : -1.0f, width);
-    const auto steps = BrushSpacing::stepsFor (distance, spacing);
+    auto changed = BrushSpacing::emptyBounds();
 
-    if (steps.count < 1)
+    if (! BrushSpacing::stampAlong (currentPoint, target, spacing, width, 3, changed,
+                                    [&] (const KwStrokePoint& p) { return stampDab (p); }))
         return;
 
-    auto changed = BrushSpacing::emptyBounds();
-    bool stamped = false;
-
-    for (int i = 1; i <= steps.count; ++i)
-    {
-        const auto p = BrushSpacing::along (currentPoint, dx / distance, dy / distance, steps.step, i);
-
-        if (stampDab (p))
-        {
-            BrushSpacing::unite (changed, BrushSpacing::dabRect (p, width, 3));
-            stamped = true;
-        }
-    }
-
-    currentPoint = target;
     dabPlacedWhileDragging = true;
 
-    if (stamped)
+    if (changed != BrushSpacing::emptyBounds())
     {
         BrushSpacing::unite (strokeBounds, changed);
         renderNow (changed);
