@@ -17,10 +17,6 @@ KwPlacementTool::KwPlacementTool (const juce::String& name, const juce::Image& n
 KwPlacementTool::~KwPlacementTool()
 {
     stopTimer (nudgeTimerId);
-
-    for (auto* c : constraints)
-        if (c->tool == this)
-            c->tool = nullptr;
 }
 
 //==============================================================================
