@@ -1,8 +1,8 @@
 #include "DormantWidgetTestSupport.h"
 
-#include "dormant/panels/widgets/InstalledFonts.h"
-#include "dormant/panels/widgets/KwBubbleLookAndFeel.h"
-#include "dormant/panels/widgets/KwComboBox.h"
+#include "dormant/tools/widgets/InstalledFonts.h"
+#include "dormant/tools/widgets/KwBubbleLookAndFeel.h"
+#include "dormant/tools/widgets/KwComboBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "dormant/panels/widgets/CircleTabsGeometry.h"
 #include "dormant/panels/widgets/HorizontalCallOutGeometry.h"
-#include "dormant/panels/widgets/KwComboBox.h"
+#include "dormant/tools/widgets/KwComboBox.h"
 #include "dormant/panels/widgets/OffsetDialGeometry.h"
 
 #include <gtest/gtest.h>

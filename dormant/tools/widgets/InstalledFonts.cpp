@@ -1,4 +1,4 @@
-#include "dormant/panels/widgets/InstalledFonts.h"
+#include "dormant/tools/widgets/InstalledFonts.h"
 
 namespace InstalledFonts
 {

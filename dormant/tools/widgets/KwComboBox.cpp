@@ -1,4 +1,4 @@
-#include "dormant/panels/widgets/KwComboBox.h"
+#include "dormant/tools/widgets/KwComboBox.h"
 
 juce::Rectangle<int> comboPopupHostArea (juce::Rectangle<int> box, juce::Rectangle<int> topLevel,
                                          int menuBorder, int maxMenuHeight)

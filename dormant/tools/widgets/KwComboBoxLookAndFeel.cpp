@@ -1,6 +1,6 @@
-#include "dormant/panels/widgets/KwComboBoxLookAndFeel.h"
+#include "dormant/tools/widgets/KwComboBoxLookAndFeel.h"
 
-#include "dormant/panels/widgets/InstalledFonts.h"
+#include "dormant/tools/widgets/InstalledFonts.h"
 
 juce::Font KwComboBoxLookAndFeel::plainFont()
 {

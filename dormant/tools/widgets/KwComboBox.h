@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dormant/panels/widgets/KwComboBoxLookAndFeel.h"
+#include "dormant/tools/widgets/KwComboBoxLookAndFeel.h"
 #include "widgets/KwUpdateComponent.h"
 
 #include <memory>

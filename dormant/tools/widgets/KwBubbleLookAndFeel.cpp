@@ -1,6 +1,6 @@
-#include "dormant/panels/widgets/KwBubbleLookAndFeel.h"
+#include "dormant/tools/widgets/KwBubbleLookAndFeel.h"
 
-#include "dormant/panels/widgets/InstalledFonts.h"
+#include "dormant/tools/widgets/InstalledFonts.h"
 
 void KwBubbleLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
                                              bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
