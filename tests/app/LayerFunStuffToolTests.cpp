@@ -141,6 +141,9 @@ protected:
 
     void click (float x, float y, bool ctrl = false) { drag ({ { x, y } }, ctrl); }
 
+    /** Layers are removed only between renders (the panel does not stop a running one). */
+    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 15000); }
+
     int effectLayers() const { return product.getLayerStack()->getNumLayers() - 1; }
 
     TestProduct product;
@@ -177,6 +180,7 @@ TEST_F (LayerFunStuffToolTest, CtrlClicksToggleLayersInThePanelAndDeleteRemovesT
     EXPECT_FALSE (c.isSelected());
 
     const int before = effectLayers();
+    ASSERT_TRUE (waitForRender());
     EXPECT_FALSE (tool->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
     EXPECT_EQ (effectLayers(), before - 2);
     EXPECT_LT (product.getLayerStack()->findLayer (&c), product.getLayerStack()->getNumLayers());
@@ -192,6 +196,8 @@ TEST_F (LayerFunStuffToolTest, AGroupMoveReportsOnlyBeyondTwoPixelsWithOneChange
         SCOPED_TRACE (distance);
         product.activateTool (nullptr);
         tool.reset();
+
+        EXPECT_TRUE (waitForRender());
 
         while (effectLayers() > 0)
             panel->removeLayer (product.getLayerStack()->getLayer (1));
@@ -296,6 +302,8 @@ TEST_F (LayerFunStuffToolTest, EdgeHandlesWorkOnlyOnFreeFormPicturesAndNeverGoBe
         product.activateTool (nullptr);
         tool.reset();
 
+        EXPECT_TRUE (waitForRender());
+
         while (effectLayers() > 0)
             panel->removeLayer (product.getLayerStack()->getLayer (1));
 
@@ -334,6 +342,7 @@ TEST_F (LayerFunStuffToolTest, AnArrowThenDeleteThenTheTimerAndACloseThenAMoveRe
     EXPECT_TRUE (tool->isTimerRunning (KwPlacementTool::nudgeTimerId));
 
     // Delete commits the pending nudge first, then removes the layer.
+    ASSERT_TRUE (waitForRender());
     tool->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
     EXPECT_EQ (log.finals, 1);
     EXPECT_EQ (effectLayers(), before - 1);
@@ -350,6 +359,7 @@ TEST_F (LayerFunStuffToolTest, AnArrowThenDeleteThenTheTimerAndACloseThenAMoveRe
     auto e = PointerRecord::at (close);
     canvas->handlePointerDown (e);
     EXPECT_EQ (tool->getFunDragMode(), 101);
+    ASSERT_TRUE (waitForRender());
     canvas->handlePointerUp (e);
     EXPECT_EQ (effectLayers(), before - 2);
     EXPECT_EQ (tool->getHoveredFunItem(), nullptr);
