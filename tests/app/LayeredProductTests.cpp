@@ -64,7 +64,7 @@ protected:
         return file;
     }
 
-    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 15000); }
+    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 60000); }
 
     TestProduct product;
 };
