@@ -87,9 +87,9 @@ void BrushPointListAddon::invertStrokes()
 }
 
 //==============================================================================
-void BrushPointListAddon::addToolsToOwner (float softness)
+void BrushPointListAddon::buildTools (float softness)
 {
-    if (owner == nullptr || brushOnTool != nullptr)
+    if (brushOnTool != nullptr)
         return;
 
     auto makeTool = [this, softness] (const char* name, bool erase, const char* tip, int x)
@@ -105,12 +105,22 @@ void BrushPointListAddon::addToolsToOwner (float softness)
         return tool;
     };
 
-    auto on = makeTool ("brushOnTool", false, "Remove the effect on specific parts of the image.", 0);
-    auto off = makeTool ("brushOffTool", true, "Add back the effect that was removed.", 48);
-    brushOnTool = on.get();
-    brushOffTool = off.get();
-    owner->addTool (std::move (on));
-    owner->addTool (std::move (off));
+    keptOn = makeTool ("brushOnTool", false, "Remove the effect on specific parts of the image.", 0);
+    keptOff = makeTool ("brushOffTool", true, "Add back the effect that was removed.", 48);
+    brushOnTool = keptOn.get();
+    brushOffTool = keptOff.get();
+}
+
+void BrushPointListAddon::handToolsToOwner()
+{
+    if (owner == nullptr)
+        return;
+
+    if (keptOn != nullptr)
+        owner->addTool (std::move (keptOn));
+
+    if (keptOff != nullptr)
+        owner->addTool (std::move (keptOff));
 }
 
 void BrushPointListAddon::applySharedSize()
@@ -124,8 +134,11 @@ void BrushPointListAddon::attach (Layer* layer)
 {
     (void) layer;   // the tools belong to the owner
 
-    if (! suppressTools)
-        addToolsToOwner (1.0f);
+    if (suppressTools)
+        return;
+
+    buildTools (1.0f);
+    handToolsToOwner();
 }
 
 void BrushPointListAddon::controlChanged (const juce::String& controlName, const juce::var& value)
@@ -171,7 +184,14 @@ void BrushPointListAddon::releaseTools()
         auto* gone = *tool;
         *tool = nullptr;
 
-        if (owner != nullptr)
+        // A tool never handed to the owner is still the add-on's own.
+        auto& kept = gone == keptOn.get() ? keptOn : keptOff;
+
+        if (kept.get() == gone)
+        {
+            kept.reset();
+        }
+        else if (owner != nullptr)
         {
             owner->removeTool (gone);
 

@@ -79,8 +79,11 @@ public:
     bool maskFilled = false;
 
 protected:
-    /** Builds both tools and adds them to the owner, unless they exist. */
-    void addToolsToOwner (float softness);
+    /** Builds both tools (kept by the add-on until handToolsToOwner), unless they exist. */
+    void buildTools (float softness);
+
+    /** Moves the tools the add-on still keeps into the owner's tool list, brush-on first. */
+    void handToolsToOwner();
 
     /** Gives both existing tools the shared size. */
     void applySharedSize();
@@ -91,6 +94,7 @@ protected:
     bool drawing = false;
     KwBrushLineTool* brushOnTool = nullptr;
     KwBrushLineTool* brushOffTool = nullptr;
+    std::unique_ptr<KwBrushLineTool> keptOn, keptOff;   // built, not yet in the owner's list
     std::vector<KwStroke> strokes;
     KwStroke currentStroke;
     std::vector<KwStroke> savedStrokes;
