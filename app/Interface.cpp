@@ -166,6 +166,13 @@ void GenericAppComponent::buildInterface()
                          usesWideEffectPanel() ? "0, parent.height, left + parent.width - 256, top + " + juce::String (browserHeight)
                                                : "0, parent.height, left + parent.width, top + " + juce::String (browserHeight));
 
+    // With two or more categories the browser names the current one and shows its tile selected.
+    if (categories.size() >= 2)
+    {
+        styleBrowser->setEffectTitle (getCurrentCategoryName());
+        styleBrowser->selectApplication (getCurrentCategoryIndex());
+    }
+
     // Effect panel on the right, beyond the visible area until it is slid in.
     auto* panel = new KwColorComponent();
     fillColour (*panel, 52, 52, 52);

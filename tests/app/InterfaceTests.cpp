@@ -7,6 +7,7 @@
 #include "canvas/KwPanTool.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/LayerManager.h"
+#include "panels/PresetManager.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwComponent.h"
 #include "widgets/KwLabel.h"
@@ -626,4 +627,20 @@ TEST_F (AppTest, SwitchingTheEffectTypeWhileThePreviewRendersIsSafe)
 
     for (int i = 0; i < 3000 && c.isRendering(); ++i)
         runLoop (20);
+}
+
+TEST (InterfaceCategories, TwoCategoriesMakeTheBrowserTallerNamedAndSelectedOnTheCurrentOne)
+{
+    ensureInterfacePictures();
+    CountingController controller;
+    controller.startup();
+    controller.addCategory ("Second", {});   // the current category from now on
+    controller.registerLayerType (controller.getCategories()[0].prototypes[0]);
+    controller.buildInterface();
+
+    auto* browser = controller.getStyleBrowser();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_TRUE (getBoundsExpression (*browser).endsWith ("top + 170")) << getBoundsExpression (*browser);
+    ASSERT_NE (browser->getApplicationTiles(), nullptr);
+    EXPECT_EQ (browser->getApplicationTiles()->getSelectedIndex(), 1);
 }

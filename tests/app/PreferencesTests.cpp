@@ -71,24 +71,24 @@ TEST_F (PreferencesTest, DialogSlidesInModalWritesEveryChangeAndSlidesOutOnDone)
     controller.showPreferences();     // a second request while open changes nothing
     EXPECT_EQ (controller.getPreferencesDialog(), dialog);
 
-    runLoop (500);
+    runLoopUntil ([dialog] { return dialog->getY() == -26; });
     EXPECT_EQ (dialog->getY(), -26);
     writeSnapshot (*dialog, snapshotFolder (home.get()).getChildFile ("PreferencesDialogInWorkspace.png"));
 
     // Defaults with no settings file; then "Last Saved Location" wins, saved at once.
     EXPECT_TRUE (dialog->getUseImageLocationCheckbox().isChecked());
     dialog->getUseSaveLocationCheckbox().getBox().triggerClick();
-    runLoop (20);
+    runLoopUntil ([this] { return ! controller.getUseImageLocation(); });
     EXPECT_FALSE (controller.getUseImageLocation());
     EXPECT_EQ (settings().getValue (SettingsKeys::useImageLocation, "x"), "");
     EXPECT_FALSE (settings().needsToBeSaved());
     EXPECT_TRUE (settings().getFile().loadFileAsString().contains ("useImageLocation"));
 
     dialog->getShowTooltipsCheckbox().getBox().triggerClick();
-    runLoop (20);
+    runLoopUntil ([this] { return ! controller.hasTooltipWindow(); });
     EXPECT_FALSE (controller.hasTooltipWindow());
     dialog->getShowTooltipsCheckbox().getBox().triggerClick();
-    runLoop (20);
+    runLoopUntil ([this] { return controller.hasTooltipWindow(); });
     EXPECT_TRUE (controller.hasTooltipWindow());
 
     // A new background colour reaches the settings and the canvas at once.
@@ -111,7 +111,7 @@ TEST_F (PreferencesTest, DialogSlidesInModalWritesEveryChangeAndSlidesOutOnDone)
     controller.slidePreferencesDialogOut();       // ignored while it moves
     runLoop (150);
     EXPECT_NE (controller.getPreferencesDialog(), nullptr);
-    runLoop (600);
+    runLoopUntil ([this] { return controller.getPreferencesDialog() == nullptr; });
     EXPECT_EQ (controller.getPreferencesDialog(), nullptr);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 

@@ -73,7 +73,9 @@ TEST (KwAlertFadeMessage, AClickDuringTheFadeInRemovesItForGood)
     WidgetTest::FakeController controller;
     juce::Component::SafePointer<KwAlertFadeMessage> message (new KwAlertFadeMessage ("savedMessage", "Saved", nullptr));
     message->fadeTime = 30;
-    WidgetTest::pumpMessages (20);   // timer 1 runs: the fade-in starts
+    // Timer 1 runs: the fade-in starts (on a loaded machine it may take more than one pump).
+    for (int i = 0; i < 250 && message != nullptr && ! message->isTimerRunning (2); ++i)
+        WidgetTest::pumpMessages (20);
     ASSERT_NE (message, nullptr);
     EXPECT_TRUE (message->isTimerRunning (2));
     message->mouseDown (WidgetTest::mouseEventAt (*message, 10.0f, 10.0f));
