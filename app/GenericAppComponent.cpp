@@ -319,8 +319,25 @@ bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function
     if (styleBrowser != nullptr)
         styleBrowser->clearThumbnails();
 
+    // The layered mode starts from an empty stack: the new photo layer and the first effect type
+    // (or the stored start-up layers) replace every layer of the last picture.
+    if (isLayeredMode() && document.getFullSizePicture() != nullptr)
+    {
+        for (int i = 1; i < layerStack->getNumLayers(); ++i)
+            layerStack->getLayer (i)->releaseEditors();
+
+        if (mainTabController != nullptr)
+            mainTabController->clearTabs();
+
+        panelLayer = nullptr;
+        layerStack->removeLayers (true, true);
+    }
+
     if (! FreshProject::start (document, *layerStack, this, afterCrop))
         return false;
+
+    if (isLayeredMode())
+        restoreStartupLayers();
 
     if (afterCrop && settings != nullptr)
         settings->setValue (SettingsKeys::feshProject, true);
@@ -344,6 +361,29 @@ bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function
     renderNow();
     startTimer (thumbnailWorkerId, 100);
     return true;
+}
+
+void GenericAppComponent::restoreStartupLayers()
+{
+    if (! offersSaveLayersAsDefaults() || settings == nullptr || layerStack == nullptr)
+        return;
+
+    KwPropertySet stored;
+
+    if (! stored.loadFromPlistText (settings->getValue (SettingsKeys::startupLayerSettings)) || stored.size() == 0)
+        return;
+
+    if (auto* effectLayer = layerStack->getEffectLayer())
+        effectLayer->releaseEditors();
+
+    panelLayer = nullptr;
+    layerStack->restoreState (stored, this, LayerStorageOptions(), false);
+    refreshLayerPanel (false);
+
+    if (auto* selected = layerStack->getSelectedLayer(); selected != nullptr && selected != layerStack->getLayer (0))
+        layerSelected (selected);
+
+    layerStack->markAllDirty();
 }
 
 void GenericAppComponent::showDocumentTitle()

@@ -253,6 +253,9 @@ public:
         @returns false, changing nothing of the workspace, when the stack could not be set up
     */
     bool startFreshProject (bool afterCrop, const std::function<void()>& restoreEffect = {});
+    /** Layered mode, where the product offers stored defaults: replaces the fresh stack by the
+        start-up layers ("startupLayerSettings") when the settings hold some. */
+    void restoreStartupLayers();
     /** The full-resolution render: the photo layer holds the full-size picture while the stack
         renders on the activity worker under the modal "Saving..." window; afterwards the photo
         layer holds the working picture again and the canvas shows a fresh preview. The flag

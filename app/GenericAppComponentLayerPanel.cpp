@@ -63,7 +63,7 @@ void GenericAppComponent::resetLayers()
 
     layerStack->removeLayers (false, true);
     panelLayer = nullptr;
-    startFreshProject (false);
+    startFreshProject (true);
 }
 
 void GenericAppComponent::grabCanvasFocus()

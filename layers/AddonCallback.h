@@ -15,7 +15,17 @@ struct LayerRenderContext;
 class AddonCallback
 {
 public:
-    virtual ~AddonCallback() = default;
+    AddonCallback() = default;
+    AddonCallback (const AddonCallback&) = delete;
+    AddonCallback& operator= (const AddonCallback&) = delete;
+
+    /** Removes the add-on from its owner's list (without deleting it) when an owner is set. */
+    virtual ~AddonCallback();
+
+    /** Builds the add-on's canvas tools without adding them anywhere; nothing by default.
+        The layer argument is not used: the tools belong to the owner.
+    */
+    virtual void createTools (Layer* layer) { (void) layer; }
 
     /** Reads the add-on's state; called before the layer reads its own keys. */
     virtual void loadState (const KwPropertySet& set, const LayerStorageOptions& options) { (void) set; (void) options; }
@@ -46,4 +56,10 @@ public:
 
     /** The layer's source picture changed. */
     virtual void sourceChanged (KwImageRgbaBytes* picture, bool flag) { (void) picture; (void) flag; }
+
+    /** When set, add-ons that honour it build no tools and no panel controls on attach. */
+    bool suppressTools = false;
+
+    /** The layer whose add-on list holds this add-on; set by whoever creates the add-on. */
+    Layer* owner = nullptr;
 };

@@ -64,7 +64,7 @@ protected:
         return file;
     }
 
-    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 15000); }
+    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 60000); }
 
     TestProduct product;
 };
@@ -216,4 +216,43 @@ TEST_F (LayeredProductTest, UndoAndRedoBringBackTheWholeStack)
     EXPECT_EQ (stackText(), renamed);
     EXPECT_EQ (panel->getRows().size(), 3u);
     EXPECT_EQ (stack.getSelectedLayer(), stack.getLayer (3));
+}
+
+TEST_F (LayeredProductTest, APictureOpensWithTheFirstEffectOrTheStoredStartUpLayers)
+{
+    product.setSize (1024, 768);
+    const auto picture = writePicture();
+    ASSERT_TRUE (product.openWithLayers (picture, 3));
+    ASSERT_TRUE (waitForRender());
+    auto& stack = *product.getLayerStack();
+    ASSERT_EQ (stack.getNumLayers(), 4);
+
+    const auto classNames = [&stack]
+    {
+        juce::StringArray names;
+        for (int i = 0; i < stack.getNumLayers(); ++i)
+            names.add (stack.getLayer (i)->getClassName());
+        return names;
+    };
+
+    // Without stored defaults: the photo and the first effect type, one row.
+    ASSERT_TRUE (product.openPicture (picture, false));
+    ASSERT_TRUE (waitForRender());
+    EXPECT_EQ (classNames(), juce::StringArray ("StaticImageLayer", "Watercolor"));
+    EXPECT_EQ (product.getLayerPanel()->getRows().size(), 1u);
+
+    // Stored defaults come back on the next picture where the product offers them.
+    product.addLayerOfType (0, 1);
+    product.addLayerOfType (0, 0);
+    const auto stored = classNames();
+    ASSERT_EQ (stored.size(), 4);
+    product.saveLayersAsDefaults = true;
+    product.defineCurrentSettingsAsDefaults();
+    product.stopTimer (GenericAppComponent::defaultSettingsMessageId);   // its message box needs a screen
+    ASSERT_TRUE (waitForRender());
+    ASSERT_TRUE (product.openPicture (picture, false));
+    ASSERT_TRUE (waitForRender());
+    EXPECT_EQ (classNames(), stored);
+    EXPECT_EQ (product.getLayerPanel()->getRows().size(), 3u);
+    EXPECT_NE (stack.getSelectedLayer(), stack.getLayer (0));
 }

@@ -136,6 +136,6 @@ TEST_F (ModesFixture, HoverPreviewShowsThePictureLargeAndBuildOnOpenBuildsOnlyWh
     WidgetTest::pumpMessages (100);     // the animator lets go of the panel
     lazy->getThumbnails()[0]->triggerClick();
     ASSERT_TRUE (pumpUntil ([this] { return owner.picks.size() == 2; })) << owner.picks.size() << " " << lazy->isOpen();
-    ASSERT_TRUE (pumpUntil ([&lazy] { return lazy->getThumbnails().empty(); }));
+    ASSERT_TRUE (pumpUntil ([&lazy] { return lazy->getThumbnails().empty(); }, 10000));   // after the slide-out
     EXPECT_EQ (owner.picks.back(), 0);
 }

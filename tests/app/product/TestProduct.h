@@ -28,6 +28,9 @@ public:
     /** The layered mode: set before startup (the layer panel replaces the single effect's title). */
     bool layered = false;
     bool isLayeredMode() override { return layered; }
+    /** "Save as Defaults" for the layer stack: fresh projects start from the stored layers. */
+    bool saveLayersAsDefaults = false;
+    bool offersSaveLayersAsDefaults() override { return saveLayersAsDefaults; }
 
     /** Opens picture and brings the stack to layerCount effect layers (types taken in turn)
         through the layer panel; false when the picture did not open. Layered mode.

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "dormant/tools/KwBrushLineToolCallback.h"
+#include "imaging/brushes/KwStroke.h"
+#include "layers/AddonCallback.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class KwBrushLineTool;
+
+/** An add-on that records a layer's mask as a list of strokes drawn with two brush line tools:
+    "brushOnTool" paints (style 0), "brushOffTool" erases (style 1). The strokes follow a
+    full-resolution render: imageSizeChanged rescales them to the full-size picture and
+    imageSizeRestored brings back the working-picture strokes it saved.
+
+    The brush size and opacity are shared by every point-list brush add-on (the opacity is
+    KwStroke's default stroke opacity). Message thread only; a render on a worker stamps from a
+    snapshot (getStrokeSnapshot) taken when it starts.
+*/
+class BrushPointListAddon : public KwBrushLineToolCallback,
+                            public AddonCallback
+{
+public:
+    static constexpr float minimumBrushSize = 5.0f;
+    static constexpr float maximumBrushSize = 250.0f;
+
+    BrushPointListAddon();
+    ~BrushPointListAddon() override;
+
+    //==============================================================================
+    /** The brush size shared by the point-list brush add-ons; 120 at start. */
+    static float getSharedBrushSize() noexcept;
+    static void setSharedBrushSize (float size) noexcept;
+
+    //==============================================================================
+    float getDabSpacing (float dabWidth) override { return dabWidth / 5.0f; }
+
+    void strokePoint (KwBrushLineTool* tool, const KwStrokePoint& point, const KwStrokePoint& previous,
+                      KwBrush& brush, bool erase) override;
+    void strokeFinished (KwBrushLineTool* tool, const std::vector<KwStrokePoint>& points) override;
+    bool wantsRegionRender() override { return false; }
+    void takeRecentPoints (std::vector<KwStrokePoint>& out) override;
+    void invertStrokes() override;
+
+    //==============================================================================
+    void attach (Layer* layer) override;
+    void controlChanged (const juce::String& controlName, const juce::var& value) override;
+    void sourceChanged (KwImageRgbaBytes* picture, bool flag) override;
+    void releaseTools() override;
+    void imageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture) override;
+    void imageSizeRestored (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture) override;
+
+    //==============================================================================
+    /** Stamps strokes into mask (which it neither clears nor fills): mode 0 every finished
+        stroke, 3 those and the stroke being drawn, 2 the stroke being drawn alone, 1 the points
+        recorded since the last call with the current stroke's settings; 2 and 1 then forget the
+        recent points. Other modes stamp nothing.
+    */
+    void renderStrokes (KwImageAlphaByte& mask, int mode);
+
+    /** '[' and ']' step the shared brush size by a tenth of its range; false when unhandled. */
+    virtual bool keyPressed (const juce::KeyPress& key);
+
+    /** A copy of the finished strokes, for a render that runs while the user keeps drawing. */
+    std::vector<KwStroke> getStrokeSnapshot() const { return strokes; }
+
+    //==============================================================================
+    const std::vector<KwStroke>& getStrokes() const noexcept { return strokes; }
+    void setStrokes (std::vector<KwStroke> newStrokes) { strokes = std::move (newStrokes); }
+    bool isDrawing() const noexcept { return drawing; }
+    KwBrushLineTool* getBrushOnTool() const noexcept { return brushOnTool; }
+    KwBrushLineTool* getBrushOffTool() const noexcept { return brushOffTool; }
+
+    bool invalidateOnStroke = false;
+    KwBrushLineToolCallback* forwardTo = nullptr;
+    bool maskFilled = false;
+
+protected:
+    /** Builds both tools (kept by the add-on until handToolsToOwner), unless they exist. */
+    void buildTools (float softness);
+
+    /** Moves the tools the add-on still keeps into the owner's tool list, brush-on first. */
+    void handToolsToOwner();
+
+    /** Gives both existing tools the shared size. */
+    void applySharedSize();
+
+    bool isEraseTool (const KwBrushLineTool* tool) const noexcept { return tool != nullptr && tool == brushOffTool; }
+
+    std::unique_ptr<KwImageAlphaByte> cachedMask;
+    bool drawing = false;
+    KwBrushLineTool* brushOnTool = nullptr;
+    KwBrushLineTool* brushOffTool = nullptr;
+    std::unique_ptr<KwBrushLineTool> keptOn, keptOff;   // built, not yet in the owner's list
+    std::vector<KwStroke> strokes;
+    KwStroke currentStroke;
+    std::vector<KwStroke> savedStrokes;
+    bool sizeChangeSaved = false;
+    std::vector<KwStrokePoint> recentPoints;
+    std::unique_ptr<KwBrush> replayBrush;
+
+    JUCE_DECLARE_NON_COPYABLE (BrushPointListAddon)
+};
