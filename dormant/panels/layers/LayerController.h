@@ -2,6 +2,7 @@
 
 #include "dormant/panels/layers/LayerControllerDelegate.h"
 #include "dormant/panels/layers/LayerItem.h"
+#include "dormant/tools/placement/KwLayerPanelAccess.h"
 #include "widgets/EaseComponentAnimator.h"
 #include "widgets/KwCallOutBox.h"
 #include "widgets/KwColorComponent.h"
@@ -13,16 +14,6 @@
 #include <vector>
 
 class LayerManager;
-
-/** Told of the layer panel's layer and selection changes. Not deleted through this interface. */
-class LayerChangedDelegate
-{
-public:
-    virtual ~LayerChangedDelegate() = default;
-
-    /** The layer that was selected, added or dragged; null after a removal or for no layer. */
-    virtual void layerChanged (Layer* layer) { (void) layer; }
-};
 
 /** The "LAYERS" side panel of the layered mode: one row per effect layer of the stack (the photo
     layer has none), the top of the stack on top, and under a row the rows of its sub-layers.
@@ -43,7 +34,8 @@ class LayerController : public KwColorComponent,
                         public juce::Button::Listener,
                         public KwControlChangedCallback,
                         public juce::MultiTimer,
-                        public KwPopoverComboBoxCallback
+                        public KwPopoverComboBoxCallback,
+                        public KwLayerPanelAccess
 {
 public:
     LayerController();
@@ -76,7 +68,7 @@ public:
     /** Selects layer's row (toggle: Ctrl); null deselects everything; a layer without a row is
         ignored.
     */
-    virtual void selectLayer (Layer* layer, bool toggle);
+    void selectLayer (Layer* layer, bool toggle) override;
 
     /** Selects row (a layer or sub-layer row) alone, or toggles it; null deselects everything.
         Rebuilds every row, row included, unless a plain selection changes nothing.
@@ -87,7 +79,7 @@ public:
     /** Deletes row's layer (or sub-layer) and selects a neighbour. */
     virtual void removeRow (LayerItem* row);
     virtual void removeRowAt (int index);
-    virtual void removeLayer (Layer* layer);
+    void removeLayer (Layer* layer) override;
 
     /** Moves every row to its slot over 150 ms, then fades the rows in. */
     virtual void animateRowsToPlace();
@@ -101,8 +93,8 @@ public:
     /** The row index whose slot centre is nearest to row's current centre. */
     virtual int findDropIndex (LayerItem* row);
 
-    virtual void addLayerChangedDelegate (LayerChangedDelegate* listener);
-    virtual void removeLayerChangedDelegate (LayerChangedDelegate* listener);
+    void addLayerChangedDelegate (LayerChangedDelegate* listener) override;
+    void removeLayerChangedDelegate (LayerChangedDelegate* listener) override;
 
     /** Scrolls so that the first selected row is in view (when it is not). */
     virtual void scrollToSelection();
