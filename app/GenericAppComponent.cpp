@@ -826,12 +826,10 @@ void GenericAppComponent::stepUndo (bool back)
     refreshLayerPanel (true);
 }
 
-Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)
+void GenericAppComponent::layersWillChange()
 {
-    if (layer == nullptr || layerStack == nullptr)
-        return nullptr;
+    MORVANE_ASSERT_MESSAGE_THREAD;
 
-    // A running preview worker reads the effect layer that is about to be replaced: it ends first.
     if (previewControl != nullptr && previewControl->isRenderRunning())
     {
         auto* overlay = previewControl->getActivityIndicator();
@@ -839,6 +837,15 @@ Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)
         endModal (overlay);
         previewControl->hideActivityIndicator();
     }
+}
+
+Layer* GenericAppComponent::installEffectLayer (Layer* layer, bool render)
+{
+    if (layer == nullptr || layerStack == nullptr)
+        return nullptr;
+
+    // A running preview worker reads the effect layer that is about to be replaced: it ends first.
+    layersWillChange();
 
     Layer* installed = nullptr;
 

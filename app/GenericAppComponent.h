@@ -268,6 +268,9 @@ public:
         full-size one during the full-resolution render); 1.0 without a picture.
     */
     float getPreviewScale() override;
+    /** LayerManagerCallback: a running preview render ends (and its overlay goes) before the
+        stack's layers change under it. */
+    void layersWillChange() override;
     /** Renders area of the stack synchronously; refused while a render thread runs. */
     void renderRegionNow (const KwFloatRect& rect, bool mode) override;
     /** LayerCallback: whether a preview render runs. */

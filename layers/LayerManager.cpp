@@ -175,12 +175,19 @@ bool LayerManager::canTake (const std::unique_ptr<Layer>& layer) const noexcept
     return layer != nullptr && ! layer->isRegisteredPrototype();
 }
 
+void LayerManager::layersWillChange()
+{
+    if (callback != nullptr)
+        callback->layersWillChange();
+}
+
 Layer* LayerManager::insertAt (std::unique_ptr<Layer>&& layer, int position)
 {
     MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     if (! canTake (layer))
         return nullptr;
 
+    layersWillChange();
     auto* taken = layer.get();
     taken->setManager (this);
     position = juce::jlimit (0, getNumLayers(), position);
@@ -211,6 +218,7 @@ std::unique_ptr<Layer> LayerManager::setEffectLayer (std::unique_ptr<Layer>&& la
         return nullptr;
 
     std::unique_ptr<Layer> previous;
+    layersWillChange();
 
     if (layers.size() >= 2)
     {
@@ -245,6 +253,7 @@ std::unique_ptr<Layer> LayerManager::detachLayer (Layer* layer)
     if (layer == nullptr || index >= getNumLayers())
         return nullptr;
 
+    layersWillChange();
     auto detached = std::move (layers[(size_t) index]);
     layers.erase (layers.begin() + index);
     return detached;
@@ -258,6 +267,7 @@ void LayerManager::removeLayer (Layer* layer)
     if (layer == nullptr || index >= getNumLayers())
         return;
 
+    layersWillChange();
     markDirtyFrom (layer, false);
     layers.erase (layers.begin() + index);
 
@@ -270,6 +280,7 @@ std::vector<std::unique_ptr<Layer>> LayerManager::removeLayers (bool all, bool d
 {
     MORVANE_ASSERT_OWNER_THREAD (ownerThread);
     std::vector<std::unique_ptr<Layer>> removed;
+    layersWillChange();
 
     if (! all)
     {

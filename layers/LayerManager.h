@@ -246,6 +246,7 @@ private:
     int maxLayerCount = defaultMaxLayerCount;
 
     bool canTake (const std::unique_ptr<Layer>& layer) const noexcept;
+    void layersWillChange();
     Layer* insertAt (std::unique_ptr<Layer>&& layer, int position);
     int storedCountLimit() const noexcept;
     std::unique_ptr<Layer> createStoredLayer (const KwPropertySet& set, const juce::String& classKey, LayerCallback* layerCallback);

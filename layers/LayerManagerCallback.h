@@ -26,4 +26,9 @@ public:
 
     /** The selected layer changed. */
     virtual void layerSelectionChanged() {}
+
+    /** Layers are about to be added to, moved in or taken out of the stack: a render that reads
+        the stack on another thread must end before this returns. Message thread.
+    */
+    virtual void layersWillChange() {}
 };

@@ -256,3 +256,22 @@ TEST_F (LayeredProductTest, APictureOpensWithTheFirstEffectOrTheStoredStartUpLay
     EXPECT_EQ (product.getLayerPanel()->getRows().size(), 3u);
     EXPECT_NE (stack.getSelectedLayer(), stack.getLayer (0));
 }
+
+TEST_F (LayeredProductTest, ALayerRemovedWhileAPreviewRendersEndsTheRenderFirst)
+{
+    product.setSize (1024, 768);
+    ASSERT_TRUE (product.openWithLayers (writePicture(), 3));
+    ASSERT_TRUE (waitForRender());
+    auto& stack = *product.getLayerStack();
+
+    stack.markAllDirty();
+    product.renderNow();
+    ASSERT_TRUE (product.isRendering());
+    product.getLayerPanel()->removeLayer (stack.getLayer (2));   // the worker was reading it
+    EXPECT_EQ (stack.getNumLayers(), 3);
+
+    // The render the removal asks for paints the smaller stack.
+    ASSERT_TRUE (waitForRender());
+    runLoop (20);
+    EXPECT_TRUE (samePixels (product.getCanvas()->getImage(), stack.getLayer (2)->getOutputCache()));
+}
