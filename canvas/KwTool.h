@@ -115,6 +115,15 @@ public:
     /** The timer whose id fired stops. */
     void timerCallback (int timerID) override { stopTimer (timerID); }
 
+    /** Makes the tool hear the clicks of button (a control of its option panel); buttonClicked
+        tells them apart by name. */
+    void listenTo (juce::Button& button) { button.addListener (this); }
+
+protected:
+    /** The tool button's click (any button but the option panel's own) asks the owner to
+        activate the tool, or to deactivate it when it is active. */
+    void buttonClicked (juce::Button*) override;
+
 private:
     KwToolCallback* firstListener = nullptr;
     ToolCanvas* toolCanvas = nullptr;
@@ -129,7 +138,6 @@ private:
     float gestureScale = 1.0f;
     float fingerDistance = 0.0f;
 
-    void buttonClicked (juce::Button*) override;
     void showImages();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwTool)

@@ -366,3 +366,19 @@ TEST_F (LayerFunStuffToolTest, AnArrowThenDeleteThenTheTimerAndACloseThenAMoveRe
     canvas->handlePointerMove (at (300, 200));
     EXPECT_TRUE (tool->getAllItems().empty());
 }
+
+TEST_F (LayerFunStuffToolTest, TheOptionPanelsResetButtonResetsTheSelectedPictures)
+{
+    addFunLayer (80, 80, 60, 40);
+    addFunLayer (200, 80, 60, 40);
+    startTool();
+    click (80, 80);
+
+    juce::TextButton reset;
+    reset.setName ("resetToolButton");
+    tool->listenTo (reset);
+    reset.triggerClick();
+    runLoopUntil ([this] { return log.resets > 0; }, 3000);
+    EXPECT_EQ (log.resets, 1);
+    EXPECT_TRUE (tool->isActive());   // not the tool button: the tool stays active
+}

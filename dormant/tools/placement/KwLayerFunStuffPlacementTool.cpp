@@ -213,6 +213,14 @@ void KwLayerFunStuffPlacementTool::removeSelectedLayers()
             layerPanel->removeLayer (layer);
 }
 
+void KwLayerFunStuffPlacementTool::buttonClicked (juce::Button* button)
+{
+    if (button != nullptr && button->getName() == "resetToolButton")
+        resetSelectedItems();
+    else
+        KwFunStuffPlacementTool::buttonClicked (button);
+}
+
 void KwLayerFunStuffPlacementTool::resetSelectedItems()
 {
     for (auto& picture : weakList (getSelectedPictures()))

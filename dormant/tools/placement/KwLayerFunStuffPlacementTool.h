@@ -107,6 +107,11 @@ public:
     bool showPictureHoverOutline = true;
     bool drawPicturesWhileRendering = true;
 
+protected:
+    /** "resetToolButton" (an option-panel control heard through listenTo) resets the selected
+        pictures; any other button is the tool button. */
+    void buttonClicked (juce::Button* button) override;
+
 private:
     struct Found { Layer* layer = nullptr; KwFunStuffPlacementToolCallback* callback = nullptr; };
     Found findOwner (const KwFunItem* item);
