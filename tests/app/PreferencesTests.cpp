@@ -107,7 +107,12 @@ TEST_F (PreferencesTest, DialogSlidesInModalWritesEveryChangeAndSlidesOutOnDone)
     EXPECT_EQ (shown, juce::Colour (30, 60, 90)) << shown.toDisplayString (true);
 
     // Done: the dispatcher slides the dialog out; id 601 then ends the modal state and deletes it.
-    controller.slidePreferencesDialogOut();
+    // A click while the slide-in still runs is ignored: on a loaded machine it may run a little late.
+    runLoopUntil ([this]
+    {
+        controller.slidePreferencesDialogOut();
+        return controller.isTimerRunning (GenericAppComponent::closePreferencesId);
+    });
     controller.slidePreferencesDialogOut();       // ignored while it moves
     runLoop (150);
     EXPECT_NE (controller.getPreferencesDialog(), nullptr);
