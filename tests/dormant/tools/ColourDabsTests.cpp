@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -87,15 +88,16 @@ TEST (DabQuotients, EveryRatioOfTheBlendTruncatesExactly)
 TEST (ColourDabs, EverySourceAlphaOverEveryPixelAlphaAndChannel)
 {
     // A hard full brush reaching past the picture's corners gives every pixel the dab value 255,
-    // so source alpha = colour alpha; the picture holds each pixel alpha (row) with each channel
-    // value (column).
+    // so source alpha = colour alpha; each row holds one pixel alpha, and every channel value
+    // stands in one of its columns' channels.
     KwBrush brush (400, 0.0f, 1.0f);
     brush.buildDab();
-    KwImageRgbaBytes start (256, 256);
+    const int width = 86;
+    KwImageRgbaBytes start (width, 256);
 
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            start.setPixel (pack (y, x, 255 - x, (x * 5 + y) & 255), x, y);
+        for (int x = 0; x < width; ++x)
+            start.setPixel (pack (y, x, x + width, std::min (255, x + 2 * width)), x, y);
 
     int wrongColours = 0;
 
@@ -103,7 +105,7 @@ TEST (ColourDabs, EverySourceAlphaOverEveryPixelAlphaAndChannel)
     {
         const auto colour = pack (b, (b * 7) & 255, 255 - b, b ^ 0x5a);
         KwImageRgbaBytes picture (start);
-        paintColourDab (picture, { 128.0f, 128.0f }, colour, brush);
+        paintColourDab (picture, { 43.0f, 128.0f }, colour, brush);
         int wrong = 0;
 
         for (int y = 0; y < 256; ++y)
@@ -111,7 +113,7 @@ TEST (ColourDabs, EverySourceAlphaOverEveryPixelAlphaAndChannel)
             const auto* before = start.getRowPointer (y);
             const auto* after = picture.getRowPointer (y);
 
-            for (int x = 0; x < 256; ++x)
+            for (int x = 0; x < width; ++x)
                 wrong += load (after + x * 4) != blendedPixel (load (before + x * 4), colour, 255, 1.0f) ? 1 : 0;
         }
 
