@@ -287,9 +287,7 @@ void KwFunStuffPlacementTool::canvasMouseDown (const PointerRecord& e)
         if (! item.locked && cornerNear && cornerNearest)
         {
             dragMode = funHandle;
-            angleAtPress = angleAbout (p, item.center);
-            lastDistance = p.getDistanceFrom ({ item.center.x, item.center.y });
-            orientationAtPress = (float) item.orientation;
+            beginScaleAboutCentre (item, p);
             handle = d[0] < handleRadius ? 0 : d[2] < handleRadius ? 2 : d[3] < handleRadius ? 3 : d[1] < handleRadius ? 1 : 4;
         }
         else if (item.closeButtonEnabled && db0 < handleRadius && n == db0)  dragMode = funCloseButton;
@@ -338,28 +336,9 @@ void KwFunStuffPlacementTool::canvasMouseDrag (const PointerRecord& e)
     const auto before = item->boundingBox();
 
     if (dragMode == funMove)
-    {
-        const auto previousCentre = item->center;
-        item->center.x = p.x - grabPoint.x;
-        item->center.y = p.y - grabPoint.y;
-        const auto size = c->getImageSize();
-
-        if (! (item->center.x > 0.0f && item->center.x <= size.width && item->center.y > 0.0f && item->center.y <= size.height))
-            item->center = previousCentre;
-    }
+        moveCentreStep (*item, p, grabPoint, true);
     else if (dragMode == funHandle && centreResize)
-    {
-        const float a = angleAbout (p, item->center);
-        const float d = p.getDistanceFrom ({ item->center.x, item->center.y });
-        const float f = cornerScaleFactor (d, std::max (item->scale.x, item->scale.y));
-        item->scale.x *= f;
-        item->scale.y *= f;
-
-        if (! e.shiftDown)
-            item->orientation = orientationAtPress - (angleAtPress - a);
-
-        lastDistance = d;
-    }
+        scaleAboutCentreStep (*item, p, e.shiftDown);
     else if (dragMode == funHandle)
     {
         if (handle < 4)
