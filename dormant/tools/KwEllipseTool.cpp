@@ -128,21 +128,10 @@ void KwEllipseTool::chooseModeAtPress (std::vector<KwEllipse>& list, const KwStr
 
 void KwEllipseTool::canvasMouseDown (const PointerRecord& e)
 {
-    auto* view = getCanvas();
-
-    if (view == nullptr)
-        return;
-
-    if (view->getPointerCount() == 2)
-    {
-        gesture = true;
-        KwTool::canvasMouseDown (e);
-        return;
-    }
-
+    auto* view = ToolPointers::ownPress (*this, e, gesture);
     auto* list = ellipses();
 
-    if (view->getPointerCount() != 1 || gesture || list == nullptr)
+    if (view == nullptr || list == nullptr)
         return;
 
     pressed = true;
@@ -176,16 +165,10 @@ void KwEllipseTool::canvasMouseDown (const PointerRecord& e)
 
 void KwEllipseTool::canvasMouseDrag (const PointerRecord& e)
 {
-    auto* view = getCanvas();
+    auto* view = ToolPointers::ownDrag (*this, e);
 
     if (view == nullptr)
         return;
-
-    if (view->getPointerCount() == 2)
-    {
-        KwTool::canvasMouseDrag (e);
-        return;
-    }
 
     if (gesture || ! pressed)
         return;
@@ -265,10 +248,7 @@ void KwEllipseTool::canvasMouseUp (const PointerRecord& e)
         pressed = false;
     }
 
-    if (others == 1)
-        KwTool::canvasMouseUp (e);
-    else if (others == 0)
-        gesture = false;
+    ToolPointers::endRelease (*this, e, others, gesture);
 }
 
 //==============================================================================

@@ -46,21 +46,10 @@ void KwSegmentEditTool::removeSegmentAt (int index)
 //==============================================================================
 void KwSegmentEditTool::canvasMouseDown (const PointerRecord& e)
 {
-    auto* view = getCanvas();
-
-    if (view == nullptr)
-        return;
-
-    if (view->getPointerCount() == 2)
-    {
-        gesture = true;
-        KwTool::canvasMouseDown (e);
-        return;
-    }
-
+    auto* view = ToolPointers::ownPress (*this, e, gesture);
     auto* list = editedSegments();
 
-    if (view->getPointerCount() != 1 || gesture || list == nullptr)
+    if (view == nullptr || list == nullptr)
         return;
 
     mode = noEdit;
@@ -100,16 +89,10 @@ void KwSegmentEditTool::canvasMouseDown (const PointerRecord& e)
 
 void KwSegmentEditTool::canvasMouseDrag (const PointerRecord& e)
 {
-    auto* view = getCanvas();
+    auto* view = ToolPointers::ownDrag (*this, e);
 
     if (view == nullptr)
         return;
-
-    if (view->getPointerCount() == 2)
-    {
-        KwTool::canvasMouseDrag (e);
-        return;
-    }
 
     auto* list = editedSegments();
 
@@ -184,10 +167,7 @@ void KwSegmentEditTool::canvasMouseUp (const PointerRecord& e)
         }
     }
 
-    if (others == 1)
-        KwTool::canvasMouseUp (e);
-    else if (others == 0)
-        gesture = false;
+    ToolPointers::endRelease (*this, e, others, gesture);
 
     mode = released;
     dragged = false;
