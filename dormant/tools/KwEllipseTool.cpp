@@ -1,5 +1,6 @@
 #include "dormant/tools/KwEllipseTool.h"
 
+#include "dormant/tools/ToolHandles.h"
 #include "dormant/tools/ToolPointers.h"
 
 #include <cmath>
@@ -286,12 +287,6 @@ void KwEllipseTool::paintOverlay (juce::Graphics& g, juce::Rectangle<int>)
                                          copy.ellipseHandle (3), copy.center };
 
         for (auto& p : points)
-        {
-            const auto v = ToolPointers::viewPoint (*view, p);
-            g.setColour (juce::Colour (128, 128, 128));
-            g.fillEllipse (v.x - 8.0f, v.y - 8.0f, 16.0f, 16.0f);
-            g.setColour (juce::Colours::white);
-            g.fillEllipse (v.x - 7.0f, v.y - 7.0f, 14.0f, 14.0f);
-        }
+            ToolHandles::paintHandle (g, ToolPointers::viewPoint (*view, p), 7.0f);
     }
 }

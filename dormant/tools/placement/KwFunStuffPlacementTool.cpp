@@ -1,5 +1,6 @@
 #include "dormant/tools/placement/KwFunStuffPlacementTool.h"
 
+#include "dormant/tools/ToolHandles.h"
 #include "dormant/tools/placement/PlacementToolHelpers.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/LayerCallback.h"
@@ -562,13 +563,7 @@ void KwFunStuffPlacementTool::paintOverlay (juce::Graphics& g, juce::Rectangle<i
             button ("butn_reset", 4);
 
         for (auto* point : { &item.corner0, &item.corner1, &item.corner2, &item.corner3, &item.center })
-        {
-            const auto v = toView (*point);
-            g.setColour (juce::Colour (0xff808080));
-            g.fillEllipse (v.x - 8.0f, v.y - 8.0f, 16.0f, 16.0f);
-            g.setColour (item.locked ? grey : juce::Colours::white);
-            g.fillEllipse (v.x - 7.0f, v.y - 7.0f, 14.0f, 14.0f);
-        }
+            ToolHandles::paintHandle (g, toView (*point), 7.0f, item.locked ? grey : juce::Colours::white);
     }
 
     if (auto* c = getCanvas())
