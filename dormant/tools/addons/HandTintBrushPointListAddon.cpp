@@ -555,10 +555,11 @@ void HandTintBrushPointListAddon::releaseTools()
         }
         else if (owner != nullptr)
         {
-            owner->removeTool (tool);
-
+            // The controller lets go of the tool before the layer deletes it (removeTool).
             if (owner->getCallback() != nullptr)
                 owner->getCallback()->activateTool (nullptr);
+
+            owner->removeTool (tool);
         }
     }
 
