@@ -121,45 +121,49 @@ void HandTintAddonPanel::build (HandTintBrushPointListAddon& addon, KwLayoutComp
     auto section = std::make_unique<Section> (addon);
     section->container = &container;
 
-    // The header: caption, then the strip with the three tools and the reset button.
-    auto reset = std::make_unique<KwImageButton> ("resetToolButton");
-    reset->setTooltip ("Resets all paint strokes");
-    reset->addListener (&section->relay);
-
-    auto caption = makeLabel ("toolsLabel", "Brushes");
-    caption->setSize (190, 23);
-    caption->setTopLeftPosition (2, 0);
-    caption->setInterceptsMouseClicks (false, false);
-    auto* captionRow = caption.get();
-    container.addControl (caption.release(), false);
-    container.setSpaceAfter (captionRow, -22);
-
-    auto strip = std::make_unique<KwImageComponent> ("toolStrip");
-    strip->setImagePlacement (juce::RectanglePlacement::stretchToFit);
-    auto* stripRow = strip.get();
-    container.addControl (strip.release(), true);
-    setBoundsExpression (*stripRow, "-3, 15, left + 251, top + 47");
-
-    const std::pair<juce::Component*, const char*> stripped[] = {
-        { (juce::Component*) addon.getBrushOnTool(), "33, 3, left + 24, top + 24" },
-        { (juce::Component*) addon.getBrushOffTool(), "86, 3, left + 24, top + 24" },
-        { (juce::Component*) addon.getEyeDropperTool(), "140, 3, left + 24, top + 24" },
-    };
-
-    // The tools belong to the layer: the strip (a plain component) shows them without owning them.
-    for (auto& [tool, bounds] : stripped)
+    // The header (unless the tools carry their own option panels): caption, then the strip with
+    // the three tools and the reset button.
+    if (! addon.toolOptionPanels)
     {
-        if (tool == nullptr)
-            continue;
-        stripRow->addAndMakeVisible (tool);
-        setBoundsExpression (*tool, bounds);
-    }
+        auto reset = std::make_unique<KwImageButton> ("resetToolButton");
+        reset->setTooltip ("Resets all paint strokes");
+        reset->addListener (&section->relay);
 
-    auto* resetButton = reset.release();
-    stripRow->addAndMakeVisible (resetButton);
-    setBoundsExpression (*resetButton, "194, 3, left + 24, top + 24");
-    section->ownedReset.reset (resetButton);
-    container.setSpaceBefore (stripRow, 14);
+        auto caption = makeLabel ("toolsLabel", "Brushes");
+        caption->setSize (190, 23);
+        caption->setTopLeftPosition (2, 0);
+        caption->setInterceptsMouseClicks (false, false);
+        auto* captionRow = caption.get();
+        container.addControl (caption.release(), false);
+        container.setSpaceAfter (captionRow, -22);
+
+        auto strip = std::make_unique<KwImageComponent> ("toolStrip");
+        strip->setImagePlacement (juce::RectanglePlacement::stretchToFit);
+        auto* stripRow = strip.get();
+        container.addControl (strip.release(), true);
+        setBoundsExpression (*stripRow, "-3, 15, left + 251, top + 47");
+
+        const std::pair<juce::Component*, const char*> stripped[] = {
+            { (juce::Component*) addon.getBrushOnTool(), "33, 3, left + 24, top + 24" },
+            { (juce::Component*) addon.getBrushOffTool(), "86, 3, left + 24, top + 24" },
+            { (juce::Component*) addon.getEyeDropperTool(), "140, 3, left + 24, top + 24" },
+        };
+
+        // The tools belong to the layer: the strip (a plain component) shows them without owning them.
+        for (auto& [tool, bounds] : stripped)
+        {
+            if (tool == nullptr)
+                continue;
+            stripRow->addAndMakeVisible (tool);
+            setBoundsExpression (*tool, bounds);
+        }
+
+        auto* resetButton = reset.release();
+        stripRow->addAndMakeVisible (resetButton);
+        setBoundsExpression (*resetButton, "194, 3, left + 24, top + 24");
+        section->ownedReset.reset (resetButton);
+        container.setSpaceBefore (stripRow, 14);
+    }
 
     // The tab strip with one page per tool.
     auto tabs = std::make_unique<KwTabController> (0, "toolEffectTabController");

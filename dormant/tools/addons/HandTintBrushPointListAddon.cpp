@@ -11,7 +11,10 @@
 #include "layers/Layer.h"
 #include "layers/LayerCallback.h"
 #include "widgets/KwCanvasEyeDropper.h"
+#include "widgets/KwImageButton.h"
+#include "widgets/KwLabel.h"
 #include "widgets/KwLayoutComponent.h"
+#include "widgets/KwSlider.h"
 #include "widgets/KwWorkspaceController.h"
 
 #include <algorithm>
@@ -51,13 +54,35 @@ namespace
     }
 }
 
+/** The owner layer's button and slider listener: a change reaches the layer's control-changed
+    handler by the control's name.
+*/
+struct HandTintBrushPointListAddon::LayerRelay : public juce::Button::Listener,
+                                                 public juce::Slider::Listener
+{
+    explicit LayerRelay (HandTintBrushPointListAddon& a) : addon (a) {}
+
+    void buttonClicked (juce::Button* button) override { tell (button); }
+    void sliderValueChanged (juce::Slider* slider) override { tell (slider); }
+
+    void tell (juce::Component* control)
+    {
+        if (addon.owner != nullptr && control != nullptr)
+            addon.owner->controlChanged (control->getName(), {});
+    }
+
+    HandTintBrushPointListAddon& addon;
+};
+
 HandTintBrushPointListAddon::HandTintBrushPointListAddon()
-    : brushColor (PixelColour::pack (255, 120, 120, 120))
+    : brushColor (PixelColour::pack (255, 120, 120, 120)),
+      layerRelay (std::make_unique<LayerRelay> (*this))
 {
 }
 
 HandTintBrushPointListAddon::~HandTintBrushPointListAddon()
 {
+    optionControls.clear();
     releaseCanvasPicking();
 }
 
@@ -345,7 +370,57 @@ void HandTintBrushPointListAddon::attach (Layer* layer)
             owner->addTool (std::move (tool));
 
     keptTools.clear();
+
+    if (toolOptionPanels && optionControls.empty())
+        for (auto* tool : { brushOnTool, brushOffTool })
+            buildToolOptionPanel (*tool);
+
     applySharedValuesToBrushes();
+}
+
+void HandTintBrushPointListAddon::buildToolOptionPanel (KwBrushLineTool& tool)
+{
+    auto& panel = tool.getOptionPanel();
+
+    auto show = [this, &panel] (auto control, juce::Rectangle<int> bounds)
+    {
+        auto* raw = control.get();
+        raw->setBounds (bounds);
+        panel.addAndMakeVisible (raw);
+        optionControls.push_back (std::move (control));
+        return raw;
+    };
+
+    auto reset = std::make_unique<KwImageButton> ("resetToolButton");
+    reset->setTooltip ("Resets all paint strokes");
+    reset->addListener (layerRelay.get());
+    show (std::move (reset), { 0, 3, 20, 20 });
+
+    auto label = [] (const char* name, const char* text)
+    {
+        auto l = std::make_unique<KwLabel> (name, text);
+        l->setFont (juce::Font (12.0f, juce::Font::plain));
+        l->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
+        l->setJustificationType (juce::Justification::centredLeft);
+        return l;
+    };
+
+    auto slider = [this] (const char* name, float& bound, double minimum, double maximum, double step)
+    {
+        auto s = std::make_unique<KwSlider> (name, nullptr);
+        s->getSlider().setRange (minimum, maximum, step);
+        s->getSlider().boundFloat = &bound;
+        s->getSlider().updateFromModel();
+        s->addSliderListener (layerRelay.get());
+        return s;
+    };
+
+    show (label ("brushSize", "Brush Size:"), { 30, 3, 190, 23 });
+    auto* size = show (slider ("manualBrushSizeSlider", sharedSize, minimumBrushSize, maximumBrushSize, 1.0), { 95, 5, 120, 21 });
+    size->getSlider().setTooltip ("Increase the size of the brush strokes : keyboard ( ] )");
+    show (label ("brushOpacity", "Opacity:"), { 210, 3, 90, 23 });
+    auto* opacity = show (slider ("manualBrushOpacitySlider", sharedOpacity, 0.0, 1.0, 0.01), { 262, 5, 120, 21 });
+    opacity->getSlider().setTooltip ("Adjust the strength of the brush strokes");
 }
 
 void HandTintBrushPointListAddon::applySharedValuesToBrushes()
@@ -531,6 +606,8 @@ void HandTintBrushPointListAddon::refreshActiveBrushTool()
 
 void HandTintBrushPointListAddon::releaseTools()
 {
+    optionControls.clear();
+
     if (brushOnTool != nullptr && brushOnTool->isActive())
         sharedSelectedTool = 0;
     else if (brushOffTool != nullptr && brushOffTool->isActive())

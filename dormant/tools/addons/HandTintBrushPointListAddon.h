@@ -221,6 +221,12 @@ public:
     HandTintStrokeListener* forwardTo = nullptr;
     bool maskFilled = false;
 
+    /** Whether the controller wants the tools' own option panels (size and opacity sliders and a
+        reset button on each brush tool) instead of the panel section's header; this application's
+        controller does not. Read when the tools are attached.
+    */
+    bool toolOptionPanels = false;
+
 protected:
     /** The tooltip of the brush-on tool. */
     virtual juce::String brushOnTooltip() const;
@@ -230,6 +236,11 @@ protected:
 
     /** Both existing brush tools get the shared size (and opacity) and viewChanged. */
     void applySharedValuesToBrushes();
+
+    /** Puts the reset button, size and opacity controls on a brush tool's option panel; they
+        report to the owner layer.
+    */
+    void buildToolOptionPanel (KwBrushLineTool& tool);
 
     /** Writes brushColor to the settings file, when one is set, and saves it. */
     void mirrorColourToSettings() const;
@@ -248,6 +259,10 @@ protected:
     bool sizeChangeSaved = false;
     std::vector<KwStrokePoint> recentPoints;
     bool panelBuilt = false;
+
+    struct LayerRelay;
+    std::unique_ptr<LayerRelay> layerRelay;
+    std::vector<std::unique_ptr<juce::Component>> optionControls;   // shown on the tools' option panels
 
     JUCE_DECLARE_NON_COPYABLE (HandTintBrushPointListAddon)
 };

@@ -10,6 +10,7 @@
 #include "support/FakeToolCanvas.h"
 #include "support/RecordingLayerCallback.h"
 #include "support/TestFiles.h"
+#include "widgets/KwSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -362,4 +363,37 @@ TEST (HandTintBrushPointListAddon, FullResolutionBracketScalesEveryDiameterAndRe
     ASSERT_EQ (rig.addon->getStrokes().size(), 1u);
     EXPECT_EQ (rig.addon->getStrokes()[0].points, s.points);
     EXPECT_EQ (rig.addon->getStrokes()[0].brushDiameters, s.brushDiameters);
+}
+
+TEST (HandTintBrushPointListAddon, ToolOptionPanelsCarryTheSizeOpacityAndReset)
+{
+    TintRig<> rig;
+    rig.addon->toolOptionPanels = true;
+    rig.layer.attachAddons();
+
+    for (auto* tool : { rig.addon->getBrushOnTool(), rig.addon->getBrushOffTool() })
+    {
+        juce::StringArray names;
+        for (auto* child : tool->getOptionPanel().getChildren())
+            names.add (child->getName());
+        EXPECT_EQ (names.joinIntoString (" "), "resetToolButton brushSize manualBrushSizeSlider brushOpacity manualBrushOpacitySlider");
+    }
+
+    auto& panel = rig.addon->getBrushOffTool()->getOptionPanel();
+    auto* size = dynamic_cast<KwSlider*> (panel.getChildComponent (2));
+    ASSERT_NE (size, nullptr);
+    EXPECT_EQ (size->getSlider().getValue(), 120.0);
+    HandTintBrushPointListAddon::setSharedBrushSize (80.0f);
+    rig.addon->refreshControls();
+    EXPECT_EQ (size->getSlider().getValue(), 80.0);
+
+    rig.addon->setStrokes ({ tintStroke ({ { 1, 1 } }, 10, 0) });
+    dynamic_cast<juce::Button*> (panel.getChildComponent (0))->triggerClick();
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    while (! rig.addon->getStrokes().empty() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_TRUE (rig.addon->getStrokes().empty());
+
+    rig.addon->releaseTools();
+    EXPECT_TRUE (rig.layer.getTools().empty());
 }
