@@ -16,31 +16,9 @@
 
 namespace
 {
-    /** Relays the owner layer's button and slider listeners: the change reaches the layer's
-        control-changed handler by the control's name.
-    */
-    struct LayerRelay : public juce::Button::Listener,
-                        public juce::Slider::Listener
-    {
-        explicit LayerRelay (HandTintBrushPointListAddon& a) : addon (a) {}
-
-        void buttonClicked (juce::Button* button) override { tell (button); }
-        void sliderValueChanged (juce::Slider* slider) override { tell (slider); }
-
-        void tell (juce::Component* control)
-        {
-            if (addon.owner != nullptr && control != nullptr)
-                addon.owner->controlChanged (control->getName(), {});
-        }
-
-        HandTintBrushPointListAddon& addon;
-    };
-
     class Section : public HandTintPanelSection
     {
     public:
-        explicit Section (HandTintBrushPointListAddon& a) : addon (a), relay (a) {}
-
         void updateTabs() override
         {
             // The stored selection may name no page (7, -1): the strip shows one of its pages.
@@ -71,8 +49,6 @@ namespace
             clearSelection = nullptr;
         }
 
-        HandTintBrushPointListAddon& addon;
-        LayerRelay relay;
         int shownPage = 0;
         juce::Component::SafePointer<KwLayoutComponent> container;
         juce::Component::SafePointer<KwTabController> tabs;
@@ -118,7 +94,7 @@ namespace
 void HandTintAddonPanel::build (HandTintBrushPointListAddon& addon, KwLayoutComponent& container, ColorHistoryStore& store)
 {
     addon.beginPanel (container);
-    auto section = std::make_unique<Section> (addon);
+    auto section = std::make_unique<Section>();
     section->container = &container;
 
     // The header (unless the tools carry their own option panels): caption, then the strip with
@@ -127,7 +103,7 @@ void HandTintAddonPanel::build (HandTintBrushPointListAddon& addon, KwLayoutComp
     {
         auto reset = std::make_unique<KwImageButton> ("resetToolButton");
         reset->setTooltip ("Resets all paint strokes");
-        reset->addListener (&section->relay);
+        reset->addListener (&addon.getOwnerButtonListener());
 
         auto caption = makeLabel ("toolsLabel", "Brushes");
         caption->setSize (190, 23);
@@ -203,11 +179,11 @@ void HandTintAddonPanel::build (HandTintBrushPointListAddon& addon, KwLayoutComp
     variance->setRange (0.0, 1.0, 0.0);
     variance->getSlider().setTooltip ("Move the slider right to add similar colors to the mask or move left to reduce the amount");
     variance->setListener (&addon);
-    variance->getSlider().addListener (&section->relay);
+    variance->getSlider().addListener (&addon.getOwnerSliderListener());
     dropperPage.addStretchedRow (variance.release(), false);
 
     auto clear = std::make_unique<KwThreeImageButton> ("clearSelectionButton", "Clear Selection", false);
-    clear->addListener (&section->relay);
+    clear->addListener (&addon.getOwnerButtonListener());
     clear->setEnabled (false);
     clear->setTooltip ("Remove the Color Selection mask (You can also press X in the top left corner of your image)");
     section->clearSelection = clear.get();

@@ -746,6 +746,9 @@ void HandTintBrushPointListAddon::beginPanel (KwLayoutComponent& container)
     panelBuilt = false;
 }
 
+juce::Button::Listener& HandTintBrushPointListAddon::getOwnerButtonListener() noexcept { return *layerRelay; }
+juce::Slider::Listener& HandTintBrushPointListAddon::getOwnerSliderListener() noexcept { return *layerRelay; }
+
 void HandTintBrushPointListAddon::finishPanel (std::unique_ptr<HandTintPanelSection> section)
 {
     panelSection = std::move (section);

@@ -200,6 +200,10 @@ public:
     */
     void finishPanel (std::unique_ptr<HandTintPanelSection> section);
 
+    /** Listeners that pass a control's change on to the owner layer's control-changed handler. */
+    juce::Button::Listener& getOwnerButtonListener() noexcept;
+    juce::Slider::Listener& getOwnerSliderListener() noexcept;
+
     KwLayoutComponent* getPanelContainer() const noexcept { return panelContainer; }
     HandTintPanelSection* getPanelSection() const noexcept { return panelSection.get(); }
     bool isPanelBuilt() const noexcept { return panelBuilt; }
