@@ -13,6 +13,7 @@
 #include "imaging/pixels/ParallelRows.h"
 #include "layers/OctagonBrush.h"
 #include "layers/WatercolorBloom.h"
+#include "layers/WatercolorComposite.h"
 
 #include <cstring>
 #include <optional>
@@ -384,15 +385,19 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     if (! preparePictures (s, job.pictures, width, height))
         return false;
 
-    // The rest runs one pixel at a time, with no full-size picture between the steps: the
-    // input's alpha, the strength tint, the paper overlay (paper x tinted wash) with its grey
-    // multiplied in, the overlay blend, the wet edges and the bloom.
-    const bool tint = s.overallStrength != 1.0f;
-    const float tintAmount = (1.0f - s.overallStrength) * 0.75f;
+    // The rest runs one row at a time, with no full-size picture between the steps: the paper
+    // overlay (paper x tinted wash) and its grey for the row, then the input's alpha, the
+    // strength tint, the grey multiplied in, the overlay blend and the wet edges
+    // (WatercolorComposite), then the bloom.
     const OverlayPixel overlayPixel (s);
     const BlendPixels::Desaturation grey { 0.25f, 0.5f, 0.25f, 1.0f };
     const BlendPixels::MultiplyWeights weights;
     const BlendPixels::MaskMultiplyTable wetEdgeTable (0.75f);
+    WatercolorComposite::Params composite;
+    composite.tint = s.overallStrength != 1.0f;
+    composite.tintAmount = (1.0f - s.overallStrength) * 0.75f;
+    composite.weights = &weights;
+    composite.wetEdges = &wetEdgeTable;
     const BloomPixel bloom (s.bloomStrength, s.bloomStyle == 1);
     const PaperRows paperRows (s, job.pictures, width, height);
     const KwImageAlphaByte* bloomMask = job.pictures.bloom.get();
@@ -404,31 +409,37 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
         {
             PaperRows::Cursor cursor (paperRows);
             OverlayMemo memo { overlayPixel, grey };
+            std::vector<std::uint32_t> greyRow (static_cast<std::size_t> (width)), overlayRow (static_cast<std::size_t> (width));
+
+            WatercolorComposite::Row row;
+            row.grey = greyRow.data();
+            row.overlay = overlayRow.data();
+            row.width = width;
 
             for (int y = firstRow + r0; y < firstRow + r1; ++y)
             {
-                std::uint8_t* out = output.getRowPointer (y);
-                const std::uint8_t* inRow = input.getRowPointer (y);  // may be the output itself
                 const std::uint8_t* __restrict paperRow = paperRows.paperRow (y, cursor);
                 const std::uint8_t* __restrict washRow = paperRows.washRow (y, cursor);
-                const std::uint8_t* __restrict edgeRow = edges.getRowPointer (y);
-                const std::uint8_t* __restrict bloomRow = bloomMask != nullptr ? bloomMask->getRowPointer (y) : nullptr;
 
                 for (int x = 0; x < width; ++x)
                 {
-                    std::uint8_t* d = out + x * 4;
-                    d[0] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (inRow[x * 4]) / 255.0f * static_cast<float> (d[0])));
-
-                    if (tint)
-                        PixelColour::store (d, PixelColour::blendPixelTowards (PixelColour::load (d), opaqueWhite, tintAmount));
-
                     memo.update (paperRow + x * 4, washRow != nullptr ? washRow + x * 4 : nullptr);
-                    BlendPixels::multiply (d, d, memo.greyPixel, weights);
-                    BlendPixels::overlay (d, d, memo.overlay);
-                    BlendPixels::multiplyThroughMask (d, d, edgeRow[x], wetEdgeTable);
+                    overlayRow[static_cast<std::size_t> (x)] = PixelColour::load (memo.overlay);
+                    greyRow[static_cast<std::size_t> (x)] = PixelColour::load (memo.greyPixel);
+                }
 
-                    if (bloomRow != nullptr)
-                        bloom.apply (d, bloomRow[x]);
+                row.out = output.getRowPointer (y);
+                row.alphaSource = input.getRowPointer (y);  // may be the output itself
+                row.edges = edges.getRowPointer (y);
+                WatercolorComposite::run (composite, row);
+
+                if (bloomMask != nullptr)
+                {
+                    std::uint8_t* __restrict out = row.out;
+                    const std::uint8_t* __restrict bloomRow = bloomMask->getRowPointer (y);
+
+                    for (int x = 0; x < width; ++x)
+                        bloom.apply (out + x * 4, bloomRow[x]);
                 }
             }
         });
