@@ -25,6 +25,25 @@ namespace
         }
     }
 
+    void makeOverlayScalar (const WatercolorComposite::OverlayRow& row) noexcept
+    {
+        for (int x = 0; x < row.width; ++x)
+        {
+            std::uint8_t overlay[4];
+            std::memcpy (overlay, row.paper + x * 4, 4);
+
+            if (row.tintedWash != nullptr)
+            {
+                std::uint8_t tinted[4];
+                PixelColour::store (tinted, row.tintedWash[x]);
+                BlendPixels::multiply (overlay, overlay, tinted, *row.weights);
+            }
+
+            row.overlay[x] = PixelColour::load (overlay);
+            row.overlayGrey[x] = row.grey->apply (row.overlay[x]);
+        }
+    }
+
     bool runsX86_64_v3() noexcept
     {
        #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
@@ -73,5 +92,18 @@ namespace WatercolorComposite
             return compositeRowSimd (params, row);
        #endif
         compositeRowScalar (params, row);
+    }
+
+    void makeOverlay (const OverlayRow& row, Kernel kernel) noexcept
+    {
+       #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+        if (kernel == Kernel::x86_64_v3)
+            return makeOverlayX86_64_v3 (row);
+       #endif
+       #if defined(__SSE2__)
+        if (kernel != Kernel::scalar)
+            return makeOverlaySimd (row);
+       #endif
+        makeOverlayScalar (row);
     }
 }

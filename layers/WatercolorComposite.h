@@ -33,6 +33,18 @@ namespace WatercolorComposite
         int width = 0;
     };
 
+    /** One row of the paper overlay and its grey. */
+    struct OverlayRow
+    {
+        const std::uint8_t* paper = nullptr;          ///< the paper row
+        const std::uint32_t* tintedWash = nullptr;    ///< the tinted wash, packed, per pixel, or null without a wash
+        const BlendPixels::MultiplyWeights* weights = nullptr;
+        const BlendPixels::Desaturation* grey = nullptr;
+        std::uint32_t* overlay = nullptr;             ///< out: the paper multiplied by the tinted wash
+        std::uint32_t* overlayGrey = nullptr;         ///< out: the overlay desaturated by grey
+        int width = 0;
+    };
+
     /** The ways to run a row; scalar and sse2 run everywhere they are built. */
     enum class Kernel { scalar, sse2, x86_64_v3 };
 
@@ -44,6 +56,12 @@ namespace WatercolorComposite
 
     /** Composites one row with the kernel (which must be available). Thread-safe. */
     void run (const Params& params, const Row& row, Kernel kernel) noexcept;
+
+    /** Makes one row of the paper overlay and its grey with the kernel (which must be available). */
+    void makeOverlay (const OverlayRow& row, Kernel kernel) noexcept;
+
+    /** Makes one row of the paper overlay and its grey with the fastest kernel. */
+    inline void makeOverlay (const OverlayRow& row) noexcept { makeOverlay (row, fastest()); }
 
     /** Composites one row with the fastest kernel. */
     inline void run (const Params& params, const Row& row) noexcept { run (params, row, fastest()); }

@@ -19,6 +19,9 @@ namespace WatercolorComposite
 {
     /** The x86-64-v3 build of the vector kernel (in its own file). */
     void runX86_64_v3 (const Params& params, const Row& row) noexcept;
+
+    /** The x86-64-v3 build of the overlay kernel. */
+    void makeOverlayX86_64_v3 (const OverlayRow& row) noexcept;
 }
 
 namespace
@@ -57,15 +60,31 @@ namespace
         return _mm_or_ps (_mm_and_ps (mask, whenSet), _mm_andnot_ps (mask, otherwise));
     }
 
+    static inline __m128i packedBytes (__m128 v) noexcept
+    {
+        const __m128i ints = _mm_cvttps_epi32 (v);
+        return _mm_packus_epi16 (_mm_packs_epi32 (ints, ints), ints);
+    }
+
+    /** BlendPixels::multiply of d by the packed pixel top: alpha kept, colours (top x d) >> 8,
+        mixed by top's alpha.
+    */
+    static inline __m128 multiplied (__m128 v, std::uint32_t top, const BlendPixels::MultiplyWeights& weights) noexcept
+    {
+        const __m128 t = _mm_move_ss (lanesOf (top), _mm_set_ss (256.0f));
+        const __m128 m = truncated (_mm_mul_ps (_mm_mul_ps (v, t), _mm_set1_ps (1.0f / 256.0f)));
+        const int ta = static_cast<int> (top & 0xffu);
+        return clampedByte (_mm_add_ps (_mm_mul_ps (v, _mm_set1_ps (weights.keep[ta])),
+                                        _mm_mul_ps (m, _mm_set1_ps (weights.on[ta]))));
+    }
+
     static inline int laneZero (__m128 v) noexcept { return static_cast<int> (_mm_cvtss_f32 (v)); }
 
     static void compositeRowSimd (const WatercolorComposite::Params& p, const WatercolorComposite::Row& row) noexcept
     {
-        const __m128 zero = _mm_setzero_ps();
         const __m128 v255 = _mm_set1_ps (255.0f);
         const __m128 towardsWhite = _mm_set1_ps (255.0f * p.tintAmount);
         const __m128 tintKeep = _mm_set1_ps (1.0f - p.tintAmount);
-        const __m128 byteShift = _mm_set1_ps (1.0f / 256.0f);
         const __m128 alphaLane = _mm_castsi128_ps (_mm_set_epi32 (0, 0, 0, -1));
         const __m128 overlayFactor = _mm_set_ps (2.0f, 2.0f, 2.0f, 1.0f);  // alpha takes t x b, colours 2 x t x b
         const __m128 half = _mm_set1_ps (128.0f);
@@ -84,15 +103,7 @@ namespace
             if (p.tint)
                 v = clampedByte (_mm_add_ps (towardsWhite, _mm_mul_ps (v, tintKeep)));
 
-            // The grey multiplied in: alpha kept, colours (grey x d) >> 8, mixed by grey's alpha.
-            {
-                const std::uint32_t grey = row.grey[x];
-                const __m128 g = _mm_move_ss (lanesOf (grey), _mm_set_ss (256.0f));
-                const __m128 m = truncated (_mm_mul_ps (_mm_mul_ps (v, g), byteShift));
-                const int ga = static_cast<int> (grey & 0xffu);
-                v = clampedByte (_mm_add_ps (_mm_mul_ps (v, _mm_set1_ps (p.weights->keep[ga])),
-                                             _mm_mul_ps (m, _mm_set1_ps (p.weights->on[ga]))));
-            }
+            v = multiplied (v, row.grey[x], *p.weights);
 
             // The overlay blend of the paper overlay t on d, drawn over d.
             {
@@ -132,10 +143,37 @@ namespace
                     v = mul;
             }
 
-            const __m128i ints = _mm_cvttps_epi32 (_mm_max_ps (v, zero));
-            const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (ints, ints), ints);
-            const int packed = _mm_cvtsi128_si32 (bytes);
+            const int packed = _mm_cvtsi128_si32 (packedBytes (v));
             std::memcpy (d, &packed, 4);
+        }
+    }
+
+    static void makeOverlaySimd (const WatercolorComposite::OverlayRow& row) noexcept
+    {
+        const BlendPixels::Desaturation& grey = *row.grey;
+        const __m128 weights = _mm_set_ps (grey.blueWeight, grey.greenWeight, grey.redWeight, 0.0f);
+        const __m128 amount = _mm_set1_ps (grey.amount);
+        const __m128 keep = _mm_set1_ps (1.0f - grey.amount);
+
+        for (int x = 0; x < row.width; ++x)
+        {
+            std::uint32_t paper;
+            std::memcpy (&paper, row.paper + x * 4, 4);
+            __m128 v = lanesOf (paper);
+
+            if (row.tintedWash != nullptr)
+                v = multiplied (v, row.tintedWash[x], *row.weights);
+
+            // (red x red weight + green x green weight) + blue x blue weight, in every lane.
+            const __m128 products = _mm_mul_ps (v, weights);
+            const __m128 sum = _mm_add_ps (_mm_add_ps (_mm_shuffle_ps (products, products, _MM_SHUFFLE (1, 1, 1, 1)),
+                                                       _mm_shuffle_ps (products, products, _MM_SHUFFLE (2, 2, 2, 2))),
+                                           _mm_shuffle_ps (products, products, _MM_SHUFFLE (3, 3, 3, 3)));
+            const __m128 greyPixel = _mm_move_ss (clampedByte (sum), v);
+            const __m128 desaturated = clampedByte (_mm_add_ps (_mm_mul_ps (greyPixel, amount), _mm_mul_ps (v, keep)));
+
+            row.overlay[x] = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (packedBytes (v)));
+            row.overlayGrey[x] = static_cast<std::uint32_t> (_mm_cvtsi128_si32 (packedBytes (desaturated)));
         }
     }
 }

@@ -10,4 +10,9 @@ void WatercolorComposite::runX86_64_v3 (const Params& params, const Row& row) no
 {
     compositeRowSimd (params, row);
 }
+
+void WatercolorComposite::makeOverlayX86_64_v3 (const OverlayRow& row) noexcept
+{
+    makeOverlaySimd (row);
+}
 #endif

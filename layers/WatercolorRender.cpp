@@ -242,40 +242,6 @@ namespace
         std::vector<std::uint32_t> tinted;
     };
 
-    /** The overlay pixel and its grey for the last paper and wash pixels a band met: both are
-        a function of those two alone, and a texture enlarged from the pack's size repeats them
-        along runs of neighbouring pixels, so a run pays for one hue round trip.
-    */
-    struct OverlayMemo
-    {
-        const OverlayPixel& overlayPixel;
-        const BlendPixels::Desaturation& grey;
-        TintCache tints { overlayPixel };
-        std::uint32_t paper = 0, wash = 0;
-        bool known = false;
-        std::uint8_t overlay[4] = {}, greyPixel[4] = {};
-
-        void update (const std::uint8_t* paperPixel, const std::uint8_t* washPixel) noexcept
-        {
-            const std::uint32_t p = PixelColour::load (paperPixel);
-            const std::uint32_t w = washPixel != nullptr ? PixelColour::load (washPixel) : 0u;
-
-            if (known && p == paper && w == wash)
-                return;
-
-            std::uint8_t tinted[4];
-
-            if (washPixel != nullptr)
-                PixelColour::store (tinted, tints.get (w));
-
-            overlayPixel.combine (overlay, paperPixel, washPixel != nullptr ? tinted : nullptr);
-            PixelColour::store (greyPixel, grey.apply (PixelColour::load (overlay)));
-            paper = p;
-            wash = w;
-            known = true;
-        }
-    };
-
     /** The paper and wash rows of a width x height render, resampled from the pack's pictures
         as the render reads them; one object per pass, a Cursor per band.
     */
@@ -385,8 +351,8 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     if (! preparePictures (s, job.pictures, width, height))
         return false;
 
-    // The rest runs one row at a time, with no full-size picture between the steps: the paper
-    // overlay (paper x tinted wash) and its grey for the row, then the input's alpha, the
+    // The rest runs one row at a time, with no full-size picture between the steps: the tinted
+    // wash, the paper overlay (paper x tinted wash) and its grey for the row, then the input's alpha, the
     // strength tint, the grey multiplied in, the overlay blend and the wet edges
     // (WatercolorComposite), then the bloom.
     const OverlayPixel overlayPixel (s);
@@ -408,8 +374,16 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
         ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
         {
             PaperRows::Cursor cursor (paperRows);
-            OverlayMemo memo { overlayPixel, grey };
-            std::vector<std::uint32_t> greyRow (static_cast<std::size_t> (width)), overlayRow (static_cast<std::size_t> (width));
+            TintCache tints (overlayPixel);
+            const auto n = static_cast<std::size_t> (width);
+            std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
+
+            WatercolorComposite::OverlayRow overlay;
+            overlay.weights = &weights;
+            overlay.grey = &grey;
+            overlay.overlay = overlayRow.data();
+            overlay.overlayGrey = greyRow.data();
+            overlay.width = width;
 
             WatercolorComposite::Row row;
             row.grey = greyRow.data();
@@ -418,15 +392,18 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
 
             for (int y = firstRow + r0; y < firstRow + r1; ++y)
             {
-                const std::uint8_t* __restrict paperRow = paperRows.paperRow (y, cursor);
-                const std::uint8_t* __restrict washRow = paperRows.washRow (y, cursor);
+                overlay.paper = paperRows.paperRow (y, cursor);
+                overlay.tintedWash = nullptr;
 
-                for (int x = 0; x < width; ++x)
+                if (const std::uint8_t* washRow = paperRows.washRow (y, cursor))
                 {
-                    memo.update (paperRow + x * 4, washRow != nullptr ? washRow + x * 4 : nullptr);
-                    overlayRow[static_cast<std::size_t> (x)] = PixelColour::load (memo.overlay);
-                    greyRow[static_cast<std::size_t> (x)] = PixelColour::load (memo.greyPixel);
+                    for (std::size_t x = 0; x < n; ++x)
+                        tintedRow[x] = tints.get (PixelColour::load (washRow + x * 4));
+
+                    overlay.tintedWash = tintedRow.data();
                 }
+
+                WatercolorComposite::makeOverlay (overlay);
 
                 row.out = output.getRowPointer (y);
                 row.alphaSource = input.getRowPointer (y);  // may be the output itself

@@ -61,6 +61,26 @@ namespace
             WatercolorComposite::run (params, row, kernel);
             return out;
         }
+
+        /** The overlay row (then its grey) of the picture row as paper and the overlay row as
+            tinted wash, or without a wash.
+        */
+        std::vector<std::uint32_t> makeOverlay (const BlendPixels::Desaturation& desaturation, bool withWash,
+                                                WatercolorComposite::Kernel kernel) const
+        {
+            const BlendPixels::MultiplyWeights weights;
+            std::vector<std::uint32_t> out (2 * width);
+            WatercolorComposite::OverlayRow row;
+            row.paper = picture.data();
+            row.tintedWash = withWash ? overlay.data() : nullptr;
+            row.weights = &weights;
+            row.grey = &desaturation;
+            row.overlay = out.data();
+            row.overlayGrey = out.data() + width;
+            row.width = width;
+            WatercolorComposite::makeOverlay (row, kernel);
+            return out;
+        }
     };
 }
 
@@ -104,5 +124,26 @@ TEST (WatercolorComposite, EveryKernelGivesTheScalarBytes)
                 }
             }
         }
+    }
+}
+
+TEST (WatercolorComposite, EveryKernelMakesTheScalarOverlay)
+{
+    using WatercolorComposite::Kernel;
+    // The render's grey, and weights whose sums leave 0..255 or are not numbers.
+    const BlendPixels::Desaturation greys[] = { { 0.25f, 0.5f, 0.25f, 1.0f }, { 0.3f, 0.59f, 0.11f, 0.4f },
+                                                { 2.0f, -1.5f, 0.75f, 1.7f }, { 1.0e38f, 1.0e38f, 0.0f, -0.5f } };
+    const RandomRows rows (99);
+
+    for (const Kernel kernel : { Kernel::sse2, Kernel::x86_64_v3 })
+    {
+        if (! WatercolorComposite::isAvailable (kernel))
+            continue;
+
+        for (const auto& grey : greys)
+            for (const bool withWash : { false, true })
+                EXPECT_EQ (rows.makeOverlay (grey, withWash, Kernel::scalar), rows.makeOverlay (grey, withWash, kernel))
+                    << "kernel " << static_cast<int> (kernel) << ", grey weights " << grey.redWeight
+                    << (withWash ? ", with a wash" : "");
     }
 }
