@@ -80,6 +80,9 @@ namespace
 
     static inline int laneZero (__m128 v) noexcept { return static_cast<int> (_mm_cvtss_f32 (v)); }
 
+    /** PixelColour::div255 (not called: this file's copy must not be merged with another). */
+    static inline int roundedDiv255 (int v) noexcept { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+
     static void compositeRowSimd (const WatercolorComposite::Params& p, const WatercolorComposite::Row& row) noexcept
     {
         const __m128 v255 = _mm_set1_ps (255.0f);
@@ -109,9 +112,9 @@ namespace
             {
                 const __m128 t = lanesOf (row.overlay[x]);
                 const __m128 low = _mm_or_ps (_mm_cmplt_ps (v, half), alphaLane);
-                const __m128 multiplied = _mm_mul_ps (_mm_mul_ps (t, v), overlayFactor);
+                const __m128 darkened = _mm_mul_ps (_mm_mul_ps (t, v), overlayFactor);
                 const __m128 screened = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (v255, t), _mm_sub_ps (v255, v)), _mm_set1_ps (2.0f));
-                const __m128 q = truncated (_mm_div_ps (select (low, multiplied, screened), v255));
+                const __m128 q = truncated (_mm_div_ps (select (low, darkened, screened), v255));
                 const __m128 over = select (low, q, _mm_sub_ps (v255, q));
                 const int sa = laneZero (over);
 
@@ -121,7 +124,7 @@ namespace
                 }
                 else if (sa != 0)
                 {
-                    const int c = (((255 - sa) * laneZero (v)) + 128 + ((((255 - sa) * laneZero (v)) + 128) >> 8)) >> 8;
+                    const int c = roundedDiv255 ((255 - sa) * laneZero (v));
                     const float total = static_cast<float> (sa + c);
                     const __m128 sum = _mm_add_ps (_mm_mul_ps (v, _mm_set1_ps (static_cast<float> (c))),
                                                    _mm_mul_ps (over, _mm_set1_ps (static_cast<float> (sa))));
@@ -133,8 +136,7 @@ namespace
             if (const int mv = row.edges[x]; mv != 0)
             {
                 const __m128 mul = _mm_move_ss (div255Lanes (_mm_mul_ps (v, v)), v);
-                const int product = mv * laneZero (v);
-                const int t = (product + 128 + ((product + 128) >> 8)) >> 8;
+                const int t = roundedDiv255 (mv * laneZero (v));
 
                 if (p.wetEdges->mixes[t])
                     v = clampedByte (_mm_add_ps (_mm_mul_ps (mul, _mm_set1_ps (p.wetEdges->mixOn[t])),

@@ -31,8 +31,8 @@ namespace
                 }
 
                 edges[std::size_t (x)] = byte();
-                grey[std::size_t (x)] = random();
-                overlay[std::size_t (x)] = random();
+                grey[std::size_t (x)] = static_cast<std::uint32_t> (random());
+                overlay[std::size_t (x)] = static_cast<std::uint32_t> (random());
             }
 
             for (int x = 0; x < 16; ++x)
