@@ -13,6 +13,7 @@
 #include "imaging/pixels/ParallelRows.h"
 #include "layers/OctagonBrush.h"
 #include "layers/WatercolorBloom.h"
+#include "layers/WatercolorComposite.h"
 
 #include <cstring>
 #include <optional>
@@ -241,40 +242,6 @@ namespace
         std::vector<std::uint32_t> tinted;
     };
 
-    /** The overlay pixel and its grey for the last paper and wash pixels a band met: both are
-        a function of those two alone, and a texture enlarged from the pack's size repeats them
-        along runs of neighbouring pixels, so a run pays for one hue round trip.
-    */
-    struct OverlayMemo
-    {
-        const OverlayPixel& overlayPixel;
-        const BlendPixels::Desaturation& grey;
-        TintCache tints { overlayPixel };
-        std::uint32_t paper = 0, wash = 0;
-        bool known = false;
-        std::uint8_t overlay[4] = {}, greyPixel[4] = {};
-
-        void update (const std::uint8_t* paperPixel, const std::uint8_t* washPixel) noexcept
-        {
-            const std::uint32_t p = PixelColour::load (paperPixel);
-            const std::uint32_t w = washPixel != nullptr ? PixelColour::load (washPixel) : 0u;
-
-            if (known && p == paper && w == wash)
-                return;
-
-            std::uint8_t tinted[4];
-
-            if (washPixel != nullptr)
-                PixelColour::store (tinted, tints.get (w));
-
-            overlayPixel.combine (overlay, paperPixel, washPixel != nullptr ? tinted : nullptr);
-            PixelColour::store (greyPixel, grey.apply (PixelColour::load (overlay)));
-            paper = p;
-            wash = w;
-            known = true;
-        }
-    };
-
     /** The paper and wash rows of a width x height render, resampled from the pack's pictures
         as the render reads them; one object per pass, a Cursor per band.
     */
@@ -384,15 +351,19 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     if (! preparePictures (s, job.pictures, width, height))
         return false;
 
-    // The rest runs one pixel at a time, with no full-size picture between the steps: the
-    // input's alpha, the strength tint, the paper overlay (paper x tinted wash) with its grey
-    // multiplied in, the overlay blend, the wet edges and the bloom.
-    const bool tint = s.overallStrength != 1.0f;
-    const float tintAmount = (1.0f - s.overallStrength) * 0.75f;
+    // The rest runs one row at a time, with no full-size picture between the steps: the tinted
+    // wash, the paper overlay (paper x tinted wash) and its grey for the row, then the input's alpha, the
+    // strength tint, the grey multiplied in, the overlay blend and the wet edges
+    // (WatercolorComposite), then the bloom.
     const OverlayPixel overlayPixel (s);
     const BlendPixels::Desaturation grey { 0.25f, 0.5f, 0.25f, 1.0f };
     const BlendPixels::MultiplyWeights weights;
     const BlendPixels::MaskMultiplyTable wetEdgeTable (0.75f);
+    WatercolorComposite::Params composite;
+    composite.tint = s.overallStrength != 1.0f;
+    composite.tintAmount = (1.0f - s.overallStrength) * 0.75f;
+    composite.weights = &weights;
+    composite.wetEdges = &wetEdgeTable;
     const BloomPixel bloom (s.bloomStrength, s.bloomStyle == 1);
     const PaperRows paperRows (s, job.pictures, width, height);
     const KwImageAlphaByte* bloomMask = job.pictures.bloom.get();
@@ -403,32 +374,49 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
         ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
         {
             PaperRows::Cursor cursor (paperRows);
-            OverlayMemo memo { overlayPixel, grey };
+            TintCache tints (overlayPixel);
+            const auto n = static_cast<std::size_t> (width);
+            std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
+
+            WatercolorComposite::OverlayRow overlay;
+            overlay.weights = &weights;
+            overlay.grey = &grey;
+            overlay.overlay = overlayRow.data();
+            overlay.overlayGrey = greyRow.data();
+            overlay.width = width;
+
+            WatercolorComposite::Row row;
+            row.grey = greyRow.data();
+            row.overlay = overlayRow.data();
+            row.width = width;
 
             for (int y = firstRow + r0; y < firstRow + r1; ++y)
             {
-                std::uint8_t* out = output.getRowPointer (y);
-                const std::uint8_t* inRow = input.getRowPointer (y);  // may be the output itself
-                const std::uint8_t* __restrict paperRow = paperRows.paperRow (y, cursor);
-                const std::uint8_t* __restrict washRow = paperRows.washRow (y, cursor);
-                const std::uint8_t* __restrict edgeRow = edges.getRowPointer (y);
-                const std::uint8_t* __restrict bloomRow = bloomMask != nullptr ? bloomMask->getRowPointer (y) : nullptr;
+                overlay.paper = paperRows.paperRow (y, cursor);
+                overlay.tintedWash = nullptr;
 
-                for (int x = 0; x < width; ++x)
+                if (const std::uint8_t* washRow = paperRows.washRow (y, cursor))
                 {
-                    std::uint8_t* d = out + x * 4;
-                    d[0] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (inRow[x * 4]) / 255.0f * static_cast<float> (d[0])));
+                    for (std::size_t x = 0; x < n; ++x)
+                        tintedRow[x] = tints.get (PixelColour::load (washRow + x * 4));
 
-                    if (tint)
-                        PixelColour::store (d, PixelColour::blendPixelTowards (PixelColour::load (d), opaqueWhite, tintAmount));
+                    overlay.tintedWash = tintedRow.data();
+                }
 
-                    memo.update (paperRow + x * 4, washRow != nullptr ? washRow + x * 4 : nullptr);
-                    BlendPixels::multiply (d, d, memo.greyPixel, weights);
-                    BlendPixels::overlay (d, d, memo.overlay);
-                    BlendPixels::multiplyThroughMask (d, d, edgeRow[x], wetEdgeTable);
+                WatercolorComposite::makeOverlay (overlay);
 
-                    if (bloomRow != nullptr)
-                        bloom.apply (d, bloomRow[x]);
+                row.out = output.getRowPointer (y);
+                row.alphaSource = input.getRowPointer (y);  // may be the output itself
+                row.edges = edges.getRowPointer (y);
+                WatercolorComposite::run (composite, row);
+
+                if (bloomMask != nullptr)
+                {
+                    std::uint8_t* __restrict out = row.out;
+                    const std::uint8_t* __restrict bloomRow = bloomMask->getRowPointer (y);
+
+                    for (int x = 0; x < width; ++x)
+                        bloom.apply (out + x * 4, bloomRow[x]);
                 }
             }
         });
