@@ -7,6 +7,7 @@
 #include "imaging/brushes/ReplayStroke.h"
 #include "layers/Layer.h"
 #include "layers/LayerCallback.h"
+#include "layers/LayerManager.h"
 
 #include <algorithm>
 
@@ -89,6 +90,12 @@ void BrushPointListAddon::strokePoint (KwBrushLineTool* tool, const KwStrokePoin
             area = whole;
         else
             area.clipTo (whole);
+
+        // The stack renders only dirty layers: without this the region shows the old output.
+        if (auto* stack = owner->getManager())
+            stack->markDirtyFrom (owner, false);
+        else
+            owner->markDirty();
 
         owner->getCallback()->renderRegionNow (area, false);
     }
