@@ -245,8 +245,8 @@ void GenericAppComponent::buildInterface()
 
     shadow->toFront (false);
 
-    // The notification component of the sharing code is not part of this tree yet: its check
-    // is never started from here, so nothing is lost (startNotificationCheck does nothing).
+    // The notification check is never started from here: a product that switches notifications
+    // on starts it through startNotificationCheck.
 
     // The pan tool, the tool held under the space bar.
     auto* pan = createPanTool();

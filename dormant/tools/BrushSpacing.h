@@ -85,4 +85,51 @@ namespace BrushSpacing
         current = target;
         return true;
     }
+
+    /** What one pointer event of the stamping brush tools works on. */
+    struct Stroke
+    {
+        KwStrokePoint& current;   ///< where the last dab of the stroke went
+        KwFloatRect& bounds;      ///< the union of the stroke's dab rectangles
+        int dabWidth;
+        int extra;                ///< pixels added around each dab's rectangle
+    };
+
+    /** A single dab (a press's, or the closing one of a release whose drag placed none): stamp
+        (a callable taking a point, returning whether it stamped) at p; when it stamped, p's dab
+        rectangle grows the stroke's bounds and goes to render (a callable taking the rectangle).
+        @returns whether it stamped
+    */
+    template <class Stamp, class Render>
+    bool stampSingle (const Stroke& stroke, const KwStrokePoint& p, Stamp&& stamp, Render&& render)
+    {
+        if (! stamp (p))
+            return false;
+
+        const auto rect = dabRect (p, stroke.dabWidth, stroke.extra);
+        unite (stroke.bounds, rect);
+        render (rect);
+        return true;
+    }
+
+    /** A drag event: stampAlong from the stroke's current point towards target; the rectangle of
+        the dabs stamped, when any were, grows the stroke's bounds and goes to render.
+        @returns true when the step reached the spacing (the current point moved to target)
+    */
+    template <class Stamp, class Render>
+    bool stampTowards (const Stroke& stroke, const KwStrokePoint& target, float spacing, Stamp&& stamp, Render&& render)
+    {
+        auto changed = emptyBounds();
+
+        if (! stampAlong (stroke.current, target, spacing, stroke.dabWidth, stroke.extra, changed, stamp))
+            return false;
+
+        if (changed != emptyBounds())
+        {
+            unite (stroke.bounds, changed);
+            render (changed);
+        }
+
+        return true;
+    }
 }

@@ -1,9 +1,11 @@
 #include "dormant/tools/ColourDabs.h"
 
+#include "dormant/tools/DabQuotients.h"
 #include "imaging/pixels/PixelColour.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -35,30 +37,79 @@ namespace
         return clip;
     }
 
-    /** Exact x / d for 0 <= x < 65536 and 1 <= d <= 255, by one multiply: with m = ceil(2^32 / d)
-        the error of x x m / 2^32 stays below 1 / d, the least distance of a fraction x / d from
-        the next whole number.
-    */
-    struct Reciprocals
+    /** What one dab blends with, in every lane. */
+    struct DabBlend
     {
-        std::uint64_t magic[256] {};
+        __m128 pressure;
+        __m128i colourAlpha;
+        __m128i red, green, blue;   // each colour channel shifted to the upper half of its lane
 
-        Reciprocals() noexcept
+        DabBlend (std::uint32_t colour, float pointPressure) noexcept
+            : pressure (_mm_set1_ps (pointPressure)),
+              colourAlpha (_mm_set1_epi32 (PixelColour::alpha (colour))),
+              red (_mm_set1_epi32 (PixelColour::red (colour) << 16)),
+              green (_mm_set1_epi32 (PixelColour::green (colour) << 16)),
+              blue (_mm_set1_epi32 (PixelColour::blue (colour) << 16))
         {
-            for (std::uint64_t d = 1; d < 256; ++d)
-                magic[d] = ((std::uint64_t { 1 } << 32) + d - 1) / d;
         }
     };
 
-    const Reciprocals& reciprocals()
+    /** round(v / 255) in each lane, 0 <= v <= 65025. */
+    inline __m128i div255 (__m128i v) noexcept
     {
-        static const Reciprocals table;
-        return table;
+        v = _mm_add_epi32 (v, _mm_set1_epi32 (128));
+        return _mm_srli_epi32 (_mm_add_epi32 (v, _mm_srli_epi32 (v, 8)), 8);
     }
 
-    inline std::uint8_t quotient (int x, std::uint64_t magic) noexcept
+    /** a x b in each lane for lanes of 0 .. 255: the 16-bit multiply, as the upper halves are 0
+        and the product fits the lower one.
+    */
+    inline __m128i multiplySmall (__m128i a, __m128i b) noexcept
     {
-        return (std::uint8_t) (((std::uint64_t) x * magic) >> 32);
+        return _mm_mullo_epi16 (a, b);
+    }
+
+    /** Blends four pixels (16 bytes) under four dab values.
+
+        One formula covers every case of the blend: with c = round((255 - b) x alpha / 255), b = 255
+        or alpha 0 give c = 0 and the colour itself, alpha 255 gives c = 255 - b and the total 255.
+        Only b = 0 keeps the pixel as it was (its alpha may be 0, where the formula divides by 0).
+    */
+    inline void blendFour (std::uint8_t* pixelBytes, const std::uint8_t* dabValues, const DabBlend& k) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i byteMask = _mm_set1_epi32 (0xff);
+
+        std::uint32_t values;
+        std::memcpy (&values, dabValues, 4);
+        const __m128i v = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) values), zero), zero);
+
+        // Coverage int(v x pressure), limited to 0 .. 255 (max takes 0 for NaN), then the source alpha.
+        const __m128 scaled = _mm_mul_ps (_mm_cvtepi32_ps (v), k.pressure);
+        const __m128i coverage = _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (scaled, _mm_setzero_ps()), _mm_set1_ps (255.0f)));
+        const __m128i b = div255 (multiplySmall (k.colourAlpha, coverage));
+
+        const __m128i pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pixelBytes));
+        const __m128i c = div255 (multiplySmall (_mm_sub_epi32 (byteMask, b), _mm_and_si128 (pixels, byteMask)));
+        const __m128i total = _mm_add_epi32 (b, c);
+        const __m128 raised = DabQuotients::raisedReciprocals (total);
+
+        // c x pixel channel + b x colour channel in one multiply-add of the pairs (c, b) and (p, q).
+        const __m128i weights = _mm_or_si128 (c, _mm_slli_epi32 (b, 16));
+        auto channel = [&weights, &raised] (__m128i p, __m128i colour)
+        {
+            return DabQuotients::quotients (_mm_madd_epi16 (weights, _mm_or_si128 (p, colour)), raised);
+        };
+
+        const __m128i red = channel (_mm_and_si128 (_mm_srli_epi32 (pixels, 8), byteMask), k.red);
+        const __m128i green = channel (_mm_and_si128 (_mm_srli_epi32 (pixels, 16), byteMask), k.green);
+        const __m128i blue = channel (_mm_srli_epi32 (pixels, 24), k.blue);
+        const __m128i blended = _mm_or_si128 (_mm_or_si128 (total, _mm_slli_epi32 (red, 8)),
+                                              _mm_or_si128 (_mm_slli_epi32 (green, 16), _mm_slli_epi32 (blue, 24)));
+
+        const __m128i keep = _mm_cmpeq_epi32 (b, zero);
+        const __m128i result = _mm_or_si128 (_mm_and_si128 (keep, pixels), _mm_andnot_si128 (keep, blended));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixelBytes), result);
     }
 }
 
@@ -69,11 +120,9 @@ void paintColourDab (KwImageRgbaBytes& picture, const KwStrokePoint& point, std:
     if (dab == nullptr || ! picture.isValid())
         return;
 
-    const int colourAlpha = PixelColour::alpha (colour);
-    const int cr = PixelColour::red (colour), cg = PixelColour::green (colour), cb = PixelColour::blue (colour);
     const float pressure = point.pressure();
 
-    if (colourAlpha == 0 || ! (pressure > 0.0f))
+    if (PixelColour::alpha (colour) == 0 || ! (pressure > 0.0f))
         return;
 
     const auto clip = clipDab (point, dab->getWidth(), dab->getHeight(), picture.getWidth(), picture.getHeight());
@@ -81,52 +130,34 @@ void paintColourDab (KwImageRgbaBytes& picture, const KwStrokePoint& point, std:
     if (clip.empty())
         return;
 
-    // Source alpha per dab value, made once per dab: b = round(colour alpha x int(v x pressure) / 255).
-    std::uint8_t sourceAlpha[256];
-
-    for (int v = 0; v < 256; ++v)
-        sourceAlpha[v] = (std::uint8_t) PixelColour::div255 (colourAlpha * PixelColour::clampByteFromFloat ((float) v * pressure));
-
-    const std::uint64_t* __restrict magic = reciprocals().magic;
+    const DabBlend blend (colour, pressure);
+    const int count = clip.x1 - clip.x0;
 
     for (int y = clip.y0; y < clip.y1; ++y)
     {
-        const std::uint8_t* __restrict src = dab->getRowPointer (y);
+        const std::uint8_t* __restrict values = dab->getRowPointer (y) + clip.x0;
         std::uint8_t* __restrict dst = picture.getRowPointer (clip.top + y) + (clip.left + clip.x0) * 4;
+        int i = 0;
 
-        for (int x = clip.x0; x < clip.x1; ++x, dst += 4)
+        for (; i + 4 <= count; i += 4)
         {
-            const int b = sourceAlpha[src[x]];
+            std::uint32_t four;
+            std::memcpy (&four, values + i, 4);
 
-            if (b == 0)
-                continue;
+            if (four != 0)
+                blendFour (dst + i * 4, values + i, blend);
+        }
 
-            const int d = dst[0];
-
-            if (b == 255 || d == 0)
-            {
-                // The colour replaces the pixel, or lies over nothing: (b x q) / b is q.
-                PixelColour::store (dst, (colour & 0xffffff00u) | (std::uint32_t) b);
-                continue;
-            }
-
-            if (d == 255)
-            {
-                // Over an opaque pixel c = 255 - b and the total is 255: a constant divisor.
-                const int c = 255 - b;
-                dst[1] = (std::uint8_t) ((c * dst[1] + b * cr) / 255);
-                dst[2] = (std::uint8_t) ((c * dst[2] + b * cg) / 255);
-                dst[3] = (std::uint8_t) ((c * dst[3] + b * cb) / 255);
-                continue;
-            }
-
-            const int c = PixelColour::div255 ((255 - b) * d);
-            const int total = b + c;
-            const std::uint64_t m = magic[total];
-            dst[0] = (std::uint8_t) total;
-            dst[1] = quotient (c * dst[1] + b * cr, m);
-            dst[2] = quotient (c * dst[2] + b * cg, m);
-            dst[3] = quotient (c * dst[3] + b * cb, m);
+        if (i < count)
+        {
+            // The last one to three pixels go through the same blend in a padded copy of which only
+            // they are copied back.
+            const auto rest = (std::size_t) (count - i);
+            std::uint8_t pixels[16] {}, padded[4] {};
+            std::memcpy (pixels, dst + i * 4, rest * 4);
+            std::memcpy (padded, values + i, rest);
+            blendFour (pixels, padded, blend);
+            std::memcpy (dst + i * 4, pixels, rest * 4);
         }
     }
 }

@@ -188,12 +188,9 @@ void KwBrushTool::canvasMouseDown (const PointerRecord& e)
 
         currentPoint = mappedPoint (e);
         strokeBounds = BrushSpacing::emptyBounds();
-
-        if (stampDab (currentPoint, e.pressure))
-        {
-            strokeBounds = BrushSpacing::dabRect (currentPoint, getDabWidth(), 1);
-            renderNow (strokeBounds);
-        }
+        BrushSpacing::stampSingle ({ currentPoint, strokeBounds, getDabWidth(), 1 }, currentPoint,
+                                   [&] (const KwStrokePoint& p) { return stampDab (p, e.pressure); },
+                                   [this] (const KwFloatRect& r) { renderNow (r); });
     }
     else if (pointers == 2)
     {
@@ -225,19 +222,11 @@ void KwBrushTool::canvasMouseDrag (const PointerRecord& e)
     const auto target = mappedPoint (e);
     const int width = getDabWidth();
     const float spacing = BrushSpacing::usableSpacing (callback != nullptr ? callback->getDabSpacing ((float) width) : -1.0f, width);
-    auto changed = BrushSpacing::emptyBounds();
 
-    if (! BrushSpacing::stampAlong (currentPoint, target, spacing, width, 1, changed,
-                                    [&] (const KwStrokePoint& p) { return stampDab (p, e.pressure); }))
-        return;
-
-    dabPlacedWhileDragging = true;
-
-    if (changed != BrushSpacing::emptyBounds())
-    {
-        BrushSpacing::unite (strokeBounds, changed);
-        renderNow (changed);
-    }
+    if (BrushSpacing::stampTowards ({ currentPoint, strokeBounds, width, 1 }, target, spacing,
+                                    [&] (const KwStrokePoint& p) { return stampDab (p, e.pressure); },
+                                    [this] (const KwFloatRect& r) { renderNow (r); }))
+        dabPlacedWhileDragging = true;
 }
 
 void KwBrushTool::canvasMouseUp (const PointerRecord& e)
@@ -253,16 +242,9 @@ void KwBrushTool::canvasMouseUp (const PointerRecord& e)
     if (remaining == 0 && ! twoFingerGesture)
     {
         if (! dabPlacedWhileDragging)
-        {
-            const auto p = mappedPoint (e);
-
-            if (stampDab (p, e.pressure))
-            {
-                const auto rect = BrushSpacing::dabRect (p, getDabWidth(), 1);
-                BrushSpacing::unite (strokeBounds, rect);
-                renderNow (rect);
-            }
-        }
+            BrushSpacing::stampSingle ({ currentPoint, strokeBounds, getDabWidth(), 1 }, mappedPoint (e),
+                                       [&] (const KwStrokePoint& p) { return stampDab (p, e.pressure); },
+                                       [this] (const KwFloatRect& r) { renderNow (r); });
 
         if (callback != nullptr)
             callback->strokeEnded (this);

@@ -91,12 +91,9 @@ void KwColorBrushTool::canvasMouseDown (const PointerRecord& e)
     {
         currentPoint = mappedPoint (e);
         strokeBounds = BrushSpacing::emptyBounds();
-
-        if (stampDab (currentPoint))
-        {
-            strokeBounds = BrushSpacing::dabRect (currentPoint, dabWidth(), 3);
-            renderNow (strokeBounds);
-        }
+        BrushSpacing::stampSingle ({ currentPoint, strokeBounds, dabWidth(), 3 }, currentPoint,
+                                   [this] (const KwStrokePoint& p) { return stampDab (p); },
+                                   [this] (const KwFloatRect& r) { renderNow (r); });
     }
     else if (pointers == 2)
     {
@@ -128,19 +125,11 @@ void KwColorBrushTool::canvasMouseDrag (const PointerRecord& e)
     const auto target = mappedPoint (e);
     const int width = dabWidth();
     const float spacing = BrushSpacing::usableSpacing (callback != nullptr ? callback->getDabSpacing ((float) width) : -1.0f, width);
-    auto changed = BrushSpacing::emptyBounds();
 
-    if (! BrushSpacing::stampAlong (currentPoint, target, spacing, width, 3, changed,
-                                    [&] (const KwStrokePoint& p) { return stampDab (p); }))
-        return;
-
-    dabPlacedWhileDragging = true;
-
-    if (changed != BrushSpacing::emptyBounds())
-    {
-        BrushSpacing::unite (strokeBounds, changed);
-        renderNow (changed);
-    }
+    if (BrushSpacing::stampTowards ({ currentPoint, strokeBounds, width, 3 }, target, spacing,
+                                    [this] (const KwStrokePoint& p) { return stampDab (p); },
+                                    [this] (const KwFloatRect& r) { renderNow (r); }))
+        dabPlacedWhileDragging = true;
 }
 
 void KwColorBrushTool::canvasMouseUp (const PointerRecord& e)
@@ -159,13 +148,10 @@ void KwColorBrushTool::canvasMouseUp (const PointerRecord& e)
     {
         const auto p = mappedPoint (e);
 
-        if (stampDab (p))
-        {
+        if (BrushSpacing::stampSingle ({ currentPoint, strokeBounds, dabWidth(), 3 }, p,
+                                       [this] (const KwStrokePoint& q) { return stampDab (q); },
+                                       [this] (const KwFloatRect& r) { renderNow (r); }))
             currentPoint = p;
-            const auto rect = BrushSpacing::dabRect (p, dabWidth(), 3);
-            BrushSpacing::unite (strokeBounds, rect);
-            renderNow (rect);
-        }
     }
 
     if (remaining == 1)

@@ -1,7 +1,6 @@
 #include "dormant/tools/KwCreaseTool.h"
 
 #include "dormant/tools/SegmentToolShared.h"
-#include "dormant/tools/ToolPointers.h"
 #include "dormant/tools/ToolPopups.h"
 #include "dormant/tools/widgets/KwMultiSliders.h"
 #include "layers/LayerCallback.h"
@@ -30,7 +29,7 @@ namespace
 KwCreaseTool::KwCreaseTool (const juce::String& name, const juce::Image& normal, const juce::Image& over,
                             const juce::Image& down, std::vector<KwSegment>* segmentList,
                             std::vector<KwCreaseData>* creaseList)
-    : KwTool (name, normal, over, down), segments (segmentList), creases (creaseList)
+    : KwSegmentEditTool (name, normal, over, down), segments (segmentList), creases (creaseList)
 {
 }
 
@@ -47,11 +46,6 @@ void KwCreaseTool::setLists (std::vector<KwSegment>* segmentList, std::vector<Kw
     selected = -1;
 }
 
-bool KwCreaseTool::hasSelection() const noexcept
-{
-    return segments != nullptr && juce::isPositiveAndBelow (selected, (int) segments->size());
-}
-
 juce::Point<float> KwCreaseTool::deleteButtonCentre (juce::Point<float> m) const noexcept
 {
     return threeButtonLayout ? juce::Point<float> (m.x, m.y - 28.0f) : juce::Point<float> (m.x - 25.0f, m.y - 12.0f);
@@ -61,18 +55,41 @@ juce::Point<float> KwCreaseTool::duplicateButtonCentre (juce::Point<float> m) no
 juce::Point<float> KwCreaseTool::editButtonCentre (juce::Point<float> m) noexcept { return { m.x - 25.0f, m.y - 12.0f }; }
 
 //==============================================================================
-void KwCreaseTool::selectSegment (int index)
+void KwCreaseTool::tellSegmentSelected (int index)
 {
-    selected = index;
-
     if (callback != nullptr)
         callback->segmentSelected (index);
 }
 
-void KwCreaseTool::notifySegmentChanged()
+void KwCreaseTool::tellSegmentChanged (int index)
 {
     if (callback != nullptr)
-        callback->segmentChanged (selected);
+        callback->segmentChanged (index);
+}
+
+int KwCreaseTool::buttonAt (juce::Point<float> m, juce::Point<int> at) const
+{
+    if (endsOnly)
+        return noEdit;
+
+    if (hitsButton (duplicateButtonCentre (m), at))
+        return duplicateButton;
+
+    if (threeButtonLayout && hitsButton (editButtonCentre (m), at))
+        return editButton;
+
+    return hitsButton (deleteButtonCentre (m), at) ? deleteButton : noEdit;
+}
+
+int KwCreaseTool::endOrBodyAt (const KwSegment& segment, const KwStrokePoint& press, float zoom) const
+{
+    return chooseEndOrBody (segment, press, zoom, endsOnly, endsOnly ? hitRadius / zoom : hitRadius);
+}
+
+void KwCreaseTool::segmentAppended()
+{
+    if (creases != nullptr)
+        creases->push_back (callback != nullptr ? callback->newCreaseData() : KwCreaseData());
 }
 
 void KwCreaseTool::addSegment (const KwStrokePoint& first, const KwStrokePoint& second)
@@ -85,7 +102,7 @@ void KwCreaseTool::addSegment (const KwStrokePoint& first, const KwStrokePoint& 
     selectSegment ((int) segments->size() - 1);
 }
 
-void KwCreaseTool::removeAt (int index)
+void KwCreaseTool::removeSegmentAt (int index)
 {
     if (juce::isPositiveAndBelow (index, (int) segments->size()))
         segments->erase (segments->begin() + index);
@@ -99,7 +116,7 @@ void KwCreaseTool::deleteSegment (int index)
     if (segments == nullptr || creases == nullptr || ! juce::isPositiveAndBelow (index, (int) segments->size()))
         return;
 
-    removeAt (index);
+    removeSegmentAt (index);
     repaintCanvas();
 }
 
@@ -112,177 +129,27 @@ void KwCreaseTool::setActive (bool shouldBeActive)
     selectSegment (segments != nullptr && ! segments->empty() ? 0 : -1);
 }
 
-//==============================================================================
-void KwCreaseTool::canvasMouseDown (const PointerRecord& e)
+void KwCreaseTool::buttonReleased (int buttonMode)
 {
-    auto* view = getCanvas();
-
-    if (view == nullptr)
-        return;
-
-    if (view->getPointerCount() == 2)
+    if (buttonMode == editButton)
     {
-        gesture = true;
-        KwTool::canvasMouseDown (e);
+        openSegmentEditor (selected);
         return;
     }
 
-    if (view->getPointerCount() != 1 || gesture || segments == nullptr)
+    if (buttonMode != duplicateButton || ! hasSelection())
         return;
 
-    mode = noEdit;
-    dragged = false;
-    pressPoint = lastDragPoint = ToolPointers::picturePoint (*view, e);
-
-    if (hidden)
-        return;
-
-    bool buttonHit = false;
-
-    if (hasSelection())
-    {
-        auto& segment = (*segments)[(size_t) selected];
-        beforeCopy = segment;
-        const auto m = midpointInView (*view, segment);
-        const auto at = e.getPosition();
-
-        if (! endsOnly && hitsButton (duplicateButtonCentre (m), at))
-            mode = duplicateButton;
-        else if (! endsOnly && threeButtonLayout && hitsButton (editButtonCentre (m), at))
-            mode = editButton;
-        else if (! endsOnly && hitsButton (deleteButtonCentre (m), at))
-            mode = deleteButton;
-        else
-        {
-            segment.updateGeometry();
-            mode = chooseEndOrBody (segment, pressPoint, view->getZoom(), endsOnly,
-                                    endsOnly ? hitRadius / view->getZoom() : hitRadius);
-        }
-
-        buttonHit = mode == deleteButton || mode == duplicateButton || mode == editButton;
-    }
-
-    if (mode == noEdit)
-    {
-        const int found = findSegmentAt (*segments, pressPoint, view->getZoom());
-
-        if (found >= 0)
-        {
-            selectSegment (found);
-            mode = selectionChanged;
-        }
-    }
-
-    if (! buttonHit)
-        repaintCanvas();
-}
-
-void KwCreaseTool::canvasMouseDrag (const PointerRecord& e)
-{
-    auto* view = getCanvas();
-
-    if (view == nullptr)
-        return;
-
-    if (view->getPointerCount() == 2)
-    {
-        KwTool::canvasMouseDrag (e);
-        return;
-    }
-
-    if (gesture || segments == nullptr || mode == deleteButton || mode == duplicateButton || mode == editButton)
-        return;
-
-    dragged = true;
-    const auto pointer = ToolPointers::picturePoint (*view, e);
-    auto area = hasSelection() ? areaAround (*view, (*segments)[(size_t) selected].mPt1, (*segments)[(size_t) selected].mPt2)
-                               : areaAround (*view, pressPoint, pointer);
-
-    if (! hidden && (hasSelection() || mode == noEdit))
-        if (dragStep (*segments, selected, mode, pressPoint, pointer, lastDragPoint) && creases != nullptr)
-            creases->push_back (callback != nullptr ? callback->newCreaseData() : KwCreaseData());
-
-    if (hasSelection())
-        area = area.getUnion (areaAround (*view, (*segments)[(size_t) selected].mPt1, (*segments)[(size_t) selected].mPt2));
-
-    lastDragPoint = pointer;
-    view->repaintViewArea (area);
-}
-
-void KwCreaseTool::canvasMouseUp (const PointerRecord& e)
-{
-    auto* view = getCanvas();
-
-    if (view == nullptr)
-        return;
-
-    const int others = ToolPointers::othersDown (*view, e);
-
-    if (others == 0 && ! gesture && segments != nullptr && creases != nullptr)
-    {
-        const auto release = ToolPointers::picturePoint (*view, e);
-
-        switch (mode)
-        {
-            case noEdit:
-                hidden = ! hidden;
-                repaintCanvas();
-                break;
-
-            case firstEnd:
-            case secondEnd:
-                notifySegmentChanged();
-                break;
-
-            case moveSegment:
-                if (std::hypot (release.x - pressPoint.x, release.y - pressPoint.y) >= 5.0f)
-                    notifySegmentChanged();
-                break;
-
-            case deleteButton:
-                if (hasSelection())
-                {
-                    removeAt (selected);
-                    selectSegment ((int) segments->size() - 1);
-                    notifySegmentChanged();
-                }
-                break;
-
-            case duplicateButton:
-                if (hasSelection())
-                {
-                    auto copy = (*segments)[(size_t) selected];
-                    copy.mPt1.x += 50.0f; copy.mPt1.y += 50.0f;
-                    copy.mPt2.x += 50.0f; copy.mPt2.y += 50.0f;
-                    copy.updateGeometry();
-                    const auto crease = juce::isPositiveAndBelow (selected, (int) creases->size())
-                                            ? (*creases)[(size_t) selected] : KwCreaseData();
-                    segments->push_back (copy);
-                    creases->push_back (crease);
-                    selectSegment ((int) segments->size() - 1);
-                    notifySegmentChanged();
-                }
-                break;
-
-            case editButton:
-                openSegmentEditor (selected);
-                break;
-
-            case selectionChanged:
-            case released:
-            default:
-                break;
-        }
-    }
-
-    if (others == 1)
-        KwTool::canvasMouseUp (e);
-    else if (others == 0)
-        gesture = false;
-
-    mode = released;
-    dragged = false;
-    repaintCanvas();
+    auto copy = (*segments)[(size_t) selected];
+    copy.mPt1.x += 50.0f; copy.mPt1.y += 50.0f;
+    copy.mPt2.x += 50.0f; copy.mPt2.y += 50.0f;
+    copy.updateGeometry();
+    const auto crease = juce::isPositiveAndBelow (selected, (int) creases->size())
+                            ? (*creases)[(size_t) selected] : KwCreaseData();
+    segments->push_back (copy);
+    creases->push_back (crease);
+    selectSegment ((int) segments->size() - 1);
+    notifySegmentChanged();
 }
 
 //==============================================================================

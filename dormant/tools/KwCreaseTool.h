@@ -1,8 +1,8 @@
 #pragma once
 
-#include "canvas/KwTool.h"
 #include "dormant/items/KwCreaseData.h"
 #include "dormant/items/KwSegment.h"
+#include "dormant/tools/KwSegmentEditTool.h"
 #include "widgets/KwCallOutBox.h"
 #include "widgets/KwControlChangedCallback.h"
 #include "widgets/KwLayoutComponent.h"
@@ -43,7 +43,7 @@ public:
 
     Message thread only.
 */
-class KwCreaseTool : public KwTool,
+class KwCreaseTool : public KwSegmentEditTool,
                      public KwControlChangedCallback,
                      public juce::Slider::Listener
 {
@@ -77,26 +77,6 @@ public:
     void setActive (bool shouldBeActive) override;
     void paintOverlay (juce::Graphics& g, juce::Rectangle<int> pictureViewRect) override;
 
-    using KwTool::canvasMouseUp;
-    using KwTool::canvasMouseMove;
-    using KwTool::canvasMouseDown;
-    using KwTool::canvasMouseDrag;
-    using KwTool::canvasMouseEnter;
-    using KwTool::canvasMouseExit;
-    void canvasMouseUp (const PointerRecord& e) override;
-    void canvasMouseMove (const PointerRecord&) override {}
-    void canvasMouseDown (const PointerRecord& e) override;
-    void canvasMouseDrag (const PointerRecord& e) override;
-    void canvasMouseEnter (const PointerRecord&) override {}
-    void canvasMouseExit (const PointerRecord&) override {}
-
-    //==============================================================================
-    /** selected = index, then the owner's segmentSelected (index). */
-    virtual void selectSegment (int index);
-
-    /** The owner's segmentChanged (selected). */
-    virtual void notifySegmentChanged();
-
     /** Appends a segment and a crease (the owner's newCreaseData, a default one without owner), then selects it. */
     virtual void addSegment (const KwStrokePoint& first, const KwStrokePoint& second);
 
@@ -122,9 +102,6 @@ public:
     void controlChanged (juce::Component* sender) override;
     void sliderValueChanged (juce::Slider* slider) override;
 
-    int getSelected() const noexcept { return selected; }
-    int getMode() const noexcept { return mode; }
-    bool isHidden() const noexcept { return hidden; }
     KwCallOutBox* getEditorBox() const noexcept { return editorBox.get(); }
     KwLayoutComponent* getEditorContent() const noexcept { return editorContent.get(); }
     const std::vector<juce::Component*>& getEditorControls() const noexcept { return editorControls; }
@@ -136,24 +113,33 @@ public:
     static juce::Point<float> duplicateButtonCentre (juce::Point<float> midpoint) noexcept;
     static juce::Point<float> editButtonCentre (juce::Point<float> midpoint) noexcept;
 
+protected:
+    std::vector<KwSegment>* editedSegments() const override { return segments; }
+    void tellSegmentSelected (int index) override;
+    void tellSegmentChanged (int index) override;
+    int buttonAt (juce::Point<float> m, juce::Point<int> at) const override;
+    int endOrBodyAt (const KwSegment& segment, const KwStrokePoint& press, float zoom) const override;
+
+    /** A segment made by dragging gets a new crease (when there is a crease list). */
+    void segmentAppended() override;
+
+    /** A release edits only while both lists are there. */
+    bool releaseEdits() const override { return creases != nullptr; }
+
+    /** Removes the segment and its crease. */
+    void removeSegmentAt (int index) override;
+
+    /** Duplicate: a copy moved by (50, 50) with a copy of its crease, selected; edit: the editor. */
+    void buttonReleased (int buttonMode) override;
+
 private:
-    bool hidden = false;
     std::vector<KwSegment>* segments = nullptr;
     std::vector<KwCreaseData>* creases = nullptr;
-    int selected = -1;
-    KwSegment beforeCopy;
-    int mode = -1;
-    bool gesture = false;
-    KwStrokePoint lastDragPoint;
-    KwStrokePoint pressPoint;
-    bool dragged = false;
     std::unique_ptr<KwCallOutBox> editorBox;
     std::unique_ptr<KwLayoutComponent> editorContent;
     std::vector<juce::Component*> editorControls;
 
-    bool hasSelection() const noexcept;
     void closeEditor();
-    void removeAt (int index);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwCreaseTool)
 };

@@ -1,5 +1,6 @@
 #include "dormant/tools/KwEllipseTool.h"
 
+#include "dormant/tools/ToolHandles.h"
 #include "dormant/tools/ToolPointers.h"
 
 #include <cmath>
@@ -128,21 +129,10 @@ void KwEllipseTool::chooseModeAtPress (std::vector<KwEllipse>& list, const KwStr
 
 void KwEllipseTool::canvasMouseDown (const PointerRecord& e)
 {
-    auto* view = getCanvas();
-
-    if (view == nullptr)
-        return;
-
-    if (view->getPointerCount() == 2)
-    {
-        gesture = true;
-        KwTool::canvasMouseDown (e);
-        return;
-    }
-
+    auto* view = ToolPointers::ownPress (*this, e, gesture);
     auto* list = ellipses();
 
-    if (view->getPointerCount() != 1 || gesture || list == nullptr)
+    if (view == nullptr || list == nullptr)
         return;
 
     pressed = true;
@@ -176,16 +166,10 @@ void KwEllipseTool::canvasMouseDown (const PointerRecord& e)
 
 void KwEllipseTool::canvasMouseDrag (const PointerRecord& e)
 {
-    auto* view = getCanvas();
+    auto* view = ToolPointers::ownDrag (*this, e);
 
     if (view == nullptr)
         return;
-
-    if (view->getPointerCount() == 2)
-    {
-        KwTool::canvasMouseDrag (e);
-        return;
-    }
 
     if (gesture || ! pressed)
         return;
@@ -265,10 +249,7 @@ void KwEllipseTool::canvasMouseUp (const PointerRecord& e)
         pressed = false;
     }
 
-    if (others == 1)
-        KwTool::canvasMouseUp (e);
-    else if (others == 0)
-        gesture = false;
+    ToolPointers::endRelease (*this, e, others, gesture);
 }
 
 //==============================================================================
@@ -306,12 +287,6 @@ void KwEllipseTool::paintOverlay (juce::Graphics& g, juce::Rectangle<int>)
                                          copy.ellipseHandle (3), copy.center };
 
         for (auto& p : points)
-        {
-            const auto v = ToolPointers::viewPoint (*view, p);
-            g.setColour (juce::Colour (128, 128, 128));
-            g.fillEllipse (v.x - 8.0f, v.y - 8.0f, 16.0f, 16.0f);
-            g.setColour (juce::Colours::white);
-            g.fillEllipse (v.x - 7.0f, v.y - 7.0f, 14.0f, 14.0f);
-        }
+            ToolHandles::paintHandle (g, ToolPointers::viewPoint (*view, p), 7.0f);
     }
 }

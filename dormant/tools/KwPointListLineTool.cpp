@@ -45,19 +45,9 @@ void KwPointListLineTool::showArea (const KwFloatRect& area)
 
 void KwPointListLineTool::canvasMouseDown (const PointerRecord& e)
 {
-    auto* view = getCanvas();
+    auto* view = ToolPointers::ownPress (*this, e, gesture);
 
     if (view == nullptr)
-        return;
-
-    if (view->getPointerCount() == 2)
-    {
-        gesture = true;
-        KwTool::canvasMouseDown (e);
-        return;
-    }
-
-    if (view->getPointerCount() != 1 || gesture)
         return;
 
     pressed = true;
@@ -77,16 +67,10 @@ void KwPointListLineTool::canvasMouseDown (const PointerRecord& e)
 
 void KwPointListLineTool::canvasMouseDrag (const PointerRecord& e)
 {
-    auto* view = getCanvas();
+    auto* view = ToolPointers::ownDrag (*this, e);
 
     if (view == nullptr)
         return;
-
-    if (view->getPointerCount() == 2)
-    {
-        KwTool::canvasMouseDrag (e);
-        return;
-    }
 
     if (gesture || ! pressed)
         return;
@@ -150,10 +134,7 @@ void KwPointListLineTool::canvasMouseUp (const PointerRecord& e)
         }
     }
 
-    if (others == 1)
-        KwTool::canvasMouseUp (e);
-    else if (others == 0)
-        gesture = false;
+    ToolPointers::endRelease (*this, e, others, gesture);
 }
 
 void KwPointListLineTool::paintOverlay (juce::Graphics& g, juce::Rectangle<int>)

@@ -1,14 +1,13 @@
 #include "dormant/tools/KwSegmentTool.h"
 
 #include "dormant/tools/SegmentToolShared.h"
-#include "dormant/tools/ToolPointers.h"
 #include "layers/LayerCallback.h"
 
 using namespace SegmentToolShared;
 
 KwSegmentTool::KwSegmentTool (const juce::String& name, const juce::Image& normal, const juce::Image& over,
                               const juce::Image& down, KwSegmentToolCallback* owner)
-    : KwTool (name, normal, over, down), callback (owner)
+    : KwSegmentEditTool (name, normal, over, down), callback (owner)
 {
 }
 
@@ -17,29 +16,26 @@ KwSegmentTool::~KwSegmentTool()
     deleteAllChildren();
 }
 
-bool KwSegmentTool::hasSelection() const
+void KwSegmentTool::tellSegmentSelected (int index)
 {
-    auto* list = segments();
-    return list != nullptr && juce::isPositiveAndBelow (selected, (int) list->size());
-}
-
-void KwSegmentTool::selectSegment (int index)
-{
-    selected = index;
-
     if (callback != nullptr)
         callback->segmentSelected (index);
 }
 
-void KwSegmentTool::notifySegmentChanged()
+void KwSegmentTool::tellSegmentChanged (int index)
 {
     if (callback != nullptr)
-        callback->segmentChanged (selected);
+        callback->segmentChanged (index);
+}
+
+int KwSegmentTool::buttonAt (juce::Point<float> m, juce::Point<int> at) const
+{
+    return hitsButton (deleteButtonCentre (m), at) ? deleteButton : noEdit;
 }
 
 void KwSegmentTool::addSegment (const KwStrokePoint& first, const KwStrokePoint& second)
 {
-    auto* list = segments();
+    auto* list = editedSegments();
 
     if (list == nullptr)
         return;
@@ -55,9 +51,8 @@ void KwSegmentTool::deleteSegment()
     if (! hasSelection())
         return;
 
-    auto* list = segments();
-    list->erase (list->begin() + selected);
-    selected = (int) list->size() - 1;
+    removeSegmentAt (selected);
+    selected = (int) editedSegments()->size() - 1;
     notifySegmentChanged();
     repaintCanvas();
 }
@@ -68,7 +63,7 @@ void KwSegmentTool::setActive (bool shouldBeActive)
 
     if (shouldBeActive)
     {
-        if (auto* list = segments(); list != nullptr && ! hasSelection())
+        if (auto* list = editedSegments(); list != nullptr && ! hasSelection())
             selected = (int) list->size() - 1;
 
         hidden = false;
@@ -82,9 +77,8 @@ bool KwSegmentTool::keyPressed (const juce::KeyPress& key)
 
     if (deleting && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown() && hasSelection())
     {
-        auto* list = segments();
-        list->erase (list->begin() + selected);
-        selectSegment ((int) list->size() - 1);
+        removeSegmentAt (selected);
+        selectSegment ((int) editedSegments()->size() - 1);
         notifySegmentChanged();
         repaintCanvas();
     }
@@ -93,145 +87,11 @@ bool KwSegmentTool::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
-void KwSegmentTool::canvasMouseDown (const PointerRecord& e)
-{
-    auto* view = getCanvas();
-
-    if (view == nullptr)
-        return;
-
-    if (view->getPointerCount() == 2)
-    {
-        gesture = true;
-        KwTool::canvasMouseDown (e);
-        return;
-    }
-
-    auto* list = segments();
-
-    if (view->getPointerCount() != 1 || gesture || list == nullptr)
-        return;
-
-    mode = noEdit;
-    dragged = false;
-    pressPoint = lastDragPoint = ToolPointers::picturePoint (*view, e);
-
-    if (hidden)
-        return;
-
-    if (hasSelection())
-    {
-        auto& segment = (*list)[(size_t) selected];
-        beforeCopy = segment;
-
-        if (hitsButton (deleteButtonCentre (midpointInView (*view, segment)), e.getPosition()))
-        {
-            mode = deleteButton;
-            return;
-        }
-
-        segment.updateGeometry();
-        mode = chooseEndOrBody (segment, pressPoint, view->getZoom(), false, hitRadius);
-    }
-
-    if (mode == noEdit)
-    {
-        const int found = findSegmentAt (*list, pressPoint, view->getZoom());
-
-        if (found >= 0)
-        {
-            selectSegment (found);
-            mode = selectionChanged;
-        }
-    }
-
-    repaintCanvas();
-}
-
-void KwSegmentTool::canvasMouseDrag (const PointerRecord& e)
-{
-    auto* view = getCanvas();
-
-    if (view == nullptr)
-        return;
-
-    if (view->getPointerCount() == 2)
-    {
-        KwTool::canvasMouseDrag (e);
-        return;
-    }
-
-    auto* list = segments();
-
-    if (gesture || list == nullptr || mode == deleteButton)
-        return;
-
-    dragged = true;
-    const auto pointer = ToolPointers::picturePoint (*view, e);
-    auto area = hasSelection() ? areaAround (*view, (*list)[(size_t) selected].mPt1, (*list)[(size_t) selected].mPt2)
-                               : areaAround (*view, pressPoint, pointer);
-
-    if (! hidden && (hasSelection() || mode == noEdit))
-        dragStep (*list, selected, mode, pressPoint, pointer, lastDragPoint);
-
-    if (hasSelection())
-        area = area.getUnion (areaAround (*view, (*list)[(size_t) selected].mPt1, (*list)[(size_t) selected].mPt2));
-
-    lastDragPoint = pointer;
-    view->repaintViewArea (area);
-}
-
-void KwSegmentTool::canvasMouseUp (const PointerRecord& e)
-{
-    auto* view = getCanvas();
-
-    if (view == nullptr)
-        return;
-
-    const int others = ToolPointers::othersDown (*view, e);
-    auto* list = segments();
-
-    if (others == 0 && ! gesture && list != nullptr)
-    {
-        const auto release = ToolPointers::picturePoint (*view, e);
-
-        if (mode == noEdit)
-        {
-            hidden = ! hidden;
-            repaintCanvas();
-        }
-        else if (mode == firstEnd || mode == secondEnd)
-        {
-            notifySegmentChanged();
-        }
-        else if (mode == moveSegment)
-        {
-            if (std::hypot (release.x - pressPoint.x, release.y - pressPoint.y) >= 5.0f)
-                notifySegmentChanged();
-        }
-        else if (mode == deleteButton && hasSelection())
-        {
-            list->erase (list->begin() + selected);
-            selectSegment ((int) list->size() - 1);
-            notifySegmentChanged();
-        }
-    }
-
-    if (others == 1)
-        KwTool::canvasMouseUp (e);
-    else if (others == 0)
-        gesture = false;
-
-    mode = released;
-    dragged = false;
-    repaintCanvas();
-}
-
 void KwSegmentTool::paintOverlay (juce::Graphics& g, juce::Rectangle<int>)
 {
     auto* view = getCanvas();
     auto* owner = getController();
-    auto* list = segments();
+    auto* list = editedSegments();
 
     if (view == nullptr || list == nullptr || (hidden && hideEnabled)
          || (owner != nullptr && owner->isRenderRunning() && ! drawWhileRendering))

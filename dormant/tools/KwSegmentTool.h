@@ -1,7 +1,6 @@
 #pragma once
 
-#include "canvas/KwTool.h"
-#include "dormant/items/KwSegment.h"
+#include "dormant/tools/KwSegmentEditTool.h"
 
 #include <vector>
 
@@ -29,7 +28,7 @@ public:
 
     Message thread only.
 */
-class KwSegmentTool : public KwTool
+class KwSegmentTool : public KwSegmentEditTool
 {
 public:
     KwSegmentTool (const juce::String& name, const juce::Image& normal, const juce::Image& over, const juce::Image& down,
@@ -56,26 +55,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool) override { return false; }
 
-    using KwTool::canvasMouseUp;
-    using KwTool::canvasMouseMove;
-    using KwTool::canvasMouseDown;
-    using KwTool::canvasMouseDrag;
-    using KwTool::canvasMouseEnter;
-    using KwTool::canvasMouseExit;
-    void canvasMouseUp (const PointerRecord& e) override;
-    void canvasMouseMove (const PointerRecord&) override {}
-    void canvasMouseDown (const PointerRecord& e) override;
-    void canvasMouseDrag (const PointerRecord& e) override;
-    void canvasMouseEnter (const PointerRecord&) override {}
-    void canvasMouseExit (const PointerRecord&) override {}
-
     //==============================================================================
-    /** selected = index, then the owner's segmentSelected (index). */
-    virtual void selectSegment (int index);
-
-    /** The owner's segmentChanged (selected). */
-    virtual void notifySegmentChanged();
-
     /** Appends a segment, selects it, tells the owner and repaints; nothing without an owner. */
     virtual void addSegment (const KwStrokePoint& first, const KwStrokePoint& second);
 
@@ -84,25 +64,15 @@ public:
     */
     virtual void deleteSegment();
 
-    int getSelected() const noexcept { return selected; }
-    int getMode() const noexcept { return mode; }
-    bool isHidden() const noexcept { return hidden; }
-
     /** The centre of the delete button of a segment whose midpoint is at midpoint (view pixels). */
     static juce::Point<float> deleteButtonCentre (juce::Point<float> midpoint) noexcept { return { midpoint.x, midpoint.y - 28.0f }; }
 
+protected:
+    std::vector<KwSegment>* editedSegments() const override { return callback != nullptr ? &callback->getSegments() : nullptr; }
+    void tellSegmentSelected (int index) override;
+    void tellSegmentChanged (int index) override;
+    int buttonAt (juce::Point<float> m, juce::Point<int> at) const override;
+
 private:
-    bool hidden = false;
-    int selected = -1;
-    KwSegment beforeCopy;
-    int mode = -1;
-    bool gesture = false;
-    KwStrokePoint lastDragPoint;
-    KwStrokePoint pressPoint;
-    bool dragged = false;
-
-    std::vector<KwSegment>* segments() const { return callback != nullptr ? &callback->getSegments() : nullptr; }
-    bool hasSelection() const;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwSegmentTool)
 };

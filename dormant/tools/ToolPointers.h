@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/KwTool.h"
 #include "canvas/PointerRecord.h"
 #include "canvas/ToolCanvas.h"
 #include "imaging/brushes/KwStrokePoint.h"
@@ -30,5 +31,55 @@ namespace ToolPointers
     inline juce::Point<float> viewPoint (const ToolCanvas& canvas, const KwStrokePoint& p)
     {
         return canvas.imageToView ({ p.x, p.y });
+    }
+
+    /** The start of a tool's press. With two pointers down the press goes to the base tool's
+        two-finger handling and gesture is set.
+        @returns the canvas when the press is the tool's own (exactly one pointer down and no
+                 gesture running), else null
+    */
+    inline ToolCanvas* ownPress (KwTool& tool, const PointerRecord& e, bool& gesture)
+    {
+        auto* view = tool.getCanvas();
+
+        if (view == nullptr)
+            return nullptr;
+
+        if (view->getPointerCount() == 2)
+        {
+            gesture = true;
+            tool.KwTool::canvasMouseDown (e);
+            return nullptr;
+        }
+
+        return view->getPointerCount() == 1 && ! gesture ? view : nullptr;
+    }
+
+    /** The start of a tool's drag. With two pointers down the drag goes to the base tool's
+        two-finger handling.
+        @returns the canvas unless there is none or the drag went to the two-finger handling
+    */
+    inline ToolCanvas* ownDrag (KwTool& tool, const PointerRecord& e)
+    {
+        auto* view = tool.getCanvas();
+
+        if (view != nullptr && view->getPointerCount() == 2)
+        {
+            tool.KwTool::canvasMouseDrag (e);
+            return nullptr;
+        }
+
+        return view;
+    }
+
+    /** The end of a tool's release, given how many other pointers were down: with one, the base
+        tool's two-finger handling ends; with none, gesture is cleared.
+    */
+    inline void endRelease (KwTool& tool, const PointerRecord& e, int othersDown, bool& gesture)
+    {
+        if (othersDown == 1)
+            tool.KwTool::canvasMouseUp (e);
+        else if (othersDown == 0)
+            gesture = false;
     }
 }

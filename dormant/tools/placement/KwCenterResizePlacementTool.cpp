@@ -126,9 +126,7 @@ void KwCenterResizePlacementTool::canvasMouseDown (const PointerRecord& e)
         if (nearCorner && distance >= 1.0f)
         {
             mode = modeScale;
-            angleAtPress = angleAbout (p, item->center);
-            lastDistance = distance;
-            orientationAtPress = (float) item->orientation;
+            beginScaleAboutCentre (*item, p);
             hit = true;
             break;
         }
@@ -198,32 +196,9 @@ void KwCenterResizePlacementTool::canvasMouseDrag (const PointerRecord& e)
     const auto before = item->boundingBox();
 
     if (mode == modeMove)
-    {
-        const auto previousCentre = item->center;
-        item->center.x = p.x - grabPoint.x;
-        item->center.y = p.y - grabPoint.y;
-
-        if (keepCentreInsidePicture)
-        {
-            const auto size = c->getImageSize();
-
-            if (! (item->center.x > 0.0f && item->center.x <= size.width && item->center.y > 0.0f && item->center.y <= size.height))
-                item->center = previousCentre;
-        }
-    }
+        moveCentreStep (*item, p, grabPoint, keepCentreInsidePicture);
     else
-    {
-        const float a = angleAbout (p, item->center);
-        const float d = p.getDistanceFrom ({ item->center.x, item->center.y });
-        const float f = cornerScaleFactor (d, std::max (item->scale.x, item->scale.y));
-        item->scale.x *= f;
-        item->scale.y *= f;
-
-        if (! e.shiftDown)
-            item->orientation = orientationAtPress - (angleAtPress - a);
-
-        lastDistance = d;
-    }
+        scaleAboutCentreStep (*item, p, e.shiftDown);
 
     item->updateCorners();
 

@@ -1,5 +1,6 @@
 #include "dormant/tools/placement/KwFunStuffPlacementTool.h"
 
+#include "dormant/tools/ToolHandles.h"
 #include "dormant/tools/placement/PlacementToolHelpers.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/LayerCallback.h"
@@ -287,9 +288,7 @@ void KwFunStuffPlacementTool::canvasMouseDown (const PointerRecord& e)
         if (! item.locked && cornerNear && cornerNearest)
         {
             dragMode = funHandle;
-            angleAtPress = angleAbout (p, item.center);
-            lastDistance = p.getDistanceFrom ({ item.center.x, item.center.y });
-            orientationAtPress = (float) item.orientation;
+            beginScaleAboutCentre (item, p);
             handle = d[0] < handleRadius ? 0 : d[2] < handleRadius ? 2 : d[3] < handleRadius ? 3 : d[1] < handleRadius ? 1 : 4;
         }
         else if (item.closeButtonEnabled && db0 < handleRadius && n == db0)  dragMode = funCloseButton;
@@ -338,28 +337,9 @@ void KwFunStuffPlacementTool::canvasMouseDrag (const PointerRecord& e)
     const auto before = item->boundingBox();
 
     if (dragMode == funMove)
-    {
-        const auto previousCentre = item->center;
-        item->center.x = p.x - grabPoint.x;
-        item->center.y = p.y - grabPoint.y;
-        const auto size = c->getImageSize();
-
-        if (! (item->center.x > 0.0f && item->center.x <= size.width && item->center.y > 0.0f && item->center.y <= size.height))
-            item->center = previousCentre;
-    }
+        moveCentreStep (*item, p, grabPoint, true);
     else if (dragMode == funHandle && centreResize)
-    {
-        const float a = angleAbout (p, item->center);
-        const float d = p.getDistanceFrom ({ item->center.x, item->center.y });
-        const float f = cornerScaleFactor (d, std::max (item->scale.x, item->scale.y));
-        item->scale.x *= f;
-        item->scale.y *= f;
-
-        if (! e.shiftDown)
-            item->orientation = orientationAtPress - (angleAtPress - a);
-
-        lastDistance = d;
-    }
+        scaleAboutCentreStep (*item, p, e.shiftDown);
     else if (dragMode == funHandle)
     {
         if (handle < 4)
@@ -583,13 +563,7 @@ void KwFunStuffPlacementTool::paintOverlay (juce::Graphics& g, juce::Rectangle<i
             button ("butn_reset", 4);
 
         for (auto* point : { &item.corner0, &item.corner1, &item.corner2, &item.corner3, &item.center })
-        {
-            const auto v = toView (*point);
-            g.setColour (juce::Colour (0xff808080));
-            g.fillEllipse (v.x - 8.0f, v.y - 8.0f, 16.0f, 16.0f);
-            g.setColour (item.locked ? grey : juce::Colours::white);
-            g.fillEllipse (v.x - 7.0f, v.y - 7.0f, 14.0f, 14.0f);
-        }
+            ToolHandles::paintHandle (g, toView (*point), 7.0f, item.locked ? grey : juce::Colours::white);
     }
 
     if (auto* c = getCanvas())

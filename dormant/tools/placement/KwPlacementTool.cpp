@@ -76,6 +76,44 @@ float KwPlacementTool::angleAbout (juce::Point<float> p, const KwStrokePoint& ce
     return std::atan2 (p.x - centre.x, p.y - centre.y);
 }
 
+void KwPlacementTool::beginScaleAboutCentre (const KwTransform& item, juce::Point<float> p)
+{
+    angleAtPress = angleAbout (p, item.center);
+    lastDistance = p.getDistanceFrom ({ item.center.x, item.center.y });
+    orientationAtPress = (float) item.orientation;
+}
+
+void KwPlacementTool::scaleAboutCentreStep (KwTransform& item, juce::Point<float> p, bool keepOrientation)
+{
+    const float a = angleAbout (p, item.center);
+    const float d = p.getDistanceFrom ({ item.center.x, item.center.y });
+    const float f = cornerScaleFactor (d, std::max (item.scale.x, item.scale.y));
+    item.scale.x *= f;
+    item.scale.y *= f;
+
+    if (! keepOrientation)
+        item.orientation = orientationAtPress - (angleAtPress - a);
+
+    lastDistance = d;
+}
+
+void KwPlacementTool::moveCentreStep (KwTransform& item, juce::Point<float> p, juce::Point<float> grab, bool keepInside)
+{
+    const auto previousCentre = item.center;
+    item.center.x = p.x - grab.x;
+    item.center.y = p.y - grab.y;
+
+    auto* c = getCanvas();
+
+    if (! keepInside || c == nullptr)
+        return;
+
+    const auto size = c->getImageSize();
+
+    if (! (item.center.x > 0.0f && item.center.x <= size.width && item.center.y > 0.0f && item.center.y <= size.height))
+        item.center = previousCentre;
+}
+
 void KwPlacementTool::repaintPictureRect (const KwFloatRect& rect)
 {
     auto* c = getCanvas();

@@ -154,6 +154,22 @@ protected:
 
     static float angleAbout (juce::Point<float> p, const KwStrokePoint& centre);
 
+    /** Starts scaling item about its centre from the picture point p: keeps the angle, the lever
+        (p's distance from the centre) and the orientation at the press.
+    */
+    void beginScaleAboutCentre (const KwTransform& item, juce::Point<float> p);
+
+    /** One step of scaling item about its centre towards the picture point p: both sides grow by
+        cornerScaleFactor, and unless keepOrientation the item turns as p has turned about the
+        centre since the press.
+    */
+    void scaleAboutCentreStep (KwTransform& item, juce::Point<float> p, bool keepOrientation);
+
+    /** Moves item's centre to p - grab; with keepInside, a centre that would leave the canvas's
+        picture (0 < x <= width, 0 < y <= height) stays where it was.
+    */
+    void moveCentreStep (KwTransform& item, juce::Point<float> p, juce::Point<float> grab, bool keepInside);
+
     KwPlacementToolCallback* callback = nullptr;
     std::vector<KwPlacementConstraint*> constraints;
     std::vector<KwPlacementToolListener*> listeners;

@@ -2,6 +2,7 @@
 
 #include "dormant/tools/placement/KwPlacementTool.h"
 
+#include "dormant/tools/ToolHandles.h"
 #include "dormant/tools/placement/PlacementToolHelpers.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 
@@ -11,14 +12,6 @@ using namespace PlacementToolHelpers;
 
 namespace
 {
-    void drawHandle (juce::Graphics& g, juce::Point<float> p)
-    {
-        g.setColour (juce::Colour (0xff808080));
-        g.fillEllipse (p.x - 6.0f, p.y - 6.0f, 12.0f, 12.0f);
-        g.setColour (juce::Colours::white);
-        g.fillEllipse (p.x - 5.0f, p.y - 5.0f, 10.0f, 10.0f);
-    }
-
     juce::Path outline (juce::Point<float> c0, juce::Point<float> c1, juce::Point<float> c2, juce::Point<float> c3)
     {
         juce::Path path;
@@ -70,7 +63,7 @@ void KwPlacementTool::drawItemFrame (juce::Graphics& g, juce::Rectangle<int>, Kw
     if (withHandles)
     {
         for (auto* corner : { &placement.corner0, &placement.corner1, &placement.corner2, &placement.corner3, &placement.center })
-            drawHandle (g, toView (*corner));
+            ToolHandles::paintHandle (g, toView (*corner), 5.0f);
 
         drawEdgeHandles (g, {}, placement);
     }
@@ -84,7 +77,7 @@ void KwPlacementTool::drawEdgeHandles (juce::Graphics& g, juce::Rectangle<int>, 
     for (int edge = 0; edge < 4; ++edge)
     {
         const auto m = edgeMidpoint (placement, edge);
-        drawHandle (g, toView (KwStrokePoint (m.x, m.y)));
+        ToolHandles::paintHandle (g, toView (KwStrokePoint (m.x, m.y)), 5.0f);
     }
 }
 
@@ -97,7 +90,7 @@ void KwPlacementTool::drawRotationHandle (juce::Graphics& g, juce::Rectangle<int
     const auto handle = centre + dir * (zoom() * placement.scale.y * 0.5f + 25.0f);
     g.setColour (juce::Colours::white);
     g.drawLine ({ centre, handle }, 2.0f);
-    drawHandle (g, handle);
+    ToolHandles::paintHandle (g, handle, 5.0f);
 }
 
 void KwPlacementTool::drawItemButtons (juce::Graphics& g, juce::Rectangle<int>, KwPlacement& placement)
@@ -156,7 +149,7 @@ void KwPlacementTool::paintOverlay (juce::Graphics& g, juce::Rectangle<int> pict
             g.strokePath (path, juce::PathStrokeType (1.0f));
 
             for (auto* corner : { &f.corner0, &f.corner1, &f.corner2, &f.corner3, &f.center })
-                drawHandle (g, toView (*corner));
+                ToolHandles::paintHandle (g, toView (*corner), 5.0f);
         }
 
         drawItemButtons (g, pictureViewRect, f);

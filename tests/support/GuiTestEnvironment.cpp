@@ -9,8 +9,10 @@
 
 namespace
 {
-    /** The framework's message manager for the tool tests (the test's main thread is the message
-        thread), and the interface pictures the overlays draw.
+    /** The framework's message manager for a whole test program: timers, posted messages and
+        modal loops run on the test's main thread, which becomes the message thread. When the
+        program is linked with the interface pictures (MORVANE_HAS_UI_PICTURES), they are
+        registered for the overlays and controls to draw.
     */
     class GuiEnvironment : public testing::Environment
     {
