@@ -273,10 +273,12 @@ void BrushPointListAddon::releaseTools()
         }
         else if (owner != nullptr)
         {
-            owner->removeTool (gone);
-
+            // The controller lets go of the tool before the layer deletes it (removeTool): a
+            // controller that keeps its current tool would otherwise reach a deleted one.
             if (owner->getCallback() != nullptr)
                 owner->getCallback()->activateTool (nullptr);
+
+            owner->removeTool (gone);
         }
     }
 }
