@@ -148,6 +148,7 @@ void EllipseAddon::controlChanged (const juce::String& controlName, const juce::
     }
 
     showCount();
+    ellipseTool->resetEditState();
 
     if (auto* controller = owner != nullptr ? owner->getCallback() : nullptr)
     {
