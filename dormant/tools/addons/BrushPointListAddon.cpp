@@ -286,18 +286,7 @@ void BrushPointListAddon::releaseTools()
 void BrushPointListAddon::imageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
 {
     cachedMask.reset();
-    savedStrokes = strokes;
-    sizeChangeSaved = true;
-
-    if (workingPicture == nullptr || fullSizePicture == nullptr)
-        return;
-
-    const KwStrokePoint from ((float) workingPicture->getWidth(), (float) workingPicture->getHeight());
-    const KwStrokePoint to ((float) fullSizePicture->getWidth(), (float) fullSizePicture->getHeight());
-
-    for (auto& stroke : strokes)
-        stroke.rescale (to, from);
-
+    sizeBracket.change (strokes, workingPicture, fullSizePicture);
     publishMask();
 }
 
@@ -306,14 +295,8 @@ void BrushPointListAddon::imageSizeRestored (KwImageRgbaBytes* workingPicture, K
     (void) workingPicture; (void) fullSizePicture;
     cachedMask.reset();
 
-    // Only a saved change is undone: a "restored" without a "changed" keeps the strokes.
-    if (! sizeChangeSaved)
-        return;
-
-    strokes = std::move (savedStrokes);
-    savedStrokes.clear();
-    sizeChangeSaved = false;
-    publishMask();
+    if (sizeBracket.restore (strokes))
+        publishMask();
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "dormant/tools/KwBrushLineToolCallback.h"
 #include "imaging/brushes/KwStroke.h"
+#include "dormant/tools/addons/StrokeSizeBracket.h"
 #include "layers/AddonCallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -134,8 +135,7 @@ protected:
     std::unique_ptr<KwBrushLineTool> keptOn, keptOff;   // built, not yet in the owner's list
     std::vector<KwStroke> strokes;
     KwStroke currentStroke;
-    std::vector<KwStroke> savedStrokes;
-    bool sizeChangeSaved = false;
+    StrokeSizeBracket<KwStroke> sizeBracket;
     std::vector<KwStrokePoint> recentPoints;
     std::unique_ptr<KwBrush> replayBrush;
     std::unique_ptr<AddonControlRelay> relay;

@@ -651,17 +651,7 @@ void HandTintBrushPointListAddon::releaseTools()
 void HandTintBrushPointListAddon::imageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
 {
     cachedMask.reset();
-    savedStrokes = strokes;
-    sizeChangeSaved = true;
-
-    if (workingPicture == nullptr || fullSizePicture == nullptr)
-        return;
-
-    const KwStrokePoint from ((float) workingPicture->getWidth(), (float) workingPicture->getHeight());
-    const KwStrokePoint to ((float) fullSizePicture->getWidth(), (float) fullSizePicture->getHeight());
-
-    for (auto& stroke : strokes)
-        stroke.rescale (to, from);
+    sizeBracket.change (strokes, workingPicture, fullSizePicture);
 }
 
 void HandTintBrushPointListAddon::imageSizeRestored (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
@@ -669,13 +659,7 @@ void HandTintBrushPointListAddon::imageSizeRestored (KwImageRgbaBytes* workingPi
     (void) workingPicture; (void) fullSizePicture;
     cachedMask.reset();
 
-    // Only a saved change is undone: a "restored" without a "changed" keeps the strokes.
-    if (! sizeChangeSaved)
-        return;
-
-    strokes = std::move (savedStrokes);
-    savedStrokes.clear();
-    sizeChangeSaved = false;
+    sizeBracket.restore (strokes);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "dormant/items/KwHandTintStroke.h"
 #include "dormant/tools/KwBrushLineToolCallback.h"
 #include "dormant/tools/KwEyeDropperToolCallback.h"
+#include "dormant/tools/addons/StrokeSizeBracket.h"
 #include "layers/AddonCallback.h"
 #include "widgets/KwColorPicker.h"
 #include "widgets/KwControlChangedCallback.h"
@@ -259,8 +260,7 @@ protected:
     std::unique_ptr<HandTintPanelSection> panelSection;
     std::vector<KwHandTintStroke> strokes;
     KwHandTintStroke currentStroke;
-    std::vector<KwHandTintStroke> savedStrokes;
-    bool sizeChangeSaved = false;
+    StrokeSizeBracket<KwHandTintStroke> sizeBracket;
     std::vector<KwStrokePoint> recentPoints;
     bool panelBuilt = false;
 
