@@ -80,9 +80,37 @@ function(morvane_add_tests folder)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} morvane_test_support GTest::gtest GTest::gmock)
     morvane_test_code(${target})
     morvane_warning_options(${target})
-    gtest_discover_tests(${target}
-        WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "MORVANE_ASSET_PACK=${PROJECT_BINARY_DIR}/Morvane.bin"
-                   TIMEOUT 600)
+    # A test program is started hundreds of times: linked at a fixed address it skips relocating
+    # its half a million pointers at each start (the shipped program stays position-independent).
+    target_link_options(${target} PRIVATE -no-pie)
+    morvane_add_test_groups(${target})
+endfunction()
+
+# morvane_add_test_groups(<target>)
+# Registers the GoogleTest program <target> with CTest as one entry per suite (a suite of more
+# than MORVANE_TEST_GROUP_SIZE tests as several), listed when the program is built. Each entry
+# runs in the build folder with the asset pack of the build. A suite whose tests all skip is
+# reported as skipped.
+set(MORVANE_TEST_GROUP_SIZE 8)
+function(morvane_add_test_groups target)
+    set(ctestFile "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+    set(includeFile "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake")
+    add_custom_command(TARGET ${target} POST_BUILD
+        BYPRODUCTS "${ctestFile}"
+        COMMAND "${CMAKE_COMMAND}"
+                -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+                -D "CTEST_FILE=${ctestFile}"
+                -D "GROUP_SIZE=${MORVANE_TEST_GROUP_SIZE}"
+                -D "WORKING_DIR=${PROJECT_BINARY_DIR}"
+                -D "TEST_ENVIRONMENT=MORVANE_ASSET_PACK=${PROJECT_BINARY_DIR}/Morvane.bin"
+                -D "TEST_TIMEOUT=600"
+                -P "${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake"
+        VERBATIM)
+    file(WRITE "${includeFile}"
+        "if(EXISTS \"${ctestFile}\")\n"
+        "  include(\"${ctestFile}\")\n"
+        "else()\n"
+        "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${includeFile}")
 endfunction()

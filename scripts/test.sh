@@ -63,4 +63,14 @@ if [ "$config" = tsan ]; then
   "$build/tests/canvas_tests"
   exit 0
 fi
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# CTest runs each suite of a test program as one entry; the tests inside are counted from its log.
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+log="$build/Testing/Temporary/LastTest.log"
+if [ -f "$log" ]; then
+  awk '/^\[  PASSED  \] [0-9]+ test/ { passed += $4 }
+       /^\[  SKIPPED \] [0-9]+ test/ { skipped += $4 }
+       /^\[  FAILED  \] [0-9]+ test/ { failed += $4 }
+       END { printf "tests: %d passed, %d skipped, %d failed\n", passed, skipped, failed }' "$log"
+fi
+exit "$status"
