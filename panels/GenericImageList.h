@@ -131,6 +131,8 @@ public:
     juce::Component* getSelectionBorder() const noexcept { return selectionBorder; }
     juce::ImageButton* getOpener() const noexcept { return opener; }
     juce::Component* getSlideComponent() const noexcept { return slideComponent.get(); }
+    /** True while the slide panel is still moving in or out (a close is refused until it stops). */
+    bool isSliding() const { return slideComponent != nullptr && animator.isAnimating (slideComponent.get()); }
     juce::Button* getCancelButton() const noexcept { return cancelButton; }
     KwCheckbox* getAutoCloseCheckbox() const noexcept { return autoCloseCheckbox; }
     KwScroller* getScroller() const noexcept { return scroller; }

@@ -61,6 +61,12 @@ void KwEllipseTool::addEllipse (const KwEllipse& ellipse)
     callback->ellipsesChanged();
 }
 
+void KwEllipseTool::resetEditState() noexcept
+{
+    mode = noEdit;
+    pressed = false;
+}
+
 void KwEllipseTool::removeSelectedEllipses()
 {
     auto* list = ellipses();

@@ -61,6 +61,11 @@ public:
     */
     void removeSelectedEllipses();
 
+    /** Ends any edit in progress: the next press starts afresh (after the owner added or removed
+        ellipses under it).
+    */
+    void resetEditState() noexcept;
+
     /** A change of the active state shows the ellipses again. */
     void setActive (bool shouldBeActive) override;
 

@@ -133,7 +133,7 @@ TEST_F (ModesFixture, HoverPreviewShowsThePictureLargeAndBuildOnOpenBuildsOnlyWh
     lazy->clickOpener();
     EXPECT_EQ (lazy->getThumbnails().size(), 3u);
     ASSERT_TRUE (pumpUntil ([&lazy] { return ! lazy->isTimerRunning (100) && lazy->getSlideComponent()->getX() == 800 - 256; }));
-    WidgetTest::pumpMessages (100);     // the animator lets go of the panel
+    ASSERT_TRUE (pumpUntil ([&lazy] { return ! lazy->isSliding(); }));   // the animator lets go of the panel
     lazy->getThumbnails()[0]->triggerClick();
     ASSERT_TRUE (pumpUntil ([this] { return owner.picks.size() == 2; })) << owner.picks.size() << " " << lazy->isOpen();
     ASSERT_TRUE (pumpUntil ([&lazy] { return lazy->getThumbnails().empty(); }, 10000));   // after the slide-out

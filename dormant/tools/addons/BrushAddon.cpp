@@ -1,18 +1,27 @@
 #include "dormant/tools/addons/BrushAddon.h"
 
 #include "dormant/tools/KwBrushTool.h"
+#include "dormant/tools/addons/AddonControlRelay.h"
+#include "dormant/tools/addons/BrushMaskToolPanel.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "layers/Layer.h"
 
 namespace
 {
     float sharedBrushSize = 120.0f;
+    const char* const sizeTooltip = "Changes the diameter of the brush.";
 }
 
 BrushAddon::BrushAddon() = default;
 BrushAddon::~BrushAddon() = default;
 
 float BrushAddon::getSharedBrushSize() noexcept { return sharedBrushSize; }
+
+BrushMaskToolPanel* BrushAddon::getToolPanel (int index) const noexcept
+{
+    return index == 0 || index == 1 ? toolPanels[(size_t) index].get() : nullptr;
+}
 
 void BrushAddon::attach (Layer* layer)
 {
@@ -23,7 +32,9 @@ void BrushAddon::attach (Layer* layer)
 
     auto makeTool = [this] (const char* name, bool erase, const char* tip, int x)
     {
-        auto tool = std::make_unique<KwBrushTool> (name, juce::Image(), juce::Image(), juce::Image(), erase);
+        const juce::String picture (erase ? "icon_Mtab_brush_restore" : "icon_Mtab_brush_paint");
+        auto tool = std::make_unique<KwBrushTool> (name, getInterfaceImage (picture), getInterfaceImage (picture),
+                                                   getInterfaceImage (picture + "_active"), erase);
         tool->setCallback (this);
         tool->setHideMaskOverlay (true);
         tool->setBrushSoftness (0.2f);
@@ -37,6 +48,11 @@ void BrushAddon::attach (Layer* layer)
     auto off = makeTool ("brushOffTool", true, "Add back the effect that was removed.", 48);
     brushOnTool = on.get();
     brushOffTool = off.get();
+
+    relay = std::make_unique<AddonControlRelay> (owner);
+    toolPanels[0] = std::make_unique<BrushMaskToolPanel> (on->getOptionPanel(), 1, sizeTooltip, sharedBrushSize, *relay);
+    toolPanels[1] = std::make_unique<BrushMaskToolPanel> (off->getOptionPanel(), 2, sizeTooltip, sharedBrushSize, *relay);
+
     owner->addTool (std::move (on));
     owner->addTool (std::move (off));
 }
@@ -51,6 +67,10 @@ void BrushAddon::controlChanged (const juce::String& controlName, const juce::va
     for (auto* tool : { brushOnTool, brushOffTool })
         if (tool != nullptr)
             tool->setBrushSize (sharedBrushSize);
+
+    for (auto& panel : toolPanels)
+        if (panel != nullptr)
+            panel->showSize (sharedBrushSize);
 }
 
 void BrushAddon::sourceChanged (KwImageRgbaBytes* picture, bool flag)
@@ -72,7 +92,10 @@ void BrushAddon::sourceChanged (KwImageRgbaBytes* picture, bool flag)
 
 void BrushAddon::releaseTools()
 {
-    // The layer deletes its tools itself.
+    // The layer deletes its tools itself; the controls go now.
+    for (auto& panel : toolPanels)
+        panel.reset();
+
     brushOnTool = nullptr;
     brushOffTool = nullptr;
 }

@@ -1,9 +1,13 @@
 #include "dormant/tools/addons/BrushPointListAddon.h"
 
 #include "dormant/tools/KwBrushLineTool.h"
+#include "dormant/tools/addons/AddonControlRelay.h"
+#include "dormant/tools/addons/BrushMaskToolPanel.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/brushes/ReplayStroke.h"
 #include "layers/Layer.h"
 #include "layers/LayerCallback.h"
+#include "layers/LayerManager.h"
 
 #include <algorithm>
 
@@ -12,12 +16,48 @@ namespace
     float sharedBrushSize = 120.0f;
 }
 
-BrushPointListAddon::BrushPointListAddon() = default;
+BrushPointListAddon::BrushPointListAddon()
+{
+    published.strokes = std::make_shared<const std::vector<KwStroke>>();
+}
 
 BrushPointListAddon::~BrushPointListAddon() = default;
 
 float BrushPointListAddon::getSharedBrushSize() noexcept { return sharedBrushSize; }
 void BrushPointListAddon::setSharedBrushSize (float size) noexcept { sharedBrushSize = size; }
+
+BrushMaskToolPanel* BrushPointListAddon::getToolPanel (int index) const noexcept
+{
+    return index == 0 || index == 1 ? toolPanels[(size_t) index].get() : nullptr;
+}
+
+//==============================================================================
+void BrushPointListAddon::MaskSnapshot::render (KwImageAlphaByte& mask, std::unique_ptr<KwBrush>& brush) const
+{
+    mask.fill (filled ? 255 : 0);
+
+    if (! strokes->empty())
+        replayStroke (mask, *strokes, brush);
+
+    if (drawing && ! current.points.empty())
+        replayStroke (mask, { current }, brush);
+}
+
+BrushPointListAddon::MaskSnapshot BrushPointListAddon::getMaskSnapshot() const
+{
+    const std::lock_guard<std::mutex> hold (publishedLock);
+    return published;
+}
+
+void BrushPointListAddon::publishMask()
+{
+    auto finished = std::make_shared<const std::vector<KwStroke>> (strokes);
+    const std::lock_guard<std::mutex> hold (publishedLock);
+    published.strokes = std::move (finished);
+    published.current = currentStroke;
+    published.drawing = drawing;
+    published.filled = maskFilled;
+}
 
 //==============================================================================
 void BrushPointListAddon::strokePoint (KwBrushLineTool* tool, const KwStrokePoint& point, const KwStrokePoint& previous,
@@ -30,6 +70,12 @@ void BrushPointListAddon::strokePoint (KwBrushLineTool* tool, const KwStrokePoin
 
     currentStroke.points.push_back (point);
     recentPoints.push_back (point);
+
+    {
+        const std::lock_guard<std::mutex> hold (publishedLock);
+        published.current = currentStroke;
+        published.drawing = true;
+    }
 
     // Before the owner's first render there is no output to bound the area: nothing to render yet.
     auto* output = owner != nullptr ? owner->getOutputCache() : nullptr;
@@ -44,6 +90,12 @@ void BrushPointListAddon::strokePoint (KwBrushLineTool* tool, const KwStrokePoin
             area = whole;
         else
             area.clipTo (whole);
+
+        // The stack renders only dirty layers: without this the region shows the old output.
+        if (auto* stack = owner->getManager())
+            stack->markDirtyFrom (owner, false);
+        else
+            owner->markDirty();
 
         owner->getCallback()->renderRegionNow (area, false);
     }
@@ -64,6 +116,7 @@ void BrushPointListAddon::strokeFinished (KwBrushLineTool* tool, const std::vect
     stroke.softness = 1.0f;
     stroke.strokeStyle = isEraseTool (tool) ? 1 : 0;
     strokes.push_back (std::move (stroke));
+    publishMask();
 
     if (forwardTo != nullptr)
         forwardTo->strokeFinished (tool, points);
@@ -84,6 +137,8 @@ void BrushPointListAddon::invertStrokes()
 
     for (auto& stroke : strokes)
         stroke.strokeStyle = stroke.strokeStyle == 1 ? 0 : 1;
+
+    publishMask();
 }
 
 //==============================================================================
@@ -94,7 +149,9 @@ void BrushPointListAddon::buildTools (float softness)
 
     auto makeTool = [this, softness] (const char* name, bool erase, const char* tip, int x)
     {
-        auto tool = std::make_unique<KwBrushLineTool> (name, juce::Image(), juce::Image(), juce::Image(), erase);
+        const juce::String picture (erase ? "icon_Mtab_brush_restore" : "icon_Mtab_brush_paint");
+        auto tool = std::make_unique<KwBrushLineTool> (name, getInterfaceImage (picture), getInterfaceImage (picture),
+                                                       getInterfaceImage (picture + "_active"), erase);
         tool->setLineCallback (this);
         tool->setCallback (this);
         tool->setHideMaskOverlay (true);
@@ -128,6 +185,22 @@ void BrushPointListAddon::applySharedSize()
     for (auto* tool : { brushOnTool, brushOffTool })
         if (tool != nullptr)
             tool->setBrushSize (sharedBrushSize);
+
+    for (auto& panel : toolPanels)
+        if (panel != nullptr)
+            panel->showSize (sharedBrushSize);
+}
+
+void BrushPointListAddon::buildToolPanels()
+{
+    if (owner == nullptr || brushOnTool == nullptr || brushOffTool == nullptr || toolPanels[0] != nullptr)
+        return;
+
+    relay = std::make_unique<AddonControlRelay> (owner);
+    toolPanels[0] = std::make_unique<BrushMaskToolPanel> (brushOnTool->getOptionPanel(), 1, "Increase the size of the brush strokes",
+                                                          sharedBrushSize, *relay);
+    toolPanels[1] = std::make_unique<BrushMaskToolPanel> (brushOffTool->getOptionPanel(), 2, "Changes the diameter of the brush.",
+                                                          sharedBrushSize, *relay);
 }
 
 void BrushPointListAddon::attach (Layer* layer)
@@ -138,6 +211,7 @@ void BrushPointListAddon::attach (Layer* layer)
         return;
 
     buildTools (1.0f);
+    buildToolPanels();
     handToolsToOwner();
 }
 
@@ -152,6 +226,7 @@ void BrushPointListAddon::controlChanged (const juce::String& controlName, const
     {
         maskFilled = true;
         strokes.clear();
+        publishMask();
     }
     else if (controlName == "invertButton1" || controlName == "invertButton2")
     {
@@ -161,6 +236,7 @@ void BrushPointListAddon::controlChanged (const juce::String& controlName, const
     {
         maskFilled = false;
         strokes.clear();
+        publishMask();
     }
 }
 
@@ -175,6 +251,10 @@ void BrushPointListAddon::sourceChanged (KwImageRgbaBytes* picture, bool flag)
 
 void BrushPointListAddon::releaseTools()
 {
+    // The controls go with their tools' option panels.
+    for (auto& panel : toolPanels)
+        panel.reset();
+
     // The layer owns its tools: removeTool deletes them, so only the pointers are forgotten here.
     for (auto** tool : { &brushOnTool, &brushOffTool })
     {
@@ -193,10 +273,12 @@ void BrushPointListAddon::releaseTools()
         }
         else if (owner != nullptr)
         {
-            owner->removeTool (gone);
-
+            // The controller lets go of the tool before the layer deletes it (removeTool): a
+            // controller that keeps its current tool would otherwise reach a deleted one.
             if (owner->getCallback() != nullptr)
                 owner->getCallback()->activateTool (nullptr);
+
+            owner->removeTool (gone);
         }
     }
 }
@@ -215,6 +297,8 @@ void BrushPointListAddon::imageSizeChanged (KwImageRgbaBytes* workingPicture, Kw
 
     for (auto& stroke : strokes)
         stroke.rescale (to, from);
+
+    publishMask();
 }
 
 void BrushPointListAddon::imageSizeRestored (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
@@ -229,6 +313,7 @@ void BrushPointListAddon::imageSizeRestored (KwImageRgbaBytes* workingPicture, K
     strokes = std::move (savedStrokes);
     savedStrokes.clear();
     sizeChangeSaved = false;
+    publishMask();
 }
 
 //==============================================================================

@@ -6,9 +6,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+class AddonControlRelay;
+class BrushMaskToolPanel;
 class KwBrushLineTool;
 
 /** An add-on that records a layer's mask as a list of strokes drawn with two brush line tools:
@@ -67,12 +71,37 @@ public:
     /** A copy of the finished strokes, for a render that runs while the user keeps drawing. */
     std::vector<KwStroke> getStrokeSnapshot() const { return strokes; }
 
+    /** The mask as the message thread last left it: the finished strokes, the stroke being
+        drawn and the fill flag. A render on a worker takes one when it starts, so strokes that
+        change meanwhile never race it.
+    */
+    struct MaskSnapshot
+    {
+        std::shared_ptr<const std::vector<KwStroke>> strokes;   // never null
+        KwStroke current;
+        bool drawing = false;
+        bool filled = false;
+
+        /** Fills mask with 255 when filled, else 0, then stamps the strokes and the one being
+            drawn, as renderStrokes does. brush is the caller's slot (may start empty).
+        */
+        void render (KwImageAlphaByte& mask, std::unique_ptr<KwBrush>& brush) const;
+    };
+
+    /** The snapshot published by the last change (strokes, points, fill and clear buttons,
+        invert, the full-resolution bracket). Any thread.
+    */
+    MaskSnapshot getMaskSnapshot() const;
+
     //==============================================================================
     const std::vector<KwStroke>& getStrokes() const noexcept { return strokes; }
-    void setStrokes (std::vector<KwStroke> newStrokes) { strokes = std::move (newStrokes); }
+    void setStrokes (std::vector<KwStroke> newStrokes) { strokes = std::move (newStrokes); publishMask(); }
     bool isDrawing() const noexcept { return drawing; }
     KwBrushLineTool* getBrushOnTool() const noexcept { return brushOnTool; }
     KwBrushLineTool* getBrushOffTool() const noexcept { return brushOffTool; }
+
+    /** The option-panel controls of the brush-on (0) or brush-off (1) tool, or null. */
+    BrushMaskToolPanel* getToolPanel (int index) const noexcept;
 
     bool invalidateOnStroke = false;
     KwBrushLineToolCallback* forwardTo = nullptr;
@@ -85,8 +114,16 @@ protected:
     /** Moves the tools the add-on still keeps into the owner's tool list, brush-on first. */
     void handToolsToOwner();
 
-    /** Gives both existing tools the shared size. */
+    /** Gives both existing tools and both size sliders the shared size (without notification). */
     void applySharedSize();
+
+    /** Builds each tool's option-panel controls, reporting to the owner, unless they exist. */
+    void buildToolPanels();
+
+    /** Copies the strokes, the stroke being drawn and maskFilled for the next render. Call after
+        changing them on the message thread.
+    */
+    void publishMask();
 
     bool isEraseTool (const KwBrushLineTool* tool) const noexcept { return tool != nullptr && tool == brushOffTool; }
 
@@ -101,6 +138,12 @@ protected:
     bool sizeChangeSaved = false;
     std::vector<KwStrokePoint> recentPoints;
     std::unique_ptr<KwBrush> replayBrush;
+    std::unique_ptr<AddonControlRelay> relay;
+    std::array<std::unique_ptr<BrushMaskToolPanel>, 2> toolPanels;
+
+private:
+    mutable std::mutex publishedLock;
+    MaskSnapshot published;
 
     JUCE_DECLARE_NON_COPYABLE (BrushPointListAddon)
 };

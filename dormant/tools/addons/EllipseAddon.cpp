@@ -1,5 +1,9 @@
 #include "dormant/tools/addons/EllipseAddon.h"
 
+#include "dormant/tools/addons/AddonControlRelay.h"
+#include "dormant/tools/addons/EllipseToolPanel.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
+
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "layers/Layer.h"
@@ -86,14 +90,30 @@ void EllipseAddon::attach (Layer* layer)
     if (owner == nullptr || ellipseTool != nullptr)
         return;
 
-    auto tool = std::make_unique<KwEllipseTool> ("ellipseTool", juce::Image(), juce::Image(), juce::Image());
+    auto tool = std::make_unique<KwEllipseTool> ("ellipseTool", getInterfaceImage ("tool_ellipse"),
+                                                 getInterfaceImage ("tool_ellipse_hover"), getInterfaceImage ("tool_ellipse_active"));
     tool->callback = this;
     tool->maximumEllipses = maximumEllipses;
     tool->setTopLeftPosition (115, 0);
     tool->setSize (50, 27);
     tool->setTooltip ("Show or hide the detail tool ellipse. Move and resize the ellipse to an area where fine detail or focus is needed.");
     ellipseTool = tool.get();
+    relay = std::make_unique<AddonControlRelay> (owner);
+    toolPanel = std::make_unique<EllipseToolPanel> (tool->getOptionPanel(), *relay);
+    showCount();
     owner->addTool (std::move (tool));
+}
+
+void EllipseAddon::showCount()
+{
+    if (toolPanel != nullptr)
+        toolPanel->showCount ((int) ellipses.size(), maximumEllipses);
+}
+
+void EllipseAddon::sourceChanged (KwImageRgbaBytes* picture, bool flag)
+{
+    (void) picture; (void) flag;
+    showCount();
 }
 
 void EllipseAddon::controlChanged (const juce::String& controlName, const juce::var& value)
@@ -126,6 +146,9 @@ void EllipseAddon::controlChanged (const juce::String& controlName, const juce::
     {
         ellipseTool->removeSelectedEllipses();
     }
+
+    showCount();
+    ellipseTool->resetEditState();
 
     if (auto* controller = owner != nullptr ? owner->getCallback() : nullptr)
     {
@@ -198,6 +221,7 @@ void EllipseAddon::releaseTools()
 {
     // The layer deletes its tools: a later add or remove must not reach the deleted tool.
     ellipseTool = nullptr;
+    toolPanel.reset();
 }
 
 void EllipseAddon::stretchAll (KwImageRgbaBytes* from, KwImageRgbaBytes* to)

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <vector>
 
+class AddonControlRelay;
+class EllipseToolPanel;
+
 /** An add-on that places up to four soft "detail" ellipses with an ellipse tool and turns them
     into a mask for its layer. The ellipses are edited on the message thread; the render reads a
     copy of them taken when it starts (prepareMask), so edits never race a render.
@@ -41,6 +44,10 @@ public:
     void controlChanged (const juce::String& controlName, const juce::var& value) override;
     void loadState (const KwPropertySet& set, const LayerStorageOptions& options) override;
     void saveState (KwPropertySet& set, const LayerStorageOptions& options) override;
+    /** The remove button is enabled while the list holds an ellipse. */
+    void sourceChanged (KwImageRgbaBytes* picture, bool flag) override;
+
+    /** Forgets the tool (the layer deletes it) and deletes its option-panel controls. */
     void releaseTools() override;
     void imageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture) override;
     void imageSizeRestored (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture) override;
@@ -56,6 +63,9 @@ public:
 
     KwEllipseTool* getEllipseTool() const noexcept { return ellipseTool; }
     KwImageAlphaByte* getMask() const noexcept { return mask.get(); }
+
+    /** The tool's option-panel controls while the tool exists, else null. */
+    EllipseToolPanel* getToolPanel() const noexcept { return toolPanel.get(); }
     bool isAddEnabled() const noexcept { return ellipseTool != nullptr && (int) ellipses.size() < maximumEllipses; }
     bool isRemoveEnabled() const noexcept { return ellipseTool != nullptr && ! ellipses.empty(); }
 
@@ -74,9 +84,14 @@ private:
 
     void stretchAll (KwImageRgbaBytes* from, KwImageRgbaBytes* to);
 
+    /** The add and remove buttons follow the number of ellipses. */
+    void showCount();
+
     std::vector<KwEllipse> ellipses;
     KwEllipseTool* ellipseTool = nullptr;   // in the owner's tool list
     std::unique_ptr<KwImageAlphaByte> mask;
+    std::unique_ptr<AddonControlRelay> relay;
+    std::unique_ptr<EllipseToolPanel> toolPanel;
 
     std::mutex renderCopyLock;
     std::vector<KwEllipse> renderCopy;

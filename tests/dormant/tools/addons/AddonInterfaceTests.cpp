@@ -1,5 +1,8 @@
+#include "dormant/tools/addons/BrushPointListAddonEffectUI.h"
+#include "dormant/tools/addons/EllipseAddon.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "layers/Layer.h"
+#include "support/RecordingLayerCallback.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +65,55 @@ TEST (AddonInterface, EachAddonDiesOnceAndOneDeletedFirstLeavesItsLayersList)
     }
 
     EXPECT_EQ (log, juce::StringArray ({ "deleted b", "deleted a", "deleted c" }));
+}
+
+TEST (AddonInterface, FullResolutionBracketLeavesTheSavedSettingsByteIdentical)
+{
+    struct PictureController : RecordingLayerCallback
+    {
+        KwImageRgbaBytes* getWorkingPicture() override { return working; }
+        KwImageRgbaBytes* working = nullptr;
+    };
+
+    // Odd sizes and positions, so that a stretch there and back that is not exact shows.
+    KwImageRgbaBytes working (1501, 1001), full (6000, 4000);
+    PictureController controller;
+    controller.working = &working;
+    Layer layer;
+    layer.setCallback (&controller);
+
+    auto brush = std::make_unique<BrushPointListAddon>();
+    auto ellipse = std::make_unique<EllipseAddon>();
+    auto effectBrush = std::make_unique<BrushPointListAddonEffectUI>();
+    auto* brushRaw = brush.get();
+    auto* ellipseRaw = ellipse.get();
+    for (AddonCallback* addon : { (AddonCallback*) brush.get(), (AddonCallback*) ellipse.get(), (AddonCallback*) effectBrush.get() })
+        addon->owner = &layer;
+    layer.addAddon (std::move (brush));
+    layer.addAddon (std::move (ellipse));
+    layer.addAddon (std::move (effectBrush));
+    layer.attachAddons();
+
+    std::vector<KwStrokePoint> points { { 13.37f, 711.1f }, { 1499.9f, 3.3f } };
+    KwStroke stroke (points, 0);
+    stroke.diameter = 37.3f;
+    brushRaw->setStrokes ({ stroke });
+    for (int i = 0; i < 3; ++i)
+        layer.controlChanged ("addEllipseTool", {});
+    ellipseRaw->getEllipses()[1].center = KwStrokePoint (333.3f, 777.7f);
+    ellipseRaw->getEllipses()[2].radii = KwStrokePoint (123.4f, 56.7f);
+
+    auto savedText = [&layer]
+    {
+        KwPropertySet set;
+        layer.saveSettings (set, {});
+        return set.createPlistXml()->toString();
+    };
+
+    const auto before = savedText();
+    EXPECT_TRUE (before.contains ("ellipseXValue2"));
+    layer.imageSizeChanged (&working, &full);
+    EXPECT_NE (savedText(), before);
+    layer.imageSizeRestored (&working, &full);
+    EXPECT_EQ (savedText(), before);
 }

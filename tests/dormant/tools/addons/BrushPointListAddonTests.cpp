@@ -185,3 +185,33 @@ TEST (BrushPointListAddon, ToolsDrawStrokesThroughTheLayerAndLeaveWithIt)
     EXPECT_TRUE (rig.layer.getTools().empty());
     rig.addon->releaseTools();
 }
+
+TEST (BrushPointListAddon, ReleasingItsToolsLetsTheControllerGoBeforeTheLayerDeletesThem)
+{
+    // A controller that keeps its current tool must hear "no tool" while the tool still exists.
+    struct KeepingController : RecordingLayerCallback
+    {
+        void activateTool (LayerTool* tool) override
+        {
+            RecordingLayerCallback::activateTool (tool);
+            if (tool == nullptr && layer != nullptr)
+                toolsWhenReleased.push_back (layer->getTools().size());
+        }
+
+        Layer* layer = nullptr;
+        std::vector<size_t> toolsWhenReleased;
+    };
+
+    BrushRig rig;
+    KeepingController keeping;
+    keeping.layer = &rig.layer;
+    rig.layer.setCallback (&keeping);
+    rig.addon->attach (&rig.layer);
+    ASSERT_EQ (rig.layer.getTools().size(), 2u);
+
+    rig.addon->releaseTools();
+
+    EXPECT_EQ (keeping.toolsWhenReleased, (std::vector<size_t> { 2u, 1u }));
+    EXPECT_TRUE (rig.layer.getTools().empty());
+    EXPECT_EQ (rig.addon->getBrushOnTool(), nullptr);
+}

@@ -1,8 +1,10 @@
+#include "dormant/tools/KwEllipseTool.h"
 #include "dormant/tools/addons/EllipseAddon.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "layers/Layer.h"
 #include "layers/LayerRenderContext.h"
+#include "support/FakeToolCanvas.h"
 #include "support/RecordingLayerCallback.h"
 
 #include <gtest/gtest.h>
@@ -150,4 +152,27 @@ TEST (EllipseAddon, MaskFollowsTheEllipsesAndTheInvertButton)
     rig.add();
     rig.layer.controlChanged ("removeEllipseTool", {});
     EXPECT_EQ (rig.addon->getEllipses().size(), 1u);
+}
+
+TEST (EllipseAddon, AddingOrRemovingEndsTheToolsEditAndActivatesIt)
+{
+    EllipseRig rig;
+    rig.add();
+    auto* tool = rig.addon->getEllipseTool();
+    ASSERT_NE (tool, nullptr);
+
+    // A press on the new (selected) ellipse's centre starts a move.
+    const auto centre = rig.addon->getEllipses().back().center;
+    FakeToolCanvas canvas (1500, 1000);
+    canvas.down (*tool, PointerRecord::at ({ centre.x, centre.y }));
+    ASSERT_EQ (tool->getMode(), KwEllipseTool::moveEllipse);
+
+    for (const auto* control : { "addEllipseTool", "removeEllipseTool" })
+    {
+        rig.controller.activated.clear();
+        rig.layer.controlChanged (control, {});
+        EXPECT_EQ (tool->getMode(), KwEllipseTool::noEdit) << control;
+        // The tool is not active: the controller activates no tool, then the ellipse tool.
+        EXPECT_EQ (rig.controller.activated, (std::vector<LayerTool*> { nullptr, tool })) << control;
+    }
 }
