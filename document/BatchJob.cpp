@@ -6,11 +6,13 @@
 #include "document/FullResolutionRender.h"
 #include "document/PictureDocument.h"
 #include "document/PictureSaver.h"
+#include "imaging/formats/FinishedRowsSource.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "layers/LayerPrototypeList.h"
 #include "platform/AppFolders.h"
 
 #include <cerrno>
+#include <memory>
 #include <new>
 
 #include <fcntl.h>
@@ -117,17 +119,6 @@ namespace
 
         EffectCatalogue::randomizeEffect (stack, &document);
 
-        auto painted = FullResolutionRender::render (stack, document.getWorkingPicture(), document.getFullSizePicture());
-
-        // Only the result is needed from here on: free the stack's caches and the full-size picture
-        // before the encoder makes its own copy.
-        stack.removeLayers (true, true);
-        document.releaseFullSizePicture();
-
-        if (painted == nullptr || ! painted->isValid())
-            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while painting " + inputName)
-                                        : fail (outputNotWritten, "the picture could not be painted");
-
         PictureSaver::Settings settings;
         settings.dpiX = document.getDpiX();
         settings.dpiY = document.getDpiY();
@@ -136,7 +127,41 @@ namespace
 
         const auto target = PictureSaver::withExtension (outputPath, settings.fallbackExtension);
         juce::File savedFile;
-        const auto saved = PictureSaver::saveAsNewFile (*painted, target, settings, savedFile);
+
+        // A JPEG is encoded while the render paints its last rows (when the effect reports them).
+        // The writer reads the painted rows in place: it ends before the picture goes.
+        KwRef<KwImageRgbaBytes> painted;
+        std::unique_ptr<PixelRows::OverlappedWrite> overlapped;
+
+        if (PictureSaver::kindOf (target.getFullPathName()) == PictureSaver::Kind::jpeg)
+        {
+            stack.setFinishedRowsListener ([&] (const KwImageRgbaBytes& result, int finishedRows)
+            {
+                if (overlapped == nullptr)
+                    overlapped = std::make_unique<PixelRows::OverlappedWrite> (result.getWidth(), result.getHeight(), true,
+                        [&] (PixelRows::Source& rows) { return PictureSaver::saveJpegRowsAsNewFile (rows, target, settings, savedFile); });
+
+                overlapped->rowsFinished (result, finishedRows);
+            });
+        }
+
+        painted = FullResolutionRender::render (stack, document.getWorkingPicture(), document.getFullSizePicture());
+        stack.setFinishedRowsListener ({});
+
+        // Only the result is needed from here on: free the stack's caches and the full-size picture.
+        stack.removeLayers (true, true);
+        document.releaseFullSizePicture();
+
+        if (painted == nullptr || ! painted->isValid())
+            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while painting " + inputName)
+                                        : fail (outputNotWritten, "the picture could not be painted");
+
+        // The write that heard of other rows than the result's (or could not start) is dropped.
+        if (overlapped != nullptr && (overlapped->getPicture() != painted.get() || ! overlapped->isRunning()))
+            overlapped.reset();
+
+        const auto saved = overlapped != nullptr ? overlapped->finish (*painted)
+                                                 : PictureSaver::saveAsNewFile (*painted, target, settings, savedFile);
 
         if (saved.failed())
             return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while writing " + target.getFullPathName())

@@ -8,9 +8,11 @@
     atomically, so jobs running at the same time each write a file of their own. It needs no
     display, window or message loop.
 
-    The job keeps its pictures in memory: it writes no picture cache file.
+    The job keeps its pictures in memory: it writes no picture cache file. A JPEG output is
+    encoded on a thread of its own while the render paints the later rows, with the bytes a save
+    of the whole painted picture writes.
 
-    Thread: one thread (the process's main thread).
+    Thread: one thread (the process's main thread), which also waits for the encoder.
 */
 namespace BatchJob
 {

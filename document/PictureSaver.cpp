@@ -53,6 +53,53 @@ namespace
                                                const std::function<bool (juce::OutputStream&)>& writeContents,
                                                const juce::String& whatFailed)>;
 
+    /** The JPEG write of every save: the default quality, the resolution and kept markers. */
+    juce::Result writeJpeg (PixelRows::Source& rows, const juce::File& target, const Settings& settings, const Writer& write)
+    {
+        const auto properties = fileProperties (settings);
+
+        return write (target, [&] (juce::OutputStream& out)
+        {
+            JPEGImageFormat jpeg;
+            jpeg.setQuality (-1.0f);
+            return jpeg.writeRows (rows, properties, out);
+        }, "the picture could not be encoded");
+    }
+
+    /** The rows of another source flattened onto white; opaque rows are handed on in place. */
+    class RowsOntoWhite final : public PixelRows::Source
+    {
+    public:
+        explicit RowsOntoWhite (PixelRows::Source& sourceToUse) : source (sourceToUse)
+        {
+            width = source.getWidth();
+            height = source.getHeight();
+            alpha = false;
+        }
+
+        const std::uint8_t* getRow (int y, std::uint8_t* scratch) noexcept override
+        {
+            const std::uint8_t* row = source.getRow (y, scratch);
+
+            if (row == nullptr)
+                return nullptr;
+
+            for (int x = 0; x < width; ++x)
+            {
+                if (row[x * 4] != 255)
+                {
+                    compositeRowOntoColour (row, scratch, width, 0xffffffffu);
+                    return scratch;
+                }
+            }
+
+            return row;
+        }
+
+    private:
+        PixelRows::Source& source;
+    };
+
     juce::Result encodeAndWrite (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings, const Writer& write)
     {
         const auto kind = kindOf (target.getFullPathName());
@@ -79,15 +126,8 @@ namespace
         {
             // Flattened onto white, every pixel is opaque: the encoder reads the rows in place.
             compositeOntoColour (picture, 0xffffffffu);
-
-            const auto properties = fileProperties (settings);
-
-            return write (target, [&] (juce::OutputStream& out)
-            {
-                JPEGImageFormat jpeg;
-                jpeg.setQuality (-1.0f);
-                return jpeg.writePicture (picture, properties, out);
-            }, "the picture could not be encoded");
+            PixelRows::PictureSource rows (picture, false);
+            return writeJpeg (rows, target, settings, write);
         }
 
         juce::ImagePixelData::Ptr pixelData;
@@ -119,14 +159,34 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
     });
 }
 
+namespace
+{
+    Writer newFileWriter (juce::File& written)
+    {
+        return [&written] (const juce::File& file, const auto& writeContents, const juce::String& whatFailed)
+        {
+            return AtomicFileWriter::writeNewFile ([file] (int n) { return numberedName (file, n); }, maxNumberedNames,
+                                                   writeContents, whatFailed, written);
+        };
+    }
+}
+
 juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings, juce::File& written)
 {
     written = juce::File();
 
-    return encodeAndWrite (picture, target, settings, [&] (const juce::File& file, const auto& writeContents, const juce::String& whatFailed)
-    {
-        return AtomicFileWriter::writeNewFile ([file] (int n) { return numberedName (file, n); }, maxNumberedNames,
-                                               writeContents, whatFailed, written);
-    });
+    return encodeAndWrite (picture, target, settings, newFileWriter (written));
+}
+
+juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& target, const Settings& settings,
+                                    juce::File& written)
+{
+    written = juce::File();
+
+    if (kindOf (target.getFullPathName()) != Kind::jpeg)
+        return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the name must end in .jpg or .jpeg");
+
+    RowsOntoWhite flattened (rows);
+    return writeJpeg (flattened, target, settings, newFileWriter (written));
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -68,4 +69,13 @@ namespace PictureSaver
     */
     juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings,
                                 juce::File& written);
+
+    /** saveAsNewFile for a JPEG target whose picture comes as rows (pulled top to bottom, read
+        in place and flattened onto white as they come), so the rows may be encoded while later
+        ones are still being painted. The file's bytes are those saveAsNewFile writes for the
+        whole picture. A null row stops the write and leaves nothing behind.
+        @returns as saveAsNewFile does; a failed result for a target that is not a JPEG one
+    */
+    juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& target, const Settings& settings,
+                                        juce::File& written);
 }

@@ -444,6 +444,15 @@ KwRef<KwImageRgbaBytes> LayerManager::renderLayers (const KwFloatRect* rect, boo
     auto isRendered = [] (const Layer& layer) { return layer.isVisible() || layer.isAlwaysRendered(); };
     int lastRendered = 0;
 
+    // The layer whose output becomes the result hears of its finished rows (a whole render
+    // without second passes only); no layer keeps the listener in its stored context.
+    int resultLayer = 0;
+
+    if (rect == nullptr && ! secondPassWanted && finishedRowsListener)
+        for (int i = 1; i < count; ++i)
+            if (isRendered (*layers[(size_t) i]))
+                resultLayer = i;
+
     for (int i = 0; i < count; ++i)
     {
         auto& layer = *layers[(size_t) i];
@@ -451,7 +460,11 @@ KwRef<KwImageRgbaBytes> LayerManager::renderLayers (const KwFloatRect* rect, boo
 
         if (i == 0 || isRendered (layer))
         {
+            if (i == resultLayer && i != 0)
+                context.rowsFinished = finishedRowsListener;
+
             auto* output = layer.getOutput (context);
+            context.rowsFinished = nullptr;
 
             if (output == nullptr)
                 return nullptr;

@@ -180,6 +180,15 @@ public:
     */
     virtual void requestRender (const KwFloatRect* rect = nullptr);
 
+    /** Handed to the layer whose output is the result of the next whole renders (while no
+        layer wants a second pass) as LayerRenderContext::rowsFinished, so a writer can encode
+        finished rows while the rest is painted. Empty (the default) hands nothing down.
+    */
+    void setFinishedRowsListener (std::function<void (const KwImageRgbaBytes& output, int finishedRows)> listener)
+    {
+        finishedRowsListener = std::move (listener);
+    }
+
     /** The next render starts from a copy of context instead of a fresh one. */
     virtual void setRenderContext (const LayerRenderContext& context);
 
@@ -240,6 +249,7 @@ public:
 private:
     ThreadChecks::OwnerThread ownerThread;   // the thread that made the stack and edits it
     std::unique_ptr<LayerRenderContext> pendingContext;
+    std::function<void (const KwImageRgbaBytes&, int)> finishedRowsListener;
     bool freeIntermediateCaches = false;
     std::vector<std::unique_ptr<Layer>> layers;
     LayerManagerCallback* callback = nullptr;

@@ -2,6 +2,8 @@
 
 #include "imaging/pixels/KwFloatRect.h"
 
+#include <functional>
+
 class KwImageAlphaByte;
 class KwImageRgbaBytes;
 
@@ -41,4 +43,12 @@ struct LayerRenderContext
 
     /** The area to bring up to date, inclusive pixel coordinates; starts empty. */
     KwFloatRect dirtyRect;
+
+    /** Set only in the context handed to the layer whose output is the render's result, for
+        the length of its render (LayerManager::setFinishedRowsListener): a layer that paints its
+        output top to bottom may call it with the output and the count of rows that will not
+        change any more. Layers that do not call it are fine; the listener hears the rest when
+        the render returns.
+    */
+    std::function<void (const KwImageRgbaBytes& output, int finishedRows)> rowsFinished;
 };

@@ -195,6 +195,7 @@ bool Watercolor::render (LayerRenderContext& context)
 
     job.scale = context.scale;
     job.fitToWorkBox = ! context.presetThumbnail;
+    job.rowsFinished = context.rowsFinished;
 
     if (! renderWatercolor (*input, *painted, job))
         return false;

@@ -1,5 +1,7 @@
 #include "imaging/formats/FinishedRowsSource.h"
 
+#include <system_error>
+
 namespace PixelRows
 {
 FinishedRowsSource::FinishedRowsSource (int w, int h, bool withAlpha)
@@ -45,5 +47,48 @@ const std::uint8_t* FinishedRowsSource::getRow (int y, std::uint8_t*) noexcept
     std::unique_lock<std::mutex> sl (lock);
     published.wait (sl, [&] { return abandoned || y < finishedRows; });
     return abandoned ? nullptr : picture->getRowPointer (y);
+}
+
+//==============================================================================
+OverlappedWrite::OverlappedWrite (int width, int height, bool withAlpha, Writer writer)
+    : rows (width, height, withAlpha)
+{
+    try
+    {
+        thread = std::thread ([this, w = std::move (writer)] { result = w (rows); });
+    }
+    catch (const std::system_error&) {}
+}
+
+OverlappedWrite::~OverlappedWrite()
+{
+    abandon();
+}
+
+void OverlappedWrite::rowsFinished (const KwImageRgbaBytes& painted, int count)
+{
+    if (picture == nullptr)
+        picture = &painted;
+
+    rows.publish (painted, count);
+}
+
+void OverlappedWrite::abandon()
+{
+    if (thread.joinable())
+    {
+        rows.abandon();
+        thread.join();
+    }
+}
+
+juce::Result OverlappedWrite::finish (const KwImageRgbaBytes& painted)
+{
+    if (! thread.joinable())
+        return result;
+
+    rowsFinished (painted, painted.getHeight());
+    thread.join();
+    return result;
 }
 }

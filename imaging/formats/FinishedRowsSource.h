@@ -2,8 +2,12 @@
 
 #include "imaging/formats/PixelRows.h"
 
+#include <juce_core/juce_core.h>
+
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 namespace PixelRows
 {
@@ -41,5 +45,53 @@ namespace PixelRows
         const KwImageRgbaBytes* picture = nullptr;
         int finishedRows = 0;
         bool abandoned = false;
+    };
+
+    //==============================================================================
+    /** A picture write on a thread of its own that encodes the painted rows as the painter
+        reports them finished, so encoding overlaps painting; the writer sees the rows of a
+        FinishedRowsSource and writes what it would write for the whole painted picture.
+
+        Thread: made, fed and finished on the painting thread; the writer runs on its own.
+    */
+    class OverlappedWrite
+    {
+    public:
+        /** Writes the rows it is given (false when a row is null) and says how it went. */
+        using Writer = std::function<juce::Result (Source& rows)>;
+
+        /** Starts writer on a new thread over width x height rows, none of them finished yet. */
+        OverlappedWrite (int width, int height, bool withAlpha, Writer writer);
+
+        /** abandon(). */
+        ~OverlappedWrite();
+
+        OverlappedWrite (const OverlappedWrite&) = delete;
+        OverlappedWrite& operator= (const OverlappedWrite&) = delete;
+
+        /** False when the system refused the thread (then nothing is written). */
+        bool isRunning() const noexcept { return thread.joinable(); }
+
+        /** The painter's report: rows 0 to count - 1 of picture are finished (see
+            FinishedRowsSource::publish). The first report fixes the picture.
+        */
+        void rowsFinished (const KwImageRgbaBytes& picture, int count);
+
+        /** The picture of the reports so far, or null before the first. */
+        const KwImageRgbaBytes* getPicture() const noexcept { return picture; }
+
+        /** The painting failed: the writer stops (its writer then writes nothing) and is waited for. */
+        void abandon();
+
+        /** Every row of picture is finished (picture as in rowsFinished): waits for the writer.
+            @returns the writer's result; a failed result when the thread was refused or abandoned
+        */
+        juce::Result finish (const KwImageRgbaBytes& picture);
+
+    private:
+        FinishedRowsSource rows;
+        const KwImageRgbaBytes* picture = nullptr;
+        juce::Result result = juce::Result::fail ("the picture was not written");
+        std::thread thread;
     };
 }

@@ -74,15 +74,16 @@ bool compositeOntoColour (KwImageRgbaBytes& self, std::uint32_t colour) noexcept
     ParallelRows::run (self.getHeight(), [&] (int, int y0, int y1)
     {
         for (int y = y0; y < y1; ++y)
-        {
-            std::uint8_t* __restrict row = self.getRowPointer (y);
-
-            for (int x = 0; x < width; ++x)
-                store (row + x * 4, PixelColour::compositePixelOver (colour, load (row + x * 4)));
-        }
+            compositeRowOntoColour (self.getRowPointer (y), self.getRowPointer (y), width, colour);
     }, bandsFor (self.getHeight()));
 
     return true;
+}
+
+void compositeRowOntoColour (const std::uint8_t* src, std::uint8_t* dest, int width, std::uint32_t colour) noexcept
+{
+    for (int x = 0; x < width; ++x)
+        store (dest + x * 4, PixelColour::compositePixelOver (colour, load (src + x * 4)));
 }
 
 //==============================================================================

@@ -29,6 +29,11 @@ bool compositeOver (KwImageRgbaBytes& self, const KwImageRgbaBytes& source) noex
 */
 bool compositeOntoColour (KwImageRgbaBytes& self, std::uint32_t colour) noexcept;
 
+/** compositeOntoColour on one row of width pixels: dest receives the pixels of src drawn over
+    the colour. src and dest may be the same row.
+*/
+void compositeRowOntoColour (const std::uint8_t* src, std::uint8_t* dest, int width, std::uint32_t colour) noexcept;
+
 /** Draws source over self with the source's alpha scaled by the mask.
 
     Coverage c = mask x source alpha / 255 (integer); 0 leaves the pixel. Otherwise

@@ -1,5 +1,12 @@
 #include "DocumentFixtures.h"
 #include "document/BatchJob.h"
+#include "document/EffectCatalogue.h"
+#include "document/FreshProject.h"
+#include "document/FullResolutionRender.h"
+#include "document/PictureDocument.h"
+#include "document/PictureSaver.h"
+#include "imaging/formats/FinishedRowsSource.h"
+#include "platform/AppFolders.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "document/PictureOpener.h"
 #include "imaging/formats/ExifOrientation.h"
@@ -333,33 +340,116 @@ TEST (BatchJob, MemoryRunningOutAnywhereIsSaidAsSuchAndWritesNothing)
 {
     TestFiles::ScratchFolder scratch;
     const auto input = scratch.getChildFile ("in.jpg");
-    ASSERT_TRUE (writeJpeg (*quadrants (40, 30), {}, input));
-    const auto output = scratch.getChildFile ("out.png");
+    // Taller than one block of the last pass, so a JPEG is written while rows are still painted.
+    ASSERT_TRUE (writeJpeg (*quadrants (40, 600), {}, input));
 
-    // Memory runs out after 0, 1, 2, 4 ... pixel allocations, until the job needs no more.
-    bool finished = false;
+    // A PNG written whole; a JPEG beside an older file of that name, which stays as it was.
+    const auto older = scratch.getChildFile ("old.jpg");
+    ASSERT_TRUE (older.replaceWithText ("an older file"));
 
-    for (int allowed = 0; allowed < 100000 && ! finished; allowed = allowed == 0 ? 1 : allowed * 2)
+    // Hidden files (the writer's temporaries) included.
+    auto fileCount = [&] { return scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"); };
+
+    for (const auto& [target, written] : { std::pair { "out.png", "out.png" }, std::pair { "old.jpg", "old (1).jpg" } })
     {
+        const auto output = scratch.getChildFile (written);
+        const int filesBefore = fileCount();
+
+        // Memory runs out after 0, 1, 2, 4 ... pixel allocations, until the job needs no more.
         BatchJob::Outcome outcome;
+
+        for (int allowed = 0; allowed < 100000 && outcome.status != BatchJob::written; allowed = allowed == 0 ? 1 : allowed * 2)
         {
-            const PixelLimits::ScopedRefusal noMemory (1000000, allowed);
-            outcome = BatchJob::run (input.getFullPathName(), output.getFullPathName());
+            {
+                const PixelLimits::ScopedRefusal noMemory (1000000, allowed);
+                outcome = BatchJob::run (input.getFullPathName(), scratch.getChildFile (target).getFullPathName());
+            }
+
+            SCOPED_TRACE (juce::String (target) + " after " + juce::String (allowed));
+
+            if (outcome.status != BatchJob::written)
+            {
+                EXPECT_EQ (outcome.status, BatchJob::outOfMemory) << outcome.message;
+                EXPECT_TRUE (outcome.message.startsWith ("morvane: out of memory while ")) << outcome.message;
+                EXPECT_EQ (fileCount(), filesBefore) << "nothing written, no temporary left";
+            }
         }
 
-        finished = outcome.status == BatchJob::written;
-        SCOPED_TRACE (allowed);
-
-        if (! finished)
-        {
-            EXPECT_EQ (outcome.status, BatchJob::outOfMemory) << outcome.message;
-            EXPECT_TRUE (outcome.message.startsWith ("morvane: out of memory while ")) << outcome.message;
-            EXPECT_FALSE (output.exists());
-        }
+        EXPECT_EQ (outcome.status, BatchJob::written) << target;
+        EXPECT_EQ (outcome.output, output);
+        EXPECT_TRUE (output.existsAsFile());
     }
 
-    EXPECT_TRUE (finished);
-    EXPECT_TRUE (output.existsAsFile());
+    EXPECT_EQ (older.loadFileAsString(), "an older file");
+}
+
+TEST (BatchJob, AJpegEncodedWhileItIsPaintedHasTheBytesOfTheWholePicturesSave)
+{
+    // The batch job's pieces: a stack told of its finished rows, a JPEG written from them as they
+    // come, then the same painted picture saved whole. Transparent pixels are flattened on the way.
+    TestFiles::ScratchFolder scratch;
+    const bool keptCache = AppFolders::keepsPictureCache();
+    AppFolders::setKeepsPictureCache (false);
+
+    const auto input = scratch.getChildFile ("in.tif");
+    TiffOptions options;
+    options.alpha = true;
+    options.resolution = 300.0f;
+    ASSERT_TRUE (writeTiff (input, 48, 600, options));
+
+    PictureDocument document;
+    ASSERT_EQ (document.open (input), PictureDocument::OpenStatus::opened);
+    LayerManager stack;
+    FullResolutionRender::StackOwner owner (stack);
+    stack.setCallback (&owner);
+    ASSERT_TRUE (FreshProject::start (document, stack, &document));
+    EffectCatalogue::randomizeEffect (stack, &document);
+
+    PictureSaver::Settings settings;
+    settings.dpiX = document.getDpiX();
+    settings.dpiY = 150.0f;
+    settings.properties = jpegMarkers (exifPayload (1, 300, 150));
+
+    const auto target = scratch.getChildFile ("out.jpg");
+    juce::File streamed;
+    std::unique_ptr<PixelRows::OverlappedWrite> overlapped;
+    std::vector<int> reports;
+
+    stack.setFinishedRowsListener ([&] (const KwImageRgbaBytes& output, int rows)
+    {
+        if (overlapped == nullptr)
+            overlapped = std::make_unique<PixelRows::OverlappedWrite> (output.getWidth(), output.getHeight(), true,
+                [&] (PixelRows::Source& source) { return PictureSaver::saveJpegRowsAsNewFile (source, target, settings, streamed); });
+
+        overlapped->rowsFinished (output, rows);
+        reports.push_back (rows);
+    });
+
+    auto painted = FullResolutionRender::render (stack, document.getWorkingPicture(), document.getFullSizePicture());
+    stack.setFinishedRowsListener ({});
+    AppFolders::setKeepsPictureCache (keptCache);
+
+    ASSERT_NE (painted, nullptr);
+    ASSERT_NE (overlapped, nullptr);
+    EXPECT_EQ (overlapped->getPicture(), painted.get());
+    EXPECT_EQ (reports, (std::vector<int> { 256, 512, 600 }));
+
+    const auto streamedResult = overlapped->finish (*painted);
+    ASSERT_TRUE (streamedResult.wasOk()) << streamedResult.getErrorMessage();
+    EXPECT_EQ (streamed, target);
+
+    // The right half is still translucent here: the saves flatten it onto white.
+    EXPECT_LT (painted->getRowPointer (300)[47 * 4], 255);
+
+    juce::File whole;
+    ASSERT_TRUE (PictureSaver::saveAsNewFile (*painted, target, settings, whole).wasOk());
+    EXPECT_EQ (whole, scratch.getChildFile ("out (1).jpg"));
+
+    juce::MemoryBlock streamedBytes, wholeBytes;
+    ASSERT_TRUE (streamed.loadFileAsData (streamedBytes));
+    ASSERT_TRUE (whole.loadFileAsData (wholeBytes));
+    EXPECT_TRUE (streamedBytes == wholeBytes);
+
 }
 
 TEST (BatchJob, OneLineEscapesWhatWouldBreakIt)

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 // The rows of a picture painted on one thread in blocks, encoded on another as they come: the
-// file holds the bytes of a write of the whole picture; a painter that gives up leaves no file.
+// file holds the bytes of a write of the whole picture; a painter that gives up leaves no file
+// (and the write says it failed when asked for it afterwards).
 TEST (FinishedRowsSource, RowsFromAnotherThreadWriteTheWholePictureBytes)
 {
     TestFiles::ScratchFolder scratch;
@@ -31,16 +31,15 @@ TEST (FinishedRowsSource, RowsFromAnotherThreadWriteTheWholePictureBytes)
         const juce::File target = scratch.get().getChildFile (juce::String (c.name) + ".jpg");
         ASSERT_TRUE (target.replaceWithText ("kept"));
 
-        PixelRows::FinishedRowsSource rows (61, 90, false);
         auto painted = KwImageRgbaBytes::create (61, 90);
-        juce::Result written = juce::Result::ok();
-        std::thread encoder ([&] { written = writeJpegRowsToFile (rows, {}, target); });
+        PixelRows::OverlappedWrite encoder (61, 90, false, [&] (PixelRows::Source& rows) { return writeJpegRowsToFile (rows, {}, target); });
+        ASSERT_TRUE (encoder.isRunning());
 
         for (int y0 = 0; y0 < 90; y0 += c.rowsPerBlock)
         {
             if (c.abandonHalfway && y0 >= 45)
             {
-                rows.abandon();
+                encoder.abandon();
                 break;
             }
 
@@ -48,10 +47,11 @@ TEST (FinishedRowsSource, RowsFromAnotherThreadWriteTheWholePictureBytes)
             for (int y = y0; y < y1; ++y)
                 std::memcpy (painted->getRowPointer (y), photo->getRowPointer (y), 61 * 4);
 
-            rows.publish (*painted, y1);
+            encoder.rowsFinished (*painted, y1);
+            EXPECT_EQ (encoder.getPicture(), painted.get());
         }
 
-        encoder.join();
+        const auto written = encoder.finish (*painted);
 
         if (c.abandonHalfway)
         {
