@@ -28,8 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace
 {
@@ -73,57 +71,6 @@ namespace
 
         return 0;
     }
-
-    /** A JPEG write on a thread of its own that encodes the painted rows as the render reports
-        them finished, so encoding overlaps painting; the file's bytes are those of a write of
-        the whole painted picture.
-    */
-    class OverlappedJpegWrite
-    {
-    public:
-        OverlappedJpegWrite (int width, int height, const juce::File& file)
-            : rows (width, height, false)
-        {
-            try
-            {
-                encoder = std::thread ([this, file] { result = writeJpegRowsToFile (rows, {}, file); });
-            }
-            catch (const std::system_error&) {}
-        }
-
-        ~OverlappedJpegWrite() { abandon(); }
-
-        /** False when the system refused the thread (then nothing is written). */
-        bool isRunning() const noexcept { return encoder.joinable(); }
-
-        /** The rendering thread's report (LayerRenderContext::rowsFinished). */
-        void rowsFinished (const KwImageRgbaBytes& painted, int count) { rows.publish (painted, count); }
-
-        /** The render succeeded: every row of painted is to be written (painted must live until wait()). */
-        void paintedAll (const KwImageRgbaBytes& painted) { rows.publish (painted, painted.getHeight()); }
-
-        /** The render failed: the write stops and leaves nothing behind. */
-        void abandon()
-        {
-            if (encoder.joinable())
-            {
-                rows.abandon();
-                encoder.join();
-            }
-        }
-
-        /** Waits for the encoder after paintedAll(). */
-        juce::Result wait()
-        {
-            encoder.join();
-            return result;
-        }
-
-    private:
-        PixelRows::FinishedRowsSource rows;
-        juce::Result result = juce::Result::ok();
-        std::thread encoder;
-    };
 
     /** True when every pixel's alpha is 255 (every decoded JPEG). */
     bool isOpaque (const KwImageRgbaBytes& picture)
@@ -235,11 +182,13 @@ int main (int argc, char** argv)
     job.seed = seed;
 
     // A whole JPEG output is encoded while the render paints its last pass.
-    std::unique_ptr<OverlappedJpegWrite> overlapped;
+    std::unique_ptr<PixelRows::OverlappedWrite> overlapped;
 
     if (thumbnailSize == 0 && outputFile.hasFileExtension ("jpg;jpeg"))
     {
-        overlapped = std::make_unique<OverlappedJpegWrite> (input->getWidth(), input->getHeight(), outputFile);
+        overlapped = std::make_unique<PixelRows::OverlappedWrite> (input->getWidth(), input->getHeight(), false,
+                                                                   [outputFile] (PixelRows::Source& rows)
+                                                                   { return writeJpegRowsToFile (rows, {}, outputFile); });
 
         if (overlapped->isRunning())
             job.rowsFinished = [writer = overlapped.get()] (const KwImageRgbaBytes& p, int count) { writer->rowsFinished (p, count); };
@@ -259,8 +208,9 @@ int main (int argc, char** argv)
         return fail ("cannot paint " + inputFile.getFullPathName() + ": the render failed (out of memory or a damaged asset pack); nothing written");
     }
 
+    // Every row is finished: the encoder goes on while the render's pictures are let go.
     if (overlapped != nullptr)
-        overlapped->paintedAll (*result);
+        overlapped->rowsFinished (*result, result->getHeight());
 
     job.pictures = {};
 
@@ -269,7 +219,7 @@ int main (int argc, char** argv)
 
     if (overlapped != nullptr)
     {
-        const auto written = overlapped->wait();
+        const auto written = overlapped->finish (*result);
         return written.failed() ? fail (written.getErrorMessage()) : 0;
     }
 
