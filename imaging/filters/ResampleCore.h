@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 /** What the RGBA and mask resamplers share: the banding rule, the destination ranges, the
     area-average boxes, and the nearest and area-average passes, written once over pixels of
     Channels bytes.
@@ -212,7 +216,40 @@ namespace ResampleCore
     */
     inline void mixColumns (const std::uint8_t* __restrict s, const LinearTap* __restrict tx, int n, std::uint8_t* __restrict out) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+
+#if defined(__SSE2__)
+        // Four pixels at a time, one pixel's four bytes a vector: the two products rounded apart
+        // and added (never fused), truncated and packed with saturation; for a finite value that
+        // is clampByteFromFloat.
+        const __m128i zero = _mm_setzero_si128();
+
+        auto pixelPair = [&] (const LinearTap& t, __m128i& from, __m128i& to)
+        {
+            std::uint32_t a, b;
+            std::memcpy (&a, s + t.i0 * 4, 4);
+            std::memcpy (&b, s + t.i1 * 4, 4);
+            from = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (a)), zero), zero);
+            to = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (b)), zero), zero);
+        };
+
+        auto mixPixel = [&] (const LinearTap& t)
+        {
+            __m128i from, to;
+            pixelPair (t, from, to);
+            return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (to), _mm_set1_ps (t.f)),
+                                                 _mm_mul_ps (_mm_cvtepi32_ps (from), _mm_set1_ps (t.keep))));
+        };
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128i first = _mm_packs_epi32 (mixPixel (tx[i]), mixPixel (tx[i + 1]));
+            const __m128i second = _mm_packs_epi32 (mixPixel (tx[i + 2]), mixPixel (tx[i + 3]));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i * 4), _mm_packus_epi16 (first, second));
+        }
+#endif
+
+        for (; i < n; ++i)
         {
             const LinearTap t = tx[i];
             const std::uint8_t* a = s + t.i0 * 4;
@@ -224,8 +261,8 @@ namespace ResampleCore
     }
 
     /** A vertical mix of two horizontally mixed rows, byte by byte; the same arithmetic as
-        lerpByte, written so that the compiler can run it on several bytes at once (the value lies
-        in 0..255.0001, so truncating then clamping equals clampByteFromFloat).
+        lerpByte, also the rule of the vector form in mixRows (the value lies in 0..255.0001, so
+        truncating then clamping equals clampByteFromFloat).
     */
     inline void mixByte (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
                          std::uint8_t* __restrict out, int j, float f, float keep) noexcept
@@ -238,12 +275,34 @@ namespace ResampleCore
     inline void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
                          std::uint8_t* __restrict out, int count, float f, float keep) noexcept
     {
-        // Blocks of a fixed 16 bytes, which the compiler vectorises at -O2, then the rest.
         int j = 0;
 
+#if defined(__SSE2__)
+        // 16 bytes at a time: each byte widened to a float, the two products rounded apart and
+        // added (as mixByte, never fused), truncated, then packed with saturation, which clamps
+        // to 0..255 as mixByte does.
+        const __m128 vf = _mm_set1_ps (f), vkeep = _mm_set1_ps (keep);
+        const __m128i zero = _mm_setzero_si128();
+
+        auto mixFour = [&] (__m128i up16, __m128i lo16, bool high)
+        {
+            const __m128i up32 = high ? _mm_unpackhi_epi16 (up16, zero) : _mm_unpacklo_epi16 (up16, zero);
+            const __m128i lo32 = high ? _mm_unpackhi_epi16 (lo16, zero) : _mm_unpacklo_epi16 (lo16, zero);
+            const __m128 sum = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (lo32), vf), _mm_mul_ps (_mm_cvtepi32_ps (up32), vkeep));
+            return _mm_cvttps_epi32 (sum);
+        };
+
         for (; j + 16 <= count; j += 16)
-            for (int k = 0; k < 16; ++k)
-                mixByte (upper, lower, out, j + k, f, keep);
+        {
+            const __m128i up = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (upper + j));
+            const __m128i lo = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lower + j));
+            const __m128i upLow = _mm_unpacklo_epi8 (up, zero), upHigh = _mm_unpackhi_epi8 (up, zero);
+            const __m128i loLow = _mm_unpacklo_epi8 (lo, zero), loHigh = _mm_unpackhi_epi8 (lo, zero);
+            const __m128i first = _mm_packs_epi32 (mixFour (upLow, loLow, false), mixFour (upLow, loLow, true));
+            const __m128i second = _mm_packs_epi32 (mixFour (upHigh, loHigh, false), mixFour (upHigh, loHigh, true));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + j), _mm_packus_epi16 (first, second));
+        }
+#endif
 
         for (; j < count; ++j)
             mixByte (upper, lower, out, j, f, keep);
