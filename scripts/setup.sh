@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Morvane need.
 # Safe to run more than once; needs root (or sudo) on Debian 12.
+#   bash scripts/setup.sh            the packages above (what CI installs)
+#   bash scripts/setup.sh --peers    also the peer programs the side-by-side benchmarks run
+#                                    (bench/opencv-side-by-side.sh)
 set -euo pipefail
+
+peers=0
+for arg in "$@"; do
+  case "$arg" in
+    --peers) peers=1 ;;
+    *) echo "usage: bash scripts/setup.sh [--peers]" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
@@ -14,6 +25,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core time
 )
+
+if [ "$peers" -eq 1 ]; then
+  packages+=(python3 python3-opencv)
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

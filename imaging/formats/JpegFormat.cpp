@@ -2,6 +2,7 @@
 
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/formats/PagePrefault.h"
 #include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/PixelLimits.h"
@@ -366,7 +367,14 @@ namespace
             picture = KwImageRgbaBytes::create ((int) state->cinfo.output_width, (int) state->cinfo.output_height);
             state->picture = picture.get();
 
-            bool decoded = picture != nullptr && readJpegRows (state.get());
+            bool decoded = false;
+
+            if (picture != nullptr)
+            {
+                // The decoder fills the rows on this thread while another makes the pages ready.
+                const PagePrefault prefault (picture->getPixels(), std::size_t (picture->getWidth()) * std::size_t (picture->getHeight()) * 4);
+                decoded = readJpegRows (state.get());
+            }
 
             if (decoded)
             {

@@ -555,3 +555,54 @@ TEST (JpegFormat, PicturePathAndFrameworkPathAgree)
     EXPECT_EQ (direct.getMemoryBlock(), encode (jpeg, framework));
     EXPECT_FALSE (jpeg.writePicture (KwImageRgbaBytes(), properties, direct));
 }
+
+// A picture big enough to have its pages made ready on another thread while it decodes holds
+// every byte libjpeg itself decodes from the file (nothing zeroed behind the decoder).
+TEST (JpegFormat, BigPictureHoldsTheBytesLibjpegDecodes)
+{
+    JpegRecipe recipe;
+    recipe.width = 2048;
+    recipe.height = 2051;
+    const auto file = makeJpeg (recipe);
+
+    jpeg_decompress_struct cinfo {};
+    jpeg_error_mgr err {};
+    cinfo.err = jpeg_std_error (&err);
+    jpeg_create_decompress (&cinfo);
+    jpeg_mem_src (&cinfo, static_cast<const unsigned char*> (file.getData()), (unsigned long) file.getSize());
+    jpeg_read_header (&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress (&cinfo);
+    std::vector<std::uint8_t> expected ((std::size_t) recipe.width * (std::size_t) recipe.height * 3);
+
+    while (cinfo.output_scanline < cinfo.output_height)
+    {
+        JSAMPROW row = expected.data() + (std::size_t) cinfo.output_scanline * (std::size_t) recipe.width * 3;
+        jpeg_read_scanlines (&cinfo, &row, 1);
+    }
+
+    jpeg_finish_decompress (&cinfo);
+    jpeg_destroy_decompress (&cinfo);
+
+    juce::MemoryInputStream in (file.getData(), file.getSize(), false);
+    juce::NamedValueSet properties;
+    const auto picture = JPEGImageFormat::decodePicture (in, properties);
+    ASSERT_NE (picture, nullptr);
+    ASSERT_EQ (picture->getWidth(), recipe.width);
+    ASSERT_EQ (picture->getHeight(), recipe.height);
+    int differingRows = 0;
+
+    for (int y = 0; y < recipe.height; ++y)
+    {
+        const std::uint8_t* p = picture->getRowPointer (y);
+        const std::uint8_t* e = expected.data() + (std::size_t) y * (std::size_t) recipe.width * 3;
+        bool same = true;
+
+        for (int x = 0; x < recipe.width && same; ++x)
+            same = p[x * 4] == 255 && p[x * 4 + 1] == e[x * 3] && p[x * 4 + 2] == e[x * 3 + 1] && p[x * 4 + 3] == e[x * 3 + 2];
+
+        differingRows += same ? 0 : 1;
+    }
+
+    EXPECT_EQ (differingRows, 0);
+}
