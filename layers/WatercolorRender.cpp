@@ -16,6 +16,7 @@
 #include "layers/WatercolorComposite.h"
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -105,14 +106,49 @@ namespace
         return resize (picture, width, height, resampleAutomatic);
     }
 
-    /** Loads the paper and wash where they are missing or do not serve a width x height render,
-        and the bloom where it is missing or of another size (see buildPaperOverlay).
+    /** A kept pack picture made ready for a narrower width x height render: reduced into a new
+        picture, as fitForRender reduces a fresh one (the kept picture may be read elsewhere, so
+        it is never changed). Does nothing when there is no such picture.
+        @returns false when the reduction fails
+    */
+    bool reduceKept (KwRef<KwImageRgbaBytes>& picture, bool& atPackSize, int width, int height)
+    {
+        if (picture == nullptr || ! atPackSize || width >= picture->getWidth())
+            return true;
+
+        auto reduced = KwImageRgbaBytes::create (width, height);
+
+        if (reduced == nullptr)
+            return false;
+
+        resampleRect (*reduced, *picture, picture->getFullRect(), reduced->getFullRect(), ResampleType::areaAverage);
+        picture = std::move (reduced);
+        atPackSize = false;
+        return true;
+    }
+
+    /** True when a kept paper or wash can be made to serve a width x height render without
+        loading it again: it serves, or it is the pack's picture and the render is narrower.
+    */
+    bool reducible (const KwImageRgbaBytes* picture, bool atPackSize, int width, int height) noexcept
+    {
+        return servesRender (picture, atPackSize, width, height) || (picture != nullptr && atPackSize);
+    }
+
+    /** Loads the paper and wash where they are missing or cannot serve a width x height render,
+        and reduces a kept pack picture for a narrower render.
         @returns false when a step fails
     */
-    bool preparePictures (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
+    bool preparePaperAndWash (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
     {
-        if (! (pictures.flatPaper && pictures.paper != nullptr)
-             && ! servesRender (pictures.paper.get(), pictures.paperAtPackSize, width, height))
+        const bool keptFlatPaper = pictures.flatPaper && pictures.paper != nullptr;
+
+        if (! keptFlatPaper && reducible (pictures.paper.get(), pictures.paperAtPackSize, width, height))
+        {
+            if (! reduceKept (pictures.paper, pictures.paperAtPackSize, width, height))
+                return false;
+        }
+        else if (! keptFlatPaper)
         {
             loadPaper (s.textureStyle, pictures);
 
@@ -126,22 +162,34 @@ namespace
             }
         }
 
-        if (! servesRender (pictures.wash.get(), pictures.washAtPackSize, width, height))
+        if (reducible (pictures.wash.get(), pictures.washAtPackSize, width, height))
+            return reduceKept (pictures.wash, pictures.washAtPackSize, width, height);
+
+        pictures.wash.reset();
+
+        if (s.washFile.isNotEmpty())
         {
-            pictures.wash.reset();
+            bool failed = false;
+            pictures.wash = loadOptional<KwImageRgbaBytes> (WatercolorSettings::washesGroup, s.washFile, loadAssetPackRgbaImage, failed);
 
-            if (s.washFile.isNotEmpty())
+            if (failed || (pictures.wash != nullptr && ! fitForRender (*pictures.wash, pictures.washAtPackSize, width, height)))
             {
-                bool failed = false;
-                pictures.wash = loadOptional<KwImageRgbaBytes> (WatercolorSettings::washesGroup, s.washFile, loadAssetPackRgbaImage, failed);
-
-                if (failed || (pictures.wash != nullptr && ! fitForRender (*pictures.wash, pictures.washAtPackSize, width, height)))
-                {
-                    pictures.wash.reset();
-                    return false;
-                }
+                pictures.wash.reset();
+                return false;
             }
         }
+
+        return true;
+    }
+
+    /** Makes paper and wash ready for a width x height render (see preparePaperAndWash) and
+        loads the bloom where it is missing or of another size (see buildPaperOverlay).
+        @returns false when a step fails
+    */
+    bool preparePictures (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
+    {
+        if (! preparePaperAndWash (s, pictures, width, height))
+            return false;
 
         if (! hasSize (pictures.bloom.get(), width, height))
         {
@@ -286,6 +334,12 @@ namespace
         std::optional<ResampledRows> paper, wash;
         std::vector<std::uint32_t> flatRow;
     };
+}
+
+bool loadWatercolorPackPictures (const WatercolorSettings& s, WatercolorPictures& pictures)
+{
+    // A render this wide keeps the pack's pictures at their own size.
+    return preparePaperAndWash (s, pictures, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
 }
 
 KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)

@@ -50,6 +50,14 @@ struct WatercolorRenderJob
 */
 bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation);
 
+/** Loads the paper and wash of the settings into pictures at the pack's size where they are
+    missing, as a render as wide as the pack's pictures or wider keeps them (a narrower render
+    reduces them when it starts). Lets a caller load them on another thread while it reads its
+    input; the render then finds them in its job.
+    @returns false when a step fails (memory refused, a listed pack entry that cannot be loaded)
+*/
+bool loadWatercolorPackPictures (const WatercolorSettings& settings, WatercolorPictures& pictures);
+
 /** Builds the paper overlay of a width x height render: the paper resized to that size (loaded
     when missing; a pack without that paper or a style outside 0 to 5 gives the flat grey paper)
     multiplied by the hue-shifted, strength-tinted wash, resized and flipped as set; loads the

@@ -163,8 +163,9 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
     }
 }
 
-// Pictures a render kept (reduced for a small render, at the pack's size for a wide one) serve
-// a later render of another size as fresh ones do.
+// Pictures a render kept (reduced for a small render, at the pack's size for a wide one), and
+// the pack's pictures loaded before the render, serve a render of any size as fresh ones do; a
+// narrower render reduces a copy and leaves the loaded pictures as they were.
 TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
 {
     WatercolorRenderJob kept;
@@ -179,10 +180,25 @@ TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
         fresh.seed = kept.seed;
         kept.scale = fresh.scale = static_cast<float> (size.first) / 1024.0f;
 
-        KwImageRgbaBytes withKept, withFresh;
+        WatercolorRenderJob loaded = fresh;
+        ASSERT_TRUE (loadWatercolorPackPictures (loaded.settings, loaded.pictures));
+        ASSERT_NE (loaded.pictures.paper, nullptr);
+        const auto paperBefore = loaded.pictures.paper->createCopy();
+        const auto paper = loaded.pictures.paper, wash = loaded.pictures.wash;
+
+        KwImageRgbaBytes withKept, withFresh, withLoaded;
         ASSERT_TRUE (renderWatercolor (*input, withKept, kept));
         ASSERT_TRUE (renderWatercolor (*input, withFresh, fresh));
+        ASSERT_TRUE (renderWatercolor (*input, withLoaded, loaded));
         EXPECT_TRUE (TestPictures::samePixels (withKept, withFresh)) << size.first << "x" << size.second;
+        EXPECT_TRUE (TestPictures::samePixels (withLoaded, withFresh)) << size.first << "x" << size.second;
+        EXPECT_TRUE (TestPictures::samePixels (*paper, *paperBefore));
+        EXPECT_EQ (loaded.pictures.paper == paper, loaded.pictures.flatPaper || size.first >= paper->getWidth());
+
+        if (wash != nullptr)
+        {
+            EXPECT_EQ (loaded.pictures.wash == wash, size.first >= wash->getWidth());
+        }
     }
 }
 

@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 
 namespace
@@ -167,16 +168,27 @@ int main (int argc, char** argv)
         layer->loadSettings (preset, {});
     }
 
-    auto input = loadPictureFile (inputFile);
+    // The layer's render on the tool's own output picture: the effect's settings and colour
+    // step, the fixed seed, the scale of the whole picture. The pack's paper and wash load on
+    // another thread while the input decodes (each runs on one core; without a thread they run
+    // in turn); a failure there is left to the render, which loads what is missing.
+    WatercolorRenderJob job;
+    job.settings = layer->getSettings();
+
+    auto input = [&]
+    {
+        auto packPictures = std::async (std::launch::async | std::launch::deferred,
+                                        [&job] { loadWatercolorPackPictures (job.settings, job.pictures); });
+        auto picture = loadPictureFile (inputFile);
+        packPictures.wait();
+        return picture;
+    }();
+
     if (input == nullptr || ! input->isValid())
         return fail ("cannot read the picture " + inputFile.getFullPathName());
 
     warnWhenThereIsNoPack();
 
-    // The layer's render on the tool's own output picture: the effect's settings and colour
-    // step, the fixed seed, the scale of the whole picture.
-    WatercolorRenderJob job;
-    job.settings = layer->getSettings();
     job.colourStep = [effect = layer.get()] (KwImageRgbaBytes& picture) { return effect->applyColorStep (picture); };
     job.scale = static_cast<float> (juce::jmax (input->getWidth(), input->getHeight())) / 1024.0f;
     job.seed = seed;
