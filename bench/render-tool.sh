@@ -2,11 +2,14 @@
 # Times whole morvane-render runs (read a JPEG, paint it as a watercolour, write a JPEG) on a
 # 24-megapixel and a 4-megapixel photograph, pinned to 8 and to 2 cores, with GNU time: wall-clock
 # seconds, processor seconds and peak resident memory.
-#   bench/render-tool.sh [runs]     (default 3 runs per case; needs a Release build in build/release)
+#   bench/render-tool.sh [runs] [core lists]
+# (default 3 runs per case on cores "0-7 0-1", e.g. bench/render-tool.sh 5 "4,5" on a shared machine;
+# needs a Release build in build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs="${1:-3}"
+coreLists="${2:-0-7 0-1}"
 build="build/release"
 cmake --build "$build" --target morvane-render morvane-bench-photo >/dev/null
 
@@ -18,7 +21,7 @@ mkdir -p "$work"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-for cores in 0-7 0-1; do
+for cores in $coreLists; do
   for photo in photo-24mp photo-4mp; do
     for ((i = 1; i <= runs; i++)); do
       taskset -c "$cores" /usr/bin/time -f "%e %U %S %M" -o "$out/time.txt" \

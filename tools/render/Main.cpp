@@ -171,21 +171,27 @@ int main (int argc, char** argv)
     // The layer's render on the tool's own output picture: the effect's settings and colour
     // step, the fixed seed, the scale of the whole picture. The pack's paper and wash load on
     // another thread while the input decodes (each runs on one core; without a thread they run
-    // in turn); a failure there is left to the render, which loads what is missing.
+    // in turn).
     WatercolorRenderJob job;
     job.settings = layer->getSettings();
+    bool packPicturesLoaded = false;
 
     auto input = [&]
     {
         auto packPictures = std::async (std::launch::async | std::launch::deferred,
-                                        [&job] { loadWatercolorPackPictures (job.settings, job.pictures); });
+                                        [&job] { return loadWatercolorPackPictures (job.settings, job.pictures); });
         auto picture = loadPictureFile (inputFile);
-        packPictures.wait();
+        packPicturesLoaded = packPictures.get();
         return picture;
     }();
 
     if (input == nullptr || ! input->isValid())
         return fail ("cannot read the picture " + inputFile.getFullPathName());
+
+    auto renderFailed = [&] { return fail ("cannot paint " + inputFile.getFullPathName() + ": the render failed (out of memory or a damaged asset pack); nothing written"); };
+
+    if (! packPicturesLoaded)
+        return renderFailed();
 
     warnWhenThereIsNoPack();
 
@@ -217,7 +223,7 @@ int main (int argc, char** argv)
         if (overlapped != nullptr)
             overlapped->abandon();
 
-        return fail ("cannot paint " + inputFile.getFullPathName() + ": the render failed (out of memory or a damaged asset pack); nothing written");
+        return renderFailed();
     }
 
     // Every row is finished: the encoder goes on while the render's pictures are let go.
