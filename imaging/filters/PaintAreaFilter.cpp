@@ -176,7 +176,7 @@ namespace
         add exactly 0 to every sum, and the visiting order is the same ascending one, so the
         bytes equal those of the plain pick.
     */
-    inline void pickFromBand (const BandHistogram& h, WeightTable& table, const float* counts, std::uint8_t* __restrict out) noexcept
+    inline void pickFromBand (BandHistogram& h, WeightTable& table, std::uint8_t* __restrict out) noexcept
     {
         // Gather the occupied bins in ascending order first, finding the largest count on the way.
         std::uint8_t list[256];
@@ -195,30 +195,19 @@ namespace
             }
         }
 
+        const float* weights = table.covers (m) ? table.row (m) : nullptr;
         float total = 0.000001f;
+
         __m128 acc = _mm_setzero_ps();
 
-        // Per bin: total += w, sums += (bin x w) / count, from a table of the counts as float
-        // vectors (the same values _mm_set1_ps gives).
-        auto addBin = [&h, &total, &acc, counts] (int bin, float w)
+        for (int i = 0; i < numBins; ++i)
         {
-            const std::int32_t* b = h.bins[bin];
+            const std::int32_t* bin = h.bins[list[i]];
+            const int count = bin[0];
+            const float w = weights != nullptr ? weights[count] : binWeight (count, m, 8.0f, true, 8);
             total += w;
-            const __m128 v = _mm_cvtepi32_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (b)));
-            acc = _mm_add_ps (acc, _mm_div_ps (_mm_mul_ps (v, _mm_set1_ps (w)), _mm_load_ps (counts + 4 * b[0])));
-        };
-
-        if (table.covers (m))
-        {
-            const float* weights = table.row (m);
-
-            for (int i = 0; i < numBins; ++i)
-                addBin (list[i], weights[h.bins[list[i]][0]]);
-        }
-        else
-        {
-            for (int i = 0; i < numBins; ++i)
-                addBin (list[i], binWeight (h.bins[list[i]][0], m, 8.0f, true, 8));
+            const __m128 v = _mm_cvtepi32_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (bin)));
+            acc = _mm_add_ps (acc, _mm_div_ps (_mm_mul_ps (v, _mm_set1_ps (w)), _mm_set1_ps (static_cast<float> (count))));
         }
 
         alignas (16) float sums[4];
@@ -273,7 +262,7 @@ namespace
 
     /** Filters rows y0 .. y1 - 1 of image from the unfiltered planes, sliding along each row. */
     void filterBand (KwImageRgbaBytes& image, const SourcePlanes& src, const KernelRows& kernel,
-                     BandHistogram& hist, WeightTable& table, const float* counts, int y0, int y1) noexcept
+                     BandHistogram& hist, WeightTable& table, int y0, int y1) noexcept
     {
         const int width = src.width, height = src.height, r = kernel.r;
         const int side = 2 * r + 1;
@@ -322,7 +311,7 @@ namespace
             }
 
             std::uint8_t* __restrict out = image.getRowPointer (y);
-            pickFromBand (hist, table, counts, out);
+            pickFromBand (hist, table, out);
 
             const Tap* const leaveBegin = leaving.data();
             const Tap* const leaveEnd = leaveBegin + leaving.size();
@@ -364,7 +353,7 @@ namespace
                     }
                 }
 
-                pickFromBand (hist, table, counts, out + x * 4);
+                pickFromBand (hist, table, out + x * 4);
             }
         }
     }
@@ -426,20 +415,6 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
 
     numBands = std::min (numBands, image.getHeight());
 
-    // Every count a bin can reach (0 .. the window's pixel count), as a float in four lanes.
-    const std::size_t countEntries = static_cast<std::size_t> (kernel.maxCount) + 1;
-    struct alignas (16) Lanes { float v[4]; };
-    std::unique_ptr<Lanes[]> countVectors (new (std::nothrow) Lanes[countEntries]);
-
-    if (countVectors == nullptr)
-        return false;
-
-    for (std::size_t c = 0; c < countEntries; ++c)
-        for (float& lane : countVectors[c].v)
-            lane = static_cast<float> (c);
-
-    const float* counts = countVectors[0].v;
-
     std::vector<std::unique_ptr<BandHistogram>> histograms;
     std::vector<std::unique_ptr<WeightTable>> tables;
 
@@ -454,7 +429,7 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
 
     ParallelRows::run (image.getHeight(), [&] (int band, int y0, int y1)
     {
-        filterBand (image, src, kernel, *histograms[static_cast<std::size_t> (band)], *tables[static_cast<std::size_t> (band)], counts, y0, y1);
+        filterBand (image, src, kernel, *histograms[static_cast<std::size_t> (band)], *tables[static_cast<std::size_t> (band)], y0, y1);
     }, numBands);
 
     return true;
