@@ -191,10 +191,6 @@ namespace
         if (! preparePaperAndWash (s, pictures, width, height))
             return false;
 
-        // A bloom loaded ahead is used once, sized on a copy (another job may hold it too).
-        const KwRef<KwImageAlphaByte> packBloom = std::move (pictures.packBloom);
-        pictures.packBloom.reset();
-
         if (! hasSize (pictures.bloom.get(), width, height))
         {
             pictures.bloom.reset();
@@ -202,9 +198,7 @@ namespace
             if (s.bloomFile.isNotEmpty())
             {
                 bool failed = false;
-                auto bloom = packBloom != nullptr ? packBloom->createCopy()
-                                                  : loadOptional<KwImageAlphaByte> (WatercolorSettings::bloomsGroup, s.bloomFile,
-                                                                                    loadAssetPackAlphaImage, failed);
+                auto bloom = loadOptional<KwImageAlphaByte> (WatercolorSettings::bloomsGroup, s.bloomFile, loadAssetPackAlphaImage, failed);
 
                 if (failed || (bloom != nullptr && ! resize (*bloom, width, height, resampleAutomatic)))
                     return false;
@@ -345,17 +339,7 @@ namespace
 bool loadWatercolorPackPictures (const WatercolorSettings& s, WatercolorPictures& pictures)
 {
     // A render this wide keeps the pack's pictures at their own size.
-    if (! preparePaperAndWash (s, pictures, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()))
-        return false;
-
-    pictures.packBloom.reset();
-
-    if (s.bloomFile.isEmpty())
-        return true;
-
-    bool failed = false;
-    pictures.packBloom = loadOptional<KwImageAlphaByte> (WatercolorSettings::bloomsGroup, s.bloomFile, loadAssetPackAlphaImage, failed);
-    return ! failed;
+    return preparePaperAndWash (s, pictures, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
 }
 
 KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)

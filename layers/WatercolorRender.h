@@ -22,9 +22,6 @@ struct WatercolorPictures
     KwRef<KwImageRgbaBytes> paper;   ///< the paper; for the flat paper one pixel of its colour
     KwRef<KwImageRgbaBytes> wash;    ///< the wash, or null
     KwRef<KwImageAlphaByte> bloom;   ///< the bloom mask at the last input's size, or null
-    KwRef<KwImageAlphaByte> packBloom; ///< the bloom mask as the pack holds it, loaded ahead of a
-                                       ///< render (loadWatercolorPackPictures), or null; the
-                                       ///< render sizes it and lets it go
     bool flatPaper = false;          ///< true when paper is the flat paper's one pixel
     bool paperAtPackSize = true;     ///< false when paper was reduced to a render's size
     bool washAtPackSize = true;      ///< false when wash was reduced to a render's size
@@ -55,9 +52,8 @@ bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation);
 
 /** Loads the paper and wash of the settings into pictures at the pack's size where they are
     missing, as a render as wide as the pack's pictures or wider keeps them (a narrower render
-    reduces them when it starts), and the bloom mask as the pack holds it (packBloom). Lets a
-    caller load them on another thread while it reads its input; the render then finds them in
-    its job.
+    reduces them when it starts). Lets a caller load them on another thread while it reads its
+    input; the render then finds them in its job.
     @returns false when a step fails (memory refused, a listed pack entry that cannot be loaded)
 */
 bool loadWatercolorPackPictures (const WatercolorSettings& settings, WatercolorPictures& pictures);

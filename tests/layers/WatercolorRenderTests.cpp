@@ -164,8 +164,8 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
 }
 
 // Pictures a render kept (reduced for a small render, at the pack's size for a wide one), and
-// the pack's pictures loaded before the render (paper, wash, bloom), serve a render of any size
-// as fresh ones do; a narrower render reduces a copy and leaves the loaded pictures as they were.
+// the pack's pictures loaded before the render, serve a render of any size as fresh ones do; a
+// narrower render reduces a copy and leaves the loaded pictures as they were.
 TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
 {
     WatercolorRenderJob kept;
@@ -193,7 +193,6 @@ TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
         EXPECT_TRUE (TestPictures::samePixels (withKept, withFresh)) << size.first << "x" << size.second;
         EXPECT_TRUE (TestPictures::samePixels (withLoaded, withFresh)) << size.first << "x" << size.second;
         EXPECT_TRUE (TestPictures::samePixels (*paper, *paperBefore));
-        EXPECT_EQ (loaded.pictures.packBloom, nullptr);   // sized into the bloom and let go
         EXPECT_EQ (loaded.pictures.paper == paper, loaded.pictures.flatPaper || size.first >= paper->getWidth());
 
         if (wash != nullptr)
