@@ -26,6 +26,8 @@ namespace
     const bool registered = []
     {
         benchmark::RegisterBenchmark ("BM_Median/1501x1001/r12", medianOfGrey, 1501, 1001, 12)->Unit (benchmark::kMillisecond)->UseRealTime();
+        // The preview's wet-edge radius with the default detail.
+        benchmark::RegisterBenchmark ("BM_Median/1501x1001/r7", medianOfGrey, 1501, 1001, 7)->Unit (benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark ("BM_Median/1501x1001/r3", medianOfGrey, 1501, 1001, 3)->Unit (benchmark::kMillisecond)->UseRealTime();
         return true;
     }();

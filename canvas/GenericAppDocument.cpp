@@ -56,6 +56,23 @@ namespace
         return tile;
     }
 
+    /** The checkerboard of getCheckerTile() tiled from the corner over width x height, kept in
+        cache while the size stays. The tile is opaque, so drawing this picture at a whole-pixel
+        position gives the same pixels as the tiled fill from that position.
+    */
+    const juce::Image& getCheckerboard (juce::Image& cache, int width, int height)
+    {
+        if (cache.getWidth() != width || cache.getHeight() != height)
+        {
+            cache = juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+            juce::Graphics g (cache);
+            g.setTiledImageFill (getCheckerTile(), 0, 0, 1.0f);
+            g.fillRect (0, 0, width, height);
+        }
+
+        return cache;
+    }
+
     struct ShadowPieces
     {
         juce::Image topLeft, topRight, bottomLeft, bottomRight, top, bottom, left, right;
@@ -680,8 +697,19 @@ void GenericAppDocument::paint (juce::Graphics& g)
     paintShadow (g, r);
 
     const auto area = r.toFloat();
-    g.setTiledImageFill (getCheckerTile(), r.getX(), r.getY(), 1.0f);
-    g.fillRect (r);
+
+    // On a context drawn at whole pixels (no scaling) the kept checkerboard is copied; on a
+    // scaled one the tile is filled as before.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && ! r.isEmpty())
+    {
+        g.drawImageAt (getCheckerboard (checkerCache, r.getWidth(), r.getHeight()), r.getX(), r.getY());
+    }
+    else
+    {
+        g.setTiledImageFill (getCheckerTile(), r.getX(), r.getY(), 1.0f);
+        g.fillRect (r);
+    }
+
     g.setColour (backgroundColour);
     g.fillRect (r);
 

@@ -208,6 +208,7 @@ private:
     KwRef<KwImageAlphaByte> mask;
     KwRef<KwImageRgbaBytes> tintedMask;
     juce::Image tintedMaskCache;
+    juce::Image checkerCache;
     std::vector<PointerRecord> mouseSources;
     GenericAppDocumentMouseInterceptCallback* interceptCallback = nullptr;
     LayerManager* layerManager = nullptr;

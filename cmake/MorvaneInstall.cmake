@@ -16,12 +16,11 @@ if(TARGET morvane-uipictures)
     set(iconDir "${PROJECT_BINARY_DIR}/icon")
     morvane_generated_copy("${iconDir}/icon_png.png")
     if(NOT MORVANE_COPIED)
-        add_custom_command(OUTPUT "${iconDir}/icon_png.png"
-            COMMAND ${CMAKE_COMMAND} -E make_directory "${iconDir}"
-            COMMAND morvane-uipictures --preview "${iconDir}"
+        morvane_cached_command(OUTPUT "${iconDir}/icon_png.png"
+            PROGRAMS $<TARGET_FILE:morvane-uipictures>
+            COMMAND $<TARGET_FILE:morvane-uipictures> --preview "${iconDir}"
             DEPENDS morvane-uipictures
-            COMMENT "Drawing the program's icon"
-            VERBATIM)
+            COMMENT "Drawing the program's icon")
     endif()
     add_custom_target(morvane_app_icon ALL DEPENDS "${iconDir}/icon_png.png")
     install(FILES "${iconDir}/icon_png.png" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/512x512/apps

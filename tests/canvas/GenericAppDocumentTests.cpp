@@ -145,6 +145,52 @@ TEST (GenericAppDocument, PaintsCheckerboardUnderTransparentPartsAndThePicture)
     EXPECT_NEAR (shown.getRed(), (int) ((expected >> 8) & 0xFF), 12);
 }
 
+TEST (GenericAppDocument, CheckerboardStaysAlignedToThePictureAcrossPartialPaintsAndZooms)
+{
+    GenericAppDocument canvas;
+    canvas.setSize (400, 300);
+
+    // A wholly transparent picture: only the checkerboard shows.
+    auto picture = KwImageRgbaBytes::create (301, 203);
+    picture->fill (0u);
+
+    canvas.setImage (picture);
+
+    for (float zoom : { -1.0f, 0.5f })
+    {
+        if (zoom < 0.0f)
+            canvas.fitInWindow (false);
+        else
+            canvas.setZoomAround (zoom, false);
+
+        // A repaint of part of the canvas shows the same pixels as the whole paint there: the
+        // squares follow the picture's corner, not the painted area.
+        const auto whole = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
+        const juce::Rectangle<int> part (13, 7, 300, 250);
+        const auto partial = canvas.createComponentSnapshot (part, false);
+
+        const auto r = canvas.getImageViewBounds();
+        const auto inside = part.getIntersection (juce::Rectangle<int>::leftTopRightBottom ((int) r.left, (int) r.top, (int) r.right + 1, (int) r.bottom + 1));
+        ASSERT_FALSE (inside.isEmpty());
+        int differing = 0;
+
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+                if (partial.getPixelAt (x - part.getX(), y - part.getY()) != whole.getPixelAt (x, y))
+                {
+                    if (differing++ < 5) ADD_FAILURE() << x << "," << y << " r " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+                }
+
+        EXPECT_EQ (differing, 0) << "zoom " << zoom;
+
+        // The squares cover the picture's whole rectangle.
+        const auto corner = whole.getPixelAt ((int) r.left + 1, (int) r.top + 1);
+        EXPECT_EQ (corner.getAlpha(), 255) << "zoom " << zoom;
+        EXPECT_NEAR (corner.getRed(), corner.getGreen(), 1);
+        keepSnapshot (whole, "canvas-checker-" + juce::String (zoom) + ".png");
+    }
+}
+
 TEST (GenericAppDocument, SnapshotOfAFittedWorkingPicture)
 {
     GenericAppDocument canvas;

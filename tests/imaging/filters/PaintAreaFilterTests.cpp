@@ -103,6 +103,24 @@ TEST (PaintAreaFilter, IrregularFootprintMatchesReference)
     }
 }
 
+TEST (PaintAreaFilter, WindowsBeyondTheWeightTableMatchReference)
+{
+    // A solid 44 x 44 footprint holds 43 x 43 = 1849 pixels: more than the weight table covers, so
+    // the weights are computed per bin, and bins reach counts far above the usual windows'.
+    auto footprint = KwImageAlphaByte::create (44, 44);
+    footprint->fill (255);
+
+    const auto source = makeFixture (70, 96, 5);
+    const auto expected = filteredByReference (*source, *footprint);
+
+    for (int bands : { 1, 2 })
+    {
+        auto actual = source->createCopy();
+        ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
+        EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << bands << " bands";
+    }
+}
+
 TEST (PaintAreaFilter, ThinPicturesGiveTheOneBandResult)
 {
     // Pictures lower than two windows: the result must not depend on how many cores there are,
