@@ -15,7 +15,7 @@ namespace
     using Rgba = KwRef<KwImageRgbaBytes>;
     using Mask = KwRef<KwImageAlphaByte>;
 
-    Rgba onePixel (std::uint32_t colour) { return TestPictures::makeSolid (1, 1, colour); }
+    Rgba singlePixelPicture (std::uint32_t colour) { return TestPictures::makeSolid (1, 1, colour); }
     Mask oneByte (std::uint8_t value)    { return TestPictures::makeMask (1, 1, { value }); }
 
     struct PixelCase
@@ -42,8 +42,8 @@ TEST (Compositing, CompositeOverFollowsSourceOverRule)
 
     for (const auto& c : cases)
     {
-        auto destination = onePixel (c.destination);
-        auto source = onePixel (c.source);
+        auto destination = singlePixelPicture (c.destination);
+        auto source = singlePixelPicture (c.source);
         ASSERT_TRUE (compositeOver (*destination, *source));
         EXPECT_EQ (destination->getPixel (0, 0), c.expected) << c.name;
     }
@@ -61,7 +61,7 @@ TEST (Compositing, CompositeOntoColourFlattens)
 
     for (const auto& c : cases)
     {
-        auto picture = onePixel (c.destination);
+        auto picture = singlePixelPicture (c.destination);
         ASSERT_TRUE (compositeOntoColour (*picture, c.source));
         EXPECT_EQ (picture->getPixel (0, 0), c.expected) << c.name;
     }
@@ -83,8 +83,8 @@ TEST (Compositing, CompositeThroughMaskScalesCoverageAndRounds)
 
     for (const auto& c : cases)
     {
-        auto destination = onePixel (c.destination);
-        auto source = onePixel (c.source);
+        auto destination = singlePixelPicture (c.destination);
+        auto source = singlePixelPicture (c.source);
         auto mask = oneByte (static_cast<std::uint8_t> (c.mask));
         ASSERT_TRUE (compositeThroughMask (*destination, *source, *mask));
         EXPECT_EQ (destination->getPixel (0, 0), c.expected) << c.name;
@@ -141,7 +141,7 @@ TEST (Compositing, MultiplyThroughMaskDarkensTowardsSquare)
 
     for (const auto& c : cases)
     {
-        auto picture = onePixel (start);
+        auto picture = singlePixelPicture (start);
         auto mask = oneByte (static_cast<std::uint8_t> (c.mask));
         ASSERT_TRUE (multiplyThroughMask (*picture, *picture, *mask, c.strength));
         EXPECT_EQ (picture->getPixel (0, 0), c.expected) << c.name;
@@ -151,8 +151,8 @@ TEST (Compositing, MultiplyThroughMaskDarkensTowardsSquare)
 TEST (Compositing, MultiplyThroughMaskUsesSourceAlphaAndRefusesOtherSizes)
 {
     // A transparent source gives t = 0, so with strength 1 the pixel mixes all the way back.
-    auto picture = onePixel (pack (255, 200, 100, 50));
-    auto clear = onePixel (pack (0, 0, 0, 0));
+    auto picture = singlePixelPicture (pack (255, 200, 100, 50));
+    auto clear = singlePixelPicture (pack (0, 0, 0, 0));
     auto mask = oneByte (255);
     ASSERT_TRUE (multiplyThroughMask (*picture, *clear, *mask, 1.0f));
     EXPECT_EQ (picture->getPixel (0, 0), pack (255, 200, 100, 50));
@@ -177,8 +177,8 @@ TEST (Compositing, MultiplyBlendWeightsByTopAlpha)
 
     for (const auto& c : cases)
     {
-        auto picture = onePixel (c.bottom);
-        auto top = onePixel (c.top);
+        auto picture = singlePixelPicture (c.bottom);
+        auto top = singlePixelPicture (c.top);
         ASSERT_TRUE (multiplyBlend (*picture, *picture, *top));
         EXPECT_EQ (picture->getPixel (0, 0), c.expected) << c.name;
     }
@@ -198,7 +198,7 @@ TEST (Compositing, MultiplyBlendRunsOverTheBottomsSize)
         EXPECT_EQ (picture->getPixel (2, y), pack (255, 200, 200, 200));
     }
 
-    auto small = onePixel (pack (255, 0, 0, 0));
+    auto small = singlePixelPicture (pack (255, 0, 0, 0));
     EXPECT_FALSE (multiplyBlend (*picture, *bottom, *small));
     EXPECT_FALSE (multiplyBlend (*small, *bottom, *black));
 }
@@ -216,8 +216,8 @@ TEST (Compositing, OverlayBlendChannelRule)
 
     for (const auto& c : cases)
     {
-        auto picture = onePixel (pack (255, c.bottom, 0, 255));
-        auto top = onePixel (pack (255, c.top, c.top, c.top));
+        auto picture = singlePixelPicture (pack (255, c.bottom, 0, 255));
+        auto top = singlePixelPicture (pack (255, c.top, c.top, c.top));
         ASSERT_TRUE (overlayBlend (*picture, *picture, *top));
         EXPECT_EQ (PixelColour::red (picture->getPixel (0, 0)), c.expected) << c.top << " on " << c.bottom;
     }
@@ -226,9 +226,9 @@ TEST (Compositing, OverlayBlendChannelRule)
 TEST (Compositing, OverlayBlendAlphaAndNearestSampling)
 {
     // Overlay alpha = 128 x 255 / 255 = 128, drawn over an opaque black self.
-    auto self = onePixel (pack (255, 0, 0, 0));
-    auto bottom = onePixel (pack (255, 255, 255, 255));
-    auto top = onePixel (pack (128, 0, 0, 0));
+    auto self = singlePixelPicture (pack (255, 0, 0, 0));
+    auto bottom = singlePixelPicture (pack (255, 255, 255, 255));
+    auto top = singlePixelPicture (pack (128, 0, 0, 0));
     ASSERT_TRUE (overlayBlend (*self, *bottom, *top));
     // overlay colour 255 - 0 = 255 at alpha 128 over black: 128 x 255 / 255.
     EXPECT_EQ (self->getPixel (0, 0), pack (255, 128, 128, 128));
@@ -242,7 +242,7 @@ TEST (Compositing, OverlayBlendAlphaAndNearestSampling)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ (PixelColour::red (picture->getPixel (x, y)), x < 2 ? 255 : 1) << x << "," << y;
 
-    auto small = onePixel (0);
+    auto small = singlePixelPicture (0);
     EXPECT_FALSE (overlayBlend (*small, *picture, *top));
 }
 
