@@ -64,8 +64,10 @@ if [ "$config" = tsan ]; then
   exit 0
 fi
 # CTest runs each suite of a test program as one entry; the tests inside are counted from its log.
+# One entry more than there are cores: the window tests wait on their message loops and X servers
+# for part of their time, and the extra entry fills those gaps (2 cores: 148 s against 131 s).
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+ctest --test-dir "$build" --output-on-failure -j "$((jobs + 1))" || status=$?
 log="$build/Testing/Temporary/LastTest.log"
 if [ -f "$log" ]; then
   awk '/^\[  PASSED  \] [0-9]+ test/ { passed += $4 }
