@@ -110,19 +110,29 @@ function(morvane_collect_targets directory outVar)
     set(${outVar} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The project's compiled targets (programs and libraries), without the framework's libraries and
+# the precompiled headers' owners.
+function(morvane_compiled_targets outVar)
+    morvane_collect_targets("${PROJECT_SOURCE_DIR}" all)
+    set(compiled)
+    foreach(target IN LISTS all)
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+           AND NOT target MATCHES "^morvane_(juce_.*|pch_.*)$")
+            list(APPEND compiled ${target})
+        endif()
+    endforeach()
+    set(${outVar} ${compiled} PARENT_SCOPE)
+endfunction()
+
 # Gives every compiled target of the project that uses the framework the precompiled header of its
 # kind. Called once at the end of the top-level CMakeLists.txt, when every target and link exists.
 function(morvane_precompile_all)
     if(NOT MORVANE_PCH)
         return()
     endif()
-    morvane_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+    morvane_compiled_targets(targets)
     foreach(target IN LISTS targets)
-        get_target_property(type ${target} TYPE)
-        if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
-           OR target MATCHES "^morvane_(juce_base|juce_gui|pch_.*)$")
-            continue()
-        endif()
         morvane_link_closure(${target} uses)
         if(NOT uses_JUCE)
             continue()

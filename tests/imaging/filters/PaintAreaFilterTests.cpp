@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -62,6 +64,20 @@ namespace
     }
 
     std::uint32_t pixelAt (const KwImageRgbaBytes& image, int x, int y) { return image.getPixel (x, y); }
+
+    /** The filter with each band count gives the reference's bytes; `what` names the case. */
+    void expectBandsMatchReference (const KwImageRgbaBytes& source, const KwImageAlphaByte& footprint,
+                                    std::initializer_list<int> bandCounts, const std::string& what)
+    {
+        const auto expected = filteredByReference (source, footprint);
+
+        for (int bands : bandCounts)
+        {
+            auto actual = source.createCopy();
+            ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, footprint, bands));
+            EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << what << bands << " bands";
+        }
+    }
 }
 
 TEST (PaintAreaFilter, MatchesReferenceForEveryWindowAndBandCount)
@@ -71,14 +87,7 @@ TEST (PaintAreaFilter, MatchesReferenceForEveryWindowAndBandCount)
     for (float size : { 0.0f, 0.5f, 1.0f })
     {
         const auto footprint = footprintFor (size);
-        const auto expected = filteredByReference (*source, *footprint);
-
-        for (int bands : { 1, 2, 7 })
-        {
-            auto actual = source->createCopy();
-            ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
-            EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << "paintAreaSize " << size << ", " << bands << " bands";
-        }
+        expectBandsMatchReference (*source, *footprint, { 1, 2, 7 }, "paintAreaSize " + std::to_string (size) + ", ");
     }
 }
 
@@ -92,15 +101,7 @@ TEST (PaintAreaFilter, IrregularFootprintMatchesReference)
         for (int x = 0; x < 12; ++x)
             footprint->getRowPointer (y)[x] = ((x * 7 + y * 3) % 5 < 3 || x == 11 || y == 11) ? 200 : 40;
 
-    const auto source = makeFixture (40, 30, 9);
-    const auto expected = filteredByReference (*source, *footprint);
-
-    for (int bands : { 1, 3 })
-    {
-        auto actual = source->createCopy();
-        ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
-        EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << bands << " bands";
-    }
+    expectBandsMatchReference (*makeFixture (40, 30, 9), *footprint, { 1, 3 }, "");
 }
 
 TEST (PaintAreaFilter, WindowsBeyondTheWeightTableMatchReference)
@@ -110,15 +111,7 @@ TEST (PaintAreaFilter, WindowsBeyondTheWeightTableMatchReference)
     auto footprint = KwImageAlphaByte::create (44, 44);
     footprint->fill (255);
 
-    const auto source = makeFixture (70, 96, 5);
-    const auto expected = filteredByReference (*source, *footprint);
-
-    for (int bands : { 1, 2 })
-    {
-        auto actual = source->createCopy();
-        ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
-        EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << bands << " bands";
-    }
+    expectBandsMatchReference (*makeFixture (70, 96, 5), *footprint, { 1, 2 }, "");
 }
 
 TEST (PaintAreaFilter, ThinPicturesGiveTheOneBandResult)
@@ -131,15 +124,8 @@ TEST (PaintAreaFilter, ThinPicturesGiveTheOneBandResult)
 
     for (auto size : { Size { 1, 1 }, Size { 1, 30 }, Size { 30, 1 }, Size { 200, 3 }, Size { 3, 200 }, Size { 25, 37 } })
     {
-        const auto source = makeFixture (size.w, size.h, 5);
-        const auto expected = filteredByReference (*source, *footprint);
-
-        for (int bands : { 1, 2, 7 })
-        {
-            auto actual = source->createCopy();
-            ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
-            EXPECT_TRUE (TestPictures::samePixels (*expected, *actual)) << size.w << "x" << size.h << ", " << bands << " bands";
-        }
+        expectBandsMatchReference (*makeFixture (size.w, size.h, 5), *footprint, { 1, 2, 7 },
+                                   std::to_string (size.w) + "x" + std::to_string (size.h) + ", ");
     }
 
     // The old two-part split padded thin pictures with transparent black, which darkened them.
