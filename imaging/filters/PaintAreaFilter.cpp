@@ -86,10 +86,16 @@ namespace
     };
 
     //==============================================================================
+    /** The size of a cache line: what one band writes on every pixel sits in lines of its own,
+        so that a neighbouring allocation written by another band's thread never shares one
+        (shared lines made the whole pass up to three times slower, depending on the heap).
+    */
+    constexpr std::size_t cacheLine = 64;
+
     /** One band's histogram: per luminance bin the count and the red, green and blue sums,
         plus a bitmap of the occupied bins so that the pick visits only those.
     */
-    struct alignas (16) BandHistogram
+    struct alignas (cacheLine) BandHistogram
     {
         std::int32_t bins[256][4];     // count, red, green, blue
         std::uint64_t occupied[4];
@@ -126,7 +132,7 @@ namespace
     /** The exponent-8 weights (count / M)^8 for every count 1..M, made once per M that occurs.
         Falls back to computing each weight when the window is too large for a table.
     */
-    class WeightTable
+    class alignas (cacheLine) WeightTable
     {
     public:
         explicit WeightTable (int maxCount)
@@ -134,8 +140,16 @@ namespace
             if (maxCount <= tableLimit)
             {
                 const std::size_t rows = static_cast<std::size_t> (maxCount) + 1;
-                values.reset (new (std::nothrow) float[rows * (rows + 1) / 2]);
-                ready.assign (rows, 0);
+                values.reset (static_cast<float*> (allocateLines (rows * (rows + 1) / 2 * sizeof (float))));
+                ready.reset (static_cast<std::uint8_t*> (allocateLines (rows)));
+
+                if (values == nullptr || ready == nullptr)
+                {
+                    values.reset();
+                    return;
+                }
+
+                std::memset (ready.get(), 0, rows);
                 largestCount = maxCount;
             }
         }
@@ -167,8 +181,17 @@ namespace
         static constexpr int tableLimit = 1500;
 
     private:
-        std::unique_ptr<float[]> values;
-        std::vector<std::uint8_t> ready;
+        struct FreeLines { void operator() (void* p) const noexcept { ::operator delete[] (p, std::align_val_t (cacheLine)); } };
+
+        /** Bytes in whole cache lines of their own, or null when memory runs out. */
+        static void* allocateLines (std::size_t bytes) noexcept
+        {
+            return ::operator new[] ((bytes + cacheLine - 1) / cacheLine * cacheLine, std::align_val_t (cacheLine), std::nothrow);
+        }
+
+        // The weights and the flags of the rows made, each in lines of the table's own.
+        std::unique_ptr<float[], FreeLines> values;
+        std::unique_ptr<std::uint8_t[], FreeLines> ready;
         int largestCount = -1;
     };
 
