@@ -112,12 +112,28 @@ void KwImageAlphaByte::blendWith (const KwImageAlphaByte& other, float amount) n
 
 void KwImageAlphaByte::scaleNonZero (float factor) noexcept
 {
-    std::uint8_t* __restrict p = pixels;
-    const std::size_t n = getByteCount();
+    if (! isValid())
+        return;
 
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i] != 0)
-            p[i] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (static_cast<float> (p[i]) * factor));
+    // The result depends on the byte alone: one table of the 256 results, 0 kept as 0.
+    std::uint8_t table[256];
+    table[0] = 0;
+
+    for (int v = 1; v < 256; ++v)
+        table[v] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (static_cast<float> (v) * factor));
+
+    const std::size_t columns = static_cast<std::size_t> (width);
+
+    ParallelRows::run (height, [&] (int, int y0, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+        {
+            std::uint8_t* __restrict p = getRowPointer (y);
+
+            for (std::size_t x = 0; x < columns; ++x)
+                p[x] = table[p[x]];
+        }
+    }, bandsForRows (height));
 }
 
 bool KwImageAlphaByte::setFromRgba (const KwImageRgbaBytes& rgba)

@@ -264,6 +264,32 @@ TEST (KwImageAlphaByte, MaskOperations)
     EXPECT_EQ (a->getValue (2, 0), 55);
 }
 
+TEST (KwImageAlphaByte, ScaleNonZeroGivesThePerByteFormulaOnEveryValueInBands)
+{
+    // Every byte value on each of 300 rows, so the pass runs in several bands.
+    const int width = 256, height = 300;
+
+    for (const float factor : { 0.0f, 0.37f, 1.0f, 1.9f, 5.0f, -1.0f })
+    {
+        auto mask = KwImageAlphaByte::create (width, height);
+        ASSERT_NE (mask, nullptr);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                mask->getRowPointer (y)[x] = static_cast<std::uint8_t> ((x + y) & 255);
+
+        mask->scaleNonZero (factor);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const int v = (x + y) & 255;
+                const int expected = v == 0 ? 0 : PixelColour::clampByteFromFloat (static_cast<float> (v) * factor);
+                ASSERT_EQ (mask->getRowPointer (y)[x], expected) << "factor " << factor << " value " << v;
+            }
+    }
+}
+
 TEST (KwImageAlphaByte, GreyFromRgbaIgnoresAlpha)
 {
     KwRef<KwImageRgbaBytes> rgba (TestPictures::makeFromPixels (1, 1, { pack (0, 255, 255, 254) }));
