@@ -186,30 +186,64 @@ namespace
         loads the bloom where it is missing or of another size (see buildPaperOverlay).
         @returns false when a step fails
     */
+    /** Loads the bloom of the settings at the pack's size, unflipped, or leaves it null when
+        there is none. @returns false when a listed entry cannot be loaded
+    */
+    bool loadBloom (const WatercolorSettings& s, KwRef<KwImageAlphaByte>& bloom)
+    {
+        bloom.reset();
+
+        if (s.bloomFile.isEmpty())
+            return true;
+
+        bool failed = false;
+        bloom = loadOptional<KwImageAlphaByte> (WatercolorSettings::bloomsGroup, s.bloomFile, loadAssetPackAlphaImage, failed);
+        return ! failed;
+    }
+
+    /** A bloom at the pack's size made ready for a width x height render: resized, then flipped
+        as set. @returns false when the resize fails
+    */
+    bool fitBloom (const WatercolorSettings& s, KwImageAlphaByte& bloom, int width, int height)
+    {
+        if (! resize (bloom, width, height, resampleAutomatic))
+            return false;
+
+        if (s.bloomFlippedHorizontal) flip (bloom, true);
+        if (s.bloomFlippedVerticle)   flip (bloom, false);
+        return true;
+    }
+
     bool preparePictures (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
     {
         if (! preparePaperAndWash (s, pictures, width, height))
             return false;
 
+        // A bloom loaded ahead (loadWatercolorPackPictures) is fitted in place.
+        if (pictures.bloomAtPackSize)
+        {
+            pictures.bloomAtPackSize = false;
+
+            if (pictures.bloom != nullptr && ! fitBloom (s, *pictures.bloom, width, height))
+            {
+                pictures.bloom.reset();
+                return false;
+            }
+
+            return true;
+        }
+
         if (! hasSize (pictures.bloom.get(), width, height))
         {
-            pictures.bloom.reset();
+            KwRef<KwImageAlphaByte> bloom;
 
-            if (s.bloomFile.isNotEmpty())
+            if (! loadBloom (s, bloom) || (bloom != nullptr && ! fitBloom (s, *bloom, width, height)))
             {
-                bool failed = false;
-                auto bloom = loadOptional<KwImageAlphaByte> (WatercolorSettings::bloomsGroup, s.bloomFile, loadAssetPackAlphaImage, failed);
-
-                if (failed || (bloom != nullptr && ! resize (*bloom, width, height, resampleAutomatic)))
-                    return false;
-
-                if (bloom != nullptr)
-                {
-                    if (s.bloomFlippedHorizontal) flip (*bloom, true);
-                    if (s.bloomFlippedVerticle)   flip (*bloom, false);
-                    pictures.bloom = std::move (bloom);
-                }
+                pictures.bloom.reset();
+                return false;
             }
+
+            pictures.bloom = std::move (bloom);
         }
 
         return true;
@@ -339,7 +373,11 @@ namespace
 bool loadWatercolorPackPictures (const WatercolorSettings& s, WatercolorPictures& pictures)
 {
     // A render this wide keeps the pack's pictures at their own size.
-    return preparePaperAndWash (s, pictures, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    if (! preparePaperAndWash (s, pictures, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()))
+        return false;
+
+    pictures.bloomAtPackSize = true;
+    return loadBloom (s, pictures.bloom);
 }
 
 KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)

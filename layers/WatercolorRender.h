@@ -25,6 +25,7 @@ struct WatercolorPictures
     bool flatPaper = false;          ///< true when paper is the flat paper's one pixel
     bool paperAtPackSize = true;     ///< false when paper was reduced to a render's size
     bool washAtPackSize = true;      ///< false when wash was reduced to a render's size
+    bool bloomAtPackSize = false;    ///< true when bloom was loaded ahead at the pack's size, unflipped
 };
 
 /** Everything one render reads, fixed when it starts. */
@@ -52,8 +53,9 @@ bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation);
 
 /** Loads the paper and wash of the settings into pictures at the pack's size where they are
     missing, as a render as wide as the pack's pictures or wider keeps them (a narrower render
-    reduces them when it starts). Lets a caller load them on another thread while it reads its
-    input; the render then finds them in its job.
+    reduces them when it starts), and the bloom at the pack's size (the next render resizes and
+    flips it in place). Lets a caller load them on another thread while it reads its input; the
+    render then finds them in its job.
     @returns false when a step fails (memory refused, a listed pack entry that cannot be loaded)
 */
 bool loadWatercolorPackPictures (const WatercolorSettings& settings, WatercolorPictures& pictures);

@@ -164,12 +164,13 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
 }
 
 // Pictures a render kept (reduced for a small render, at the pack's size for a wide one), and
-// the pack's pictures loaded before the render, serve a render of any size as fresh ones do; a
+// the pack's pictures (paper, wash, bloom) loaded before the render, serve a render of any size as fresh ones do; a
 // narrower render reduces a copy and leaves the loaded pictures as they were.
 TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
 {
     WatercolorRenderJob kept;
     kept.settings.washFlippedHorizontal = true;
+    kept.settings.bloomFlippedVerticle = true;
     kept.seed = 3;
 
     for (auto size : { std::make_pair (331, 217), std::make_pair (3100, 41), std::make_pair (331, 217) })
@@ -185,6 +186,8 @@ TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
         ASSERT_NE (loaded.pictures.paper, nullptr);
         const auto paperBefore = loaded.pictures.paper->createCopy();
         const auto paper = loaded.pictures.paper, wash = loaded.pictures.wash;
+        ASSERT_NE (loaded.pictures.bloom, nullptr);
+        EXPECT_TRUE (loaded.pictures.bloomAtPackSize);
 
         KwImageRgbaBytes withKept, withFresh, withLoaded;
         ASSERT_TRUE (renderWatercolor (*input, withKept, kept));
