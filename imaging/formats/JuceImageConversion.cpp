@@ -31,16 +31,21 @@ namespace
         if (bitmap.pixelFormat != juce::Image::ARGB)
             return;
 
+        const int firstRow = (int) rect.top;
         const int lastRow = juce::jmin (image.getHeight() - 1, (int) rect.bottom);
         const int lastColumn = juce::jmin (image.getWidth() - 1, (int) rect.right);
 
-        for (int y = (int) rect.top; y <= lastRow; ++y)
+        // Rows in bands: the bitmap was opened once, here, and each band writes its own rows.
+        ParallelRows::run (lastRow - firstRow + 1, [&] (int, int r0, int r1)
         {
-            std::uint8_t* d = bitmap.getLinePointer (y);
+            for (int y = firstRow + r0; y < firstRow + r1; ++y)
+            {
+                std::uint8_t* d = bitmap.getLinePointer (y);
 
-            for (int x = (int) rect.left; x <= lastColumn; ++x)
-                writePixel (x, y, d + x * bitmap.pixelStride);
-        }
+                for (int x = (int) rect.left; x <= lastColumn; ++x)
+                    writePixel (x, y, d + x * bitmap.pixelStride);
+            }
+        }, lastRow - firstRow + 1 >= 64 ? 0 : 1);
     }
 
     void premultiplyBand (const std::uint8_t* src, std::uint8_t* dest, int width, int y0, int y1) noexcept
