@@ -3,11 +3,13 @@
 
 #include "imaging/assetpack/AssetPackFormat.h"
 #include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/JuceImageConversion.h"
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "platform/RegularFile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -438,6 +440,34 @@ KwRef<KwImageRgbaBytes> loadAssetPackRgbaImage (const juce::String& groupName, c
     {
         auto decoded = loadPictureFromMemory (block.getData(), block.getSize());
         return decoded != nullptr && decoded->isValid() ? decoded : nullptr;
+    }
+
+    // So is a PNG entry without alpha (the blooms): the framework picture would be RGB, and
+    // coming back from it sets every alpha to 255. A PNG with alpha goes through the framework's
+    // premultiplied picture below, as its pixels depend on that round trip.
+    if (block.getSize() > 8 && std::memcmp (bytes, "\x89PNG\r\n\x1a\n", 8) == 0)
+    {
+        juce::NamedValueSet properties;
+        auto decoded = loadPictureFromMemory (block.getData(), block.getSize(), &properties);
+
+        if (decoded == nullptr || ! decoded->isValid())
+            return nullptr;
+
+        if (! (bool) properties["originalImageHadAlpha"])
+        {
+            for (int y = 0; y < decoded->getHeight(); ++y)
+            {
+                std::uint8_t* row = decoded->getRowPointer (y);
+
+                for (int x = 0; x < decoded->getWidth(); ++x)
+                    row[x * 4] = 255;
+            }
+
+            return decoded;
+        }
+
+        auto rgba = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (toSoftwareImage (*decoded, true)));
+        return rgba != nullptr && rgba->isValid() ? rgba : nullptr;
     }
 
     const auto picture = decodeAssetPicture (block.getData(), block.getSize());

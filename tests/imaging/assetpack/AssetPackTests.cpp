@@ -4,6 +4,7 @@
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "support/TestFiles.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,42 @@ TEST_F (AssetPackTest, PicturesDecodeAsRgbaAndGrey)
         EXPECT_FALSE (loadAssetPackImage ("Morvane_Textures", name).isValid()) << name;
         EXPECT_EQ (loadAssetPackRgbaImage ("Morvane_Textures", name), nullptr) << name;
         EXPECT_EQ (loadAssetPackAlphaImage ("Morvane_Textures", name), nullptr) << name;
+    }
+}
+
+// A PNG entry decodes straight into our layout when it has no alpha, and through the framework's
+// premultiplied picture when it has: either way the pixels are those of the framework picture.
+TEST_F (AssetPackTest, PngEntriesGiveThePixelsOfTheFrameworkPicture)
+{
+    auto paint = [] (juce::Image::PixelFormat format)
+    {
+        juce::Image image (format, 37, 5, true);
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 50), (juce::uint8) (x * y),
+                                                      (juce::uint8) (format == juce::Image::ARGB ? x * 6 + 20 : 255)));
+        return image;
+    };
+
+    PackBytes pack;
+    pack.groups.push_back ({ "Morvane_Blooms", { { "Blooms\\rgb.png", pngOf (paint (juce::Image::RGB)) },
+                                                 { "Blooms\\mask.png", pngOf (paint (juce::Image::SingleChannel)) },
+                                                 { "Blooms\\alpha.png", pngOf (paint (juce::Image::ARGB)) } }, {}, false, -1 });
+    usePack (pack.build());
+
+    for (const char* name : { "rgb", "mask", "alpha" })
+    {
+        const auto image = loadAssetPackImage ("Morvane_Blooms", name);
+        const auto rgba = loadAssetPackRgbaImage ("Morvane_Blooms", name);
+        ASSERT_TRUE (image.isValid()) << name;
+        ASSERT_NE (rgba, nullptr) << name;
+        EXPECT_EQ (image.getFormat(), juce::String (name) == "rgb" ? juce::Image::RGB : juce::Image::ARGB) << name;
+        EXPECT_TRUE (TestPictures::samePixels (*rgba, KwImageRgbaBytes (image))) << name;
+
+        const auto grey = loadAssetPackAlphaImage ("Morvane_Blooms", name);
+        ASSERT_NE (grey, nullptr) << name;
+        EXPECT_TRUE (TestPictures::sameBytes (*grey, KwImageAlphaByte (KwImageRgbaBytes (image)))) << name;
     }
 }
 
