@@ -16,6 +16,7 @@
 #include "layers/WatercolorComposite.h"
 
 #include <cstring>
+#include <future>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -139,7 +140,7 @@ namespace
         and reduces a kept pack picture for a narrower render.
         @returns false when a step fails
     */
-    bool preparePaperAndWash (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
+    bool preparePaper (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
     {
         const bool keptFlatPaper = pictures.flatPaper && pictures.paper != nullptr;
 
@@ -162,6 +163,12 @@ namespace
             }
         }
 
+        return true;
+    }
+
+    /** The wash's half of preparePaperAndWash: touches only the wash and its flag. */
+    bool prepareWash (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
+    {
         if (reducible (pictures.wash.get(), pictures.washAtPackSize, width, height))
             return reduceKept (pictures.wash, pictures.washAtPackSize, width, height);
 
@@ -180,6 +187,11 @@ namespace
         }
 
         return true;
+    }
+
+    bool preparePaperAndWash (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
+    {
+        return preparePaper (s, pictures, width, height) && prepareWash (s, pictures, width, height);
     }
 
     /** Makes paper and wash ready for a width x height render (see preparePaperAndWash) and
@@ -372,12 +384,24 @@ namespace
 
 bool loadWatercolorPackPictures (const WatercolorSettings& s, WatercolorPictures& pictures)
 {
-    // A render this wide keeps the pack's pictures at their own size.
-    if (! preparePaperAndWash (s, pictures, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()))
+    // A render this wide keeps the pack's pictures at their own size. Each picture decodes on
+    // one core, so the wash and the bloom load on threads of their own while the paper loads
+    // here (without a thread, each loads in turn). The three touch separate members.
+    constexpr int wide = std::numeric_limits<int>::max();
+    const auto policy = std::launch::async | std::launch::deferred;
+    KwRef<KwImageAlphaByte> bloom;
+
+    auto wash = std::async (policy, [&] { return prepareWash (s, pictures, wide, wide); });
+    auto bloomLoaded = std::async (policy, [&] { return loadBloom (s, bloom); });
+    const bool paperReady = preparePaper (s, pictures, wide, wide);
+    const bool washReady = wash.get();
+
+    if (! bloomLoaded.get() || ! paperReady || ! washReady)
         return false;
 
+    pictures.bloom = std::move (bloom);
     pictures.bloomAtPackSize = true;
-    return loadBloom (s, pictures.bloom);
+    return true;
 }
 
 KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
