@@ -29,7 +29,7 @@ public:
     PagePrefault (const PagePrefault&) = delete;
     PagePrefault& operator= (const PagePrefault&) = delete;
 
-    static constexpr std::size_t minimumBytes = std::size_t (16) << 20;
+    static constexpr std::size_t minimumBytes = std::size_t (4) << 20;
 
 private:
     std::atomic<bool> stopping { false };
