@@ -485,6 +485,10 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     const KwImageAlphaByte* bloomMask = job.pictures.bloom.get();
     const KwImageAlphaByte& edges = *wetEdges;
 
+    // With a listener on its own thread (an encoder) the blocks leave it one core, from four up.
+    const int cores = ParallelRows::defaultBandCount();
+    const int bands = job.rowsFinished && cores >= 4 ? cores - 1 : cores;
+
     auto paintRows = [&] (int firstRow, int endRow)
     {
         ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
@@ -535,7 +539,7 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
                         bloom.apply (out + x * 4, bloomRow[x]);
                 }
             }
-        });
+        }, bands);
     };
 
     if (! job.rowsFinished)
