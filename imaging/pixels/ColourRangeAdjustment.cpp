@@ -12,7 +12,13 @@ namespace
 {
     constexpr int minRowsForBands = 64;
 
-    int bandsFor (int rows) noexcept { return rows >= minRowsForBands ? 0 : 1; }
+    /** A pixel's cost depends on its colour, so bands of equal height take unequal times: four
+        bands a core, claimed as threads come free, keep every core busy to the end of the pass.
+    */
+    int bandsFor (int rows) noexcept
+    {
+        return rows >= minRowsForBands ? std::min (rows / (minRowsForBands / 4), 4 * ParallelRows::defaultBandCount()) : 1;
+    }
 
     /** int(v), truncating, with NaN as 0 and the value limited to +-1e9 so the cast is defined. */
     int truncateLimited (double v) noexcept
