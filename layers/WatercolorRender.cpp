@@ -404,6 +404,11 @@ bool loadWatercolorPackPictures (const WatercolorSettings& s, WatercolorPictures
     return true;
 }
 
+bool prepareWatercolorPictures (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
+{
+    return width > 0 && height > 0 && preparePictures (s, pictures, width, height);
+}
+
 KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, WatercolorPictures& pictures, int width, int height)
 {
     if (! preparePictures (s, pictures, width, height))

@@ -60,6 +60,14 @@ bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation);
 */
 bool loadWatercolorPackPictures (const WatercolorSettings& settings, WatercolorPictures& pictures);
 
+/** Makes pictures ready for a width x height render as the render does when it starts: paper and
+    wash loaded or reduced, the bloom loaded or fitted to that size. Lets a caller that knows the
+    size early (from a file's header) do it ahead on another thread; the render then finds them
+    ready, or prepares them again for another size.
+    @returns false when a step fails (memory refused, a listed pack entry that cannot be loaded)
+*/
+bool prepareWatercolorPictures (const WatercolorSettings& settings, WatercolorPictures& pictures, int width, int height);
+
 /** Builds the paper overlay of a width x height render: the paper resized to that size (loaded
     when missing; a pack without that paper or a style outside 0 to 5 gives the flat grey paper)
     multiplied by the hue-shifted, strength-tinted wash, resized and flipped as set; loads the

@@ -139,6 +139,17 @@ KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValu
     return loadPictureFromStream (buffered, properties);
 }
 
+bool readJpegFileSize (const juce::File& file, int& width, int& height)
+{
+    RegularFile::Status status;
+    const auto stream = RegularFile::open (file, maxPictureFileBytes, status);
+
+    if (stream == nullptr || dynamic_cast<JPEGImageFormat*> (findImageFormatForStream (*stream)) == nullptr)
+        return false;
+
+    return JPEGImageFormat::readPictureSize (*stream, width, height);
+}
+
 namespace
 {
     using StreamWriter = std::function<bool (juce::OutputStream&)>;

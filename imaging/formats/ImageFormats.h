@@ -80,6 +80,11 @@ KwRef<KwImageRgbaBytes> loadPictureFromMemory (const void* data, size_t numBytes
 */
 KwRef<KwImageRgbaBytes> loadPictureFile (const juce::File& file, juce::NamedValueSet* properties = nullptr);
 
+/** The size loadPictureFile() would give a JPEG file, from its header alone (opened as
+    loadPictureFile() opens it). False for another format or a refused header.
+*/
+bool readJpegFileSize (const juce::File& file, int& width, int& height);
+
 /** Writes one of our pictures to a file in the format its extension names (png: RGBA, jpg /
     jpeg: at the default quality, jra), with the resolution and kept markers of properties.
 

@@ -615,6 +615,34 @@ bool JPEGImageFormat::canUnderstand (juce::InputStream& input)
     return input.read (header, 24) == 24 && header[0] == 0xff && header[1] == 0xd8 && header[2] == 0xff;
 }
 
+bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int& height)
+{
+    const auto total = input.getTotalLength();
+    const auto streamBytes = total - input.getPosition();
+
+    if (total < 0 || streamBytes <= 16)
+        return false;
+
+    auto state = std::make_unique<JpegReadState>();
+    setUpErrorManager (state->err);
+    state->input = &input;
+    state->streamBytes = streamBytes;
+    state->buffer.malloc (sourceBufferBytes);
+
+    const bool read = readJpegHeader (state.get());
+
+    if (read)
+    {
+        width = (int) state->cinfo.output_width;
+        height = (int) state->cinfo.output_height;
+    }
+
+    if (state->created)
+        jpeg_destroy_decompress (&state->cinfo);
+
+    return read;
+}
+
 KwRef<KwImageRgbaBytes> JPEGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties)
 {
     properties.clear();

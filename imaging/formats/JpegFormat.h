@@ -79,6 +79,12 @@ public:
     */
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties);
 
+    /** Reads only the header of a JPEG stream: the size decodePicture() would give, with the
+        same checks, and no pixels decoded.
+        @returns false when the header is refused
+    */
+    static bool readPictureSize (juce::InputStream& input, int& width, int& height);
+
     /** decodePicture() as a framework RGB picture carrying the properties; the null picture on
         failure.
     */

@@ -164,8 +164,9 @@ TEST (WatercolorRender, OnePassEqualsTheWholePictureSteps)
 }
 
 // Pictures a render kept (reduced for a small render, at the pack's size for a wide one), and
-// the pack's pictures (paper, wash, bloom) loaded before the render, serve a render of any size as fresh ones do; a
-// narrower render reduces a copy and leaves the loaded pictures as they were.
+// the pack's pictures (paper, wash, bloom) loaded, or loaded and made ready, before the render,
+// serve a render of any size as fresh ones do; a narrower render reduces a copy and leaves the
+// loaded pictures as they were.
 TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
 {
     WatercolorRenderJob kept;
@@ -195,6 +196,19 @@ TEST (WatercolorRender, KeptPicturesServeRendersOfAnotherSize)
         ASSERT_TRUE (renderWatercolor (*input, withLoaded, loaded));
         EXPECT_TRUE (TestPictures::samePixels (withKept, withFresh)) << size.first << "x" << size.second;
         EXPECT_TRUE (TestPictures::samePixels (withLoaded, withFresh)) << size.first << "x" << size.second;
+
+        // Loaded and made ready ahead for the render's size, or for another one the render
+        // then prepares again for.
+        for (const bool sameSize : { true, false })
+        {
+            WatercolorRenderJob ahead = fresh;
+            ASSERT_TRUE (loadWatercolorPackPictures (ahead.settings, ahead.pictures));
+            const int width = sameSize ? size.first : 200, height = sameSize ? size.second : 100;
+            ASSERT_TRUE (prepareWatercolorPictures (ahead.settings, ahead.pictures, width, height));
+            KwImageRgbaBytes withAhead;
+            ASSERT_TRUE (renderWatercolor (*input, withAhead, ahead));
+            EXPECT_TRUE (TestPictures::samePixels (withAhead, withFresh)) << width << "x" << height;
+        }
         EXPECT_TRUE (TestPictures::samePixels (*paper, *paperBefore));
         EXPECT_EQ (loaded.pictures.paper == paper, loaded.pictures.flatPaper || size.first >= paper->getWidth());
 

@@ -169,17 +169,23 @@ int main (int argc, char** argv)
     }
 
     // The layer's render on the tool's own output picture: the effect's settings and colour
-    // step, the fixed seed, the scale of the whole picture. The pack's paper and wash load on
-    // another thread while the input decodes (each runs on one core; without a thread they run
-    // in turn).
+    // step, the fixed seed, the scale of the whole picture. The pack's paper, wash and bloom load
+    // on other threads while the input decodes (each runs on one core; without threads they run
+    // in turn), and are made ready for the input's size when its header tells it.
     WatercolorRenderJob job;
     job.settings = layer->getSettings();
     bool packPicturesLoaded = false;
 
     auto input = [&]
     {
-        auto packPictures = std::async (std::launch::async | std::launch::deferred,
-                                        [&job] { return loadWatercolorPackPictures (job.settings, job.pictures); });
+        auto packPictures = std::async (std::launch::async | std::launch::deferred, [&job, &inputFile]
+        {
+            int width = 0, height = 0;
+
+            return loadWatercolorPackPictures (job.settings, job.pictures)
+                    && (! readJpegFileSize (inputFile, width, height)
+                         || prepareWatercolorPictures (job.settings, job.pictures, width, height));
+        });
         auto picture = loadPictureFile (inputFile);
         packPicturesLoaded = packPictures.get();
         return picture;

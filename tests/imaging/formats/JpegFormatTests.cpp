@@ -429,6 +429,52 @@ TEST (JpegFormat, TruncatedAndOversizedFilesFailCleanly)
     EXPECT_EQ (in.getPosition(), (juce::int64) bytes.getSize());
 }
 
+// The size from the header alone is the decoded picture's size; what the decoder refuses (a cut
+// header, a frame far larger than the file) and other formats give false.
+TEST (JpegFormat, HeaderSizeMatchesTheDecodedPictureAndRefusesWhatTheDecoderRefuses)
+{
+    TestFiles::ScratchFolder scratch;
+    JPEGImageFormat jpeg;
+    const auto bytes = encode (jpeg, makeFrameworkPicture (97, 61, juce::Image::RGB, 3));
+    auto huge = bytes;
+    auto* p = static_cast<std::uint8_t*> (huge.getData());
+
+    for (std::size_t i = 2; i + 9 < huge.getSize(); ++i)
+        if (p[i] == 0xff && p[i + 1] == 0xc0)
+        {
+            p[i + 5] = 0xfd; p[i + 6] = 0xe8; p[i + 7] = 0xfd; p[i + 8] = 0xe8;   // 65000 x 65000
+            break;
+        }
+
+    PNGImageFormat png;
+    struct Case { const char* name; juce::MemoryBlock bytes; bool readable; };
+    const Case cases[] = {
+        { "whole.jpg", bytes, true },
+        { "header-cut.jpg", juce::MemoryBlock (bytes.getData(), 40), false },
+        { "huge.jpg", huge, false },
+        { "picture.png", encode (png, makeFrameworkPicture (97, 61, juce::Image::RGB, 3)), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = scratch.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        int width = -1, height = -1;
+        EXPECT_EQ (readJpegFileSize (file, width, height), c.readable) << c.name;
+
+        if (c.readable)
+        {
+            const auto picture = loadPictureFile (file);
+            ASSERT_NE (picture, nullptr);
+            EXPECT_EQ (width, picture->getWidth());
+            EXPECT_EQ (height, picture->getHeight());
+        }
+    }
+
+    int width = 0, height = 0;
+    EXPECT_FALSE (readJpegFileSize (scratch.getChildFile ("missing.jpg"), width, height));
+}
+
 TEST (JpegFormat, WriterReportsEveryFailedStreamWriteAndDropsAlpha)
 {
     JPEGImageFormat jpeg;
