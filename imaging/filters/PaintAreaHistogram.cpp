@@ -48,30 +48,35 @@ namespace
         int size = 0, largestUpper = 1, largestLower = 1;
     };
 
-    /** Lists the occupied bins and drops the bitmap bits of those both windows have emptied. */
+    /** Lists the marked bins that hold pixels, and clears the marks of those that do not. */
     inline void gatherBins (PairHistogram& h, UnionBins& u) noexcept
     {
         int n = 0, mu = 1, ml = 1;
+        const __m128i zero = _mm_setzero_si128();
 
         for (int word = 0; word < 4; ++word)
         {
-            std::uint64_t bits = h.occupied[word], live = 0;
+            std::uint64_t bits = 0;
+
+            for (int part = 0; part < 4; ++part)
+            {
+                const __m128i marks = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (h.marked + word * 64 + part * 16));
+                const int mask = _mm_movemask_epi8 (_mm_cmpgt_epi8 (marks, zero));
+                bits |= static_cast<std::uint64_t> (static_cast<unsigned> (mask)) << (part * 16);
+            }
 
             while (bits != 0)
             {
-                const int bit = __builtin_ctzll (bits);
-                const int bin = (word << 6) + bit;
+                const int bin = (word << 6) + __builtin_ctzll (bits);
                 const int cu = h.bins[bin][0], cl = h.bins[bin][4];
                 const bool holds = (cu | cl) != 0;
                 u.list[n] = static_cast<std::uint8_t> (bin);
                 n += holds ? 1 : 0;
-                live |= std::uint64_t (holds) << bit;
+                h.marked[bin] = holds ? 1 : 0;
                 mu = std::max (mu, cu);
                 ml = std::max (ml, cl);
                 bits &= bits - 1;
             }
-
-            h.occupied[word] = live;
         }
 
         u.size = n;

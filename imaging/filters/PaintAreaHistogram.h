@@ -22,20 +22,21 @@ namespace PaintAreaHistogram
         sums, lanes 4-7 the lower window's. A pixel enters as the bytes (1, R, G, B), so its count
         moves with the same vector add as its colours.
 
-        `occupied` has a bit for every bin that holds pixels in either window; it may also have
-        bits for bins that have emptied since (removing a pixel leaves the bitmap alone, so that
-        the slide carries no chain through it); the pick clears those.
+        `marked` is 1 for every bin that holds pixels in either window, and may stay 1 for a bin
+        that has emptied since: adding a pixel is a plain byte store and removing one leaves the
+        mark alone, so the slide carries no read-modify-write chain through a shared bitmap word.
+        The pick clears the stale marks.
     */
     struct alignas (32) PairHistogram
     {
         std::int32_t bins[256][8];
-        std::uint64_t occupied[4];
+        std::uint8_t marked[256];
 
         /** Empties both windows. */
         void clear() noexcept
         {
             std::memset (bins, 0, sizeof (bins));
-            std::memset (occupied, 0, sizeof (occupied));
+            std::memset (marked, 0, sizeof (marked));
         }
 
         /** Adds a pixel, given as (1, R, G, B) from the low byte up, to window `half`. */
@@ -44,7 +45,7 @@ namespace PaintAreaHistogram
         {
             auto* b = reinterpret_cast<__m128i*> (bins[lum] + 4 * half);
             _mm_store_si128 (b, _mm_add_epi32 (_mm_load_si128 (b), widen (px)));
-            occupied[lum >> 6] |= std::uint64_t (1) << (lum & 63);
+            marked[lum] = 1;
         }
 
         /** Removes a pixel that add() put into window `half`. */
@@ -104,8 +105,8 @@ namespace PaintAreaHistogram
     };
 
     /** Picks both windows' colours and writes them as bytes 1..3 (R, G, B) of `upper` and
-        `lower`; byte 0 is left alone. An empty window gives black. Clears the bitmap bits of
-        bins that both windows have emptied.
+        `lower`; byte 0 is left alone. An empty window gives black. Clears the marks of bins
+        that both windows have emptied.
     */
     using PairPick = void (*) (PairHistogram& histogram, WeightTable& weights, std::uint8_t* upper, std::uint8_t* lower) noexcept;
 
