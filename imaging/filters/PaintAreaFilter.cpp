@@ -144,7 +144,7 @@ namespace
 
     /** Fills window `half` of the histogram for output row y at column 0, and lists its taps. */
     template <int half>
-    void startWindow (PaintAreaScratch& s, const SourcePlanes& src, const KernelRows& kernel, int y)
+    void startWindow (PaintAreaScratch& s, const SourcePlanes& src, const KernelRows& kernel, int y) noexcept
     {
         const int width = src.width, height = src.height, r = kernel.r;
         auto& leaving = s.leaving[half];
@@ -315,12 +315,30 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
 
     std::vector<std::unique_ptr<PaintAreaScratch>> scratch;
 
-    for (int w = 0; w < workers; ++w)
+    try
     {
-        scratch.emplace_back (new (std::nothrow) PaintAreaScratch (kernel.maxCount));
+        scratch.reserve (static_cast<std::size_t> (workers));
 
-        if (scratch.back() == nullptr || ! scratch.back()->weights.isValid())
-            return false;
+        for (int w = 0; w < workers; ++w)
+        {
+            std::unique_ptr<PaintAreaScratch> s (new (std::nothrow) PaintAreaScratch (kernel.maxCount));
+
+            if (s == nullptr)
+                return false;
+
+            // The tap lists never grow during the pass.
+            for (int half = 0; half < 2; ++half)
+            {
+                s->leaving[half].reserve (kernel.leave.size());
+                s->entering[half].reserve (kernel.enter.size());
+            }
+
+            scratch.push_back (std::move (s));
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
     }
 
     const auto pick = PaintAreaHistogram::choosePairPick();

@@ -18,14 +18,15 @@ WeightTable::WeightTable (int maxCount)
 
     const std::size_t rows = static_cast<std::size_t> (maxCount) + 1;
     values.reset (new (std::nothrow) float[rows * (rows + 1) / 2]);
+    std::unique_ptr<std::uint8_t[]> flags (new (std::nothrow) std::uint8_t[rows]());
 
-    if (values == nullptr)
+    if (values == nullptr || flags == nullptr)
     {
-        allocationFailed = true;
+        values.reset();
         return;
     }
 
-    ready.assign (rows, 0);
+    ready = std::move (flags);
     largestCount = maxCount;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 // The bins are updated with SSE2, which every x86-64 processor has.
 #include <emmintrin.h>
@@ -65,17 +64,14 @@ namespace PaintAreaHistogram
     };
 
     /** The exponent-8 weights (count / M)^8 for every count 0..M, each row made on first use.
-        Holds no rows when M is above tableLimit (the pick then computes each weight); not
-        shared between threads.
+        Holds no rows when M is above tableLimit or memory runs out (the pick then computes each
+        weight, with the same result); not shared between threads.
     */
     class WeightTable
     {
     public:
         /** @param maxCount  the largest count a bin can reach (the window's pixel count) */
         explicit WeightTable (int maxCount);
-
-        /** False when memory ran out for a table that should exist. */
-        bool isValid() const noexcept { return ! allocationFailed; }
 
         /** The weights of counts 0..m (index by count; count 0 weighs 0), or null when m is
             beyond the table. m >= 1.
@@ -99,9 +95,8 @@ namespace PaintAreaHistogram
         void fillRow (float* r, int m) noexcept;
 
         std::unique_ptr<float[]> values;
-        std::vector<std::uint8_t> ready;
+        std::unique_ptr<std::uint8_t[]> ready;
         int largestCount = -1;
-        bool allocationFailed = false;
     };
 
     /** Picks both windows' colours and writes them as bytes 1..3 (R, G, B) of `upper` and

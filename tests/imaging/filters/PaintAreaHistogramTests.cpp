@@ -100,7 +100,6 @@ namespace
             for (const auto& p : c.lowerLeaves) { histogram->remove<1> (p.lum, p.argb); plainLower.change (p, -1); }
 
             WeightTable weights (c.maxCount);
-            ASSERT_TRUE (weights.isValid());
 
             // Twice: the second pick runs on the marks the first one cleaned up.
             for (int round = 0; round < 2; ++round)
