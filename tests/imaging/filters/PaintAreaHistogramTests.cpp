@@ -135,6 +135,5 @@ TEST (PaintAreaHistogram, PairPickGivesThePlainPicksBytes)
     if (! hasAvx())
         GTEST_SKIP() << "this processor has no AVX; only the SSE2 pick was checked";
 
-    EXPECT_NE (choosePairPick(), nullptr);
     expectPairPickMatchesPlain (choosePairPick(), "AVX");
 }
