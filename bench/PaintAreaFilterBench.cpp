@@ -69,9 +69,9 @@ namespace
 
     const bool registered = []
     {
-        benchmark::RegisterBenchmark ("BM_PaintAreaFilter/1501x1126", runFilter, 0.5f)->Unit (benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark ("BM_PaintAreaFilter/1501x1126/size0", runFilter, 0.0f)->Unit (benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark ("BM_WetEdgeMap/1501x1126", runWetEdgeMap)->Unit (benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark ("BM_PaintAreaFilter/1501x1126", runFilter, 0.5f)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        benchmark::RegisterBenchmark ("BM_PaintAreaFilter/1501x1126/size0", runFilter, 0.0f)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        benchmark::RegisterBenchmark ("BM_WetEdgeMap/1501x1126", runWetEdgeMap)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
         return true;
     }();
 }

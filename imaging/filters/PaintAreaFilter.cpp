@@ -4,17 +4,16 @@
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "imaging/pixels/PowBySquaring.h"
+#include "imaging/filters/PaintAreaHistogram.h"
 #include "imaging/filters/Resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
-
-// The histogram bins and the weighted sums use SSE2, which every x86-64 processor has.
-#include <emmintrin.h>
 
 namespace
 {
@@ -86,163 +85,6 @@ namespace
     };
 
     //==============================================================================
-    /** The size of a cache line: what one band writes on every pixel sits in lines of its own,
-        so that a neighbouring allocation written by another band's thread never shares one
-        (shared lines made the whole pass up to three times slower, depending on the heap).
-    */
-    constexpr std::size_t cacheLine = 64;
-
-    /** One band's histogram: per luminance bin the count and the red, green and blue sums,
-        plus a bitmap of the occupied bins so that the pick visits only those.
-    */
-    struct alignas (cacheLine) BandHistogram
-    {
-        std::int32_t bins[256][4];     // count, red, green, blue
-        std::uint64_t occupied[4];
-
-        void clear() noexcept
-        {
-            std::memset (bins, 0, sizeof (bins));
-            std::memset (occupied, 0, sizeof (occupied));
-        }
-
-        // px holds the pixel's bytes with alpha replaced by 1: (1, R, G, B).
-        inline void add (int lum, std::uint32_t px) noexcept
-        {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i v = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (px)), zero), zero);
-            auto* b = reinterpret_cast<__m128i*> (bins[lum]);
-            _mm_store_si128 (b, _mm_add_epi32 (_mm_load_si128 (b), v));
-            occupied[lum >> 6] |= std::uint64_t (1) << (lum & 63);
-        }
-
-        inline void remove (int lum, std::uint32_t px) noexcept
-        {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i v = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (px)), zero), zero);
-            auto* b = reinterpret_cast<__m128i*> (bins[lum]);
-            const __m128i result = _mm_sub_epi32 (_mm_load_si128 (b), v);
-            _mm_store_si128 (b, result);
-            const int count = _mm_cvtsi128_si32 (result);
-            if (count == 0)
-                occupied[lum >> 6] &= ~(std::uint64_t (1) << (lum & 63));
-        }
-    };
-
-    /** The exponent-8 weights (count / M)^8 for every count 1..M, made once per M that occurs.
-        Falls back to computing each weight when the window is too large for a table.
-    */
-    class alignas (cacheLine) WeightTable
-    {
-    public:
-        explicit WeightTable (int maxCount)
-        {
-            if (maxCount <= tableLimit)
-            {
-                const std::size_t rows = static_cast<std::size_t> (maxCount) + 1;
-                values.reset (static_cast<float*> (allocateLines (rows * (rows + 1) / 2 * sizeof (float))));
-                ready.reset (static_cast<std::uint8_t*> (allocateLines (rows)));
-
-                if (values == nullptr || ready == nullptr)
-                {
-                    values.reset();
-                    return;
-                }
-
-                std::memset (ready.get(), 0, rows);
-                largestCount = maxCount;
-            }
-        }
-
-        bool isValid() const noexcept { return values != nullptr; }
-
-        /** True when the table holds the row for a largest count of m. A window with no pixels
-            still picks with m = 1, past a table made for a count of 0. */
-        bool covers (int m) const noexcept { return values != nullptr && m <= largestCount; }
-
-        /** The weights of counts 0..m (index by count), m >= 1. */
-        const float* row (int m) noexcept
-        {
-            float* r = values.get() + static_cast<std::size_t> (m) * static_cast<std::size_t> (m + 1) / 2;
-
-            if (ready[static_cast<std::size_t> (m)] == 0)
-            {
-                r[0] = 0.0f;
-
-                for (int c = 1; c <= m; ++c)
-                    r[c] = powBySquaring (static_cast<float> (c) / static_cast<float> (m), 8);
-
-                ready[static_cast<std::size_t> (m)] = 1;
-            }
-
-            return r;
-        }
-
-        static constexpr int tableLimit = 1500;
-
-    private:
-        struct FreeLines { void operator() (void* p) const noexcept { ::operator delete[] (p, std::align_val_t (cacheLine)); } };
-
-        /** Bytes in whole cache lines of their own, or null when memory runs out. */
-        static void* allocateLines (std::size_t bytes) noexcept
-        {
-            return ::operator new[] ((bytes + cacheLine - 1) / cacheLine * cacheLine, std::align_val_t (cacheLine), std::nothrow);
-        }
-
-        // The weights and the flags of the rows made, each in lines of the table's own.
-        std::unique_ptr<float[], FreeLines> values;
-        std::unique_ptr<std::uint8_t[], FreeLines> ready;
-        int largestCount = -1;
-    };
-
-    /** pickHistogramColour with the exponent 8, over the occupied bins only: skipped bins would
-        add exactly 0 to every sum, and the visiting order is the same ascending one, so the
-        bytes equal those of the plain pick.
-    */
-    inline void pickFromBand (BandHistogram& h, WeightTable& table, std::uint8_t* __restrict out) noexcept
-    {
-        // Gather the occupied bins in ascending order first, finding the largest count on the way.
-        std::uint8_t list[256];
-        int numBins = 0, m = 1;
-
-        for (int word = 0; word < 4; ++word)
-        {
-            std::uint64_t bits = h.occupied[word];
-
-            while (bits != 0)
-            {
-                const int bin = (word << 6) + __builtin_ctzll (bits);
-                list[numBins++] = static_cast<std::uint8_t> (bin);
-                m = std::max (m, static_cast<int> (h.bins[bin][0]));
-                bits &= bits - 1;
-            }
-        }
-
-        const float* weights = table.covers (m) ? table.row (m) : nullptr;
-        float total = 0.000001f;
-
-        __m128 acc = _mm_setzero_ps();
-
-        for (int i = 0; i < numBins; ++i)
-        {
-            const std::int32_t* bin = h.bins[list[i]];
-            const int count = bin[0];
-            const float w = weights != nullptr ? weights[count] : binWeight (count, m, 8.0f, true, 8);
-            total += w;
-            const __m128 v = _mm_cvtepi32_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (bin)));
-            acc = _mm_add_ps (acc, _mm_div_ps (_mm_mul_ps (v, _mm_set1_ps (w)), _mm_set1_ps (static_cast<float> (count))));
-        }
-
-        alignas (16) float sums[4];
-        _mm_store_ps (sums, acc);
-        const float red = sums[1], green = sums[2], blue = sums[3];
-
-        out[1] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (red / total));
-        out[2] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (green / total));
-        out[3] = static_cast<std::uint8_t> (PixelColour::clampByteFromFloat (blue / total));
-    }
-
-    //==============================================================================
     /** The unfiltered picture as the bands read it: each pixel with alpha replaced by 1 (so a
         pixel adds 1 to its bin's count with the same vector add as its colours) and its luminance.
     */
@@ -283,101 +125,129 @@ namespace
         }
     };
 
-    /** Filters rows y0 .. y1 - 1 of image from the unfiltered planes, sliding along each row. */
-    void filterBand (KwImageRgbaBytes& image, const SourcePlanes& src, const KernelRows& kernel,
-                     BandHistogram& hist, WeightTable& table, int y0, int y1) noexcept
+    /** Runs of row pairs per worker: enough that the workers finish together whatever the
+        picture's content, few enough that a run is still tens of rows on the preview's size. */
+    constexpr int runsPerWorker = 6;
+
+    /** One footprint pixel of a window row that enters or leaves when the window moves right. */
+    struct Tap { const std::uint8_t* lum; const std::uint32_t* px; int offset; };
+
+    /** One worker's scratch: the pair of histograms, its weight table and the tap lists. */
+    struct PaintAreaScratch
+    {
+        explicit PaintAreaScratch (int maxCount) : weights (maxCount) {}
+
+        PaintAreaHistogram::PairHistogram histogram;
+        PaintAreaHistogram::WeightTable weights;
+        std::vector<Tap> leaving[2], entering[2];
+    };
+
+    /** Fills window `half` of the histogram for output row y at column 0, and lists its taps. */
+    template <int half>
+    void startWindow (PaintAreaScratch& s, const SourcePlanes& src, const KernelRows& kernel, int y) noexcept
     {
         const int width = src.width, height = src.height, r = kernel.r;
-        const int side = 2 * r + 1;
+        auto& leaving = s.leaving[half];
+        auto& entering = s.entering[half];
+        leaving.clear();
+        entering.clear();
 
-        // One tap per footprint pixel that enters or leaves when the window moves right, for the
-        // rows of the current output row's window that lie inside the picture.
-        struct Tap { const std::uint8_t* lum; const std::uint32_t* px; int offset; };
-        std::vector<Tap> leaving, entering;
-        leaving.reserve (kernel.leave.size());
-        entering.reserve (kernel.enter.size());
+        for (int dy = 0; dy < 2 * r + 1; ++dy)
+        {
+            const int yy = y - r + dy;
+
+            if (yy < 0 || yy >= height)
+                continue;
+
+            const std::size_t rowStart = static_cast<std::size_t> (yy) * static_cast<std::size_t> (width);
+            const std::uint8_t* lum = src.luminance.get() + rowStart;
+            const std::uint32_t* px = src.pixels.get() + rowStart;
+            const std::size_t k = static_cast<std::size_t> (dy);
+
+            for (int i = kernel.allStart[k]; i < kernel.allStart[k + 1]; ++i)
+            {
+                const int o = kernel.all[static_cast<std::size_t> (i)];
+
+                if (o >= 0 && o < width)
+                    s.histogram.add<half> (lum[o], px[o]);
+            }
+
+            for (int i = kernel.leaveStart[k]; i < kernel.leaveStart[k + 1]; ++i)
+                leaving.push_back ({ lum, px, kernel.leave[static_cast<std::size_t> (i)] });
+
+            for (int i = kernel.enterStart[k]; i < kernel.enterStart[k + 1]; ++i)
+                entering.push_back ({ lum, px, kernel.enter[static_cast<std::size_t> (i)] });
+        }
+    }
+
+    /** Moves window `half` from column x - 1 to x; `inside` when every tap's column is in the row. */
+    template <int half, bool inside>
+    inline void slideWindow (PaintAreaScratch& s, int x, int width) noexcept
+    {
+        auto& h = s.histogram;
+
+        for (const Tap& t : s.leaving[half])
+        {
+            const int i = x + t.offset;
+
+            if (inside || (i >= 0 && i < width))
+                h.remove<half> (t.lum[i], t.px[i]);
+        }
+
+        for (const Tap& t : s.entering[half])
+        {
+            const int i = x + t.offset;
+
+            if (inside || (i >= 0 && i < width))
+                h.add<half> (t.lum[i], t.px[i]);
+        }
+    }
+
+    /** Filters output rows y and y + 1 (y alone when it is the picture's last row) from the
+        unfiltered planes, sliding both windows along the rows together.
+    */
+    void filterRowPair (KwImageRgbaBytes& image, const SourcePlanes& src, const KernelRows& kernel,
+                        PaintAreaScratch& s, PaintAreaHistogram::PairPick pick, int y) noexcept
+    {
+        const int width = src.width, r = kernel.r;
+        const bool pair = y + 1 < src.height;
+
+        s.histogram.clear();
+        startWindow<0> (s, src, kernel, y);
+
+        if (pair)
+            startWindow<1> (s, src, kernel, y + 1);
+        else
+        {
+            s.leaving[1].clear();
+            s.entering[1].clear();
+        }
+
+        // A lone last row picks the empty lower window into a scratch pixel.
+        std::uint8_t unused[4] = {};
+        std::uint8_t* const upper = image.getRowPointer (y);
+        std::uint8_t* const lower = pair ? image.getRowPointer (y + 1) : unused;
+        const int lowerStep = pair ? 4 : 0;
+
+        pick (s.histogram, s.weights, upper, lower);
 
         // Columns where every leaving and entering offset (-r - 1 .. r) lies inside the row.
         const int safeFirst = r + 1, safeEnd = width - r;
 
-        for (int y = y0; y < y1; ++y)
+        for (int x = 1; x < width; ++x)
         {
-            hist.clear();
-            leaving.clear();
-            entering.clear();
-
-            for (int dy = 0; dy < side; ++dy)
+            if (x >= safeFirst && x < safeEnd)
             {
-                const int yy = y - r + dy;
-
-                if (yy < 0 || yy >= height)
-                    continue;
-
-                const std::size_t rowStart = static_cast<std::size_t> (yy) * static_cast<std::size_t> (width);
-                const std::uint8_t* lum = src.luminance.get() + rowStart;
-                const std::uint32_t* px = src.pixels.get() + rowStart;
-                const std::size_t k = static_cast<std::size_t> (dy);
-
-                for (int i = kernel.allStart[k]; i < kernel.allStart[k + 1]; ++i)
-                {
-                    const int o = kernel.all[static_cast<std::size_t> (i)];
-
-                    if (o >= 0 && o < width)
-                        hist.add (lum[o], px[o]);
-                }
-
-                for (int i = kernel.leaveStart[k]; i < kernel.leaveStart[k + 1]; ++i)
-                    leaving.push_back ({ lum, px, kernel.leave[static_cast<std::size_t> (i)] });
-
-                for (int i = kernel.enterStart[k]; i < kernel.enterStart[k + 1]; ++i)
-                    entering.push_back ({ lum, px, kernel.enter[static_cast<std::size_t> (i)] });
+                slideWindow<0, true> (s, x, width);
+                slideWindow<1, true> (s, x, width);
+            }
+            else
+            {
+                slideWindow<0, false> (s, x, width);
+                slideWindow<1, false> (s, x, width);
             }
 
-            std::uint8_t* __restrict out = image.getRowPointer (y);
-            pickFromBand (hist, table, out);
-
-            const Tap* const leaveBegin = leaving.data();
-            const Tap* const leaveEnd = leaveBegin + leaving.size();
-            const Tap* const enterBegin = entering.data();
-            const Tap* const enterEnd = enterBegin + entering.size();
-
-            for (int x = 1; x < width; ++x)
-            {
-                if (x >= safeFirst && x < safeEnd)
-                {
-                    for (const Tap* t = leaveBegin; t != leaveEnd; ++t)
-                    {
-                        const int i = x + t->offset;
-                        hist.remove (t->lum[i], t->px[i]);
-                    }
-
-                    for (const Tap* t = enterBegin; t != enterEnd; ++t)
-                    {
-                        const int i = x + t->offset;
-                        hist.add (t->lum[i], t->px[i]);
-                    }
-                }
-                else
-                {
-                    for (const Tap* t = leaveBegin; t != leaveEnd; ++t)
-                    {
-                        const int i = x + t->offset;
-
-                        if (i >= 0 && i < width)
-                            hist.remove (t->lum[i], t->px[i]);
-                    }
-
-                    for (const Tap* t = enterBegin; t != enterEnd; ++t)
-                    {
-                        const int i = x + t->offset;
-
-                        if (i >= 0 && i < width)
-                            hist.add (t->lum[i], t->px[i]);
-                    }
-                }
-
-                pickFromBand (hist, table, out + x * 4);
-            }
+            pick (s.histogram, s.weights, upper + x * 4, lower + x * lowerStep);
         }
     }
 }
@@ -429,31 +299,63 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
     if (! src.make (image))
         return false;
 
-    // Bands read their context rows from the whole unfiltered picture, so any split gives the
-    // same bytes. A picture lower than two windows is not worth splitting.
-    if (image.getHeight() < 2 * n)
-        numBands = 1;
-    else if (numBands <= 0)
-        numBands = ParallelRows::defaultBandCount();
+    // Every window reads the whole unfiltered picture, so any split of the rows gives the same
+    // bytes. The rows go out in short runs of row pairs that the workers claim in turn, so a
+    // worker held up by costly rows leaves the rest to the others; each worker keeps one scratch
+    // (its weight table fills as it goes). A picture lower than two windows is not worth splitting.
+    const int height = image.getHeight();
+    const int numPairs = (height + 1) / 2;
+    int workers = numBands > 0 ? numBands : ParallelRows::defaultBandCount();
 
-    numBands = std::min (numBands, image.getHeight());
+    if (height < 2 * n)
+        workers = 1;
 
-    std::vector<std::unique_ptr<BandHistogram>> histograms;
-    std::vector<std::unique_ptr<WeightTable>> tables;
+    workers = std::min (workers, numPairs);
+    const int numRuns = workers == 1 ? 1 : std::min (numPairs, workers * runsPerWorker);
 
-    for (int b = 0; b < numBands; ++b)
+    std::vector<std::unique_ptr<PaintAreaScratch>> scratch;
+
+    try
     {
-        histograms.emplace_back (new (std::nothrow) BandHistogram);
-        tables.emplace_back (new (std::nothrow) WeightTable (kernel.maxCount));
+        scratch.reserve (static_cast<std::size_t> (workers));
 
-        if (histograms.back() == nullptr || tables.back() == nullptr)
-            return false;
+        for (int w = 0; w < workers; ++w)
+        {
+            std::unique_ptr<PaintAreaScratch> s (new (std::nothrow) PaintAreaScratch (kernel.maxCount));
+
+            if (s == nullptr)
+                return false;
+
+            // The tap lists never grow during the pass.
+            for (int half = 0; half < 2; ++half)
+            {
+                s->leaving[half].reserve (kernel.leave.size());
+                s->entering[half].reserve (kernel.enter.size());
+            }
+
+            scratch.push_back (std::move (s));
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
     }
 
-    ParallelRows::run (image.getHeight(), [&] (int band, int y0, int y1)
+    const auto pick = PaintAreaHistogram::choosePairPick();
+    std::atomic<int> nextRun { 0 };
+
+    ParallelRows::run (workers, [&] (int worker, int, int)
     {
-        filterBand (image, src, kernel, *histograms[static_cast<std::size_t> (band)], *tables[static_cast<std::size_t> (band)], y0, y1);
-    }, numBands);
+        auto& s = *scratch[static_cast<std::size_t> (worker)];
+
+        for (int run = nextRun.fetch_add (1); run < numRuns; run = nextRun.fetch_add (1))
+        {
+            const int end = ParallelRows::bandStart (numPairs, numRuns, run + 1);
+
+            for (int p = ParallelRows::bandStart (numPairs, numRuns, run); p < end; ++p)
+                filterRowPair (image, src, kernel, s, pick, 2 * p);
+        }
+    }, workers);
 
     return true;
 }

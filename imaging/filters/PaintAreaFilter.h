@@ -14,9 +14,9 @@
     Luminance groups are int(0.2126 R + 0.7152 G + 0.0722 B) in double precision.
 
     The filter is the costliest step of a watercolour render: it runs on the reduced work copy
-    only, slides its histogram along each row, and cuts the rows into bands on the shared pool.
-    Every band reads the whole unfiltered picture, so the output is the same bytes for any
-    band count.
+    only, slides the histograms of two adjacent rows' windows along the rows together, and
+    shares the rows among workers on the shared pool. Every window reads the whole unfiltered
+    picture, so the output is the same bytes for any worker count.
 */
 
 /** The exponent the paint-area filter gives pickHistogramColour. */
@@ -45,7 +45,8 @@ void pickHistogramColour (const std::int32_t* counts, const std::int32_t* sumRed
     @param image      the picture to filter (changed in place; alpha is left as it was)
     @param footprint  a square mask of (n + 1) x (n + 1) pixels; the window is 2 (n / 2) + 1 pixels
                       wide, so for an odd n the last row and column take no part
-    @param numBands   the band count; 0 or less means one band per hardware thread
+    @param numBands   the worker count; 0 or less means one per hardware thread. The workers
+                      claim short runs of rows in turn; the bytes never depend on the count.
     @returns false, with the picture unchanged, when a picture is empty, the footprint is not
              square or memory runs out
 */
@@ -53,19 +54,20 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
 
 /** Filters the picture in place with the paint-area filter.
 
-    Alpha is left as it was; red, green and blue are replaced. Rows are cut into bands on the
-    shared pool; a picture fewer than 2 x int(window) rows high is filtered as one band.
+    Alpha is left as it was; red, green and blue are replaced. The rows are filtered two at a
+    time by workers on the shared pool; a picture fewer than 2 x int(window) rows high is
+    filtered by one worker.
 
     @param image     the picture to filter (changed in place)
     @param brush     the brush mask; only whether a footprint value is at least 128 matters
     @param window    the window size in pixels (0 to 65535; the integer part is used)
-    @param numBands  the band count; 0 or less means one band per hardware thread
+    @param numBands  the worker count; 0 or less means one per hardware thread
     @returns false, with the picture unchanged, when the picture or the brush is empty, the
              window is out of range or memory runs out
 */
 bool applyPaintAreaFilter (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window, int numBands = 0);
 
-/** applyPaintAreaFilter on the calling thread alone (one band). */
+/** applyPaintAreaFilter on the calling thread alone (one worker). */
 bool paintAreaFilterRows (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window);
 
 /** The filter's footprint: a new (n + 1) x (n + 1) mask with n = int(window), the whole brush

@@ -1,5 +1,6 @@
 #include "imaging/filters/PaintAreaFilter.h"
 #include "imaging/filters/PaintAreaFilterReference.h"
+#include "imaging/filters/PaintAreaHistogram.h"
 #include "imaging/pixels/ParallelRows.h"
 
 #include "support/TestPictures.h"
@@ -145,6 +146,33 @@ TEST (PaintAreaFilter, OldTwoPartSplitAgreesOnTallPictures)
     auto actual = source->createCopy();
     ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, 2));
     EXPECT_TRUE (TestPictures::samePixels (*split, *actual));
+}
+
+TEST (PaintAreaFilter, OddHeightsFlatAreasAndEitherPickMatchReference)
+{
+    // Rows are filtered two at a time, so an odd height leaves a lone last row; flat blocks (one
+    // against the left edge, one across the bottom rows) give windows of one or two bins. The
+    // SSE2 pick must give the 256-bit pick's bytes.
+    struct Size { int w, h; };
+
+    for (auto size : { Size { 61, 47 }, Size { 40, 33 }, Size { 37, 30 } })
+    {
+        auto source = makeFixture (size.w, size.h, 21);
+
+        for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x)
+                if ((x < 12 && y > 5 && y < 25) || y >= size.h - 4)
+                    source->getRowPointer (y)[x * 4 + 1] = source->getRowPointer (y)[x * 4 + 2] = source->getRowPointer (y)[x * 4 + 3] = 90;
+
+        for (bool refuseAvx : { false, true })
+        {
+            PaintAreaHistogram::refuseAvxForTests (refuseAvx);
+            expectBandsMatchReference (*source, *footprintFor (0.5f), { 1, 2, 5, 64 },
+                                       std::to_string (size.w) + "x" + std::to_string (size.h) + (refuseAvx ? ", SSE2, " : ", "));
+        }
+
+        PaintAreaHistogram::refuseAvxForTests (false);
+    }
 }
 
 TEST (PaintAreaFilter, UniformAreaLosesOneStepPerChannel)
