@@ -132,8 +132,12 @@ namespace
     /** One footprint pixel of a window row that enters or leaves when the window moves right. */
     struct Tap { const std::uint8_t* lum; const std::uint32_t* px; int offset; };
 
-    /** One worker's scratch: the pair of histograms, its weight table and the tap lists. */
-    struct PaintAreaScratch
+    /** One worker's scratch: the pair of histograms, its weight table and the tap lists. In
+        cache lines of its own: what a worker writes at every pixel never shares a line with
+        what another worker's thread writes (a shared line made the whole pass up to three times
+        slower, depending on where the heap put things).
+    */
+    struct alignas (64) PaintAreaScratch
     {
         explicit PaintAreaScratch (int maxCount) : weights (maxCount) {}
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include <immintrin.h>
@@ -17,17 +18,28 @@ WeightTable::WeightTable (int maxCount)
         return;
 
     const std::size_t rows = static_cast<std::size_t> (maxCount) + 1;
-    values.reset (new (std::nothrow) float[rows * (rows + 1) / 2]);
-    std::unique_ptr<std::uint8_t[]> flags (new (std::nothrow) std::uint8_t[rows]());
+    values.reset (static_cast<float*> (allocateLines (rows * (rows + 1) / 2 * sizeof (float))));
+    ready.reset (static_cast<std::uint8_t*> (allocateLines (rows)));
 
-    if (values == nullptr || flags == nullptr)
+    if (values == nullptr || ready == nullptr)
     {
         values.reset();
+        ready.reset();
         return;
     }
 
-    ready = std::move (flags);
+    std::memset (ready.get(), 0, rows);
     largestCount = maxCount;
+}
+
+void* WeightTable::allocateLines (std::size_t bytes) noexcept
+{
+    return ::operator new[] ((bytes + cacheLine - 1) / cacheLine * cacheLine, std::align_val_t (cacheLine), std::nothrow);
+}
+
+void WeightTable::FreeLines::operator() (void* p) const noexcept
+{
+    ::operator delete[] (p, std::align_val_t (cacheLine));
 }
 
 void WeightTable::fillRow (float* r, int m) noexcept

@@ -94,8 +94,14 @@ namespace PaintAreaHistogram
     private:
         void fillRow (float* r, int m) noexcept;
 
-        std::unique_ptr<float[]> values;
-        std::unique_ptr<std::uint8_t[]> ready;
+        // The weights and the flags of the rows made each sit in cache lines of their own, so
+        // that no other thread's data shares a line the pick reads at every pixel.
+        static constexpr std::size_t cacheLine = 64;
+        struct FreeLines { void operator() (void* p) const noexcept; };
+        static void* allocateLines (std::size_t bytes) noexcept;
+
+        std::unique_ptr<float[], FreeLines> values;
+        std::unique_ptr<std::uint8_t[], FreeLines> ready;
         int largestCount = -1;
     };
 
