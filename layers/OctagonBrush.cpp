@@ -1,5 +1,7 @@
 #include "layers/OctagonBrush.h"
 
+#include <mutex>
+
 KwRef<KwImageAlphaByte> createOctagonBrush()
 {
     constexpr int side = 500;
@@ -26,6 +28,19 @@ KwRef<KwImageAlphaByte> createOctagonBrush()
             row[x] = inside ? 255 : 0;
         }
     }
+
+    return brush;
+}
+
+KwRef<KwImageAlphaByte> sharedOctagonBrush()
+{
+    static std::mutex lock;
+    static KwRef<KwImageAlphaByte> brush;
+
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (brush == nullptr)
+        brush = createOctagonBrush();
 
     return brush;
 }

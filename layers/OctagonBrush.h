@@ -9,3 +9,8 @@
     @returns a new mask, or a null handle when memory runs out
 */
 KwRef<KwImageAlphaByte> createOctagonBrush();
+
+/** The octagon brush shared by every render of the process, made at the first call (it is only
+    read). Null when memory runs out; the next call then tries again.
+*/
+KwRef<KwImageAlphaByte> sharedOctagonBrush();

@@ -456,7 +456,7 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
     // colour step runs only on the input pixels the filter's work copy reads.
     KwRef<KwImageAlphaByte> wetEdges;
     {
-        auto brush = createOctagonBrush();
+        const auto brush = sharedOctagonBrush();
         RenderRandom random (job.seed);
         PaintAreaMaskParams params;
         params.wetEdgeDetail = s.wetEdgeDetail;

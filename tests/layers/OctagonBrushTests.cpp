@@ -1,4 +1,5 @@
 #include "layers/OctagonBrush.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,4 +34,15 @@ TEST (OctagonBrush, RegularOctagonOnBlack)
             ASSERT_EQ (v, brush->getValue (499 - x, y));
             ASSERT_EQ (v, brush->getValue (y, x));
         }
+}
+
+TEST (OctagonBrush, SharedBrushIsMadeOnceWithTheSameBytes)
+{
+    const auto shared = sharedOctagonBrush();
+    ASSERT_NE (shared, nullptr);
+    EXPECT_EQ (sharedOctagonBrush().get(), shared.get());
+
+    const auto fresh = createOctagonBrush();
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_TRUE (TestPictures::sameBytes (*shared, *fresh));
 }
