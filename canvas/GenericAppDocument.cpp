@@ -129,10 +129,13 @@ void GenericAppDocument::setImage (KwRef<KwImageRgbaBytes> newPicture)
     replacementCache = {};
     placeholder.reset();
 
+    viewPicture.invalidate();
+
     if (newPicture == nullptr || ! newPicture->isValid())
     {
         picture.reset();
         pictureCache = {};
+        viewPicture.release();
     }
     else
     {
@@ -159,6 +162,9 @@ void GenericAppDocument::updateImageRegion (KwFloatRect region)
     if (picture == nullptr)
         return;
 
+    if (replacementCache.isValid())
+        viewPicture.invalidate();
+
     replacement.reset();
     replacementCache = {};
 
@@ -167,7 +173,13 @@ void GenericAppDocument::updateImageRegion (KwFloatRect region)
 
     const KwFloatRect unclipped = region;
     region.clipTo (picture->getFullRect());
+    const auto* before = pictureCache.getPixelData();
     refreshCache (*picture, pictureCache, &region);
+
+    if (pictureCache.getPixelData() != before)
+        viewPicture.invalidate();
+    else
+        invalidateViewRows (region, pictureCache.getHeight());
 
     const float zoom = view.getZoom();
     const int x1 = (int) (std::floor (unclipped.left) * zoom + view.getOffsetX());
@@ -198,6 +210,7 @@ void GenericAppDocument::setReplacementImage (KwRef<KwImageRgbaBytes> newPicture
         refreshCache (*replacement, replacementCache, nullptr);
     }
 
+    viewPicture.invalidate();
     repaint();
 }
 
@@ -214,7 +227,15 @@ void GenericAppDocument::setOverlayImage (KwRef<KwImageRgbaBytes> newPicture, co
     {
         KwFloatRect area = *region;
         area.clipTo (overlay->getFullRect());
+        const auto* before = overlayCache.getPixelData();
         refreshCache (*overlay, overlayCache, &area);
+
+        if (overlayCache.getPixelData() == before)
+        {
+            invalidateViewRows (area, overlayCache.getHeight());
+            repaint();
+            return;
+        }
     }
     else
     {
@@ -225,6 +246,7 @@ void GenericAppDocument::setOverlayImage (KwRef<KwImageRgbaBytes> newPicture, co
         refreshCache (*overlay, overlayCache, nullptr);
     }
 
+    viewPicture.invalidate();
     repaint();
 }
 
@@ -237,6 +259,7 @@ void GenericAppDocument::setMaskOverlay (KwRef<KwImageAlphaByte> newMask, const 
         mask.reset();
         tintedMask.reset();
         tintedMaskCache = {};
+        viewPicture.invalidate();
         repaint();
         return;
     }
@@ -247,12 +270,20 @@ void GenericAppDocument::setMaskOverlay (KwRef<KwImageAlphaByte> newMask, const 
         area.clipTo (tintedMask->getFullRect());
         tintedMask->fillRect (area, 0);
         tintedMask->paintColourThroughMask (maskTint, *mask, &area);
+        const auto* before = tintedMaskCache.getPixelData();
         refreshCache (*tintedMask, tintedMaskCache, &area);
+
+        if (tintedMaskCache.getPixelData() == before)
+            invalidateViewRows (area, tintedMaskCache.getHeight());
+        else
+            viewPicture.invalidate();
+
         repaint();
         return;
     }
 
     mask = std::move (newMask);
+    viewPicture.invalidate();
 
     if (tintedMask == nullptr || tintedMask->getWidth() != mask->getWidth() || tintedMask->getHeight() != mask->getHeight())
     {
@@ -446,6 +477,7 @@ void GenericAppDocument::timerCallback (int timerID)
 void GenericAppDocument::setBackgroundColour (juce::Colour colour)
 {
     backgroundColour = colour;
+    viewPicture.invalidate();
     repaint();
 }
 
@@ -680,6 +712,66 @@ void GenericAppDocument::paintSelectedLayer (juce::Graphics& g, juce::Rectangle<
                                     { 0.0f, 0.0f, (float) getWidth() - 1.0f, (float) getHeight() - 1.0f });
 }
 
+void GenericAppDocument::invalidateViewRows (const KwFloatRect& region, int pictureHeight)
+{
+    const auto r = pictureViewRect();
+
+    if (pictureHeight <= 0 || region.isEmpty() || r != viewPictureRect)
+    {
+        viewPicture.invalidate();
+        return;
+    }
+
+    // A view row blends two neighbouring picture rows: one picture row and one view row more on
+    // each side cover every view row a changed picture row reaches.
+    const double scale = (double) r.getHeight() / (double) pictureHeight;
+    const double top = std::floor ((double) r.getY() + ((double) region.top - 1.0) * scale) - 1.0;
+    const double bottom = std::ceil ((double) r.getY() + ((double) region.bottom + 2.0) * scale) + 1.0;
+
+    if (! std::isfinite (top) || ! std::isfinite (bottom))
+    {
+        viewPicture.invalidate();
+        return;
+    }
+
+    viewPicture.invalidateRows ((int) juce::jlimit ((double) r.getY(), (double) r.getBottom(), top),
+                                (int) juce::jlimit ((double) r.getY(), (double) r.getBottom(), bottom));
+}
+
+void GenericAppDocument::paintPicture (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image* checkerboard) const
+{
+    g.setOpacity (1.0f);
+
+    if (checkerboard != nullptr)
+    {
+        g.drawImageAt (*checkerboard, r.getX(), r.getY());
+    }
+    else
+    {
+        g.setTiledImageFill (getCheckerTile(), r.getX(), r.getY(), 1.0f);
+        g.fillRect (r);
+    }
+
+    g.setColour (backgroundColour);
+
+    // A wholly transparent colour leaves every pixel as it is.
+    if (! backgroundColour.isTransparent())
+        g.fillRect (r);
+
+    // Pictures are drawn at the context's opacity, which the fill colour above has set.
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    const auto area = r.toFloat();
+    const auto& shown = replacementCache.isValid() ? replacementCache : pictureCache;
+    g.drawImage (shown, area, juce::RectanglePlacement::stretchToFit);
+
+    if (overlayCache.isValid())
+        g.drawImage (overlayCache, area, juce::RectanglePlacement::stretchToFit);
+
+    if (tintedMaskCache.isValid())
+        g.drawImage (tintedMaskCache, area, juce::RectanglePlacement::stretchToFit);
+}
+
 void GenericAppDocument::paint (juce::Graphics& g)
 {
     if (picture == nullptr || ! pictureCache.isValid())
@@ -696,34 +788,33 @@ void GenericAppDocument::paint (juce::Graphics& g)
     const auto r = pictureViewRect();
     paintShadow (g, r);
 
-    const auto area = r.toFloat();
+    // On a context drawn at whole pixels (no scaling) the kept checkerboard is copied and the
+    // visible part of the picture's rectangle comes from the view picture, drawn in row bands
+    // with the same calls; on a scaled one everything is drawn here, the tile filled as before.
+    const bool wholePixels = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && ! r.isEmpty();
+    const juce::Image* checkerboard = wholePixels ? &getCheckerboard (checkerCache, r.getWidth(), r.getHeight()) : nullptr;
 
-    // On a context drawn at whole pixels (no scaling) the kept checkerboard is copied; on a
-    // scaled one the tile is filled as before.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && ! r.isEmpty())
+    if (r != viewPictureRect)
     {
-        g.drawImageAt (getCheckerboard (checkerCache, r.getWidth(), r.getHeight()), r.getX(), r.getY());
+        viewPictureRect = r;
+        viewPicture.invalidate();
+    }
+
+    if (wholePixels && viewPicture.update (r.getIntersection (getLocalBounds()), getWidth(), getHeight(),
+                                           [this, r, checkerboard] (juce::Graphics& band) { paintPicture (band, r, checkerboard); }))
+    {
+        g.setOpacity (1.0f);
+        viewPicture.drawTo (g);
+
+        // The state the drawing leaves for the layer and tool drawing below.
+        g.setColour (backgroundColour);
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     }
     else
     {
-        g.setTiledImageFill (getCheckerTile(), r.getX(), r.getY(), 1.0f);
-        g.fillRect (r);
+        paintPicture (g, r, checkerboard);
     }
-
-    g.setColour (backgroundColour);
-    g.fillRect (r);
-
-    // Pictures are drawn at the context's opacity, which the fill colour above has set.
-    g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    const auto& shown = replacementCache.isValid() ? replacementCache : pictureCache;
-    g.drawImage (shown, area, juce::RectanglePlacement::stretchToFit);
-
-    if (overlayCache.isValid())
-        g.drawImage (overlayCache, area, juce::RectanglePlacement::stretchToFit);
-
-    if (tintedMaskCache.isValid())
-        g.drawImage (tintedMaskCache, area, juce::RectanglePlacement::stretchToFit);
 
     paintSelectedLayer (g, r);
 

@@ -5,6 +5,7 @@
 #include "canvas/PanGesture.h"
 #include "canvas/PointerRecord.h"
 #include "canvas/ToolCanvas.h"
+#include "canvas/ViewPicture.h"
 #include "imaging/pixels/KwFloatRect.h"
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
@@ -134,6 +135,11 @@ public:
     /** The zoom and pan model (tests drive its clock). */
     CanvasViewModel& getViewModel() noexcept { return view; }
 
+    /** The kept drawing of the picture's visible rectangle (tests set its band count and read
+        how many rows a paint redrew).
+    */
+    ViewPicture& getViewPicture() noexcept { return viewPicture; }
+
     //==============================================================================
     /** The tool that receives input (not owned), or null. */
     void setCurrentTool (KwTool* tool) override { currentTool = tool; }
@@ -209,6 +215,8 @@ private:
     KwRef<KwImageRgbaBytes> tintedMask;
     juce::Image tintedMaskCache;
     juce::Image checkerCache;
+    ViewPicture viewPicture;
+    juce::Rectangle<int> viewPictureRect;
     std::vector<PointerRecord> mouseSources;
     GenericAppDocumentMouseInterceptCallback* interceptCallback = nullptr;
     LayerManager* layerManager = nullptr;
@@ -219,6 +227,8 @@ private:
     bool toolTakesInput() const;
     juce::Rectangle<int> pictureViewRect() const;
     void paintShadow (juce::Graphics& g, juce::Rectangle<int> r) const;
+    void paintPicture (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image* checkerboard) const;
+    void invalidateViewRows (const KwFloatRect& region, int pictureHeight);
     void paintSelectedLayer (juce::Graphics& g, juce::Rectangle<int> r);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocument)
