@@ -1,9 +1,11 @@
 #include "canvas/GenericAppDocument.h"
 
+#include "canvas/AliasedArgbPixels.h"
 #include "canvas/CanvasLayerDrawing.h"
 #include "canvas/KwTool.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "layers/LayerManager.h"
 #include "platform/ThreadChecks.h"
 
@@ -13,6 +15,37 @@
 namespace
 {
     constexpr std::uint32_t maskTint = 89u | (255u << 8);   // alpha 89, red 255
+
+    /** Below this many pixels a cache refresh copies on the calling thread. */
+    constexpr std::int64_t cachePixelsForBands = 64 * 1024;
+
+    /** copyRectToImage (source, cache, area) in row bands: the cache's memory is opened once
+        here, and each band writes its rows through a framework image of its own over it.
+    */
+    void copyRectToCacheInBands (const KwImageRgbaBytes& source, juce::Image& cache, KwFloatRect area)
+    {
+        area.clipTo (source.getFullRect());
+        const int top = (int) area.top;
+        const int rows = juce::jmin ((int) area.bottom, cache.getHeight() - 1) - top + 1;
+
+        if ((std::int64_t) rows * (std::int64_t) (area.right - area.left + 1.0f) < cachePixelsForBands)
+        {
+            copyRectToImage (source, cache, area);
+            return;
+        }
+
+        const juce::Image::BitmapData bitmap (cache, juce::Image::BitmapData::readWrite);
+
+        if (bitmap.pixelFormat != juce::Image::ARGB || bitmap.pixelStride != 4)
+            return;
+
+        ParallelRows::run (rows, [&] (int, int y0, int y1)
+        {
+            auto band = AliasedArgbPixels::makeImage (bitmap.data, cache.getWidth(), cache.getHeight(), bitmap.lineStride);
+            KwFloatRect bandArea (area.left, (float) (top + y0), area.right, (float) (top + y1 - 1));
+            copyRectToImage (source, band, bandArea);
+        });
+    }
 
     /** Rebuilds cache from source when the sizes differ, else copies region (or all) into it. */
     void refreshCache (const KwImageRgbaBytes& source, juce::Image& cache, const KwFloatRect* region)
@@ -31,7 +64,10 @@ namespace
         else if (region != nullptr && ! region->isEmpty())
             area = *region;
 
-        copyRectToImage (source, cache, area);
+        if (! cache.isValid())
+            return;
+
+        copyRectToCacheInBands (source, cache, area);
     }
 
     /** Two by two squares of 8 pixels: grey 120 under grey 0.9 and grey 0.5, each at alpha 0.4,

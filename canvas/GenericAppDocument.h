@@ -32,6 +32,12 @@ void unionFloatRect (KwFloatRect& a, const KwFloatRect& b) noexcept;
     re-rendering its output never leaves the canvas pointing at freed pixels. Zoom and pan live in
     a CanvasViewModel.
 
+    What it paints inside the visible part of the picture's rectangle (checkerboard, background
+    colour, the shown picture, overlay and mask) is kept as a ViewPicture, drawn in row bands with
+    the same calls and copied at whole pixels; it is drawn again, only the rows a region update
+    reaches, when a picture, the view, the size or the background colour changes. A scaled
+    context draws all of it directly.
+
     Threads: message thread only. The picture operations (setImage, updateImageRegion,
     setReplacementImage, setOverlayImage, setMaskOverlay) check it; a worker hands its pictures
     back by message (the preview render's completion, an activity window's end).

@@ -1,65 +1,12 @@
 #include "canvas/ViewPicture.h"
 
+#include "canvas/AliasedArgbPixels.h"
 #include "imaging/pixels/ParallelRows.h"
 
-#include <cstring>
 #include <new>
 
 namespace
 {
-    /** Framework ARGB pixel data over memory it does not own, width x 4 bytes a line. Each band of
-        an update draws through an object of its own, so no framework image is written from two
-        threads, and nothing here notifies listeners.
-    */
-    class ViewPictureBandPixels : public juce::ImagePixelData
-    {
-    public:
-        ViewPictureBandPixels (std::uint8_t* memoryToUse, int w, int h)
-            : juce::ImagePixelData (juce::Image::ARGB, w, h), memory (memoryToUse)
-        {
-        }
-
-        std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
-        {
-            return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
-        }
-
-        juce::ImagePixelData::Ptr clone() override
-        {
-            juce::Image copy (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
-
-            if (! copy.isValid())
-                return {};
-
-            juce::Image::BitmapData target (copy, juce::Image::BitmapData::writeOnly);
-
-            for (int y = 0; y < height; ++y)
-                std::memcpy (target.getLinePointer (y), memory + lineOffset (y), (std::size_t) width * 4);
-
-            return copy.getPixelData();
-        }
-
-        std::unique_ptr<juce::ImageType> createType() const override
-        {
-            return std::make_unique<juce::SoftwareImageType>();
-        }
-
-        void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode) override
-        {
-            const auto offset = lineOffset (y) + (std::size_t) x * 4;
-            bitmap.data = memory + offset;
-            bitmap.size = lineOffset (height) - offset;
-            bitmap.pixelFormat = juce::Image::ARGB;
-            bitmap.lineStride = width * 4;
-            bitmap.pixelStride = 4;
-        }
-
-    private:
-        std::uint8_t* const memory;
-
-        std::size_t lineOffset (int y) const noexcept { return (std::size_t) y * (std::size_t) width * 4; }
-    };
-
     /** Below this many pixels an update draws on the calling thread (a hand-off costs more). */
     constexpr std::int64_t pixelsForBands = 64 * 1024;
 }
@@ -115,7 +62,7 @@ bool ViewPicture::update (juce::Rectangle<int> area, int newWidth, int newHeight
 
         width = newWidth;
         height = newHeight;
-        whole = juce::Image (juce::ImagePixelData::Ptr (new ViewPictureBandPixels (memory.get(), width, height)));
+        whole = AliasedArgbPixels::makeImage (memory.get(), width, height, width * 4);
     }
 
     if (area != keptArea)
@@ -145,7 +92,8 @@ bool ViewPicture::update (juce::Rectangle<int> area, int newWidth, int newHeight
 
     ParallelRows::run (rowsDrawn, [&] (int, int y0, int y1)
     {
-        juce::Image band (juce::ImagePixelData::Ptr (new ViewPictureBandPixels (base, width, height)));
+        // Each band draws through a framework image of its own over the shared memory.
+        auto band = AliasedArgbPixels::makeImage (base, width, height, width * 4);
         juce::Graphics g (band);
         g.reduceClipRegion (0, top + y0, width, y1 - y0);
         draw (g);

@@ -333,6 +333,28 @@ TEST (ViewPicture, ARegionUpdateRedrawsOnlyRowsNearItAndMatchesAFreshDrawing)
     keepSnapshot (whole, "view-picture-regions.png");
 }
 
+TEST (ViewPicture, AReshownPictureIsCopiedInBandsAsOneCopyWould)
+{
+    // Large enough for the copy into the canvas's cache to run in row bands.
+    GenericAppDocument canvas;
+    canvas.setSize (400, 300);
+    auto picture = translucentPhoto (503, 301);
+    canvas.setImage (picture);
+
+    for (int y = 0; y < picture->getHeight(); ++y)
+        for (int x = 0; x < picture->getWidth(); x += 3)
+            picture->setPixel (0x80FF4020u ^ (std::uint32_t) (x * 131 + y * 7), x, y);
+
+    canvas.setImage (picture);
+    EXPECT_EQ (countDifferences (canvas.getImageCache(), refreshedCopy (*picture), "reshown picture"), 0);
+
+    canvas.fitInWindow (false);
+    ReferenceScene scene;
+    scene.shown = refreshedCopy (*picture);
+    EXPECT_EQ (countDifferences (canvas.createComponentSnapshot (canvas.getLocalBounds(), false),
+                                 referenceSnapshot (canvas, scene, canvas.getLocalBounds()), "reshown picture, snapshot"), 0);
+}
+
 TEST (ViewPicture, TheCanvasShowsEachNewPreviewNotAKeptOne)
 {
     TestWorkspace workspace;
