@@ -229,6 +229,17 @@ TEST (ViewPicture, SnapshotsHoldTheBytesOfTheDirectDrawingForEveryBandCount)
         for (const auto& c : viewCases)
         {
             showCase (canvas, c);
+            const auto expectedWhole = referenceSnapshot (canvas, scene, canvas.getLocalBounds());
+
+            // A paint of part of the canvas shows the kept pixels of the whole drawing inside the
+            // picture's rectangle (the direct drawing of a part stepped its samples from the
+            // part's edge) and the part's own drawing of the shadow around it.
+            const juce::Rectangle<int> part (13, 7, 300, 250);
+            auto expectedPart = referenceSnapshot (canvas, scene, part);
+            const auto inside = referencePictureRect (canvas, scene.shown).getIntersection (part);
+
+            if (! inside.isEmpty())
+                juce::Graphics (expectedPart).drawImageAt (expectedWhole.getClippedImage (inside), inside.getX() - part.getX(), inside.getY() - part.getY());
 
             for (int bands : { 1, 3, 7, 0 })
             {
@@ -237,19 +248,8 @@ TEST (ViewPicture, SnapshotsHoldTheBytesOfTheDirectDrawingForEveryBandCount)
                 const juce::String what = juce::String (c.name) + (layered ? ", layered" : ", opaque") + ", " + juce::String (bands) + " bands";
 
                 const auto whole = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
-                EXPECT_EQ (countDifferences (whole, referenceSnapshot (canvas, scene, canvas.getLocalBounds()), what), 0) << what;
-
-                // A paint of part of the canvas shows the kept pixels of the whole drawing inside
-                // the picture's rectangle (the direct drawing of a part stepped its samples from
-                // the part's edge) and the part's own drawing of the shadow around it.
-                const juce::Rectangle<int> part (13, 7, 300, 250);
-                auto expected = referenceSnapshot (canvas, scene, part);
-                const auto inside = referencePictureRect (canvas, scene.shown).getIntersection (part);
-
-                if (! inside.isEmpty())
-                    juce::Graphics (expected).drawImageAt (whole.getClippedImage (inside), inside.getX() - part.getX(), inside.getY() - part.getY());
-
-                EXPECT_EQ (countDifferences (canvas.createComponentSnapshot (part, false), expected, what + ", part"), 0) << what;
+                EXPECT_EQ (countDifferences (whole, expectedWhole, what), 0) << what;
+                EXPECT_EQ (countDifferences (canvas.createComponentSnapshot (part, false), expectedPart, what + ", part"), 0) << what;
 
                 if (bands == 0 && c.zoom < 0.0f)
                     keepSnapshot (whole, layered ? "view-picture-layered.png" : "view-picture-opaque.png");
