@@ -92,7 +92,8 @@ bool ViewPicture::update (juce::Rectangle<int> area, int newWidth, int newHeight
 
     ParallelRows::run (rowsDrawn, [&] (int, int y0, int y1)
     {
-        // Each band draws through a framework image of its own over the shared memory.
+        // Each band draws through a framework image of its own over the shared memory, clipped
+        // across the whole width as a paint of the whole component is.
         auto band = AliasedArgbPixels::makeImage (base, width, height, width * 4);
         juce::Graphics g (band);
         g.reduceClipRegion (0, top + y0, width, y1 - y0);

@@ -11,10 +11,11 @@
 
     The pixels are premultiplied ARGB in memory that covers the whole component from (0, 0), so
     each band draws in the component's own coordinates with the framework's software renderer,
-    clipped to its rows of the rectangle. A band's drawing of a pixel does not depend on the
-    other rows, so any band count gives the same bytes as one drawing of the whole rectangle, as
-    long as every band draws whole rows of it (the renderer steps its image samples along each
-    clipped span).
+    clipped to its rows across the component's whole width. The renderer's result for a row does
+    not depend on the other rows, but it does on the clip's left and right edges (they bound the
+    edges of what is drawn and the spans along which image samples are stepped), so every band
+    clips as one paint of the whole component does, and any band count gives the bytes of that
+    paint.
 
     The pixels stay until invalidate() or invalidateRows() says they are stale, or update() is
     given another rectangle or component size; update() then redraws only what is stale.
@@ -44,7 +45,7 @@ public:
         rows of area across its whole width, or all of area when area, width or height changed.
 
         @param area  the rectangle kept; it must lie inside (0, 0, width, height)
-        @param draw  called once a band (see DrawFunction)
+        @param draw  called once a band (see DrawFunction); it must draw nothing outside area
         @returns false when area is empty or the memory could not be had (nothing is kept then)
     */
     bool update (juce::Rectangle<int> area, int width, int height, const DrawFunction& draw);
