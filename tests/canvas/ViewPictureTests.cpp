@@ -58,23 +58,25 @@ namespace
                                                          (int) r.right + dx + 1, (int) r.bottom + dy + 1);
     }
 
-    juce::Image referenceCheckerboard (int width, int height)
+    juce::Image referenceCheckerTile()
     {
         juce::Image tile (juce::Image::ARGB, 16, 16, true, juce::SoftwareImageType());
-        {
-            juce::Graphics g (tile);
-            g.fillAll (juce::Colour (120, 120, 120));
-            g.setColour (juce::Colour::greyLevel (0.9f).withAlpha (0.4f));
-            g.fillRect (0, 0, 8, 8);
-            g.fillRect (8, 8, 8, 8);
-            g.setColour (juce::Colour::greyLevel (0.5f).withAlpha (0.4f));
-            g.fillRect (8, 0, 8, 8);
-            g.fillRect (0, 8, 8, 8);
-        }
+        juce::Graphics g (tile);
+        g.fillAll (juce::Colour (120, 120, 120));
+        g.setColour (juce::Colour::greyLevel (0.9f).withAlpha (0.4f));
+        g.fillRect (0, 0, 8, 8);
+        g.fillRect (8, 8, 8, 8);
+        g.setColour (juce::Colour::greyLevel (0.5f).withAlpha (0.4f));
+        g.fillRect (8, 0, 8, 8);
+        g.fillRect (0, 8, 8, 8);
+        return tile;
+    }
 
+    juce::Image referenceCheckerboard (int width, int height)
+    {
         juce::Image board (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
         juce::Graphics g (board);
-        g.setTiledImageFill (tile, 0, 0, 1.0f);
+        g.setTiledImageFill (referenceCheckerTile(), 0, 0, 1.0f);
         g.fillRect (0, 0, width, height);
         return board;
     }
@@ -107,18 +109,30 @@ namespace
         g.setOpacity (1.0f);
     }
 
-    /** The canvas's snapshot of area as its direct drawing made it. */
-    juce::Image referenceSnapshot (GenericAppDocument& canvas, const ReferenceScene& scene, juce::Rectangle<int> area)
+    /** The canvas's snapshot of area at scale as its direct drawing made it. */
+    juce::Image referenceSnapshot (GenericAppDocument& canvas, const ReferenceScene& scene, juce::Rectangle<int> area, float scale = 1.0f)
     {
-        juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        const int w = juce::roundToInt (scale * (float) area.getWidth()), h = juce::roundToInt (scale * (float) area.getHeight());
+        juce::Image image (juce::Image::ARGB, w, h, true);
         juce::Graphics g (image);
+
+        if (w != canvas.getWidth() || h != canvas.getHeight())
+            g.addTransform (juce::AffineTransform::scale ((float) w / (float) area.getWidth(), (float) h / (float) area.getHeight()));
+
         g.setOrigin (-area.getPosition());
 
         const auto r = referencePictureRect (canvas, scene.shown);
         referenceShadow (g, r);
 
-        if (! r.isEmpty())
+        if (scale == 1.0f && ! r.isEmpty())
+        {
             g.drawImageAt (referenceCheckerboard (r.getWidth(), r.getHeight()), r.getX(), r.getY());
+        }
+        else
+        {
+            g.setTiledImageFill (referenceCheckerTile(), r.getX(), r.getY(), 1.0f);
+            g.fillRect (r);
+        }
 
         g.setColour (scene.background);
         g.fillRect (r);
@@ -254,6 +268,11 @@ TEST (ViewPicture, SnapshotsHoldTheBytesOfTheDirectDrawingForEveryBandCount)
                 if (bands == 0 && c.zoom < 0.0f)
                     keepSnapshot (whole, layered ? "view-picture-layered.png" : "view-picture-opaque.png");
             }
+
+            // A scaled paint draws everything itself, as before.
+            const juce::String what = juce::String (c.name) + (layered ? ", layered" : ", opaque") + ", scaled";
+            EXPECT_EQ (countDifferences (canvas.createComponentSnapshot (canvas.getLocalBounds(), false, 1.5f),
+                                         referenceSnapshot (canvas, scene, canvas.getLocalBounds(), 1.5f), what), 0) << what;
         }
     }
 
