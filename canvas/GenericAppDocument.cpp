@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -107,6 +108,27 @@ namespace
         }
 
         return cache;
+    }
+
+    /** Copies source's pixels in sourceArea (clipped to source) to target at targetPosition.
+        Both are framework ARGB pictures; the target's memory is opened by this thread only.
+    */
+    void copyPixels (const juce::Image& source, juce::Rectangle<int> sourceArea, juce::Image& target, juce::Point<int> targetPosition)
+    {
+        const auto clipped = sourceArea.getIntersection (source.getBounds());
+        const auto area = clipped.translated (targetPosition.x - sourceArea.getX(), targetPosition.y - sourceArea.getY())
+                                 .getIntersection (target.getBounds());
+
+        if (area.isEmpty())
+            return;
+
+        jassert (source.getFormat() == juce::Image::ARGB && target.getFormat() == juce::Image::ARGB);
+        const auto from = area.getPosition() - targetPosition + sourceArea.getPosition();
+        const juce::Image::BitmapData s (source, from.x, from.y, area.getWidth(), area.getHeight());
+        juce::Image::BitmapData d (target, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            std::memcpy (d.getLinePointer (y), s.getLinePointer (y), (std::size_t) area.getWidth() * 4);
     }
 
     struct ShadowPieces
@@ -215,7 +237,7 @@ void GenericAppDocument::updateImageRegion (KwFloatRect region)
     if (pictureCache.getPixelData() != before)
         viewPicture.invalidate();
     else
-        invalidateViewRows (region, pictureCache.getHeight());
+        invalidateViewArea (region, pictureCache);
 
     const float zoom = view.getZoom();
     const int x1 = (int) (std::floor (unclipped.left) * zoom + view.getOffsetX());
@@ -268,7 +290,7 @@ void GenericAppDocument::setOverlayImage (KwRef<KwImageRgbaBytes> newPicture, co
 
         if (overlayCache.getPixelData() == before)
         {
-            invalidateViewRows (area, overlayCache.getHeight());
+            invalidateViewArea (area, overlayCache);
             repaint();
             return;
         }
@@ -310,7 +332,7 @@ void GenericAppDocument::setMaskOverlay (KwRef<KwImageAlphaByte> newMask, const 
         refreshCache (*tintedMask, tintedMaskCache, &area);
 
         if (tintedMaskCache.getPixelData() == before)
-            invalidateViewRows (area, tintedMaskCache.getHeight());
+            invalidateViewArea (area, tintedMaskCache);
         else
             viewPicture.invalidate();
 
@@ -748,46 +770,38 @@ void GenericAppDocument::paintSelectedLayer (juce::Graphics& g, juce::Rectangle<
                                     { 0.0f, 0.0f, (float) getWidth() - 1.0f, (float) getHeight() - 1.0f });
 }
 
-void GenericAppDocument::invalidateViewRows (const KwFloatRect& region, int pictureHeight)
+void GenericAppDocument::invalidateViewArea (const KwFloatRect& region, const juce::Image& source)
 {
     const auto r = pictureViewRect();
 
-    if (pictureHeight <= 0 || region.isEmpty() || r != viewPictureRect)
+    if (! source.isValid() || region.isEmpty() || r != viewPictureRect)
     {
         viewPicture.invalidate();
         return;
     }
 
-    // A view row blends two neighbouring picture rows: one picture row and one view row more on
-    // each side cover every view row a changed picture row reaches.
-    const double scale = (double) r.getHeight() / (double) pictureHeight;
-    const double top = std::floor ((double) r.getY() + ((double) region.top - 1.0) * scale) - 1.0;
-    const double bottom = std::ceil ((double) r.getY() + ((double) region.bottom + 2.0) * scale) + 1.0;
+    // A view pixel blends two by two neighbouring picture pixels: one picture pixel and one view
+    // pixel more on each side cover every view pixel a changed picture pixel reaches.
+    const double scaleX = (double) r.getWidth() / (double) source.getWidth();
+    const double scaleY = (double) r.getHeight() / (double) source.getHeight();
+    const double left = std::floor ((double) r.getX() + ((double) region.left - 1.0) * scaleX) - 1.0;
+    const double top = std::floor ((double) r.getY() + ((double) region.top - 1.0) * scaleY) - 1.0;
+    const double right = std::ceil ((double) r.getX() + ((double) region.right + 2.0) * scaleX) + 1.0;
+    const double bottom = std::ceil ((double) r.getY() + ((double) region.bottom + 2.0) * scaleY) + 1.0;
 
-    if (! std::isfinite (top) || ! std::isfinite (bottom))
+    if (! (std::isfinite (left) && std::isfinite (top) && std::isfinite (right) && std::isfinite (bottom)))
     {
         viewPicture.invalidate();
         return;
     }
 
-    viewPicture.invalidateRows ((int) juce::jlimit ((double) r.getY(), (double) r.getBottom(), top),
-                                (int) juce::jlimit ((double) r.getY(), (double) r.getBottom(), bottom));
+    auto limit = [] (double value, int low, int high) { return (int) juce::jlimit ((double) low, (double) high, value); };
+    viewPicture.invalidateArea (juce::Rectangle<int>::leftTopRightBottom (limit (left, r.getX(), r.getRight()), limit (top, r.getY(), r.getBottom()),
+                                                                          limit (right, r.getX(), r.getRight()), limit (bottom, r.getY(), r.getBottom())));
 }
 
-void GenericAppDocument::paintPicture (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image* checkerboard) const
+void GenericAppDocument::paintPictureLayers (juce::Graphics& g, juce::Rectangle<int> r) const
 {
-    g.setOpacity (1.0f);
-
-    if (checkerboard != nullptr)
-    {
-        g.drawImageAt (*checkerboard, r.getX(), r.getY());
-    }
-    else
-    {
-        g.setTiledImageFill (getCheckerTile(), r.getX(), r.getY(), 1.0f);
-        g.fillRect (r);
-    }
-
     g.setColour (backgroundColour);
 
     // A wholly transparent colour leaves every pixel as it is.
@@ -836,8 +850,15 @@ void GenericAppDocument::paint (juce::Graphics& g)
         viewPicture.invalidate();
     }
 
-    if (wholePixels && viewPicture.update (r.getIntersection (getLocalBounds()), getWidth(), getHeight(),
-                                           [this, r, checkerboard] (juce::Graphics& band) { paintPicture (band, r, checkerboard); }))
+    const auto drawBand = [this, r, checkerboard] (juce::Graphics& band, juce::Image& bandImage, juce::Rectangle<int> clip)
+    {
+        // The checkerboard is opaque: drawing it at a whole-pixel position gives its own bytes,
+        // which are copied (the framework's image drawing walks every row of the board).
+        copyPixels (*checkerboard, clip.translated (-r.getX(), -r.getY()), bandImage, clip.getPosition());
+        paintPictureLayers (band, r);
+    };
+
+    if (wholePixels && viewPicture.update (r.getIntersection (getLocalBounds()), getWidth(), getHeight(), drawBand))
     {
         g.setOpacity (1.0f);
         viewPicture.drawTo (g);
@@ -849,7 +870,17 @@ void GenericAppDocument::paint (juce::Graphics& g)
     }
     else
     {
-        paintPicture (g, r, checkerboard);
+        if (checkerboard != nullptr)
+        {
+            g.drawImageAt (*checkerboard, r.getX(), r.getY());
+        }
+        else
+        {
+            g.setTiledImageFill (getCheckerTile(), r.getX(), r.getY(), 1.0f);
+            g.fillRect (r);
+        }
+
+        paintPictureLayers (g, r);
     }
 
     paintSelectedLayer (g, r);

@@ -34,8 +34,8 @@ void unionFloatRect (KwFloatRect& a, const KwFloatRect& b) noexcept;
 
     What it paints inside the visible part of the picture's rectangle (checkerboard, background
     colour, the shown picture, overlay and mask) is kept as a ViewPicture, drawn in row bands with
-    the same calls and copied at whole pixels; it is drawn again, only the rows a region update
-    reaches, when a picture, the view, the size or the background colour changes. A scaled
+    the same calls and copied at whole pixels; it is drawn again when a picture, the view, the
+    size or the background colour changes, only the part a region update reaches. A scaled
     context draws all of it directly.
 
     Threads: message thread only. The picture operations (setImage, updateImageRegion,
@@ -142,7 +142,7 @@ public:
     CanvasViewModel& getViewModel() noexcept { return view; }
 
     /** The kept drawing of the picture's visible rectangle (tests set its band count and read
-        how many rows a paint redrew).
+        what a paint redrew).
     */
     ViewPicture& getViewPicture() noexcept { return viewPicture; }
 
@@ -233,8 +233,8 @@ private:
     bool toolTakesInput() const;
     juce::Rectangle<int> pictureViewRect() const;
     void paintShadow (juce::Graphics& g, juce::Rectangle<int> r) const;
-    void paintPicture (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image* checkerboard) const;
-    void invalidateViewRows (const KwFloatRect& region, int pictureHeight);
+    void paintPictureLayers (juce::Graphics& g, juce::Rectangle<int> r) const;
+    void invalidateViewArea (const KwFloatRect& region, const juce::Image& source);
     void paintSelectedLayer (juce::Graphics& g, juce::Rectangle<int> r);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocument)

@@ -8,7 +8,7 @@
 namespace
 {
     /** Below this many pixels an update draws on the calling thread (a hand-off costs more). */
-    constexpr std::int64_t pixelsForBands = 64 * 1024;
+    constexpr std::int64_t pixelsForBands = 16 * 1024;
 }
 
 ViewPicture::ViewPicture() = default;
@@ -19,20 +19,12 @@ void ViewPicture::invalidate() noexcept
     allStale = true;
 }
 
-void ViewPicture::invalidateRows (int top, int bottom) noexcept
+void ViewPicture::invalidateArea (juce::Rectangle<int> stale) noexcept
 {
-    if (bottom <= top)
+    if (stale.isEmpty())
         return;
 
-    if (staleBottom <= staleTop)
-    {
-        staleTop = top;
-        staleBottom = bottom;
-        return;
-    }
-
-    staleTop = juce::jmin (staleTop, top);
-    staleBottom = juce::jmax (staleBottom, bottom);
+    staleArea = staleArea.isEmpty() ? stale : staleArea.getUnion (stale);
 }
 
 void ViewPicture::release() noexcept
@@ -41,12 +33,13 @@ void ViewPicture::release() noexcept
     memory.reset();
     width = height = 0;
     keptArea = {};
+    staleArea = {};
     allStale = true;
 }
 
 bool ViewPicture::update (juce::Rectangle<int> area, int newWidth, int newHeight, const DrawFunction& draw)
 {
-    rowsDrawn = 0;
+    drawnArea = {};
     jassert (area.isEmpty() || juce::Rectangle<int> (newWidth, newHeight).contains (area));
 
     if (area.isEmpty())
@@ -71,33 +64,29 @@ bool ViewPicture::update (juce::Rectangle<int> area, int newWidth, int newHeight
         allStale = true;
     }
 
-    int top = area.getY(), bottom = area.getBottom();
-
-    if (! allStale)
-    {
-        top = juce::jmax (top, staleTop);
-        bottom = juce::jmin (bottom, staleBottom);
-    }
-
+    // A whole redraw clips across the component's width, a partial one to the stale rectangle.
+    // (Only the area is ever drawn in, so neither clip reaches pixels outside it.)
+    const auto clip = allStale ? juce::Rectangle<int> (0, area.getY(), width, area.getHeight())
+                               : staleArea.getIntersection ({ 0, area.getY(), width, area.getHeight() });
+    drawnArea = clip.getIntersection (area);
     allStale = false;
-    staleTop = staleBottom = 0;
+    staleArea = {};
 
-    if (bottom <= top)
+    if (drawnArea.isEmpty())
         return true;
 
-    rowsDrawn = bottom - top;
-    const auto pixels = (std::int64_t) rowsDrawn * area.getWidth();
+    const auto pixels = (std::int64_t) drawnArea.getWidth() * drawnArea.getHeight();
     const int bands = bandCount > 0 ? bandCount : (pixels < pixelsForBands ? 1 : 0);
     auto* const base = memory.get();
 
-    ParallelRows::run (rowsDrawn, [&] (int, int y0, int y1)
+    ParallelRows::run (clip.getHeight(), [&] (int, int y0, int y1)
     {
-        // Each band draws through a framework image of its own over the shared memory, clipped
-        // across the whole width as a paint of the whole component is.
+        // Each band draws through a framework image of its own over the shared memory.
         auto band = AliasedArgbPixels::makeImage (base, width, height, width * 4);
+        const juce::Rectangle<int> bandClip (clip.getX(), clip.getY() + y0, clip.getWidth(), y1 - y0);
         juce::Graphics g (band);
-        g.reduceClipRegion (0, top + y0, width, y1 - y0);
-        draw (g);
+        g.reduceClipRegion (bandClip);
+        draw (g, band, bandClip);
     }, bands);
 
     return true;

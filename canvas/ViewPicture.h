@@ -10,14 +10,15 @@
     on several threads.
 
     The pixels are premultiplied ARGB in memory that covers the whole component from (0, 0), so
-    each band draws in the component's own coordinates with the framework's software renderer,
-    clipped to its rows across the component's whole width. The renderer's result for a row does
-    not depend on the other rows, but it does on the clip's left and right edges (they bound the
-    edges of what is drawn and the spans along which image samples are stepped), so every band
-    clips as one paint of the whole component does, and any band count gives the bytes of that
-    paint.
+    each band draws in the component's own coordinates with the framework's software renderer.
+    The renderer's result for a row does not depend on the other rows, but it does on the clip's
+    left and right edges (they bound the edges of what is drawn and the spans along which image
+    samples are stepped). So a whole redraw clips every band to its rows across the component's
+    whole width, as one paint of the whole component does, and a redraw of a stale rectangle
+    clips every band to its rows of that rectangle, as a paint of that part of the component
+    does: any band count gives the bytes of that one paint.
 
-    The pixels stay until invalidate() or invalidateRows() says they are stale, or update() is
+    The pixels stay until invalidate() or invalidateArea() says they are stale, or update() is
     given another rectangle or component size; update() then redraws only what is stale.
 
     Threads: every member is called from one thread (the message thread for a canvas); update()
@@ -26,11 +27,13 @@
 class ViewPicture
 {
 public:
-    /** Draws what the component paints, in its coordinates, into a context clipped to some rows
-        of the rectangle. Called once a band, possibly on several threads at once: it must only
-        read what it shares.
+    /** Draws what the component paints, in its coordinates, into a context g clipped to clip (a
+        band of the redrawn part). band is the framework image g draws into, over the band's
+        memory: the function may also write the pixels inside clip straight into it (through its
+        own Image::BitmapData). Called once a band, possibly on several threads at once: it must
+        only read what it shares.
     */
-    using DrawFunction = std::function<void (juce::Graphics&)>;
+    using DrawFunction = std::function<void (juce::Graphics& g, juce::Image& band, juce::Rectangle<int> clip)>;
 
     ViewPicture();
     ~ViewPicture();
@@ -38,11 +41,14 @@ public:
     /** Makes every kept pixel stale. */
     void invalidate() noexcept;
 
-    /** Makes rows top .. bottom - 1 of the component stale (nothing when bottom <= top). */
-    void invalidateRows (int top, int bottom) noexcept;
+    /** Makes a rectangle of the component stale; with one already stale, the rectangle around
+        both is.
+    */
+    void invalidateArea (juce::Rectangle<int> stale) noexcept;
 
     /** Makes the kept pixels current for area of a width x height component: redraws the stale
-        rows of area across its whole width, or all of area when area, width or height changed.
+        rectangle's part of area, or all of area when everything is stale or area, width or
+        height changed.
 
         @param area  the rectangle kept; it must lie inside (0, 0, width, height)
         @param draw  called once a band (see DrawFunction); it must draw nothing outside area
@@ -63,8 +69,8 @@ public:
     */
     void setBandCount (int bands) noexcept { bandCount = bands; }
 
-    /** The rows the last update() drew (0 when nothing was stale). */
-    int getRowsDrawnLastUpdate() const noexcept { return rowsDrawn; }
+    /** The rectangle the last update() drew (empty when nothing was stale). */
+    juce::Rectangle<int> getAreaDrawnLastUpdate() const noexcept { return drawnArea; }
 
 private:
     std::unique_ptr<std::uint8_t[]> memory;
@@ -72,9 +78,8 @@ private:
     int width = 0, height = 0;
     juce::Rectangle<int> keptArea;
     bool allStale = true;
-    int staleTop = 0, staleBottom = 0;
+    juce::Rectangle<int> staleArea, drawnArea;
     int bandCount = 0;
-    int rowsDrawn = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ViewPicture)
 };

@@ -109,18 +109,9 @@ namespace
         g.setOpacity (1.0f);
     }
 
-    /** The canvas's snapshot of area at scale as its direct drawing made it. */
-    juce::Image referenceSnapshot (GenericAppDocument& canvas, const ReferenceScene& scene, juce::Rectangle<int> area, float scale = 1.0f)
+    /** The canvas's direct drawing (the kept checkerboard at scale 1, else the tile). */
+    void referencePaint (juce::Graphics& g, GenericAppDocument& canvas, const ReferenceScene& scene, float scale)
     {
-        const int w = juce::roundToInt (scale * (float) area.getWidth()), h = juce::roundToInt (scale * (float) area.getHeight());
-        juce::Image image (juce::Image::ARGB, w, h, true);
-        juce::Graphics g (image);
-
-        if (w != canvas.getWidth() || h != canvas.getHeight())
-            g.addTransform (juce::AffineTransform::scale ((float) w / (float) area.getWidth(), (float) h / (float) area.getHeight()));
-
-        g.setOrigin (-area.getPosition());
-
         const auto r = referencePictureRect (canvas, scene.shown);
         referenceShadow (g, r);
 
@@ -145,8 +136,29 @@ namespace
 
         if (scene.mask.isValid())
             g.drawImage (scene.mask, r.toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
 
+    /** The canvas's snapshot of area at scale as its direct drawing made it. */
+    juce::Image referenceSnapshot (GenericAppDocument& canvas, const ReferenceScene& scene, juce::Rectangle<int> area, float scale = 1.0f)
+    {
+        const int w = juce::roundToInt (scale * (float) area.getWidth()), h = juce::roundToInt (scale * (float) area.getHeight());
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+
+        if (w != canvas.getWidth() || h != canvas.getHeight())
+            g.addTransform (juce::AffineTransform::scale ((float) w / (float) area.getWidth(), (float) h / (float) area.getHeight()));
+
+        g.setOrigin (-area.getPosition());
+        referencePaint (g, canvas, scene, scale);
         return image;
+    }
+
+    /** A whole snapshot after the direct drawing repainted part of it (what the screen showed). */
+    void referenceRepaint (juce::Image& snapshot, GenericAppDocument& canvas, const ReferenceScene& scene, juce::Rectangle<int> part)
+    {
+        juce::Graphics g (snapshot);
+        g.reduceClipRegion (part);
+        referencePaint (g, canvas, scene, 1.0f);
     }
 
     /** The number of pixels where two snapshots of one size differ (the first few reported). */
@@ -279,7 +291,7 @@ TEST (ViewPicture, SnapshotsHoldTheBytesOfTheDirectDrawingForEveryBandCount)
     canvas.getViewPicture().setBandCount (0);
 }
 
-TEST (ViewPicture, ARegionUpdateRedrawsOnlyRowsNearItAndMatchesAFreshDrawing)
+TEST (ViewPicture, ARegionUpdateRedrawsOnlyTheRectangleItReachesAsARepaintOfItWould)
 {
     GenericAppDocument canvas;
     canvas.setSize (400, 300);
@@ -289,13 +301,15 @@ TEST (ViewPicture, ARegionUpdateRedrawsOnlyRowsNearItAndMatchesAFreshDrawing)
     auto cache = shownCopy (*picture);
     scene.shown = cache;
 
-    // A single pixel (its blend reaches the rows next to it) and a brush-sized block.
+    // A single pixel (its blend reaches the view pixels around it) and a brush-sized block.
     const KwFloatRect regions[] = { { 120, 77, 120, 77 }, { 40, 150, 90, 180 } };
 
     for (const auto& c : viewCases)
     {
         showCase (canvas, c);
+        auto expected = referenceSnapshot (canvas, scene, canvas.getLocalBounds());
         canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
+        juce::RectangleList<int> repainted;
 
         for (auto region : regions)
         {
@@ -303,52 +317,69 @@ TEST (ViewPicture, ARegionUpdateRedrawsOnlyRowsNearItAndMatchesAFreshDrawing)
                 for (int x = (int) region.left; x <= (int) region.right; ++x)
                     picture->setPixel (0xFF10E0F0u ^ (std::uint32_t) (x * 7 + y), x, y);
 
+            canvas.getViewPicture().setBandCount (region.right > region.left ? 3 : 0);
             canvas.updateImageRegion (region);
             copyRectToImage (*picture, cache, region);
 
             const auto whole = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
+            const auto drawn = canvas.getViewPicture().getAreaDrawnLastUpdate();
+            referenceRepaint (expected, canvas, scene, drawn);
             const juce::String what = juce::String (c.name) + ", region at " + juce::String (region.left) + "," + juce::String (region.top);
-            EXPECT_EQ (countDifferences (whole, referenceSnapshot (canvas, scene, canvas.getLocalBounds()), what), 0) << what;
+            EXPECT_EQ (countDifferences (whole, expected, what), 0) << what;
 
-            // Only rows around the region were drawn again (none when it is off screen).
+            // Every pixel the change reaches was drawn again: outside the repainted parts the
+            // snapshot is a fresh drawing's.
+            repainted.add (drawn);
+            const auto fresh = referenceSnapshot (canvas, scene, canvas.getLocalBounds());
+            int staleOutside = 0;
+
+            for (int y = 0; y < fresh.getHeight(); ++y)
+                for (int x = 0; x < fresh.getWidth(); ++x)
+                    if (! repainted.containsPoint ({ x, y }) && whole.getPixelAt (x, y) != fresh.getPixelAt (x, y))
+                        ++staleOutside;
+
+            EXPECT_EQ (staleOutside, 0) << what;
+
+            // Only the part the region reaches was drawn again (nothing when it is off screen).
             const auto visible = referencePictureRect (canvas, cache).getIntersection (canvas.getLocalBounds());
-            const int drawn = canvas.getViewPicture().getRowsDrawnLastUpdate();
-            const float top = canvas.imageToView ({ region.left, region.top }).y;
-            const float bottom = canvas.imageToView ({ region.right + 1.0f, region.bottom + 1.0f }).y;
-
-            if (bottom <= (float) visible.getY() || top >= (float) visible.getBottom())
-            {
-                EXPECT_EQ (drawn, 0) << what;
-                continue;
-            }
-
-            EXPECT_GT (drawn, 0) << what;
-            EXPECT_LE ((float) drawn, bottom - top + 6.0f * juce::jmax (1.0f, canvas.getZoom()) + 1.0f) << what;
-            EXPECT_LT (drawn, visible.getHeight()) << what;
+            const auto reached = juce::Rectangle<float>::leftTopRightBottom (canvas.imageToView ({ region.left, region.top }).x,
+                                                                             canvas.imageToView ({ region.left, region.top }).y,
+                                                                             canvas.imageToView ({ region.right + 1.0f, region.bottom + 1.0f }).x,
+                                                                             canvas.imageToView ({ region.right + 1.0f, region.bottom + 1.0f }).y);
+            const float margin = 2.0f * juce::jmax (1.0f, canvas.getZoom()) + 2.0f;
+            const auto allowed = reached.expanded (margin).getSmallestIntegerContainer().getIntersection (visible);
+            EXPECT_EQ (drawn, drawn.getIntersection (allowed)) << what;
+            EXPECT_EQ (drawn.isEmpty(), allowed.isEmpty()) << what;
         }
     }
 
-    // The overlay's and the mask's own region updates redraw their rows the same way.
+    // The overlay's and the mask's own region updates redraw their parts the same way.
+    canvas.getViewPicture().setBandCount (0);
     canvas.fitInWindow (false);
     auto overlay = TestPictures::makeSolid (301, 203, 0x00000000u);
     canvas.setOverlayImage (overlay);
     auto mask = KwImageAlphaByte::create (301, 203);
     mask->fill (0);
     canvas.setMaskOverlay (mask);
+    scene.overlay = refreshedCopy (*overlay);
+    scene.mask = tintedMaskCopy (*mask);
+    auto expected = referenceSnapshot (canvas, scene, canvas.getLocalBounds());
     canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
 
     KwFloatRect overlayRegion { 200, 20, 230, 40 };
     overlay->fillRect (overlayRegion, 0xC020F020u);
     canvas.setOverlayImage (overlay, &overlayRegion);
-    KwFloatRect maskRegion { 10, 100, 60, 101 };
+    KwFloatRect maskRegion { 190, 60, 240, 61 };
     mask->fillRect (maskRegion, 200);
     canvas.setMaskOverlay (mask, &maskRegion);
 
     scene.overlay = refreshedCopy (*overlay);
     scene.mask = tintedMaskCopy (*mask);
     const auto whole = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
-    EXPECT_EQ (countDifferences (whole, referenceSnapshot (canvas, scene, canvas.getLocalBounds()), "overlay and mask regions"), 0);
-    EXPECT_LT (canvas.getViewPicture().getRowsDrawnLastUpdate(), referencePictureRect (canvas, cache).getHeight() / 2);
+    const auto drawn = canvas.getViewPicture().getAreaDrawnLastUpdate();
+    referenceRepaint (expected, canvas, scene, drawn);
+    EXPECT_EQ (countDifferences (whole, expected, "overlay and mask regions"), 0);
+    EXPECT_LT (drawn.getWidth() * drawn.getHeight(), 100 * 80);
     keepSnapshot (whole, "view-picture-regions.png");
 }
 
