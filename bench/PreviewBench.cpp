@@ -128,8 +128,42 @@ namespace
     }
 }
 
+namespace
+{
+    // A brush's update: a square of the picture refreshed through the hand-back's region, then the
+    // part of the canvas it repaints painted (fitted, 1200 x 800).
+    void previewRegionUpdate (benchmark::State& state, int width, int height, int side)
+    {
+        framework();
+        GenericAppDocument canvas;
+        canvas.setSize (1200, 800);
+        auto output = TestPictures::makePhotoLike (width, height, 3);
+        canvas.setImage (output);
+        canvas.fitInWindow (false);
+        benchmark::DoNotOptimize (canvas.createComponentSnapshot (canvas.getLocalBounds(), false).getPixelData());
+        int step = 0;
+
+        for (auto _ : state)
+        {
+            step = (step + 1) % 8;
+            const float x = (float) (100 + step * 150), y = (float) (100 + step * 90);
+            canvas.updateImageRegion ({ x, y, x + (float) side - 1.0f, y + (float) side - 1.0f });
+
+            const auto from = canvas.imageToView ({ x, y });
+            const auto to = canvas.imageToView ({ x + (float) side, y + (float) side });
+            const auto area = juce::Rectangle<float>::leftTopRightBottom (from.x, from.y, to.x, to.y).getSmallestIntegerContainer();
+            auto frame = canvas.createComponentSnapshot (area, false);
+            benchmark::DoNotOptimize (frame.getPixelData());
+        }
+    }
+}
+
 const bool previewRegistered = []
 {
+    benchmark::RegisterBenchmark ("BM_PreviewRegionUpdate/1501x1001/40px", previewRegionUpdate, 1501, 1001, 40)
+        ->Unit (benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark ("BM_PreviewRegionUpdate/1501x1001/200px", previewRegionUpdate, 1501, 1001, 200)
+        ->Unit (benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark ("BM_PreviewHandBack/1501x1001", previewHandBack, 1501, 1001, false)
         ->Unit (benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark ("BM_PreviewHandBackAndPaint/1501x1001", previewHandBack, 1501, 1001, true)

@@ -1,18 +1,52 @@
 #include "canvas/GenericAppDocument.h"
 
+#include "canvas/AliasedArgbPixels.h"
 #include "canvas/CanvasLayerDrawing.h"
 #include "canvas/KwTool.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "layers/LayerManager.h"
 #include "platform/ThreadChecks.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
     constexpr std::uint32_t maskTint = 89u | (255u << 8);   // alpha 89, red 255
+
+    /** Below this many pixels a cache refresh copies on the calling thread. */
+    constexpr std::int64_t cachePixelsForBands = 64 * 1024;
+
+    /** copyRectToImage (source, cache, area) in row bands: the cache's memory is opened once
+        here, and each band writes its rows through a framework image of its own over it.
+    */
+    void copyRectToCacheInBands (const KwImageRgbaBytes& source, juce::Image& cache, KwFloatRect area)
+    {
+        area.clipTo (source.getFullRect());
+        const int top = (int) area.top;
+        const int rows = juce::jmin ((int) area.bottom, cache.getHeight() - 1) - top + 1;
+
+        if ((std::int64_t) rows * (std::int64_t) (area.right - area.left + 1.0f) < cachePixelsForBands)
+        {
+            copyRectToImage (source, cache, area);
+            return;
+        }
+
+        const juce::Image::BitmapData bitmap (cache, juce::Image::BitmapData::readWrite);
+
+        if (bitmap.pixelFormat != juce::Image::ARGB || bitmap.pixelStride != 4)
+            return;
+
+        ParallelRows::run (rows, [&] (int, int y0, int y1)
+        {
+            auto band = AliasedArgbPixels::makeImage (bitmap.data, cache.getWidth(), cache.getHeight(), bitmap.lineStride);
+            KwFloatRect bandArea (area.left, (float) (top + y0), area.right, (float) (top + y1 - 1));
+            copyRectToImage (source, band, bandArea);
+        });
+    }
 
     /** Rebuilds cache from source when the sizes differ, else copies region (or all) into it. */
     void refreshCache (const KwImageRgbaBytes& source, juce::Image& cache, const KwFloatRect* region)
@@ -31,7 +65,10 @@ namespace
         else if (region != nullptr && ! region->isEmpty())
             area = *region;
 
-        copyRectToImage (source, cache, area);
+        if (! cache.isValid())
+            return;
+
+        copyRectToCacheInBands (source, cache, area);
     }
 
     /** Two by two squares of 8 pixels: grey 120 under grey 0.9 and grey 0.5, each at alpha 0.4,
@@ -71,6 +108,27 @@ namespace
         }
 
         return cache;
+    }
+
+    /** Copies source's pixels in sourceArea (clipped to source) to target at targetPosition.
+        Both are framework ARGB pictures; the target's memory is opened by this thread only.
+    */
+    void copyPixels (const juce::Image& source, juce::Rectangle<int> sourceArea, juce::Image& target, juce::Point<int> targetPosition)
+    {
+        const auto clipped = sourceArea.getIntersection (source.getBounds());
+        const auto area = clipped.translated (targetPosition.x - sourceArea.getX(), targetPosition.y - sourceArea.getY())
+                                 .getIntersection (target.getBounds());
+
+        if (area.isEmpty())
+            return;
+
+        jassert (source.getFormat() == juce::Image::ARGB && target.getFormat() == juce::Image::ARGB);
+        const auto from = area.getPosition() - targetPosition + sourceArea.getPosition();
+        const juce::Image::BitmapData s (source, from.x, from.y, area.getWidth(), area.getHeight());
+        juce::Image::BitmapData d (target, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            std::memcpy (d.getLinePointer (y), s.getLinePointer (y), (std::size_t) area.getWidth() * 4);
     }
 
     struct ShadowPieces
@@ -129,10 +187,13 @@ void GenericAppDocument::setImage (KwRef<KwImageRgbaBytes> newPicture)
     replacementCache = {};
     placeholder.reset();
 
+    viewPicture.invalidate();
+
     if (newPicture == nullptr || ! newPicture->isValid())
     {
         picture.reset();
         pictureCache = {};
+        viewPicture.release();
     }
     else
     {
@@ -159,6 +220,9 @@ void GenericAppDocument::updateImageRegion (KwFloatRect region)
     if (picture == nullptr)
         return;
 
+    if (replacementCache.isValid())
+        viewPicture.invalidate();
+
     replacement.reset();
     replacementCache = {};
 
@@ -167,7 +231,13 @@ void GenericAppDocument::updateImageRegion (KwFloatRect region)
 
     const KwFloatRect unclipped = region;
     region.clipTo (picture->getFullRect());
+    const auto* before = pictureCache.getPixelData();
     refreshCache (*picture, pictureCache, &region);
+
+    if (pictureCache.getPixelData() != before)
+        viewPicture.invalidate();
+    else
+        invalidateViewArea (region, pictureCache);
 
     const float zoom = view.getZoom();
     const int x1 = (int) (std::floor (unclipped.left) * zoom + view.getOffsetX());
@@ -198,6 +268,7 @@ void GenericAppDocument::setReplacementImage (KwRef<KwImageRgbaBytes> newPicture
         refreshCache (*replacement, replacementCache, nullptr);
     }
 
+    viewPicture.invalidate();
     repaint();
 }
 
@@ -214,7 +285,15 @@ void GenericAppDocument::setOverlayImage (KwRef<KwImageRgbaBytes> newPicture, co
     {
         KwFloatRect area = *region;
         area.clipTo (overlay->getFullRect());
+        const auto* before = overlayCache.getPixelData();
         refreshCache (*overlay, overlayCache, &area);
+
+        if (overlayCache.getPixelData() == before)
+        {
+            invalidateViewArea (area, overlayCache);
+            repaint();
+            return;
+        }
     }
     else
     {
@@ -225,6 +304,7 @@ void GenericAppDocument::setOverlayImage (KwRef<KwImageRgbaBytes> newPicture, co
         refreshCache (*overlay, overlayCache, nullptr);
     }
 
+    viewPicture.invalidate();
     repaint();
 }
 
@@ -237,6 +317,7 @@ void GenericAppDocument::setMaskOverlay (KwRef<KwImageAlphaByte> newMask, const 
         mask.reset();
         tintedMask.reset();
         tintedMaskCache = {};
+        viewPicture.invalidate();
         repaint();
         return;
     }
@@ -247,12 +328,20 @@ void GenericAppDocument::setMaskOverlay (KwRef<KwImageAlphaByte> newMask, const 
         area.clipTo (tintedMask->getFullRect());
         tintedMask->fillRect (area, 0);
         tintedMask->paintColourThroughMask (maskTint, *mask, &area);
+        const auto* before = tintedMaskCache.getPixelData();
         refreshCache (*tintedMask, tintedMaskCache, &area);
+
+        if (tintedMaskCache.getPixelData() == before)
+            invalidateViewArea (area, tintedMaskCache);
+        else
+            viewPicture.invalidate();
+
         repaint();
         return;
     }
 
     mask = std::move (newMask);
+    viewPicture.invalidate();
 
     if (tintedMask == nullptr || tintedMask->getWidth() != mask->getWidth() || tintedMask->getHeight() != mask->getHeight())
     {
@@ -446,6 +535,7 @@ void GenericAppDocument::timerCallback (int timerID)
 void GenericAppDocument::setBackgroundColour (juce::Colour colour)
 {
     backgroundColour = colour;
+    viewPicture.invalidate();
     repaint();
 }
 
@@ -680,6 +770,58 @@ void GenericAppDocument::paintSelectedLayer (juce::Graphics& g, juce::Rectangle<
                                     { 0.0f, 0.0f, (float) getWidth() - 1.0f, (float) getHeight() - 1.0f });
 }
 
+void GenericAppDocument::invalidateViewArea (const KwFloatRect& region, const juce::Image& source)
+{
+    const auto r = pictureViewRect();
+
+    if (! source.isValid() || region.isEmpty() || r != viewPictureRect)
+    {
+        viewPicture.invalidate();
+        return;
+    }
+
+    // A view pixel blends two by two neighbouring picture pixels: one picture pixel and one view
+    // pixel more on each side cover every view pixel a changed picture pixel reaches.
+    const double scaleX = (double) r.getWidth() / (double) source.getWidth();
+    const double scaleY = (double) r.getHeight() / (double) source.getHeight();
+    const double left = std::floor ((double) r.getX() + ((double) region.left - 1.0) * scaleX) - 1.0;
+    const double top = std::floor ((double) r.getY() + ((double) region.top - 1.0) * scaleY) - 1.0;
+    const double right = std::ceil ((double) r.getX() + ((double) region.right + 2.0) * scaleX) + 1.0;
+    const double bottom = std::ceil ((double) r.getY() + ((double) region.bottom + 2.0) * scaleY) + 1.0;
+
+    if (! (std::isfinite (left) && std::isfinite (top) && std::isfinite (right) && std::isfinite (bottom)))
+    {
+        viewPicture.invalidate();
+        return;
+    }
+
+    auto limit = [] (double value, int low, int high) { return (int) juce::jlimit ((double) low, (double) high, value); };
+    viewPicture.invalidateArea (juce::Rectangle<int>::leftTopRightBottom (limit (left, r.getX(), r.getRight()), limit (top, r.getY(), r.getBottom()),
+                                                                          limit (right, r.getX(), r.getRight()), limit (bottom, r.getY(), r.getBottom())));
+}
+
+void GenericAppDocument::paintPictureLayers (juce::Graphics& g, juce::Rectangle<int> r) const
+{
+    g.setColour (backgroundColour);
+
+    // A wholly transparent colour leaves every pixel as it is.
+    if (! backgroundColour.isTransparent())
+        g.fillRect (r);
+
+    // Pictures are drawn at the context's opacity, which the fill colour above has set.
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    const auto area = r.toFloat();
+    const auto& shown = replacementCache.isValid() ? replacementCache : pictureCache;
+    g.drawImage (shown, area, juce::RectanglePlacement::stretchToFit);
+
+    if (overlayCache.isValid())
+        g.drawImage (overlayCache, area, juce::RectanglePlacement::stretchToFit);
+
+    if (tintedMaskCache.isValid())
+        g.drawImage (tintedMaskCache, area, juce::RectanglePlacement::stretchToFit);
+}
+
 void GenericAppDocument::paint (juce::Graphics& g)
 {
     if (picture == nullptr || ! pictureCache.isValid())
@@ -696,34 +838,50 @@ void GenericAppDocument::paint (juce::Graphics& g)
     const auto r = pictureViewRect();
     paintShadow (g, r);
 
-    const auto area = r.toFloat();
+    // On a context drawn at whole pixels (no scaling) the kept checkerboard is copied and the
+    // visible part of the picture's rectangle comes from the view picture, drawn in row bands
+    // with the same calls; on a scaled one everything is drawn here, the tile filled as before.
+    const bool wholePixels = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && ! r.isEmpty();
+    const juce::Image* checkerboard = wholePixels ? &getCheckerboard (checkerCache, r.getWidth(), r.getHeight()) : nullptr;
 
-    // On a context drawn at whole pixels (no scaling) the kept checkerboard is copied; on a
-    // scaled one the tile is filled as before.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && ! r.isEmpty())
+    if (r != viewPictureRect)
     {
-        g.drawImageAt (getCheckerboard (checkerCache, r.getWidth(), r.getHeight()), r.getX(), r.getY());
+        viewPictureRect = r;
+        viewPicture.invalidate();
+    }
+
+    const auto drawBand = [this, r, checkerboard] (juce::Graphics& band, juce::Image& bandImage, juce::Rectangle<int> clip)
+    {
+        // The checkerboard is opaque: drawing it at a whole-pixel position gives its own bytes,
+        // which are copied (the framework's image drawing walks every row of the board).
+        copyPixels (*checkerboard, clip.translated (-r.getX(), -r.getY()), bandImage, clip.getPosition());
+        paintPictureLayers (band, r);
+    };
+
+    if (wholePixels && viewPicture.update (r.getIntersection (getLocalBounds()), getWidth(), getHeight(), drawBand))
+    {
+        g.setOpacity (1.0f);
+        viewPicture.drawTo (g);
+
+        // The state the drawing leaves for the layer and tool drawing below.
+        g.setColour (backgroundColour);
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     }
     else
     {
-        g.setTiledImageFill (getCheckerTile(), r.getX(), r.getY(), 1.0f);
-        g.fillRect (r);
+        if (checkerboard != nullptr)
+        {
+            g.drawImageAt (*checkerboard, r.getX(), r.getY());
+        }
+        else
+        {
+            g.setTiledImageFill (getCheckerTile(), r.getX(), r.getY(), 1.0f);
+            g.fillRect (r);
+        }
+
+        paintPictureLayers (g, r);
     }
-
-    g.setColour (backgroundColour);
-    g.fillRect (r);
-
-    // Pictures are drawn at the context's opacity, which the fill colour above has set.
-    g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    const auto& shown = replacementCache.isValid() ? replacementCache : pictureCache;
-    g.drawImage (shown, area, juce::RectanglePlacement::stretchToFit);
-
-    if (overlayCache.isValid())
-        g.drawImage (overlayCache, area, juce::RectanglePlacement::stretchToFit);
-
-    if (tintedMaskCache.isValid())
-        g.drawImage (tintedMaskCache, area, juce::RectanglePlacement::stretchToFit);
 
     paintSelectedLayer (g, r);
 

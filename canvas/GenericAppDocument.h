@@ -5,6 +5,7 @@
 #include "canvas/PanGesture.h"
 #include "canvas/PointerRecord.h"
 #include "canvas/ToolCanvas.h"
+#include "canvas/ViewPicture.h"
 #include "imaging/pixels/KwFloatRect.h"
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
@@ -30,6 +31,12 @@ void unionFloatRect (KwFloatRect& a, const KwFloatRect& b) noexcept;
     to every picture it shows and draws from its own framework copy, so a layer dropping or
     re-rendering its output never leaves the canvas pointing at freed pixels. Zoom and pan live in
     a CanvasViewModel.
+
+    What it paints inside the visible part of the picture's rectangle (checkerboard, background
+    colour, the shown picture, overlay and mask) is kept as a ViewPicture, drawn in row bands with
+    the same calls and copied at whole pixels; it is drawn again when a picture, the view, the
+    size or the background colour changes, only the part a region update reaches. A scaled
+    context draws all of it directly.
 
     Threads: message thread only. The picture operations (setImage, updateImageRegion,
     setReplacementImage, setOverlayImage, setMaskOverlay) check it; a worker hands its pictures
@@ -134,6 +141,11 @@ public:
     /** The zoom and pan model (tests drive its clock). */
     CanvasViewModel& getViewModel() noexcept { return view; }
 
+    /** The kept drawing of the picture's visible rectangle (tests set its band count and read
+        what a paint redrew).
+    */
+    ViewPicture& getViewPicture() noexcept { return viewPicture; }
+
     //==============================================================================
     /** The tool that receives input (not owned), or null. */
     void setCurrentTool (KwTool* tool) override { currentTool = tool; }
@@ -209,6 +221,8 @@ private:
     KwRef<KwImageRgbaBytes> tintedMask;
     juce::Image tintedMaskCache;
     juce::Image checkerCache;
+    ViewPicture viewPicture;
+    juce::Rectangle<int> viewPictureRect;
     std::vector<PointerRecord> mouseSources;
     GenericAppDocumentMouseInterceptCallback* interceptCallback = nullptr;
     LayerManager* layerManager = nullptr;
@@ -219,6 +233,8 @@ private:
     bool toolTakesInput() const;
     juce::Rectangle<int> pictureViewRect() const;
     void paintShadow (juce::Graphics& g, juce::Rectangle<int> r) const;
+    void paintPictureLayers (juce::Graphics& g, juce::Rectangle<int> r) const;
+    void invalidateViewArea (const KwFloatRect& region, const juce::Image& source);
     void paintSelectedLayer (juce::Graphics& g, juce::Rectangle<int> r);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocument)

@@ -11,6 +11,20 @@
 #include <atomic>
 #include <functional>
 
+/** Writes a snapshot under $MORVANE_SNAPSHOT_DIR when that is set (for looking at it). */
+inline void keepSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("MORVANE_SNAPSHOT_DIR", {});
+
+    if (dir.isEmpty())
+        return;
+
+    juce::File file = juce::File (dir).getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 /** A layer whose output is its input with the red byte raised by its step. Its render can be held
     at a gate, so a test can act while a worker is inside it. The step is read once per render.
 */

@@ -1,3 +1,5 @@
+#include "CanvasTestSupport.h"
+
 #include "canvas/GenericAppDocument.h"
 #include "canvas/KwPanTool.h"
 #include "layers/LayerCallback.h"
@@ -15,20 +17,6 @@ namespace
     KwRef<KwImageRgbaBytes> photo (int w, int h)
     {
         return TestPictures::makePhotoLike (w, h);
-    }
-
-    /** Writes a snapshot next to the test's scratch files when MORVANE_SNAPSHOT_DIR is set. */
-    void keepSnapshot (const juce::Image& image, const juce::String& name)
-    {
-        const auto dir = juce::SystemStats::getEnvironmentVariable ("MORVANE_SNAPSHOT_DIR", {});
-
-        if (dir.isEmpty())
-            return;
-
-        juce::File file = juce::File (dir).getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
     class RecordingIntercept : public GenericAppDocumentMouseInterceptCallback
