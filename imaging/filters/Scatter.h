@@ -21,3 +21,8 @@
     @param numBands  the band count; 0 or less means one per hardware thread
 */
 void scatterRandomly (KwImageAlphaByte& mask, float distance, RenderRandom& random, int numBands = 0);
+
+/** Test hook: while refused, the scatter takes its one-pixel-at-a-time path even where the
+    processor could run eight pixels at a time. Both give the same bytes.
+*/
+void refuseWideScatterForTests (bool refuse) noexcept;

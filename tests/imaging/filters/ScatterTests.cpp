@@ -49,6 +49,22 @@ TEST (Scatter, SameSeedGivesSameMaskForAnyBandCount)
     }
 }
 
+// Eight pixels at a time (where the processor can) and one at a time give the same bytes:
+// distances below and above one pixel, large and negative ones, widths around the group of eight.
+TEST (Scatter, WideAndPlainPathsGiveTheSameBytes)
+{
+    for (const float distance : { 0.73f, 1.0f, 2.93f, 7.5f, 40.0f, -3.0f, 1000.0f, 1.0e30f })
+        for (const auto& size : { std::make_pair (1501, 131), std::make_pair (8, 70), std::make_pair (13, 9), std::make_pair (1, 40) })
+        {
+            const auto source = makeStripes (size.first, size.second);
+            refuseWideScatterForTests (true);
+            const auto plain = scattered (*source, distance, 77, 0);
+            refuseWideScatterForTests (false);
+            const auto wide = scattered (*source, distance, 77, 0);
+            EXPECT_TRUE (TestPictures::sameBytes (*plain, *wide)) << distance << " on " << size.first << "x" << size.second;
+        }
+}
+
 TEST (Scatter, MovesValuesOnlyWithinReach)
 {
     // One bright pixel on black: its value lands within ceil(D) of where it was (or travels on
