@@ -46,20 +46,33 @@ namespace
             return;
 
         const int bpp = dst.bytesPerPixel;
-
-        if (dst.width == src.width && dst.height == src.height && ox == 0 && oy == 0
-             && x0 == 0 && y0 == 0 && x1 == dst.width - 1 && y1 == dst.height - 1)
-        {
-            if (dst.data != src.data)
-                std::memcpy (dst.data, src.data, static_cast<std::size_t> (dst.width) * static_cast<std::size_t> (dst.height) * static_cast<std::size_t> (bpp));
-            return;
-        }
-
         const std::size_t rowBytes = static_cast<std::size_t> (x1 - x0 + 1) * static_cast<std::size_t> (bpp);
         const bool sameBuffer = dst.data == src.data;
 
+        if (! sameBuffer)
+        {
+            // Two pictures: the rows are independent, and a full-size copy is mostly first
+            // touches of fresh pages, so bands share them out.
+            const int rows = static_cast<int> (y1 - y0 + 1);
+
+            ParallelRows::run (rows, [&] (int, int r0, int r1)
+            {
+                for (int r = r0; r < r1; ++r)
+                {
+                    const std::int64_t y = y0 + r;
+                    std::memcpy (dst.row (static_cast<int> (y)) + static_cast<std::size_t> (x0) * static_cast<std::size_t> (bpp),
+                                 src.row (static_cast<int> (y - oy)) + static_cast<std::size_t> (x0 - ox) * static_cast<std::size_t> (bpp),
+                                 rowBytes);
+                }
+            }, rows >= 64 ? 0 : 1);
+            return;
+        }
+
+        if (dst.width == src.width && dst.height == src.height && ox == 0 && oy == 0)
+            return;   // the picture onto itself
+
         // Within one buffer, a move downwards must copy the bottom rows first.
-        const bool upwards = sameBuffer && oy > 0;
+        const bool upwards = oy > 0;
 
         for (std::int64_t i = 0; i <= y1 - y0; ++i)
         {
@@ -67,10 +80,7 @@ namespace
             std::uint8_t* d = dst.row (static_cast<int> (y)) + static_cast<std::size_t> (x0) * static_cast<std::size_t> (bpp);
             const std::uint8_t* s = src.row (static_cast<int> (y - oy)) + static_cast<std::size_t> (x0 - ox) * static_cast<std::size_t> (bpp);
 
-            if (sameBuffer)
-                std::memmove (d, s, rowBytes);
-            else
-                std::memcpy (d, s, rowBytes);
+            std::memmove (d, s, rowBytes);
         }
     }
 

@@ -124,6 +124,26 @@ TEST (ImageTransforms, CopyRectClipsToBothPicturesAndTheDestinationPoint)
     EXPECT_EQ (image.getPixel (0, 0), photo.get()->getPixel (2, 1));
     EXPECT_EQ (image.getPixel (2, 2), photo.get()->getPixel (4, 3));
     EXPECT_EQ (image.getPixel (3, 0), 0u);
+
+    // Tall pictures copy in row bands: whole, and offset and clipped, pixel for pixel.
+    const Rgba tall = TestPictures::makePhotoLike (97, 300, 3);
+    struct Move { KwFloatRect rect; int dx, dy; };
+
+    for (const Move& m : { Move { { 0, 0, 96, 299 }, 0, 0 }, Move { { 3, 5, 90, 299 }, 1, 2 }, Move { { 0, 0, 96, 299 }, -4, -7 } })
+    {
+        KwImageRgbaBytes copy (97, 300);
+        copyRectFrom (copy, *tall.get(), m.rect, static_cast<float> (m.dx), static_cast<float> (m.dy));
+        const int ox = m.dx - static_cast<int> (m.rect.left), oy = m.dy - static_cast<int> (m.rect.top);
+
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 97; ++x)
+            {
+                const int sx = x - ox, sy = y - oy;
+                const bool copied = x >= m.dx && y >= m.dy && sx >= static_cast<int> (m.rect.left) && sx <= static_cast<int> (m.rect.right)
+                                     && sy >= static_cast<int> (m.rect.top) && sy <= static_cast<int> (m.rect.bottom) && sx < 97 && sy < 300;
+                ASSERT_EQ (copy.getPixel (x, y), copied ? tall.get()->getPixel (sx, sy) : 0u) << x << "," << y;
+            }
+    }
 }
 
 TEST (ImageTransforms, MaskCopyPixelsFromTakesTheCommonArea)
