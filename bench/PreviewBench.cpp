@@ -104,16 +104,22 @@ namespace
         return *gui;
     }
 
+    /** The canvas as the window shows it (1200 x 800) with a picture fitted in. */
+    void showFitted (GenericAppDocument& canvas, const KwRef<KwImageRgbaBytes>& picture)
+    {
+        canvas.setSize (1200, 800);
+        canvas.setImage (picture);
+        canvas.fitInWindow (false);
+    }
+
     // The message-thread share of the path: the layer's output (re-rendered in place, so the same
     // picture) handed to the canvas, and, with paint, one paint of the canvas.
     void previewHandBack (benchmark::State& state, int width, int height, bool paint)
     {
         framework();
         GenericAppDocument canvas;
-        canvas.setSize (1200, 800);
         auto output = TestPictures::makePhotoLike (width, height, 3);
-        canvas.setImage (output);
-        canvas.fitInWindow (false);
+        showFitted (canvas, output);
 
         for (auto _ : state)
         {
@@ -136,10 +142,8 @@ namespace
     {
         framework();
         GenericAppDocument canvas;
-        canvas.setSize (1200, 800);
         auto output = TestPictures::makePhotoLike (width, height, 3);
-        canvas.setImage (output);
-        canvas.fitInWindow (false);
+        showFitted (canvas, output);
         benchmark::DoNotOptimize (canvas.createComponentSnapshot (canvas.getLocalBounds(), false).getPixelData());
         int step = 0;
 

@@ -37,23 +37,27 @@ namespace
             mask.getRowPointer (static_cast<int> (ty))[static_cast<int> (tx)] = row[x];
     }
 
+    /** Pixel (x, y): three draws, its move, and the copy. */
+    inline void scatterPixel (KwImageAlphaByte& mask, const std::uint8_t* row, int x, int y, float distance, RenderRandom& random) noexcept
+    {
+        const float a = random.nextUnitFloat();
+        const float b = random.nextUnitFloat();
+        const float c = random.nextUnitFloat();
+        float dx, dy;
+        exactMove (a, b, c, distance, dx, dy);
+        place (mask, row, x, y, static_cast<double> (dx), static_cast<double> (dy));
+    }
+
     void scatterChunk (KwImageAlphaByte& mask, float distance, RenderRandom random, int y0, int y1) noexcept
     {
         const int width = mask.getWidth();
 
         for (int y = y0; y < y1; ++y)
         {
-            std::uint8_t* __restrict row = mask.getRowPointer (y);
+            const std::uint8_t* row = mask.getRowPointer (y);
 
             for (int x = 0; x < width; ++x)
-            {
-                const float a = random.nextUnitFloat();
-                const float b = random.nextUnitFloat();
-                const float c = random.nextUnitFloat();
-                float dx, dy;
-                exactMove (a, b, c, distance, dx, dy);
-                place (mask, row, x, y, static_cast<double> (dx), static_cast<double> (dy));
-            }
+                scatterPixel (mask, row, x, y, distance, random);
         }
     }
 
@@ -153,7 +157,7 @@ namespace
 
         for (int y = y0; y < y1; ++y)
         {
-            std::uint8_t* __restrict row = mask.getRowPointer (y);
+            const std::uint8_t* row = mask.getRowPointer (y);
             int x = 0;
 
             for (; x + 8 <= width; x += 8)
@@ -196,14 +200,7 @@ namespace
             }
 
             for (; x < width; ++x)
-            {
-                const float fa = random.nextUnitFloat();
-                const float fb = random.nextUnitFloat();
-                const float fc = random.nextUnitFloat();
-                float mx, my;
-                exactMove (fa, fb, fc, distance, mx, my);
-                place (mask, row, x, y, static_cast<double> (mx), static_cast<double> (my));
-            }
+                scatterPixel (mask, row, x, y, distance, random);
         }
     }
 
