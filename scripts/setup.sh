@@ -41,8 +41,16 @@ for p in "${packages[@]}"; do
 done
 
 if [ "${#missing[@]}" -gt 0 ]; then
+  # apt's and dpkg's progress (hundreds of lines) goes to a log that is shown only on failure.
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  log="$(mktemp "${TMPDIR:-/tmp}/morvane-setup.XXXXXX")"
+  echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+  if ! { "${sudo_cmd[@]}" apt-get update -qq && \
+         "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "setup: the package installation failed (whole log: $log)" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi
 echo "setup: all packages present"
