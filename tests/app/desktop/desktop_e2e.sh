@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end tests of the desktop program under an X server (run through xvfb-run -a), each
 # with a HOME and runtime folder of its own.
-#   desktop_e2e.sh <launch|second|crash|edit|save> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|crash|edit|save|bell> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -211,6 +211,24 @@ save)
     [ -s "$out" ] || fail "nothing was written to $out"
     python3 "$(dirname "$0")/jpeg_fixture.py" check "$photo" "$out" || fail "the saved picture lost its size, resolution or Exif"
     [ "$("$probe" count "Save Image Location")" -eq 0 ] || fail "the save dialog is still open"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    ;;
+bell)
+    # A file that is no picture: the program says so in an alert. A click beside the alert rings
+    # the display's bell, which the X server reports; the alert's button then closes it.
+    head -c 4096 /dev/urandom > "$HOME/broken.jpg"
+    start_first "$HOME/broken.jpg"
+    read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
+    # The empty style browser at the bottom: a click there does nothing of its own. The alert may
+    # still be on its way in (or a click may wait on the server, see close_program): tried again.
+    rang=0
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        "$probe" click-bell $((wx + ww / 3 + attempt)) $((wy + wh - 30)) 1000 && { rang=1; break; }
+    done
+    "$probe" screenshot "$outdir/desktop-bell.png"
+    [ "$rang" -eq 1 ] || fail "a click beside the alert rang no bell (the screen: $outdir/desktop-bell.png)"
+    grep -q $'\a' "$log" && fail "the alert sound went to the terminal"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;

@@ -14,6 +14,8 @@
 //   morvane-x11-probe key <combination>                presses and releases keys (XTEST), for example
 //                                                     "ctrl+s", "Return", "Escape", "shift+Tab"
 //   morvane-x11-probe type <text>                     types the text, one key press per character (XTEST)
+//   morvane-x11-probe click-bell <x> <y> <timeout-ms> a left click, then exit 0 once the server rang
+//                                                     its bell (an XKB bell notification) in time
 //   morvane-x11-probe difference <a.png> <b.png> <x> <y> <w> <h>
 //                                                     prints the mean absolute channel difference of
 //                                                     two screenshots inside the rectangle
@@ -424,6 +426,32 @@ int main (int argc, char** argv)
         pressButton (display, true);
         pressButton (display, false);
         result = 0;
+    }
+    else if (command == "click-bell" && argc == 5)
+    {
+        // Listens before the click, so a bell the click causes cannot be missed.
+        int opcode = 0, xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (XkbQueryExtension (display, &opcode, &xkbEvent, &xkbError, &major, &minor)
+            && XkbSelectEvents (display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask))
+        {
+            XSync (display, False);
+            movePointer (display, std::atoi (argv[2]), std::atoi (argv[3]));
+            pressButton (display, true);
+            pressButton (display, false);
+
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::atoi (argv[4]));
+            while (result != 0 && std::chrono::steady_clock::now() < deadline)
+            {
+                while (result != 0 && XPending (display) > 0)
+                {
+                    XEvent event {};
+                    XNextEvent (display, &event);
+                    if (event.type == xkbEvent && reinterpret_cast<XkbAnyEvent&> (event).xkb_type == XkbBellNotify)
+                        result = 0;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            }
+        }
     }
     else if (command == "key" && argc == 3)
     {
