@@ -77,6 +77,11 @@ bool KwCallOutBox::canModalEventBeSentToComponent (const juce::Component* target
     return canvas != nullptr && (target == canvas || canvas->isParentOf (target));
 }
 
+void KwCallOutBox::inputAttemptWhenModal()
+{
+    if (closesOnClickOutside && ! closeRequested)
+        requestClose();
+}
 
 void KwCallOutBox::visibilityChanged()
 {

@@ -102,6 +102,27 @@ TEST (KwCallOutBox, EscapeClosesOnceEndsTheModalStateAndLeavesDeletionToTheCreat
     EXPECT_EQ (content.getParentComponent(), nullptr);   // borrowed, not deleted
 }
 
+TEST (KwCallOutBox, AnEditorsBoxClosesOnceOnAClickOutside)
+{
+    Controller controller;
+    juce::Component content;
+    content.setSize (100, 60);
+    Receiver receiver;
+
+    KwCallOutBox box (content, juce::Rectangle<int> (390, 100, 20, 20), &controller.window, false);
+    box.setName ("editor");
+    box.receiver = &receiver;
+    box.closesOnClickOutside = true;
+    controller.beginModal (&box, false);
+
+    box.inputAttemptWhenModal();   // what the framework calls for a click on the window beside the box
+    EXPECT_FALSE (box.isCurrentlyModal (false));
+    EXPECT_FALSE (box.isVisible());
+    EXPECT_EQ (controller.events.back(), "end:editor");
+    box.inputAttemptWhenModal();
+    EXPECT_EQ (receiver.senders, (std::vector<juce::Component*> { &box }));
+}
+
 TEST (KwCallOutBox, HidingClosesAndShutdownTellsNobody)
 {
     Controller controller;

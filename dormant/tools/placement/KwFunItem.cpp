@@ -139,6 +139,7 @@ void KwFunItem::showOptionPanel()
     refreshControls();
     openCallOut = std::make_unique<KwCallOutBox> (*optionPanel, area, parent, false);
     openCallOut->receiver = this;
+    openCallOut->closesOnClickOutside = true;   // the editor has no close control of its own
 
     if (auto* workspace = KwWorkspaceController::getInstance())
         workspace->beginModal (openCallOut.get(), false);

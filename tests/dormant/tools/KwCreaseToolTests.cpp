@@ -194,7 +194,11 @@ TEST_F (CreaseFixture, TheEditorOpensBelowOrAboveAndIsModalThroughTheController)
         else
             EXPECT_LT (tip.y, (int) mid.y - 10);
 
-        box->requestClose();
+        // Closed by its owner, or by a click beside it (the framework's call for a click elsewhere).
+        if (c.below)
+            box->inputAttemptWhenModal();
+        else
+            box->requestClose();
         EXPECT_EQ (tool.getEditorBox(), nullptr);
         EXPECT_TRUE (controller.modal.empty());
     }

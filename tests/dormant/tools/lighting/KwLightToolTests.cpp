@@ -282,7 +282,11 @@ TEST_F (LightFixture, TheEditHandleOpensTheCallOutAboveWhenBelowDoesNotFit)
         EXPECT_FLOAT_EQ (light.shadowHeight, 12.0f);
         EXPECT_EQ (listener.calls, juce::StringArray ({ "changed" }));
 
-        box->requestClose();
+        // Closed by its owner, or by a click beside it (the framework's call for a click elsewhere).
+        if (c.above)
+            box->requestClose();
+        else
+            box->inputAttemptWhenModal();
         EXPECT_EQ (tool.getCallOut(), nullptr);
         EXPECT_EQ (tool.getLayout(), nullptr);
         EXPECT_TRUE (controller.modal.empty());
