@@ -15,6 +15,18 @@ namespace WidgetTest
     /** Runs the message loop for about ms milliseconds (delivers posted and change messages). */
     void pumpMessages (int ms = 20);
 
+    /** Runs the message loop until done() holds, for at most timeoutMs (a loaded machine runs
+        timers and animations late). @returns done()
+    */
+    template <typename Predicate>
+    bool pumpUntil (Predicate done, int timeoutMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            pumpMessages (10);
+        return done();
+    }
+
     /** Writes snapshot as PNG under the folder named by the environment variable
         MORVANE_WIDGET_SNAPSHOTS (created when missing), else under a scratch folder.
         @returns the file written
