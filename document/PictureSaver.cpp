@@ -1,7 +1,9 @@
 #include "document/PictureSaver.h"
 
-#include "imaging/formats/TiffPictureFile.h"
+#include "imaging/formats/ExifThumbnail.h"
 #include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/PictureMetadata.h"
+#include "imaging/formats/TiffPictureFile.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PngFormat.h"
 #include "imaging/pixels/Compositing.h"
@@ -45,6 +47,12 @@ juce::NamedValueSet fileProperties (const Settings& settings)
     return properties;
 }
 
+juce::NamedValueSet fileProperties (const Settings& settings, const KwImageRgbaBytes& picture)
+{
+    return PictureMetadata::forSavedPicture (fileProperties (settings), picture.getWidth(), picture.getHeight(),
+                                             [&picture] { return ExifThumbnail::encode (picture); });
+}
+
 namespace
 {
     /** Writes the bytes writeContents produces, for target, the way the caller chose (replacing
@@ -53,11 +61,11 @@ namespace
                                                const std::function<bool (juce::OutputStream&)>& writeContents,
                                                const juce::String& whatFailed)>;
 
-    /** The JPEG write of every save: the default quality, the resolution and kept markers. */
-    juce::Result writeJpeg (PixelRows::Source& rows, const juce::File& target, const Settings& settings, const Writer& write)
+    /** The JPEG write of every save: the default quality, the resolution and kept markers. The
+        metadata is settled before the encoder starts. */
+    juce::Result writeJpeg (PixelRows::Source& rows, const juce::NamedValueSet& properties, const juce::File& target,
+                            const Writer& write)
     {
-        const auto properties = fileProperties (settings);
-
         return write (target, [&] (juce::OutputStream& out)
         {
             JPEGImageFormat jpeg;
@@ -115,7 +123,7 @@ namespace
         {
             juce::MemoryBlock bytes;
 
-            if (! TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, bytes))
+            if (! TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, fileProperties (settings, picture), bytes))
                 return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the picture could not be encoded");
 
             return write (target, [&] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); },
@@ -127,9 +135,10 @@ namespace
             // Flattened onto white, every pixel is opaque: the encoder reads the rows in place.
             compositeOntoColour (picture, 0xffffffffu);
             PixelRows::PictureSource rows (picture, false);
-            return writeJpeg (rows, target, settings, write);
+            return writeJpeg (rows, fileProperties (settings, picture), target, write);
         }
 
+        auto properties = fileProperties (settings, picture);
         juce::ImagePixelData::Ptr pixelData;
         convertToImageInPlace (picture, pixelData);
         juce::Image image (pixelData);
@@ -137,7 +146,7 @@ namespace
         if (image.isNull())
             return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
 
-        *image.getProperties() = fileProperties (settings);
+        *image.getProperties() = std::move (properties);
 
         return write (target, [&] (juce::OutputStream& out)
         {
@@ -186,7 +195,9 @@ juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& t
     if (kindOf (target.getFullPathName()) != Kind::jpeg)
         return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the name must end in .jpg or .jpeg");
 
+    // The rows are still being painted: the Exif block cannot show them yet, so its thumbnail goes.
     RowsOntoWhite flattened (rows);
-    return writeJpeg (flattened, target, settings, newFileWriter (written));
+    const auto properties = PictureMetadata::forSavedPicture (fileProperties (settings), rows.getWidth(), rows.getHeight(), nullptr);
+    return writeJpeg (flattened, properties, target, newFileWriter (written));
 }
 }
