@@ -333,6 +333,9 @@ namespace
 
         const bool compressed = PngImageData::compress (*state->rows, [&] (const std::uint8_t* data, std::size_t numBytes)
         {
+            if (pending.empty() && numBytes >= idatBytes)
+                return writeChunk (out, "IDAT", data, numBytes);
+
             pending.insert (pending.end(), data, data + numBytes);
 
             if (pending.size() < idatBytes)

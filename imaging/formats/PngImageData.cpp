@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -26,7 +28,8 @@ namespace
     /** One band's result. */
     struct Band
     {
-        std::vector<std::uint8_t> deflated;
+        std::unique_ptr<std::uint8_t[]> deflated;   // not zeroed: deflate fills it
+        std::size_t capacity = 0, used = 0;
         uLong checksum = 1;     // adler32 of the band's filtered bytes
         std::size_t filteredBytes = 0;
         bool ok = false;
@@ -76,16 +79,24 @@ namespace
 
     /** Runs deflate over all of z's input with the flush, growing out when it fills. On return
         with true, z.avail_out tells how much of out is unused. */
-    bool deflateInto (z_stream& z, int flush, std::vector<std::uint8_t>& out)
+    bool deflateInto (z_stream& z, int flush, Band& band)
     {
         for (;;)
         {
             if (z.avail_out == 0)
             {
-                const std::size_t used = out.size();
-                out.resize (used + used / 2 + 65536);
-                z.next_out = out.data() + used;
-                z.avail_out = (uInt) (out.size() - used);
+                const std::size_t used = band.capacity;
+                const std::size_t grown = used + used / 2 + 65536;
+                std::unique_ptr<std::uint8_t[]> bigger (new (std::nothrow) std::uint8_t[grown]);
+
+                if (bigger == nullptr)
+                    return false;
+
+                std::memcpy (bigger.get(), band.deflated.get(), used);
+                band.deflated = std::move (bigger);
+                band.capacity = grown;
+                z.next_out = band.deflated.get() + used;
+                z.avail_out = (uInt) (grown - used);
             }
 
             const int status = deflate (&z, flush);
@@ -121,9 +132,17 @@ namespace
         if (deflateInit2 (&z, compressionLevel, Z_DEFLATED, -windowBits, memoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
             return;
 
-        band.deflated.resize (deflateBound (&z, (uLong) ((rowBytes + 1) * (std::size_t) (end - first))) + 16);
-        z.next_out = band.deflated.data();
-        z.avail_out = (uInt) band.deflated.size();
+        band.capacity = deflateBound (&z, (uLong) ((rowBytes + 1) * (std::size_t) (end - first))) + 16;
+        band.deflated.reset (new (std::nothrow) std::uint8_t[band.capacity]);
+
+        if (band.deflated == nullptr)
+        {
+            deflateEnd (&z);
+            return;
+        }
+
+        z.next_out = band.deflated.get();
+        z.avail_out = (uInt) band.capacity;
 
         bool ok = true;
 
@@ -159,12 +178,12 @@ namespace
             z.next_in = filtered.data();
             z.avail_in = (uInt) filtered.size();
             const bool lastRow = y + 1 == end;
-            ok = deflateInto (z, lastRow ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH, band.deflated);
+            ok = deflateInto (z, lastRow ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH, band);
 
             std::swap (previous, current);
         }
 
-        band.deflated.resize (band.deflated.size() - z.avail_out);
+        band.used = band.capacity - z.avail_out;
         deflateEnd (&z);
         band.ok = ok;
     }
@@ -216,11 +235,11 @@ bool compress (PixelRows::Source& rows, const Sink& sink)
 
         for (auto& band : bands)
         {
-            if (! band.ok || ! sink (band.deflated.data(), band.deflated.size()))
+            if (! band.ok || ! sink (band.deflated.get(), band.used))
                 return false;
 
             checksum = adler32_combine (checksum, band.checksum, (z_off_t) band.filteredBytes);
-            std::vector<std::uint8_t>().swap (band.deflated);
+            band.deflated.reset();
         }
     }
 
