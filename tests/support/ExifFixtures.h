@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/TiffStructure.h"
 
 #include <juce_core/juce_core.h>
 
@@ -367,5 +368,66 @@ namespace ExifFixtures
         add (0xfe, Bytes { 'h', 'i' });
         properties.set ("markerCount", k);
         return properties;
+    }
+}
+
+namespace ExifFixtures
+{
+    /** What an Exif block (APP1 payload) says of the picture: its size tags and thumbnail. */
+    struct ExifSummary
+    {
+        bool read = false;
+        std::uint32_t imageWidth = 0, imageLength = 0, pixelX = 0, pixelY = 0;
+        std::uint16_t pixelXType = 0;
+        bool hasSecondIfd = false;
+        Bytes thumbnail;
+    };
+
+    /** Reads an APP1 Exif payload ("Exif\0\0" + TIFF), or a bare TIFF structure when
+        withHeader is false. */
+    inline ExifSummary readExif (const juce::MemoryBlock& payload, bool withHeader = true)
+    {
+        ExifSummary r;
+        const std::size_t skip = withHeader ? 6 : 0;
+        if (payload.getSize() < skip)
+            return r;
+
+        Bytes bytes (static_cast<const std::uint8_t*> (payload.getData()) + skip,
+                     static_cast<const std::uint8_t*> (payload.getData()) + payload.getSize());
+        TiffStructure tiff (bytes.data(), bytes.size());
+        TiffStructure::Directory first, exif, second;
+        if (! tiff.readDirectory (tiff.firstDirectoryOffset(), first))
+            return r;
+
+        const auto integer = [&] (const TiffStructure::Directory& d, std::uint16_t tag)
+        {
+            std::uint32_t v = 0;
+            if (const auto* e = d.find (tag))
+                tiff.readInteger (*e, 0, v);
+            return v;
+        };
+
+        r.read = true;
+        r.imageWidth = integer (first, 0x0100);
+        r.imageLength = integer (first, 0x0101);
+
+        if (tiff.readDirectory (integer (first, 0x8769), exif))
+        {
+            r.pixelX = integer (exif, 0xa002);
+            r.pixelY = integer (exif, 0xa003);
+            r.pixelXType = exif.find (0xa002) != nullptr ? exif.find (0xa002)->type : 0;
+        }
+
+        const auto link = first.nextLinkOffset != 0 ? tiff.read32 (first.nextLinkOffset) : 0;
+        r.hasSecondIfd = link != 0 && tiff.readDirectory (link, second);
+
+        if (r.hasSecondIfd)
+        {
+            const auto offset = integer (second, 0x0201), length = integer (second, 0x0202);
+            if (tiff.has (offset, length))
+                r.thumbnail.assign (bytes.begin() + offset, bytes.begin() + offset + length);
+        }
+
+        return r;
     }
 }

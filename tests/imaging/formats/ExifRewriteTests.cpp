@@ -1,6 +1,5 @@
 #include "imaging/formats/ExifRewrite.h"
 #include "imaging/formats/PictureMetadata.h"
-#include "imaging/formats/TiffStructure.h"
 #include "support/ExifFixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,51 +12,7 @@ namespace
 {
     const Bytes oldThumbnail { 0xff, 0xd8, 'o', 'l', 'd', ' ', 'p', 'h', 'o', 't', 'o', 0xff, 0xd9 };
 
-    /** What a rewritten block says: its size tags and thumbnail. */
-    struct Read
-    {
-        std::uint32_t imageWidth = 0, imageLength = 0, pixelX = 0, pixelY = 0;
-        bool hasSecondIfd = false;
-        Bytes thumbnail;
-        std::uint16_t pixelXType = 0;
-    };
-
-    Read readBack (const juce::MemoryBlock& payload)
-    {
-        Read r;
-        Bytes bytes (static_cast<const std::uint8_t*> (payload.getData()) + 6,
-                     static_cast<const std::uint8_t*> (payload.getData()) + payload.getSize());
-        TiffStructure tiff (bytes.data(), bytes.size());
-        TiffStructure::Directory first, exif, second;
-        EXPECT_TRUE (tiff.readDirectory (tiff.firstDirectoryOffset(), first));
-
-        const auto integer = [&] (const TiffStructure::Directory& d, std::uint16_t tag)
-        {
-            std::uint32_t v = 0;
-            if (const auto* e = d.find (tag))
-                tiff.readInteger (*e, 0, v);
-            return v;
-        };
-
-        r.imageWidth = integer (first, 0x0100);
-        r.imageLength = integer (first, 0x0101);
-        EXPECT_TRUE (tiff.readDirectory (integer (first, 0x8769), exif));
-        r.pixelX = integer (exif, 0xa002);
-        r.pixelY = integer (exif, 0xa003);
-        r.pixelXType = exif.find (0xa002) != nullptr ? exif.find (0xa002)->type : 0;
-
-        const auto link = tiff.read32 (first.nextLinkOffset);
-        r.hasSecondIfd = link != 0 && tiff.readDirectory (link, second);
-
-        if (r.hasSecondIfd)
-        {
-            const auto offset = integer (second, 0x0201), length = integer (second, 0x0202);
-            if (tiff.has (offset, length))
-                r.thumbnail.assign (bytes.begin() + offset, bytes.begin() + offset + length);
-        }
-
-        return r;
-    }
+    const auto readBack = [] (const juce::MemoryBlock& payload) { return readExif (payload); };
 
     bool contains (const juce::MemoryBlock& block, const Bytes& pattern)
     {
