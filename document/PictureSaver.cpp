@@ -170,13 +170,17 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
 
 namespace
 {
-    Writer newFileWriter (juce::File& written)
+    Writer newFileWriter (const NameSeries& names, juce::File& written)
     {
-        return [&written] (const juce::File& file, const auto& writeContents, const juce::String& whatFailed)
+        return [names, &written] (const juce::File&, const auto& writeContents, const juce::String& whatFailed)
         {
-            return AtomicFileWriter::writeNewFile ([file] (int n) { return numberedName (file, n); }, maxNumberedNames,
-                                                   writeContents, whatFailed, written);
+            return AtomicFileWriter::writeNewFile (names, maxNumberedNames, writeContents, whatFailed, written);
         };
+    }
+
+    Writer newFileWriter (const juce::File& target, juce::File& written)
+    {
+        return newFileWriter ([target] (int n) { return numberedName (target, n); }, written);
     }
 }
 
@@ -184,7 +188,17 @@ juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const juce::File& target,
 {
     written = juce::File();
 
-    return encodeAndWrite (picture, target, settings, newFileWriter (written));
+    return encodeAndWrite (picture, target, settings, newFileWriter (target, written));
+}
+
+juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const NameSeries& names, const Settings& settings, juce::File& written)
+{
+    written = juce::File();
+
+    if (names == nullptr)
+        return juce::Result::fail ("Cannot write the picture: no name was given");
+
+    return encodeAndWrite (picture, names (0), settings, newFileWriter (names, written));
 }
 
 juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& target, const Settings& settings,
@@ -198,6 +212,6 @@ juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& t
     // The rows are still being painted: the Exif block cannot show them yet, so its thumbnail goes.
     RowsOntoWhite flattened (rows);
     const auto properties = PictureMetadata::forSavedPicture (fileProperties (settings), rows.getWidth(), rows.getHeight(), nullptr);
-    return writeJpeg (flattened, properties, target, newFileWriter (written));
+    return writeJpeg (flattened, properties, target, newFileWriter (target, written));
 }
 }

@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 /** Writes a painted picture as PNG, JPEG or TIFF, chosen by the target's ending.
 
     The picture carries the document's resolution (PNG pHYs, JPEG density, TIFF XResolution and
@@ -79,6 +81,18 @@ namespace PictureSaver
         @returns as save does
     */
     juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings,
+                                juce::File& written);
+
+    /** The names a save that never replaces tries in turn: n = 0, 1, 2 ... (all in one folder;
+        the series must end in a name with the ending of the kind to write).
+    */
+    using NameSeries = std::function<juce::File (int n)>;
+
+    /** saveAsNewFile under the first free name of another series (Send To numbers "name(n)").
+        @param written  receives the file written (empty on failure)
+        @returns as save does
+    */
+    juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const NameSeries& names, const Settings& settings,
                                 juce::File& written);
 
     /** saveAsNewFile for a JPEG target whose picture comes as rows (pulled top to bottom, read
