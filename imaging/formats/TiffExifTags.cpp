@@ -186,8 +186,11 @@ namespace
             if (e.tag != interoperabilityIfdTag && e.tag != makerNoteTag)
                 setField (tif, block, e);
 
+        // Writing leaves the directory's values allocated: they are freed here, or they leak.
         std::uint64_t offset = 0;
-        return TIFFWriteCustomDirectory (tif, &offset) == 1 ? offset : 0;
+        const bool written = TIFFWriteCustomDirectory (tif, &offset) == 1;
+        TIFFFreeDirectory (tif);
+        return written ? offset : 0;
     }
 }
 
@@ -204,7 +207,10 @@ Offsets writeDirectories (TIFF* tif, const juce::MemoryBlock& exifTiff)
     offsets.gps = writeDirectory (tif, block, gpsIfdTag, true, created);
 
     if (created)
+    {
+        TIFFFreeDirectory (tif);
         TIFFCreateDirectory (tif);
+    }
 
     return offsets;
 }

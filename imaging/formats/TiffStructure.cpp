@@ -71,7 +71,12 @@ bool TiffStructure::readDirectory (std::size_t offset, Directory& out) const
 
         const std::uint64_t bytes = (std::uint64_t) e.count * typeSize (e.type);
 
-        if (bytes <= 4)
+        if (typeSize (e.type) == 0)
+        {
+            // A type nobody knows: its value cannot be found, whatever the count says.
+            e.valueOffset = at + 8;
+        }
+        else if (bytes <= 4)
         {
             e.valueOffset = at + 8;
             e.valueBytes = (std::size_t) bytes;

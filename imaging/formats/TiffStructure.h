@@ -33,7 +33,7 @@ public:
         std::size_t entryOffset = 0;     ///< the 12-byte entry itself
         std::size_t valueOffset = 0;     ///< its value: inside the entry when it fits in 4 bytes
         std::size_t valueBytes = 0;      ///< count x the type's size; 0 for an unknown type
-        bool valueInside = false;        ///< the value lies within the bytes (checked)
+        bool valueInside = false;        ///< the value lies within the bytes (checked); never for an unknown type
     };
 
     /** One directory. */
