@@ -49,6 +49,9 @@ namespace
         KwImageRgbaBytes* picture = nullptr;
         std::int64_t rowsRead = 0;          // over all passes
         bool streamEnded = false;
+
+        // The metadata chunks before the image data (copied out of libpng's memory).
+        juce::MemoryBlock icc, exif, xmp;
     };
 
     void readPngData (png_structp png, png_bytep data, size_t length)
@@ -74,6 +77,39 @@ namespace
         }
     }
 
+    /** Copies the profile (iCCP), Exif block (eXIf) and XMP packet (iTXt "XML:com.adobe.xmp")
+        libpng has read, each within what one kept marker of the properties can hold. */
+    void keepMetadata (png_structp png, png_infop info, PngReadState& state)
+    {
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 profileBytes = 0;
+
+        if (png_get_iCCP (png, info, &name, &compression, &profile, &profileBytes) != 0 && profile != nullptr)
+            state.icc.replaceAll (profile, profileBytes);
+
+        png_bytep exif = nullptr;
+        png_uint_32 exifBytes = 0;
+
+        if (png_get_eXIf_1 (png, info, &exifBytes, &exif) != 0 && exif != nullptr)
+            state.exif.replaceAll (exif, exifBytes);
+
+        png_textp texts = nullptr;
+        int numTexts = 0;
+        png_get_text (png, info, &texts, &numTexts);
+
+        for (int i = 0; i < numTexts; ++i)
+        {
+            if (texts[i].key != nullptr && texts[i].text != nullptr && std::strcmp (texts[i].key, "XML:com.adobe.xmp") == 0
+                 && texts[i].compression >= PNG_ITXT_COMPRESSION_NONE)
+            {
+                state.xmp.replaceAll (texts[i].text, texts[i].itxt_length);
+                break;
+            }
+        }
+    }
+
     /** Reads the header and sets up the expansion to 8-bit alpha, red, green, blue.
         Every libpng call that may fail happens in this frame, which set the jump target.
     */
@@ -91,6 +127,7 @@ namespace
         png_set_user_limits (png, (png_uint_32) PixelLimits::maxPixels, (png_uint_32) PixelLimits::maxPixels);
 
         png_read_info (png, info);
+        keepMetadata (png, info, *state);
 
         png_uint_32 width = 0, height = 0;
         int bitDepth = 0, colourType = 0, interlaceType = 0;
@@ -452,6 +489,12 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
         properties.set ("resX", (double) ((float) state.physX / metresPerInchFloat));
         properties.set ("resY", (double) ((float) state.physY / metresPerInchFloat));
     }
+
+    // The picture is RGB: a grey profile would describe it wrongly.
+    if (PictureMetadata::isRgbProfile (state.icc))
+        PictureMetadata::addIccProfile (properties, state.icc.getData(), state.icc.getSize());
+    PictureMetadata::addExifTiff (properties, state.exif.getData(), state.exif.getSize());
+    PictureMetadata::addXmpPacket (properties, state.xmp.getData(), state.xmp.getSize());
 
     return picture;
 }

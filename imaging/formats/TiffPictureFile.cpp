@@ -325,6 +325,17 @@ namespace
         if (TIFFGetField (tif, TIFFTAG_YRESOLUTION, &resolution) == 1)
             result.dpiY = resolution;
 
+        // The colour profile (an RGB one: the picture is read as RGB) and the XMP packet.
+        std::uint32_t metadataBytes = 0;
+        void* metadata = nullptr;
+
+        if (TIFFGetField (tif, TIFFTAG_ICCPROFILE, &metadataBytes, &metadata) == 1 && metadata != nullptr)
+            if (const juce::MemoryBlock profile (metadata, metadataBytes); PictureMetadata::isRgbProfile (profile))
+                PictureMetadata::addIccProfile (result.metadata, profile.getData(), profile.getSize());
+
+        if (TIFFGetField (tif, TIFFTAG_XMLPACKET, &metadataBytes, &metadata) == 1 && metadata != nullptr)
+            PictureMetadata::addXmpPacket (result.metadata, metadata, metadataBytes);
+
         char message[1024] = {};
         const auto fileBytes = source.length;
 

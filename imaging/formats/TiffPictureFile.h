@@ -40,6 +40,7 @@ namespace TiffPictureFile
         KwRef<KwImageRgbaBytes> picture;   ///< null when the file could not be read
         float dpiX = 72.0f;                ///< XResolution, 72 when the tag is missing
         float dpiY = 72.0f;                ///< YResolution, 72 when the tag is missing
+        juce::NamedValueSet metadata;      ///< an RGB colour profile (34675) and the XMP packet (700) as kept markers
     };
 
     /** True when 4 bytes could be read and they open a TIFF or BigTIFF file ("II*\0", "MM\0*",

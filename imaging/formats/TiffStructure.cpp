@@ -1,5 +1,6 @@
 #include "imaging/formats/TiffStructure.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -54,7 +55,7 @@ bool TiffStructure::readDirectory (std::size_t offset, Directory& out) const
 
     out.offset = offset;
     const std::size_t count = read16 (offset);
-    out.entries.reserve (count);
+    out.entries.reserve (std::min (count, (size - offset - 2) / tiffEntryBytes));
 
     for (std::size_t i = 0; i < count; ++i)
     {

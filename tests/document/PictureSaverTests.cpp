@@ -4,6 +4,7 @@
 #include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/PictureMetadata.h"
 #include "imaging/pixels/Compositing.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
@@ -400,4 +401,45 @@ TEST (PictureSaver, PngAndTiffCarryTheProfileExifAndXmpOfAWideGamutPhoto)
     }
     EXPECT_EQ (SavedMetadata::readPng (scratch.getChildFile ("grey.png")).icc.getSize(), 0u);
     EXPECT_EQ (SavedMetadata::readTiff (scratch.getChildFile ("grey.tif")).icc.getSize(), 0u);
+}
+
+TEST (PictureSaver, AProfileTravelsFromEveryFormatIntoEveryOther)
+{
+    TestFiles::ScratchFolder scratch;
+    const PhotoMetadata photo;
+
+    for (const auto* source : { "photo.png", "photo.tif" })
+    {
+        auto picture = quadrants (64, 32);
+        ASSERT_TRUE (PictureSaver::save (*picture, scratch.getChildFile (source), photo.settings).wasOk());
+
+        const auto opened = PictureOpener::open (scratch.getChildFile (source));
+        ASSERT_NE (opened.fullSize, nullptr) << source;
+        EXPECT_EQ (PictureMetadata::iccProfile (opened.properties), photo.profileBlock()) << source;
+        EXPECT_EQ (PictureMetadata::xmpPacket (opened.properties).toString(), photo.xmp) << source;
+
+        PictureSaver::Settings settings;
+        settings.properties = opened.properties;
+
+        for (const auto* target : { "out.jpg", "out.png", "out.tif" })
+        {
+            auto copy = opened.fullSize->createCopy();
+            const auto file = scratch.getChildFile (juce::String (source) + "-" + target);
+            ASSERT_TRUE (PictureSaver::save (*copy, file, settings).wasOk()) << file.getFileName();
+
+            const auto pillow = SavedMetadata::readWithPillow (file);
+            ASSERT_TRUE (pillow.read) << pillow.error;
+            EXPECT_EQ (pillow.icc, photo.profileBlock()) << file.getFileName();
+        }
+    }
+
+    // A PNG's Exif block is kept, and says the pixels are upright, as they are shown.
+    PictureSaver::Settings turned;
+    turned.properties = jpegMarkers (exifPayload (6, 300, 300));
+    auto picture = quadrants (64, 32);
+    ASSERT_TRUE (PictureSaver::save (*picture, scratch.getChildFile ("turned.png"), turned).wasOk());
+    const auto opened = PictureOpener::open (scratch.getChildFile ("turned.png"));
+    ASSERT_NE (opened.fullSize, nullptr);
+    EXPECT_EQ (opened.fullSize->getWidth(), 64);
+    EXPECT_EQ (ExifOrientation::readFromProperties (opened.properties), 1);
 }
