@@ -3,6 +3,7 @@
 #include "imaging/formats/ExifRewrite.h"
 #include "imaging/formats/JpegMarkers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -86,6 +87,57 @@ namespace
     std::uint32_t bigEndian32 (const std::uint8_t* p) noexcept
     {
         return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | p[3];
+    }
+
+    constexpr int app13 = 0xed;
+    constexpr char photoshopName[] = "Photoshop 3.0";              // with its zero: 14 bytes
+    constexpr std::uint16_t thumbnailResources[] = { 0x0409, 0x040c };
+
+    std::uint16_t bigEndian16 (const std::uint8_t* p) noexcept
+    {
+        return (std::uint16_t) ((p[0] << 8) | p[1]);
+    }
+
+    /** An APP13 block of image resources without the thumbnail resources (a small JPEG of the
+        photo that some browsers show). The resources are walked with every length checked; a
+        block that does not parse to its end is kept as it is.
+    */
+    juce::MemoryBlock withoutPhotoshopThumbnails (const juce::MemoryBlock& payload)
+    {
+        const auto* bytes = static_cast<const std::uint8_t*> (payload.getData());
+        const std::size_t size = payload.getSize();
+        juce::MemoryBlock kept (bytes, sizeof (photoshopName));
+        std::size_t at = sizeof (photoshopName);
+
+        while (at < size)
+        {
+            // "8BIM", the id, a name (a length byte and the text, padded to an even size), the
+            // data's length, the data (padded to an even size).
+            if (size - at < 7 || std::memcmp (bytes + at, "8BIM", 4) != 0)
+                return payload;
+
+            const std::uint16_t id = bigEndian16 (bytes + at + 4);
+            const std::size_t nameBytes = ((std::size_t) bytes[at + 6] + 2) & ~(std::size_t) 1;
+            const std::size_t lengthAt = at + 6 + nameBytes;
+
+            if (lengthAt > size || size - lengthAt < 4)
+                return payload;
+
+            const std::size_t dataBytes = bigEndian32 (bytes + lengthAt);
+            const std::size_t end = lengthAt + 4 + ((dataBytes + 1) & ~(std::size_t) 1);
+
+            if (dataBytes > size || end > size + 1)
+                return payload;
+
+            const std::size_t blockEnd = std::min (end, size);
+
+            if (std::find (std::begin (thumbnailResources), std::end (thumbnailResources), id) == std::end (thumbnailResources))
+                kept.append (bytes + at, blockEnd - at);
+
+            at = blockEnd;
+        }
+
+        return kept;
     }
 
     bool isPictureExtension (int code, const juce::MemoryBlock& payload) noexcept
@@ -210,6 +262,12 @@ juce::NamedValueSet forSavedPicture (const juce::NamedValueSet& properties, int 
     {
         if (isPictureExtension (code, payload))
             return;
+
+        if (code == app13 && startsWith (payload, photoshopName, sizeof (photoshopName)))
+        {
+            kept.push_back ({ code, withoutPhotoshopThumbnails (payload) });
+            return;
+        }
 
         if (code != app1 || ! startsWith (payload, exifName, exifHeaderBytes))
         {

@@ -54,6 +54,8 @@ namespace PictureMetadata
           not readable Exif goes;
         - APP2 "MPF" and "FPXR" blocks go: they describe pictures stored after the photo's own
           data (larger previews, further frames), which the saved file does not hold;
+        - an APP13 "Photoshop 3.0" block loses its thumbnail resources (0x0409, 0x040C), small
+          pictures of the photo; its other resources (IPTC and the rest) stay;
         - everything else (the profile, XMP, comments, other properties) stays as it is; the kept
           markers are numbered again from 1.
     */

@@ -206,3 +206,40 @@ TEST (PictureMetadata, ASavedPicturesPropertiesRewriteTheExifAndDropPreviewsOfTh
     PictureMetadata::forSavedPicture (plain, 3, 2, [&] { ++thumbnailsMade; return juce::MemoryBlock(); });
     EXPECT_EQ (thumbnailsMade, 1);
 }
+
+TEST (PictureMetadata, PhotoshopThumbnailsLeaveTheImageResourcesAndTheRestStays)
+{
+    const auto resource = [] (std::uint16_t id, const std::string& data)
+    {
+        Bytes b { '8', 'B', 'I', 'M', (std::uint8_t) (id >> 8), (std::uint8_t) id, 0, 0,
+                  0, 0, (std::uint8_t) (data.size() >> 8), (std::uint8_t) data.size() };
+        b.insert (b.end(), data.begin(), data.end());
+        if (data.size() % 2 != 0)
+            b.push_back (0);
+        return b;
+    };
+    const auto block = [] (std::initializer_list<Bytes> resources)
+    {
+        Bytes b { 'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0 };
+        for (const auto& r : resources)
+            b.insert (b.end(), r.begin(), r.end());
+        return b;
+    };
+
+    const auto iptc = resource (0x0404, "caption");
+    const auto withThumbnail = block ({ iptc, resource (0x040c, "old photo"), resource (0x0409, "older") });
+    auto broken = withThumbnail;
+    broken[14 + 11] = 0xff;   // the first resource claims more than the block holds
+
+    for (const auto& [payload, expected] : { std::pair { withThumbnail, block ({ iptc }) }, std::pair { broken, broken } })
+    {
+        juce::NamedValueSet properties;
+        properties.set (JpegMarkers::codeKey (1), 0xed);
+        JpegMarkers::setPayload (properties, 1, payload.data(), payload.size());
+        properties.set ("markerCount", 1);
+
+        const auto saved = PictureMetadata::forSavedPicture (properties, 3, 2, nullptr);
+        ASSERT_EQ (JpegMarkers::getCount (saved), 1);
+        EXPECT_EQ (JpegMarkers::getPayload (saved, 1), juce::MemoryBlock (expected.data(), expected.size()));
+    }
+}
