@@ -22,6 +22,8 @@ namespace
     constexpr int memoryLevel = 8;
     constexpr std::uint8_t paethFilter = 4;
 
+    constexpr std::size_t maxFirstBufferBytes = 8 << 20;
+
     // Bands compressed before their bytes are handed on: bounds the memory held at once.
     constexpr int bandsPerRoundPerThread = 4;
 
@@ -117,7 +119,7 @@ namespace
 
     /** Filters and deflates rows first to end (exclusive); the last band of the picture
         finishes the stream, the others end with a sync flush so the next one may follow. */
-    void compressBand (PixelRows::Source& rows, int first, int end, bool last, Band& band)
+    void compressBandRows (PixelRows::Source& rows, int first, int end, bool last, Band& band)
     {
         const int width = rows.getWidth();
         const bool alpha = rows.hasAlpha();
@@ -132,7 +134,9 @@ namespace
         if (deflateInit2 (&z, compressionLevel, Z_DEFLATED, -windowBits, memoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
             return;
 
-        band.capacity = deflateBound (&z, (uLong) ((rowBytes + 1) * (std::size_t) (end - first))) + 16;
+        // Room for the band at its worst, up to a limit past which the buffer grows as needed.
+        band.capacity = std::min<std::size_t> (deflateBound (&z, (uLong) ((rowBytes + 1) * (std::size_t) (end - first))) + 16,
+                                               maxFirstBufferBytes);
         band.deflated.reset (new (std::nothrow) std::uint8_t[band.capacity]);
 
         if (band.deflated == nullptr)
@@ -186,6 +190,19 @@ namespace
         band.used = band.capacity - z.avail_out;
         deflateEnd (&z);
         band.ok = ok;
+    }
+
+    /** compressBandRows on a worker: memory running out fails the band, never the process. */
+    void compressBand (PixelRows::Source& rows, int first, int end, bool last, Band& band) noexcept
+    {
+        try
+        {
+            compressBandRows (rows, first, end, last, band);
+        }
+        catch (const std::bad_alloc&)
+        {
+            band.ok = false;
+        }
     }
 
     /** The zlib header for the level (its level bits and check bits). */
