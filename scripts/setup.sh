@@ -23,6 +23,7 @@ packages=(
   libx11-dev libxtst-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libasound2-dev libgl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  python3 python3-pil
   xvfb xauth fonts-dejavu-core time
 )
 
