@@ -747,6 +747,13 @@ protected:
     bool openAfterProjectSave = false;
     /** Writes pendingProjectPath; marks the work saved only when that succeeded. */
     bool finishProjectSave();
+    /** Asks "Save Image?" before next replaces unsaved work, and saves the project on "Yes".
+        @returns true to open next now; false when the answer was "Cancel", the save failed, or
+                 the save asks for a project file first (next then opens once it is written)
+    */
+    bool saveChangesBeforeOpening (const juce::File& next);
+    /** The first fresh project of the run has reset the view (resetViewAfterLoad). */
+    bool firstPictureLoaded = false;
     /** Opens "NeedsToLoadImagePath" after a project save asked for it. */
     void openPendingPathAfterSave();
     /** Puts a project's effect type and settings into the effect layer (single-effect mode). */
