@@ -35,7 +35,7 @@ PictureDocument::Options pictureOptionsOf (GenericAppComponent& controller)
     options.working.box = controller.getWorkingSizeBox();
     options.working.resampleType = controller.usesHighQualityScaling() ? ResampleType::areaAverage : ResampleType::bilinear;
     options.working.sharpen = controller.sharpensWorkingPicture();
-    options.maxFullSizeSide = controller.limitsFullSizePicture() ? juce::jmax (1, controller.getMaxFullSizeSide()) : 0;
+    options.maxFullSizeSide = controller.limitsFullSizePicture() ? juce::jmax (0, controller.getMaxFullSizeSide()) : 0;
     return options;
 }
 }
