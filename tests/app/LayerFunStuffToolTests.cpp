@@ -571,6 +571,8 @@ TEST_F (LayerFunStuffToolTest, TheLockResetAndEditButtonsOfASelectedPicture)
     EXPECT_EQ (box->getParentComponent(), canvas);
     EXPECT_TRUE (box->isCurrentlyModal (false));
     EXPECT_FALSE (product.isInterfaceEnabled());
+    item.closeOptionPanel();
+    EXPECT_EQ (item.getOpenCallOut(), nullptr);
 }
 
 TEST_F (LayerFunStuffToolTest, APicturesOptionPanelClosesOnEscapeAClickOutsideOrItsLayerGoing)
