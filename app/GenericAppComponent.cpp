@@ -27,6 +27,17 @@ GenericAppComponent* GenericAppComponent::instance = nullptr;
 namespace
 {
 constexpr const char* effectPanelId = "effectControlComponent";
+
+/** How the product's hooks want the document's pictures made. */
+PictureDocument::Options pictureOptionsOf (GenericAppComponent& controller)
+{
+    PictureDocument::Options options;
+    options.working.box = controller.getWorkingSizeBox();
+    options.working.resampleType = controller.usesHighQualityScaling() ? ResampleType::areaAverage : ResampleType::bilinear;
+    options.working.sharpen = controller.sharpensWorkingPicture();
+    options.maxFullSizeSide = controller.limitsFullSizePicture() ? juce::jmax (0, controller.getMaxFullSizeSide()) : 0;
+    return options;
+}
 }
 
 GenericAppComponent::GenericAppComponent()
@@ -282,6 +293,8 @@ bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpen
         return false;
 
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
+    document.setOptions (pictureOptionsOf (*this));
+
     if (document.open (file) != PictureDocument::OpenStatus::opened)
         return false;
 
@@ -318,6 +331,8 @@ bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function
 
     if (styleBrowser != nullptr)
         styleBrowser->clearThumbnails();
+
+    document.setOptions (pictureOptionsOf (*this));
 
     // The layered mode starts from an empty stack: the new photo layer and the first effect type
     // (or the stored start-up layers) replace every layer of the last picture.
@@ -357,7 +372,20 @@ bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function
     undoStack.clear();
     pushUndoSnapshot();
     refreshLayerPanel (true);
-    enableInterface();
+
+    if (! firstPictureLoaded)
+    {
+        firstPictureLoaded = true;
+        resetViewAfterLoad();
+    }
+    else
+    {
+        enableInterface();
+    }
+
+    if (settings != nullptr && settings->getIntValue (SettingsKeys::currentSaveCount, 0) > 5)
+        startNotificationCheck();
+
     renderNow();
     startTimer (thumbnailWorkerId, 100);
     return true;
@@ -572,12 +600,20 @@ bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files
     return false;
 }
 
-void GenericAppComponent::filesDropped (const juce::StringArray& files, int, int)
+void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, int y)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
     if (! isInterestedInFileDrag (files) || isRendering())
         return;
+
+    // A tool holding the workspace hears of the drop first.
+    if (toolInteraction)
+        if (auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (interactingComponent))
+        {
+            const auto local = interactingComponent->getLocalPoint (this, juce::Point<int> (x, y));
+            target->filesDropped (files, local.x, local.y);
+        }
 
     const juce::File first (juce::File::isAbsolutePath (files[0]) ? files[0] : juce::String());
 

@@ -172,6 +172,7 @@ public:
     virtual bool usesThumbnailWorker() { return false; }
     virtual bool showsRenderControls() { return false; }
     virtual void fileListHook (const juce::StringArray& files) { (void) files; }
+    /** When true, an opened picture with a side above getMaxFullSizeSide is reduced to it. */
     virtual bool limitsFullSizePicture() { return false; }
     virtual int getMaxFullSizeSide() { return 4096; }
     virtual KwFloatRect getMaxCanvasBox() { return KwFloatRect (0.0f, 0.0f, 3199.0f, 3199.0f); }
@@ -183,9 +184,12 @@ public:
     bool openPicture (const juce::File& file, bool fitAfterOpening);
     /** Names the opened picture in the main window's title (the application's name before one). */
     void showDocumentTitle();
-    /** The box the working picture is fitted into. */
+    /** The box the working picture is fitted into (inclusive), read at every opening and fresh
+        project as are the two hooks below. */
     virtual KwFloatRect getWorkingSizeBox() { return KwFloatRect (0.0f, 0.0f, 1300.0f, 1300.0f); }
+    /** The working picture is area-averaged rather than sampled bilinearly. */
     virtual bool usesHighQualityScaling() { return false; }
+    /** The working picture gets a light unsharp mask (radius and amount 0.65). */
     virtual bool sharpensWorkingPicture() { return false; }
     /** Opens a project file; false when it could not be read. */
     virtual bool openProjectFile (const juce::File& file);
@@ -594,9 +598,11 @@ public:
     /** Shows the unpainted working picture (true) or the composed stack again (false). */
     virtual void showOriginal (bool show);
     virtual void showPreviewImage (KwImageRgbaBytes* picture);
-    /** After a picture has been loaded: interface on, keyboard focus, canvas repainted. */
+    /** After the run's first picture has been loaded: interface on, keyboard focus, canvas
+        repainted. */
     virtual void resetViewAfterLoad();
-    /** Starts the notification component's check, when there is one. */
+    /** Starts the notification component's check, when there is one; a fresh project asks for it
+        once "currentSaveCount_v2" has passed 5. */
     virtual void startNotificationCheck() {}
     virtual juce::StringArray getExtraItems() { return {}; }
     virtual void refreshExtraItems() { (void) getExtraItems(); }
@@ -747,6 +753,13 @@ protected:
     bool openAfterProjectSave = false;
     /** Writes pendingProjectPath; marks the work saved only when that succeeded. */
     bool finishProjectSave();
+    /** Asks "Save Image?" before next replaces unsaved work, and saves the project on "Yes".
+        @returns true to open next now; false when the answer was "Cancel", the save failed, or
+                 the save asks for a project file first (next then opens once it is written)
+    */
+    bool saveChangesBeforeOpening (const juce::File& next);
+    /** The first fresh project of the run has reset the view (resetViewAfterLoad). */
+    bool firstPictureLoaded = false;
     /** Opens "NeedsToLoadImagePath" after a project save asked for it. */
     void openPendingPathAfterSave();
     /** Puts a project's effect type and settings into the effect layer (single-effect mode). */

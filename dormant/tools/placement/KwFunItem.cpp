@@ -10,6 +10,24 @@
 
 #include <cmath>
 
+/** The option panel's call-out: besides Escape, a click outside it closes it (after the click's
+    handling has returned, since closing deletes the box). */
+class KwFunItem::OptionCallOut : public KwCallOutBox
+{
+public:
+    OptionCallOut (juce::Component& panel, juce::Rectangle<int> area, juce::Component* parent)
+        : KwCallOutBox (panel, area, parent, false) {}
+
+    void inputAttemptWhenModal() override
+    {
+        juce::MessageManager::callAsync ([box = juce::Component::SafePointer<OptionCallOut> (this)]
+        {
+            if (box != nullptr && ! box->isCloseRequested())
+                box->requestClose();
+        });
+    }
+};
+
 KwFunItem::KwFunItem()
     : KwPlacement ({ 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f }, 0.0)
 {
@@ -96,6 +114,22 @@ void KwFunItem::refreshControls()
 {
     for (auto* control : controls)
         control->update();
+
+    // An item its owner made without them is shown on the workspace's canvas.
+    if (canvas == nullptr)
+        if (auto* workspace = KwWorkspaceController::getInstance())
+            canvas = dynamic_cast<ToolCanvas*> (workspace->getCanvasComponent());
+
+    if (controller == nullptr)
+        controller = workingPictureOwner();
+}
+
+LayerCallback* KwFunItem::workingPictureOwner() const
+{
+    if (controller != nullptr)
+        return controller;
+
+    return dynamic_cast<LayerCallback*> (KwWorkspaceController::getInstance());
 }
 
 juce::Point<float> KwFunItem::getDefaultSize() const
@@ -137,7 +171,7 @@ void KwFunItem::showOptionPanel()
     const juce::Rectangle<int> area ((int) left, (int) top, (int) (right - left + 1.0f), (int) (bottom - top + 1.0f));
 
     refreshControls();
-    openCallOut = std::make_unique<KwCallOutBox> (*optionPanel, area, parent, false);
+    openCallOut = std::make_unique<OptionCallOut> (*optionPanel, area, parent);
     openCallOut->receiver = this;
     openCallOut->closesOnClickOutside = true;   // the editor has no close control of its own
 
@@ -191,8 +225,8 @@ void KwFunItem::loadItem (const KwPropertySet& set, int options)
     const float b = finite (set.getDoubleValue ("imageSize.y"));
     float w = 0.0f, h = 0.0f;
 
-    if (controller != nullptr)
-        if (auto* working = controller->getWorkingPicture())
+    if (auto* owner = workingPictureOwner())
+        if (auto* working = owner->getWorkingPicture())
         {
             w = (float) working->getWidth();
             h = (float) working->getHeight();
@@ -223,7 +257,8 @@ void KwFunItem::saveItem (KwPropertySet& set) const
     if (pictureFileName.isNotEmpty())
         set.setStringValue ("placementImageFileName", pictureFileName);
 
-    KwImageRgbaBytes* working = controller != nullptr ? controller->getWorkingPicture() : nullptr;
+    auto* owner = workingPictureOwner();
+    KwImageRgbaBytes* working = owner != nullptr ? owner->getWorkingPicture() : nullptr;
     set.setFloatValue ("imageSize.x", working != nullptr ? (float) working->getWidth() : 0.0f);
     set.setFloatValue ("imageSize.y", working != nullptr ? (float) working->getHeight() : 0.0f);
     set.setFloatValue ("scaleX", scale.x);
