@@ -10,24 +10,6 @@
 
 #include <cmath>
 
-/** The option panel's call-out: besides Escape, a click outside it closes it (after the click's
-    handling has returned, since closing deletes the box). */
-class KwFunItem::OptionCallOut : public KwCallOutBox
-{
-public:
-    OptionCallOut (juce::Component& panel, juce::Rectangle<int> area, juce::Component* parent)
-        : KwCallOutBox (panel, area, parent, false) {}
-
-    void inputAttemptWhenModal() override
-    {
-        juce::MessageManager::callAsync ([box = juce::Component::SafePointer<OptionCallOut> (this)]
-        {
-            if (box != nullptr && ! box->isCloseRequested())
-                box->requestClose();
-        });
-    }
-};
-
 KwFunItem::KwFunItem()
     : KwPlacement ({ 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f }, 0.0)
 {
@@ -171,7 +153,7 @@ void KwFunItem::showOptionPanel()
     const juce::Rectangle<int> area ((int) left, (int) top, (int) (right - left + 1.0f), (int) (bottom - top + 1.0f));
 
     refreshControls();
-    openCallOut = std::make_unique<OptionCallOut> (*optionPanel, area, parent);
+    openCallOut = std::make_unique<KwCallOutBox> (*optionPanel, area, parent, false);
     openCallOut->receiver = this;
     openCallOut->closesOnClickOutside = true;   // the editor has no close control of its own
 

@@ -163,8 +163,6 @@ protected:
     std::vector<KwUpdateComponent*> controls;
 
 private:
-    class OptionCallOut;
-
     void controlChanged (juce::Component* control) override;
     /** The controller, else the workspace controller as a LayerCallback, else null. */
     LayerCallback* workingPictureOwner() const;
