@@ -328,21 +328,37 @@ TEST_F (CategoryBrowserPanel, SavingAProjectOverAnExistingOneAsksAndCancelKeepsI
 
 namespace
 {
-    /** While it lives, pop-up menus open inside a component instead of on the desktop (the test
-        X server has no window manager for menu windows).
+    /** While it lives, pop-up menus open inside a component instead of on the desktop (a test X
+        server has no window manager for menu windows). Without any X server the framework knows
+        no screen, and a menu cannot lay itself out: a stand-in screen is listed meanwhile.
     */
     struct MenusInside : public juce::LookAndFeel_V4
     {
         explicit MenusInside (juce::Component& c) : host (c), previous (juce::LookAndFeel::getDefaultLookAndFeel())
         {
             juce::LookAndFeel::setDefaultLookAndFeel (this);
+
+            if (screens().displays.isEmpty())
+            {
+                juce::Displays::Display screen {};
+                screen.isMain = true;
+                screen.totalArea = screen.userArea = { 0, 0, 1024, 768 };
+                screen.scale = 1.0;
+                screen.dpi = 96.0;
+                screens().displays.add (screen);
+                standInScreen = true;
+            }
         }
 
         ~MenusInside() override
         {
             juce::PopupMenu::dismissAllActiveMenus();
             juce::LookAndFeel::setDefaultLookAndFeel (&previous);
+            if (standInScreen)
+                screens().displays.clear();
         }
+
+        static juce::Displays& screens() { return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()); }
 
         juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override { return &host; }
 
@@ -357,6 +373,7 @@ namespace
 
         juce::Component& host;
         juce::LookAndFeel& previous;
+        bool standInScreen = false;
     };
 }
 
