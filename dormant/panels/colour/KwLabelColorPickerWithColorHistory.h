@@ -20,8 +20,9 @@ class KwLabel;
     a 9 x 3 grid of 27 swatches (ColorHistoryStore): add the chosen colour, remove it, load and
     save named palettes and reset the swatches ("Reset Color Palettes?"). The row is the store's
     listener while it lives (unless another widget takes the store over). The palette label names
-    the palette last loaded or saved: a declined or failed save leaves it as it was. Swatches beyond the store's entries are empty slots. Every change is
-    reported to listener with the row. Message thread only.
+    the palette last loaded or saved: a declined or failed save leaves it as it was. Swatches
+    beyond the store's entries are empty slots. Every change is reported to listener with the
+    row. Message thread only.
 */
 class KwLabelColorPickerWithColorHistory : public KwComponent,
                                            public juce::Button::Listener,
