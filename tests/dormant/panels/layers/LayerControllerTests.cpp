@@ -487,8 +487,8 @@ TEST_F (LayerDragTest, ThreeSelectedRowsDragTogetherAsOneBlockAndTheOthersKeepTh
     stack.removeLayers (false, true);
     for (auto* name : { "a", "b", "c", "d", "e", "f" })
         stack.appendLayer (std::make_unique<PanelLayer> (name));
+    panel.update();   // the rows of the removed layers go first
     panel.setBounds (0, 0, 256, 600);
-    panel.update();
     ASSERT_EQ (panel.getRows().size(), 6u);
     PanelLayer::destroyed = 0;
 
