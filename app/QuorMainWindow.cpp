@@ -7,8 +7,10 @@
 #include "app/SettingsKeys.h"
 #include "widgets/KwMainWindowLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
+#include "widgets/KwWorkspaceController.h"
 
 bool QuorMainWindow::stateSavingOn = false;
+
 
 QuorMainWindow::QuorMainWindow()
     : QuorMainWindow (GenericApplication::instance != nullptr ? GenericApplication::instance->createMainComponent()
@@ -78,6 +80,15 @@ void QuorMainWindow::closeButtonPressed()
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
+}
+
+void QuorMainWindow::focusGained (FocusChangeType)
+{
+    // The window itself took the keyboard: a dialog, chooser or alert window of the program has
+    // just closed and left nothing inside focused. The key shortcuts hang on the controller, so
+    // the keys would reach nobody; they go back to the workspace.
+    if (controller != nullptr && hasKeyboardFocus (false))
+        KwWorkspaceController::returnKeyboardFocus();
 }
 
 void QuorMainWindow::saveWindowState()

@@ -34,6 +34,8 @@ public:
     static bool isStateSavingOn() noexcept { return stateSavingOn; }
 
 protected:
+    /** Hands the keyboard on to the workspace when the window itself holds it. */
+    void focusGained (FocusChangeType cause) override;
     void resized() override;
     void moved() override;
 

@@ -51,6 +51,13 @@ public:
     /** True once the application's quit request has begun. */
     virtual bool isShuttingDown() const { return false; }
 
+    /** Gives the keyboard back to the workspace after a dialog, chooser, alert or call-out has
+        closed: to the pop-up still modal inside the main window when there is one, else to the
+        canvas (whose parent, the controller, holds the key shortcuts). Nothing without a
+        registered controller or while the main window is not showing. Message thread.
+    */
+    static void returnKeyboardFocus();
+
     /** The workspace canvas (focus goes back to it after a dialog closes); null when none. */
     virtual juce::Component* getCanvasComponent() { return nullptr; }
 

@@ -5,6 +5,7 @@
 //                                                     made (the framework only looks them up)
 //   morvane-x11-probe wait <title> <timeout-ms>      exit 0 once a window with that title is mapped
 //   morvane-x11-probe count <title>                   prints how many mapped windows have that title
+//   morvane-x11-probe focus                           prints the title of the window holding the keyboard
 //   morvane-x11-probe close <title>                   sends WM_DELETE_WINDOW (the close button)
 //   morvane-x11-probe screenshot <file.png>           the whole screen as a PNG picture
 //   morvane-x11-probe geometry <title>                prints the window's x y width height on the screen
@@ -332,7 +333,7 @@ int main (int argc, char** argv)
         XFlush (display);
         result = 0;
     }
-    else if (argc < 3)
+    else if (argc < 3 && command != "focus")
     {
         result = 2;
     }
@@ -389,6 +390,32 @@ int main (int argc, char** argv)
             XFlush (display);
             result = 0;
         }
+    }
+    else if (command == "focus")
+    {
+        // The window holding the keyboard focus, or the nearest one above it with a title.
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focused, &revert);
+        std::string title;
+
+        while (focused != 0 && focused != PointerRoot && focused != DefaultRootWindow (display) && title.empty())
+        {
+            title = windowTitle (display, focused);
+            Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+
+            if (! XQueryTree (display, focused, &root, &parent, &children, &count))
+                break;
+
+            if (children != nullptr)
+                XFree (children);
+
+            focused = parent;
+        }
+
+        std::printf ("%s\n", title.c_str());
+        result = 0;
     }
     else if (command == "screenshot")
     {
