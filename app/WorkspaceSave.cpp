@@ -218,6 +218,6 @@ void GenericAppComponent::saveImage()
     if (! useImageLocation)
         settings->setValue (SettingsKeys::imagePath, target.getFullPathName());
 
-    if (canvasComponent != nullptr && canvasComponent->isShowing())
+    if (canvasComponent != nullptr)
         KwTransientNotice::show (*this, canvasComponent->getBounds(), "Saved as \"" + target.getFileName() + "\"");
 }

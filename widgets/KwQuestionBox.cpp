@@ -38,10 +38,14 @@ int KwQuestionBox::ask (const Question& question)
 
     for (int i = 0; i < count; ++i)
     {
-        const auto& answer = question.answers[(size_t) i];
-        box.addButton (answer.text, i + 1,
-                       answer.keys.size() > 0 ? answer.keys[0] : juce::KeyPress(),
-                       answer.keys.size() > 1 ? answer.keys[1] : juce::KeyPress());
+        // Return is the default answer's key too, for when no button holds the keyboard.
+        auto keys = question.answers[(size_t) i].keys;
+
+        if (i == preferred)
+            keys.insert (0, juce::KeyPress (juce::KeyPress::returnKey));
+
+        box.addButton (question.answers[(size_t) i].text, i + 1,
+                       keys.size() > 0 ? keys[0] : juce::KeyPress(), keys.size() > 1 ? keys[1] : juce::KeyPress());
     }
 
     // The keyboard starts on the default answer: a focused button takes Return itself, so no
