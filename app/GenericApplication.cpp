@@ -73,6 +73,10 @@ void GenericApplication::initialise (const juce::String& line)
     }
 
     handleCommandLine (line);
+
+    // Shown only now that it is built and a picture named at start is open: its first frame
+    // comes at once, with nothing left to do before the message loop paints it.
+    mainWindow->setVisible (true);
     (new InitializeCompleteMessage())->post();
 }
 

@@ -11,6 +11,14 @@
 
 bool QuorMainWindow::stateSavingOn = false;
 
+namespace
+{
+    /** The title the window starts with: the application's name, never the class's. */
+    juce::String initialTitle (GenericAppComponent* controller)
+    {
+        return controller != nullptr ? controller->getApplicationName() : juce::String ("Morvane");
+    }
+}
 
 QuorMainWindow::QuorMainWindow()
     : QuorMainWindow (GenericApplication::instance != nullptr ? GenericApplication::instance->createMainComponent()
@@ -19,7 +27,7 @@ QuorMainWindow::QuorMainWindow()
 }
 
 QuorMainWindow::QuorMainWindow (GenericAppComponent* c)
-    : juce::DocumentWindow ("QuorMainWindow", juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow (initialTitle (c), juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, true),
       controller (c)
 {
     stateSavingOn = false;
@@ -64,8 +72,6 @@ void QuorMainWindow::build()
         settings->setValue (SettingsKeys::freshProject, true);
         stateSavingOn = true;
     }
-
-    setVisible (true);
 }
 
 QuorMainWindow::~QuorMainWindow()

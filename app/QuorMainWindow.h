@@ -8,11 +8,17 @@ class GenericAppComponent;
     runs the controller's start-up, interface building and tooltip set-up, sizes itself from the
     displays, restores and keeps saving its position and size ("windowSavedState"), and turns
     its close button into the application's quit request. Message thread.
+
+    It carries the application's name as its title from the start and stays hidden until its
+    owner shows it, once the start-up work (a picture named on the command line is opened then)
+    is done: the first thing on screen is the painted window, not an empty one under a class
+    name.
 */
 class QuorMainWindow : public juce::DocumentWindow
 {
 public:
-    /** Asks the running application for the main component and builds the window around it. */
+    /** Asks the running application for the main component and builds the window around it
+        (hidden). */
     QuorMainWindow();
 
     /** Builds the window around controller (taking ownership); for a window without an
