@@ -23,7 +23,7 @@ packages=(
   libx11-dev libxtst-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libasound2-dev libgl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-dejavu-core time
+  xvfb xauth openbox fonts-dejavu-core time
 )
 
 if [ "$peers" -eq 1 ]; then
