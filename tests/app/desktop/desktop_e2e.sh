@@ -1,8 +1,8 @@
 #!/bin/bash
 # End-to-end tests of the desktop program under an X server (run through xvfb-run -a), each
-# with a HOME and runtime folder of its own. The save, quit and dialogs checks run under a window
+# with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run under a window
 # manager (openbox), as a user's desktop has one: it moves the keyboard between windows.
-#   desktop_e2e.sh <launch|second|crash|edit|save|quit|dialogs> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|crash|edit|save|quit|dialogs|paint> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -440,6 +440,78 @@ dialogs)
     "$probe" wait "Save changes?" 20000 || fail "closing with changes asked nothing"; wait_focus "Save changes?"
     "$probe" key d
     wait_exit "$first" 20
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    ;;
+paint)
+    # What the screen shows is what the program holds: the window never appears under its class
+    # name; a tooltip that changes to the next button's tip leaves nothing of the old one and is
+    # drawn whole; after the open dialog the menu bar is drawn active without the pointer moving.
+    start_window_manager
+    photo=$HOME/photo.jpg
+    cp "$picture" "$photo"
+    title=photo.jpg
+    "$program" "$photo" > "$log" 2>&1 &
+    first=$!
+    pids+=("$first")
+    for i in $(seq 1 300); do
+        [ "$("$probe" count QuorMainWindow)" -eq 0 ] || fail "the window showed the title QuorMainWindow"
+        [ "$("$probe" count "$title")" -ge 1 ] && break
+        sleep 0.05
+    done
+    "$probe" wait "$title" 1000 || fail "no window titled $title"
+    wait_renders 1
+    sleep 2   # the post-start work slides the panels in
+    locate_window
+    band="$wx $wy $ww 160"   # the menu bar, the toolbar and the tooltips below it
+    shot() { "$probe" screenshot "$1"; }
+    differs() { awk -v d="$("$probe" difference "$1" "$2" $band)" 'BEGIN { exit !(d > 0.05) }'; }
+    settled_change() {   # reference result -> waits until a tooltip is up and the band differs
+                         # from the reference and then holds still (the tip has opened or changed)
+        local last="$HOME/last.png"
+        rm -f "$last"
+        for i in $(seq 1 100); do
+            sleep 0.1
+            if [ "$("$probe" popups)" -ge 1 ]; then
+                shot "$2"
+                if differs "$1" "$2" && [ -f "$last" ] && ! differs "$last" "$2"; then return 0; fi
+                cp "$2" "$last"
+            else
+                rm -f "$last"
+            fi
+        done
+        fail "the tooltip did not show"
+    }
+    "$probe" move 0 0
+    shot "$HOME/plain.png"
+    redo_x=$((wx + 634)) compare_x=$((wx + 697)) button_y=$((top + 15))
+    "$probe" move $redo_x $button_y
+    settled_change "$HOME/plain.png" "$HOME/redo-tip.png"
+    "$probe" move $compare_x $button_y
+    settled_change "$HOME/redo-tip.png" "$HOME/changed-tip.png"
+    cp "$HOME/changed-tip.png" "$outdir/desktop-paint-changed-tooltip.png"
+    # The same tip shown fresh, from a pointer that comes from outside.
+    "$probe" move 0 0
+    for i in $(seq 1 100); do [ "$("$probe" popups)" -eq 0 ] && break; sleep 0.1; done
+    for i in $(seq 1 100); do shot "$HOME/now.png"; differs "$HOME/plain.png" "$HOME/now.png" || break; sleep 0.1; done
+    differs "$HOME/plain.png" "$HOME/now.png" && fail "the tooltip stayed on screen after the pointer left"
+    "$probe" move $compare_x $button_y
+    settled_change "$HOME/plain.png" "$HOME/fresh-tip.png"
+    cp "$HOME/fresh-tip.png" "$outdir/desktop-paint-fresh-tooltip.png"
+    differs "$HOME/changed-tip.png" "$HOME/fresh-tip.png" \
+        && fail "the changed tooltip is not drawn as the same tip shown fresh (old tip left on screen or the new one cut)"
+
+    # The open dialog, closed with Escape while the pointer rests outside the menu bar.
+    "$probe" move $((wx + ww / 3)) $((wy + wh / 2))
+    shot "$HOME/before-open.png"
+    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+o; "$probe" wait "Image Selection" 8000 && break; done
+    wait_focus "Image Selection"
+    "$probe" key Escape
+    wait_gone "Image Selection"
+    band="$wx $wy $ww 24"   # the menu bar
+    for i in $(seq 1 50); do shot "$HOME/after-open.png"; differs "$HOME/before-open.png" "$HOME/after-open.png" || break; sleep 0.1; done
+    cp "$HOME/after-open.png" "$outdir/desktop-paint-after-open-dialog.png"
+    differs "$HOME/before-open.png" "$HOME/after-open.png" && fail "the menu bar is not drawn as before the open dialog"
+    close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
 *)

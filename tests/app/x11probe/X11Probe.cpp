@@ -6,6 +6,7 @@
 //   morvane-x11-probe wait <title> <timeout-ms>      exit 0 once a window with that title is mapped
 //   morvane-x11-probe count <title>                   prints how many mapped windows have that title
 //   morvane-x11-probe focus                           prints the title of the window holding the keyboard
+//   morvane-x11-probe popups                          prints how many tooltips and menus are mapped
 //   morvane-x11-probe close <title>                   sends WM_DELETE_WINDOW (the close button)
 //   morvane-x11-probe screenshot <file.png>           the whole screen as a PNG picture
 //   morvane-x11-probe geometry <title>                prints the window's x y width height on the screen
@@ -333,7 +334,7 @@ int main (int argc, char** argv)
         XFlush (display);
         result = 0;
     }
-    else if (argc < 3 && command != "focus")
+    else if (argc < 3 && command != "focus" && command != "popups")
     {
         result = 2;
     }
@@ -390,6 +391,28 @@ int main (int argc, char** argv)
             XFlush (display);
             result = 0;
         }
+    }
+    else if (command == "popups")
+    {
+        // Mapped override-redirect windows: tooltips and menus, which no window manager frames.
+        Window root, parentOut, *children = nullptr;
+        unsigned int count = 0, popups = 0;
+        XQueryTree (display, DefaultRootWindow (display), &root, &parentOut, &children, &count);
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+
+            if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable
+                 && attributes.override_redirect && attributes.width > 1 && attributes.height > 1)
+                ++popups;
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        std::printf ("%u\n", popups);
+        result = 0;
     }
     else if (command == "focus")
     {
