@@ -74,9 +74,9 @@ void GenericApplication::initialise (const juce::String& line)
 
     handleCommandLine (line);
 
-    // Shown only now that it is built and a picture named at start is open: its first frame
-    // comes at once, with nothing left to do before the message loop paints it.
-    mainWindow->setVisible (true);
+    // Shown only now that it is built and a picture named at start is open, with that first
+    // frame on it from the moment it appears.
+    mainWindow->showPainted();
     (new InitializeCompleteMessage())->post();
 }
 

@@ -5,6 +5,7 @@
 #include "app/MainWindowSize.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "platform/WindowBackground.h"
 #include "widgets/KwMainWindowLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwWorkspaceController.h"
@@ -27,7 +28,7 @@ QuorMainWindow::QuorMainWindow()
 }
 
 QuorMainWindow::QuorMainWindow (GenericAppComponent* c)
-    : juce::DocumentWindow (initialTitle (c), juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow (initialTitle (c), juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, false),
       controller (c)
 {
     stateSavingOn = false;
@@ -80,6 +81,45 @@ QuorMainWindow::~QuorMainWindow()
     setMenuBar (nullptr);
     clearContentComponent();
     setLookAndFeel (nullptr);
+}
+
+void QuorMainWindow::showPainted()
+{
+    // The window goes onto the desktop only now: once there, switching to the native title bar
+    // would already have brought it up, empty.
+    if (! isOnDesktop())
+        addToDesktop();
+
+    const auto handle = (unsigned long) (juce::pointer_sized_uint) getWindowHandle();
+    auto* peer = getPeer();
+    bool backgroundSet = false;
+
+    // Drawn at the display's own pixels only (no scaling between the two).
+    const auto scale = peer != nullptr ? peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor() : 0.0;
+
+    if (peer != nullptr && handle != 0 && ! isVisible() && std::abs (scale - 1.0) < 1.0e-6)
+    {
+        const auto frame = createComponentSnapshot (getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+        const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+
+        WindowBackground::Picture picture;
+        picture.pixels = reinterpret_cast<const std::uint32_t*> (pixels.data);
+        picture.width = pixels.width;
+        picture.height = pixels.height;
+        picture.lineStride = pixels.lineStride / 4;
+        backgroundSet = pixels.pixelStride == 4 && WindowBackground::setPicture (handle, picture);
+        }
+
+    setVisible (true);
+
+    // Once the window has painted itself the background goes again: a window made larger would
+    // otherwise show pieces of the first frame until it is painted.
+    if (backgroundSet)
+        juce::Timer::callAfterDelay (3000, [window = juce::Component::SafePointer<QuorMainWindow> (this), handle]
+        {
+            if (window != nullptr && (unsigned long) (juce::pointer_sized_uint) window->getWindowHandle() == handle)
+                WindowBackground::clear (handle);
+        });
 }
 
 void QuorMainWindow::closeButtonPressed()

@@ -18,7 +18,7 @@ class QuorMainWindow : public juce::DocumentWindow
 {
 public:
     /** Asks the running application for the main component and builds the window around it
-        (hidden). */
+        (hidden, and not yet on the desktop: showPainted puts it there). */
     QuorMainWindow();
 
     /** Builds the window around controller (taking ownership); for a window without an
@@ -28,6 +28,12 @@ public:
 
     /** Removes the menu bar, deletes the controller, then the window. */
     ~QuorMainWindow() override;
+
+    /** Shows the window with its first frame already painted: the frame is drawn while the
+        window is still hidden and becomes what the display server fills the window with when it
+        maps it (until the window has painted itself), so no empty window ever shows.
+    */
+    void showPainted();
 
     /** Asks the application to quit (it decides); never deletes the window itself. */
     void closeButtonPressed() override;

@@ -443,22 +443,30 @@ dialogs)
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
 paint)
-    # What the screen shows is what the program holds: the window never appears under its class
-    # name; a tooltip that changes to the next button's tip leaves nothing of the old one and is
+    # What the screen shows is what the program holds: the window appears painted, never empty
+    # or under its class name; a tooltip that changes to the next button's tip leaves nothing of the old one and is
     # drawn whole; after the open dialog the menu bar is drawn active without the pointer moving.
     start_window_manager
     photo=$HOME/photo.jpg
     cp "$picture" "$photo"
     title=photo.jpg
+    "$probe" screenshot "$HOME/empty-screen.png"
     "$program" "$photo" > "$log" 2>&1 &
     first=$!
     pids+=("$first")
-    for i in $(seq 1 300); do
+    # The first screen with the window on it: the window is painted (not black), with the
+    # picture's name as its title.
+    for i in $(seq 1 600); do
         [ "$("$probe" count QuorMainWindow)" -eq 0 ] || fail "the window showed the title QuorMainWindow"
-        [ "$("$probe" count "$title")" -ge 1 ] && break
+        [ "$("$probe" count Morvane)" -eq 0 ] || fail "the window showed before the picture named at start was open"
+        if [ "$("$probe" count "$title")" -ge 1 ]; then "$probe" screenshot "$HOME/first-frame.png"; break; fi
         sleep 0.05
     done
     "$probe" wait "$title" 1000 || fail "no window titled $title"
+    cp "$HOME/first-frame.png" "$outdir/desktop-paint-first-frame.png"
+    painted=$("$probe" difference "$HOME/empty-screen.png" "$HOME/first-frame.png" $("$probe" geometry "$title"))
+    echo "first frame: mean difference from the empty screen $painted"
+    awk -v d="$painted" 'BEGIN { exit !(d > 20) }' || fail "the window first showed empty ($painted)"
     wait_renders 1
     sleep 2   # the post-start work slides the panels in
     locate_window
