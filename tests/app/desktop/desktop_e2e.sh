@@ -1,7 +1,8 @@
 #!/bin/bash
 # End-to-end tests of the desktop program under an X server (run through xvfb-run -a), each
-# with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run under a window
-# manager (openbox), as a user's desktop has one: it moves the keyboard between windows.
+# with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
+# under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
+# windows.
 #   desktop_e2e.sh <launch|second|crash|edit|save|quit|dialogs|paint> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
@@ -89,6 +90,27 @@ click_chooser_button() {   # title Save|Open|Cancel -> clicks the file chooser's
         Cancel) "$probe" click $((dx + dw - 60)) $((dy + dh - 24)) ;;
         *)      "$probe" click $((dx + dw - 158)) $((dy + dh - 24)) ;;
     esac
+}
+
+ask_to_quit() {   # the close button of a window with changes: the question comes up with the keyboard
+    "$probe" close "$title" || fail "could not send the close request"
+    "$probe" wait "Save changes?" 20000 || fail "closing with changes asked nothing"
+    wait_focus "Save changes?"
+}
+quit_without_saving() {   # ask_to_quit, answered "Don't Save": the program ends with status 0
+    ask_to_quit
+    "$probe" key d
+    wait_exit "$first" 20
+    [ "$status" -eq 0 ] || fail "exit status $status after Don't Save"
+}
+start_with_photo() {   # the picture as photo.jpg, opened at start, previewed, the panels in place
+    photo=$HOME/photo.jpg
+    cp "$picture" "$photo"
+    title=photo.jpg
+    start_first "$photo"
+    wait_renders 1
+    sleep 2   # the post-start work slides the panels in
+    locate_window
 }
 
 close_program() {   # pid -> plays the close button until the program ends; sets status
@@ -210,11 +232,7 @@ edit)
     awk -v c="$changed" 'BEGIN { exit !(c > 2.0) }' || fail "the slider did not change the preview ($changed)"
     awk -v c="$changed" -v u="$undone" 'BEGIN { exit !(u < c / 4) }' || fail "undo did not bring the preview back ($undone)"
     # The picture changed since it was opened (an undo too is a change): quitting asks first.
-    "$probe" close "$title" || fail "could not send the close request"
-    "$probe" wait "Save changes?" 20000 || fail "closing with changes asked nothing"; wait_focus "Save changes?"
-    "$probe" key d
-    wait_exit "$first" 20
-    [ "$status" -eq 0 ] || fail "exit status $status after Don't Save"
+    quit_without_saving
     ;;
 save)
     # As a photographer does it: Ctrl+S, a click on Save, then Return (which used to confirm
@@ -252,17 +270,7 @@ quit)
     # writing, Save writes the picture and then quits. Unchanged, the close button quits at once
     # (the launch check).
     start_window_manager
-    photo=$HOME/photo.jpg
-    cp "$picture" "$photo"
-    title=photo.jpg
-    ask_to_quit() {
-        "$probe" close "$title" || fail "could not send the close request"
-        "$probe" wait "Save changes?" 20000 || fail "closing with changes asked nothing"; wait_focus "Save changes?"
-    }
-    start_first "$photo"
-    wait_renders 1
-    sleep 2
-    locate_window
+    start_with_photo
     change_slider
     ask_to_quit
     "$probe" screenshot "$outdir/desktop-quit-question.png"
@@ -272,18 +280,12 @@ quit)
     before=$(renders)
     "$probe" key ctrl+z
     wait_renders $((before + 1))
-    ask_to_quit
-    "$probe" key d
-    wait_exit "$first" 20
-    [ "$status" -eq 0 ] || fail "exit status $status after Don't Save"
+    quit_without_saving
     [ -e "$HOME/photo (1).jpg" ] && fail "Don't Save wrote a picture"
 
     # Save: the normal save (its dialog proposes a free name), then the program ends.
     : > "$renders_log"
-    start_first "$photo"
-    wait_renders 1
-    sleep 2
-    locate_window
+    start_with_photo
     change_slider
     ask_to_quit
     "$probe" key Return
@@ -299,13 +301,7 @@ dialogs)
     # After every dialog, chooser, alert and call-out the keyboard is the workspace's again:
     # Ctrl+Z undoes the slider and Ctrl+Shift+Z redoes it, each with a preview, at once.
     start_window_manager
-    photo=$HOME/photo.jpg
-    cp "$picture" "$photo"
-    title=photo.jpg
-    start_first "$photo"
-    wait_renders 1
-    sleep 2
-    locate_window
+    start_with_photo
     change_slider
     # A key pressed while a preview is still being handed back finds the workspace busy (as a
     # user's would): it is pressed again until it takes effect.
@@ -394,8 +390,7 @@ dialogs)
     wait_gone "Image Selection"
     keys_reach_workspace "the open dialog"
 
-    "$probe" close "$title"
-    "$probe" wait "Save changes?" 20000 || fail "closing with changes asked nothing"; wait_focus "Save changes?"
+    ask_to_quit
     "$probe" key Escape
     wait_gone "Save changes?"
     keys_reach_workspace "the quit question"
@@ -435,17 +430,13 @@ dialogs)
     }
     popup_opens "the alert" open_broken
     popup_closes "the alert" close_alert
-
-    "$probe" close "$title"
-    "$probe" wait "Save changes?" 20000 || fail "closing with changes asked nothing"; wait_focus "Save changes?"
-    "$probe" key d
-    wait_exit "$first" 20
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    quit_without_saving
     ;;
 paint)
     # What the screen shows is what the program holds: the window appears painted, never empty
-    # or under its class name; a tooltip that changes to the next button's tip leaves nothing of the old one and is
-    # drawn whole; after the open dialog the menu bar is drawn active without the pointer moving.
+    # or under its class name; a tooltip that changes to the next button's tip leaves nothing of
+    # the old one and is drawn whole; after the open dialog the menu bar is drawn active without
+    # the pointer moving.
     start_window_manager
     photo=$HOME/photo.jpg
     cp "$picture" "$photo"
