@@ -115,11 +115,20 @@ void QuorMainWindow::showPainted()
     // Once the window has painted itself the background goes again: a window made larger would
     // otherwise show pieces of the first frame until it is painted.
     if (backgroundSet)
-        juce::Timer::callAfterDelay (3000, [window = juce::Component::SafePointer<QuorMainWindow> (this), handle]
-        {
-            if (window != nullptr && (unsigned long) (juce::pointer_sized_uint) window->getWindowHandle() == handle)
-                WindowBackground::clear (handle);
-        });
+    {
+        windowWithBackground = handle;
+        startTimer (3000);
+    }
+}
+
+void QuorMainWindow::timerCallback()
+{
+    stopTimer();
+
+    if (windowWithBackground != 0 && (unsigned long) (juce::pointer_sized_uint) getWindowHandle() == windowWithBackground)
+        WindowBackground::clear (windowWithBackground);
+
+    windowWithBackground = 0;
 }
 
 void QuorMainWindow::closeButtonPressed()

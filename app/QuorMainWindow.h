@@ -14,7 +14,8 @@ class GenericAppComponent;
     is done: the first thing on screen is the painted window, not an empty one under a class
     name.
 */
-class QuorMainWindow : public juce::DocumentWindow
+class QuorMainWindow : public juce::DocumentWindow,
+                       private juce::Timer
 {
 public:
     /** Asks the running application for the main component and builds the window around it
@@ -54,6 +55,10 @@ protected:
 private:
     void build();
     void saveWindowState();
+    /** Gives the window no background picture again (see showPainted). */
+    void timerCallback() override;
+
+    unsigned long windowWithBackground = 0;   // the native window showPainted gave its first frame
 
     GenericAppComponent* controller = nullptr;
     static bool stateSavingOn;

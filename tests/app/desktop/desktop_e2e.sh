@@ -93,8 +93,13 @@ click_chooser_button() {   # title Save|Open|Cancel -> clicks the file chooser's
 }
 
 ask_to_quit() {   # the close button of a window with changes: the question comes up with the keyboard
-    "$probe" close "$title" || fail "could not send the close request"
-    "$probe" wait "Save changes?" 20000 || fail "closing with changes asked nothing"
+    # A request read late (see close_program) is sent again; while the question is open a second
+    # request asks nothing more.
+    for attempt in 1 2 3 4; do
+        "$probe" close "$title" || fail "could not send the close request"
+        "$probe" wait "Save changes?" 8000 && break
+    done
+    "$probe" wait "Save changes?" 1000 || fail "closing with changes asked nothing"
     wait_focus "Save changes?"
 }
 quit_without_saving() {   # ask_to_quit, answered "Don't Save": the program ends with status 0
