@@ -404,13 +404,18 @@ dialogs)
     in_window_popup "the share menu" "$probe" click $((wx + 106)) $((top + 16))
     in_window_popup "the crop box" "$probe" click $((wx + 325)) $((top + 16))
 
-    # The about box (Help, its first item) closes on a click outside it.
-    open_about() {
-        "$probe" click $((wx + 209)) $((wy + 10))
-        "$probe" click $((wx + 230)) $((wy + 34))
+    menu_item() {   # menu-x item-x item-y: opens a menu of the menu bar, then clicks its item
+        "$probe" click $((wx + $1)) $((wy + 10))
+        for i in $(seq 1 50); do [ "$("$probe" popups)" -ge 1 ] && break; sleep 0.1; done
+        "$probe" click $((wx + $2)) $((wy + $3))
     }
-    popup_opens "the about box" open_about
+    # The about box (Help, its first item) closes on a click outside it.
+    popup_opens "the about box" menu_item 209 230 34
     popup_closes "the about box" "$probe" click $((wx + 30)) $((top + 60))
+
+    # The preferences (File, Preferences) close with their Done button.
+    popup_opens "the preferences" menu_item 24 60 123
+    popup_closes "the preferences" "$probe" click $((wx + 515)) $((top + 187))
 
     # The alert of a picture that cannot be opened closes with its button.
     printf 'not a picture' > "$HOME/broken.jpg"
