@@ -52,9 +52,11 @@ public:
     virtual bool isShuttingDown() const { return false; }
 
     /** Gives the keyboard back to the workspace after a dialog, chooser, alert or call-out has
-        closed: to the pop-up still modal inside the main window when there is one, else to the
-        canvas (whose parent, the controller, holds the key shortcuts). Nothing without a
-        registered controller or while the main window is not showing. Message thread.
+        closed and left it nowhere, or with the bare main window: to the pop-up still modal inside
+        the main window when there is one, else to the canvas (whose parent, the controller, holds
+        the key shortcuts). A showing control inside the main window that holds the keyboard keeps
+        it. Nothing without a registered controller or while the main window is not showing.
+        Message thread.
     */
     static void returnKeyboardFocus();
 
