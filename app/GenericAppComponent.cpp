@@ -19,6 +19,7 @@
 #include "widgets/KwAlertComponent.h"
 #include "widgets/KwClosedWindowRepainter.h"
 #include "widgets/KwMainLookAndFeel.h"
+#include "widgets/KwQuestionBox.h"
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwTabSegmentController.h"
 
@@ -213,9 +214,50 @@ void GenericAppComponent::initialiseComplete()
 
 bool GenericAppComponent::requestQuit()
 {
+    if (savingPicture || askingToQuit)
+        return false;
+
+    if (hasUnsavedChanges() && ! shuttingDown)
+    {
+        SaveChangesAnswer answer;
+
+        {
+            const juce::ScopedValueSetter<bool> asking (askingToQuit, true);
+            answer = askToSaveBeforeQuit();
+        }
+
+        if (answer == SaveChangesAnswer::cancel)
+            return false;
+
+        if (answer == SaveChangesAnswer::yes)
+        {
+            saveImage();
+
+            if (hasUnsavedChanges())
+                return false;   // cancelled or failed (the alert says why): the work stays open
+        }
+    }
+
     setShuttingDown();
     getPictureCacheFile().deleteFile();
     return true;
+}
+
+GenericAppComponent::SaveChangesAnswer GenericAppComponent::askToSaveBeforeQuit()
+{
+    const auto name = currentDocumentFile.isNotEmpty() ? juce::File (currentDocumentFile).getFileName() : juce::String ("the picture");
+
+    KwQuestionBox::Question question;
+    question.title = "Save changes?";
+    question.message = "Your changes to \"" + name + "\" will be lost if you don't save them.";
+    question.answers = { { "Save", {} },
+                         { "Don't Save", { juce::KeyPress ('d'), juce::KeyPress ('d', juce::ModifierKeys::commandModifier, 0) } },
+                         { "Cancel", {} } };
+    question.defaultAnswer = 0;
+    question.cancelAnswer = 2;
+
+    const int answer = KwQuestionBox::ask (question);
+    return answer == 0 ? SaveChangesAnswer::yes : answer == 1 ? SaveChangesAnswer::no : SaveChangesAnswer::cancel;
 }
 
 void GenericAppComponent::armBatchJob (const juce::String& inputPath, const juce::String& outputPath)
@@ -371,6 +413,7 @@ bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function
 
     undoStack.clear();
     pushUndoSnapshot();
+    unsavedChanges = afterCrop;   // a crop changed the picture; an opening starts unchanged
     refreshLayerPanel (true);
 
     if (! firstPictureLoaded)
@@ -799,6 +842,7 @@ void GenericAppComponent::pushUndoSnapshot()
         return;
 
     UndoSnapshots::push (undoStack, *layerStack, *settings, isLayeredMode());
+    unsavedChanges = true;
 }
 
 void GenericAppComponent::layerEdited (Layer& layer)
@@ -828,6 +872,8 @@ void GenericAppComponent::stepUndo (bool back)
 
     if (UndoSnapshots::isEmpty (snapshot))
         return;
+
+    unsavedChanges = true;
 
     if (isLayeredMode())
     {

@@ -135,7 +135,12 @@ public:
     virtual bool isPluginBuild() { return false; }
     /** The post-start work, once the message loop runs. */
     virtual void initialiseComplete();
-    /** Whether the application may quit now; removes the picture cache file and agrees. */
+    /** Whether the application may quit now. With changes since the picture was opened or last
+        saved it first asks "Save changes?": Cancel (or Escape) keeps the window, "Don't Save"
+        quits, "Save" runs the normal save and quits only when that wrote the picture. Agreeing,
+        it removes the picture cache file. While a save runs or the question is open it refuses
+        (a second close request is not asked again).
+    */
     virtual bool requestQuit();
     /** True when the controller runs inside that plug-in host kind (never here). */
     virtual bool isHostKind (int kind)
@@ -202,9 +207,21 @@ public:
     virtual void saveImage();
     /** The file the save dialog proposes: the stored "ImagePath" (else the opened file's name in
         the pictures folder) with the opened file's extension, or ".png" for anything but a
-        picture ending.
+        picture ending; when anything holds that name, the first free name of the batch job's
+        series ("Kite (1).jpg", "Kite (2).jpg", ...) in the same folder, so the opened photo is
+        never proposed.
     */
     juce::File getDefaultSaveTarget() const;
+    /** Writes picture to target with the document's resolution and properties, on the activity
+        worker under the status window ("Saving "Kite (1).jpg"..."); the message thread keeps
+        serving events meanwhile. Message thread; waits for the write.
+        @returns ok, or why nothing was written (an existing target is then left as it was)
+    */
+    juce::Result writePicture (KwRef<KwImageRgbaBytes> picture, const juce::File& target);
+    /** True when the document changed (a setting, a style, an undo or redo, a crop) since the
+        picture was opened or last saved as a picture.
+    */
+    bool hasUnsavedChanges() const noexcept { return unsavedChanges; }
     /** What a written picture carries: the document's resolution and the opened file's
         properties.
     */
@@ -420,6 +437,9 @@ public:
     enum class SaveChangesAnswer { yes, no, cancel };
     /** Asks "You have unsaved changes. Would you like to save?" (modal, waits). */
     virtual SaveChangesAnswer askToSaveChanges();
+    /** Asks "Save changes?" before quitting with unsaved changes (modal, waits): Save, Don't
+        Save or Cancel; Return gives Save, Escape Cancel. */
+    virtual SaveChangesAnswer askToSaveBeforeQuit();
     /** Asks whether the preset name may be replaced (modal, waits); true for OK. */
     virtual bool confirmReplacePreset (const juce::String& name);
     /** Shows a file dialog and waits; the chosen file, or an empty File when cancelled. Tests
@@ -672,6 +692,9 @@ protected:
     std::unique_ptr<juce::Thread> thumbnailWorker;
     bool alertFlag = false;
     bool shuttingDown = false;
+    bool unsavedChanges = false;     // see hasUnsavedChanges
+    bool savingPicture = false;      // saveImage runs (its modal loops serve events meanwhile)
+    bool askingToQuit = false;       // the quit question is open
 
     // The interface (children of the controller, built once by buildInterface).
     bool interfaceEnabled = false;
