@@ -524,10 +524,11 @@ paint)
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
 bell)
-    # A file that is no picture: the program says so in an alert. A click beside the alert rings
-    # the display's bell, which the X server reports; the alert's button then closes it.
+    # A file that is no picture, handed over by a second launch: the running program says so in
+    # an alert. A click beside the alert rings the display's bell, which the X server reports.
     head -c 4096 /dev/urandom > "$HOME/broken.jpg"
-    start_first "$HOME/broken.jpg"
+    start_first
+    "$program" "$HOME/broken.jpg" > "$HOME/second.log" 2>&1 || fail "second launch exit status $?"
     read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
     # The empty style browser at the bottom: a click there does nothing of its own. The alert may
     # still be on its way in (or a click may wait on the server, see close_program): tried again.
