@@ -107,6 +107,9 @@ juce::File GenericAppComponent::getPictureCacheFile()
 //==============================================================================
 void GenericAppComponent::startup()
 {
+    if (isPluginBuild())
+        hostKind = detectHostKind();
+
     auto& shared = SharedAppObjects::get();
     const auto file = AppFolders::getUserDataFolder().getChildFile (getAppDataFolderName())
                                                      .getChildFile (getApplicationName() + ".plist");
@@ -193,7 +196,10 @@ void GenericAppComponent::initialiseComplete()
         return;
     }
 
-    // Stand-alone: the notification check's start window.
+    if (isHostKind (1))
+        beginHostSession();
+
+    // The notification check's start window.
     startTimer (notificationWindowId, isHostKind (1) ? 10000 : 3000);
 
     if (settings != nullptr)
@@ -202,6 +208,12 @@ void GenericAppComponent::initialiseComplete()
 
 bool GenericAppComponent::requestQuit()
 {
+    if (isHostKind (1))
+    {
+        askHostQuitQuestion();   // its answer quits, or not
+        return false;
+    }
+
     setShuttingDown();
     getPictureCacheFile().deleteFile();
     return true;
