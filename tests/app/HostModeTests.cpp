@@ -7,6 +7,7 @@
 #include "assets/EmbeddedImages.h"
 #include "canvas/GenericAppDocument.h"
 #include "document/PictureOpener.h"
+#include "dormant/tools/addons/EllipseAddon.h"
 #include "imaging/formats/PngFormat.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
@@ -488,4 +489,35 @@ TEST_F (HostModeTest, TheStandAloneProductTouchesNoExchangeFileAndQuitsAtOnce)
     EXPECT_TRUE (product->hostExitCodes.empty());
     EXPECT_EQ (exchangeBytes (exchangeFolder()), before);
     EXPECT_FALSE (product->isPluginBuild());
+}
+
+TEST_F (HostModeTest, UnderATouchDeviceHostANewDetailEllipseIsLevel)
+{
+    const auto file = home.getChildFile ("photo.png");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (PNGImageFormat::writePicture (*TestPictures::makePhotoLike (60, 40), {}, out));
+    }
+
+    start (7);
+    EXPECT_TRUE (product->isHostKind (7));
+    EXPECT_FALSE (product->isHostKind (1)) << "no plug-in: the stand-alone quit and save";
+    ASSERT_TRUE (product->openImage (file, false));
+
+    // The add-on asks the controller through its layer, as on an effect layer of the product.
+    Layer layer;
+    auto owned = std::make_unique<EllipseAddon>();
+    auto* addon = owned.get();
+    addon->owner = &layer;
+    layer.addAddon (std::move (owned));
+    layer.setCallback (product.get());
+    layer.attachAddons();
+    layer.controlChanged ("addEllipseTool", {});
+    layer.controlChanged ("addEllipseTool", {});
+
+    ASSERT_EQ (addon->getEllipses().size(), 2u);
+    EXPECT_EQ (addon->getEllipses()[0].orientation, 0.0);
+    EXPECT_EQ (addon->getEllipses()[1].orientation, 0.0);
+    EXPECT_EQ (addon->getEllipses()[0].center.x, (float) (product->getWorkingPicture()->getWidth() / 2));
+    product->activateTool (nullptr);   // the tool goes with the layer
 }
