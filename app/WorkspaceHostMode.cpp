@@ -323,7 +323,10 @@ void GenericAppComponent::quitForHost (int exitCode)
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->setApplicationReturnValue (exitCode);
 
-    juce::JUCEApplicationBase::quit();
+    // The answer arrives deep inside a click whose handler ran the full-size render's modal loop;
+    // a stop posted from there can stay unread in the framework's Linux message queue, so the
+    // loop is told to stop once the stack has unwound.
+    juce::Timer::callAfterDelay (1, [] { juce::JUCEApplicationBase::quit(); });
 }
 
 void GenericAppComponent::failHostExchange (const juce::String& message)
