@@ -203,8 +203,12 @@ bool GenericAppComponent::readHostImageFile (const juce::File& file, bool header
     // Load, then swap: a damaged file leaves the workspace as it was.
     HostImageExchange::HostPicture host;
 
-    if (layerStack == nullptr || isRendering() || ! HostImageExchange::readImageFile (file, host)
-         || ! document.setPicture (host.picture))
+    if (layerStack == nullptr || ! HostImageExchange::readImageFile (file, host))
+        return false;
+
+    layersWillChange();   // no preview may read the stack while its photo changes
+
+    if (! document.setPicture (host.picture))
         return false;
 
     hostExchangeText = host.header.categoryName;
@@ -299,9 +303,16 @@ void GenericAppComponent::applyEffectState()
 //==============================================================================
 void GenericAppComponent::askHostQuitQuestion()
 {
-    // While "Apply" writes the picture back the question has been answered.
+    // While "Apply" writes the picture back the question has been answered; after a failed
+    // exchange there is nothing to apply.
     if (hostSession.applying)
         return;
+
+    if (hostSession.failed)
+    {
+        quitForHost (exchangeFailedExitCode);
+        return;
+    }
 
     if (auto* asked = dynamic_cast<KwPluginAlertComponent*> (hostSession.quitQuestion.getComponent()))
     {

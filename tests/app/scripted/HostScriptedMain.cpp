@@ -1,7 +1,8 @@
 // morvane-host-scripted: the plug-in host mode end to end, with the host's side played by
 // FakeHost. Built with the tests, never installed.
 //
-//   morvane-host-scripted --write-host <layout> [--mask]   writes the host's exchange files
+//   morvane-host-scripted --write-host <layout> [--mask] [--state]
+//                                                          writes the host's exchange files
 //   morvane-host-scripted --run <apply|quit>                 runs the window inside the host
 //   morvane-host-scripted --check-host <layout> [--mask]   checks what was written back
 //
@@ -248,6 +249,11 @@ int main (int argc, char* argv[])
     auto value = [&args] (const char* option) { return args[args.indexOf (option) + 1]; };
     FakeHost::Picture host;
     host.mask = args.contains ("--mask");
+
+    if (args.contains ("--state"))
+        host.state = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                     "<key>overallStrength</key><string>0.5</string><key>EffectName</key><string>Morvane</string>"
+                     "</dict></plist>\n";
 
     if (args.contains ("--write-host") || args.contains ("--check-host"))
     {
