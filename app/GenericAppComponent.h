@@ -711,6 +711,10 @@ protected:
     /** Host mode, after start-up: reads the image file's header, selects its category and starts
         id 8300; false (the notification window is not started) when the exchange failed. */
     void beginHostSession();
+    /** Host kinds 2, 9 and 10: reads the exchange image file (headerOnly: its header). A file that
+        cannot be opened ends the program with 174, a damaged one gets failHostExchange.
+        @returns true when it was read, or when the kind has no exchange files */
+    bool readHostExchange (bool headerOnly);
     /** requestQuit inside a host: shows the quit question "Quit or Apply?" (once). */
     void askHostQuitQuestion();
     /** saveImage inside a host: writes the picture back (kinds 2, 9, 10) or over the opened file

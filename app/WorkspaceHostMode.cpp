@@ -35,6 +35,12 @@ const char* const exchangeNames[] = { HostImageExchange::imageFileName, HostImag
 /** The exit status the host's plug-in reads as "the exchange failed". */
 constexpr int exchangeFailedExitCode = 174;
 
+/** Host kinds 2, 9 and 10 hand their picture over in the exchange files. */
+bool usesExchangeFiles (GenericAppComponent& c)
+{
+    return c.isHostKind (2) || c.isHostKind (9) || c.isHostKind (10);
+}
+
 bool canOpenForReading (const juce::File& file)
 {
     HostExchangeFile opened (file, "rb");
@@ -112,7 +118,7 @@ void GenericAppComponent::initExchangePaths()
 
 void GenericAppComponent::readExchangeHeader()
 {
-    if (! (isHostKind (2) || isHostKind (9) || isHostKind (10)) || hostSession.failed)
+    if (! usesExchangeFiles (*this) || hostSession.failed)
         return;
 
     if (! canOpenForReading (getExchangeFile (flagFile)) || ! canOpenForReading (getExchangeFile (imageFile)))
@@ -126,31 +132,38 @@ void GenericAppComponent::readExchangeHeader()
     readHostImageFile (getExchangeFile (imageFile), true);
 }
 
+bool GenericAppComponent::readHostExchange (bool headerOnly)
+{
+    if (! usesExchangeFiles (*this))
+        return true;
+
+    const auto hostImage = getExchangeFile (imageFile);
+
+    if (! canOpenForReading (hostImage))
+    {
+        hostSession.failed = true;
+        quitForHost (exchangeFailedExitCode);
+        return false;
+    }
+
+    if (! readHostImageFile (hostImage, headerOnly))
+    {
+        failHostExchange (headerOnly ? "The picture handed over by the host application is damaged or incomplete."
+                                     : "The picture handed over by the host application is damaged, or in a form "
+                                       "this program cannot read.");
+        return false;
+    }
+
+    return true;
+}
+
 void GenericAppComponent::beginHostSession()
 {
-    if (hostSession.failed)
+    if (hostSession.failed || ! readHostExchange (true))
         return;
 
-    if (isHostKind (2) || isHostKind (9) || isHostKind (10))
-    {
-        const auto hostImage = getExchangeFile (imageFile);
-
-        if (! canOpenForReading (hostImage))
-        {
-            hostSession.failed = true;
-            quitForHost (exchangeFailedExitCode);
-            return;
-        }
-
-        if (! readHostImageFile (hostImage, true))
-        {
-            failHostExchange ("The picture handed over by the host application is damaged or incomplete.");
-            return;
-        }
-
-        if (! isLayeredMode())
-            selectCategoryByName (hostExchangeText, 0, false);
-    }
+    if (usesExchangeFiles (*this) && ! isLayeredMode())
+        selectCategoryByName (hostExchangeText, 0, false);
 
     startTimer (loadHostImageId, 325);
 }
@@ -159,27 +172,8 @@ void GenericAppComponent::loadHostImage()
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
-    if (! isHostKind (1) || hostSession.failed)
+    if (! isHostKind (1) || hostSession.failed || ! readHostExchange (false))
         return;
-
-    if (isHostKind (2) || isHostKind (9) || isHostKind (10))
-    {
-        const auto hostImage = getExchangeFile (imageFile);
-
-        if (! canOpenForReading (hostImage))
-        {
-            hostSession.failed = true;
-            quitForHost (exchangeFailedExitCode);
-            return;
-        }
-
-        if (! readHostImageFile (hostImage, false))
-        {
-            failHostExchange ("The picture handed over by the host application is damaged, or in a form this "
-                              "program cannot read.");
-            return;
-        }
-    }
 
     if (hostSession.stateByteCount == 0 && canvas != nullptr)
         canvas->fitInWindow (false);
@@ -407,7 +401,7 @@ void GenericAppComponent::saveImageForHost()
     else if (auto* effectLayer = layerStack->getEffectLayer())
         effectLayer->saveSettings (state, LayerStorageOptions());
 
-    if (isHostKind (2) || isHostKind (9) || isHostKind (10))
+    if (usesExchangeFiles (*this))
     {
         if (auto* above = layerStack->getLayer (1))
             state.setValue ("EffectName", above->getTypeDisplayName());
