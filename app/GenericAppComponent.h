@@ -136,16 +136,12 @@ public:
     virtual bool isPluginBuild() { return false; }
     /** The post-start work, once the message loop runs. */
     virtual void initialiseComplete();
-    /** Whether the application may quit now; removes the picture cache file and agrees. */
+    /** Whether the application may quit now; removes the picture cache file and agrees. Inside
+        a plug-in host it asks "Quit or Apply?" instead and answers no (the answer quits). */
     virtual bool requestQuit();
     /** True when the controller runs inside that plug-in host kind (never here): 1 asks for any
         host, 7 for the group of kinds 5 and 6. */
-    bool isHostKind (int kind) override
-    {
-        if (kind == 1)  return hostKind == 1 || hostKind == 2 || hostKind == 3 || hostKind == 4 || hostKind == 8 || hostKind == 9 || hostKind == 10;
-        if (kind == 7)  return hostKind == 5 || hostKind == 6 || hostKind == 7;
-        return kind == hostKind;
-    }
+    bool isHostKind (int kind) override { return HostImageExchange::isHostKind (hostKind, kind); }
     /** Registers the product's layer prototypes (none by default). */
     virtual void registerLayerTypes() {}
     virtual bool isLayeredMode() { return false; }
@@ -709,7 +705,7 @@ protected:
     juce::String exchangeFileNames[4] { ".QuorImg.dat", ".QuorFlag.dat", ".QuorData.dat", ".QuorActionData.dat" };
     HostSession hostSession;
     /** Host mode, after start-up: reads the image file's header, selects its category and starts
-        id 8300; false (the notification window is not started) when the exchange failed. */
+        id 8300; nothing more once the exchange has failed. */
     void beginHostSession();
     /** Host kinds 2, 9 and 10: reads the exchange image file (headerOnly: its header). A file that
         cannot be opened ends the program with 174, a damaged one gets failHostExchange.

@@ -521,3 +521,39 @@ TEST_F (HostModeTest, UnderATouchDeviceHostANewDetailEllipseIsLevel)
     EXPECT_EQ (addon->getEllipses()[0].center.x, (float) (product->getWorkingPicture()->getWidth() / 2));
     product->activateTool (nullptr);   // the tool goes with the layer
 }
+
+TEST_F (HostModeTest, TheLayeredStackHandedToTheHostComesBackWhole)
+{
+    // A first session in the layered mode: two effect layers over the host's picture, applied.
+    FakeHost::Picture host;
+    host.layout = Layout::grey8;
+    ASSERT_TRUE (FakeHost::write (exchangeFolder(), host));
+    start (2, true);
+    ASSERT_TRUE (waitForPicture());
+    product->addLayerOfType (0, 1);
+    runLoopUntil ([this] { return ! product->isRendering(); }, 60000);
+    ASSERT_EQ (product->getLayerStack()->getNumLayers(), 3);
+    const auto classes = [this]
+    {
+        juce::StringArray names;
+        for (int i = 0; i < product->getLayerStack()->getNumLayers(); ++i)
+            names.add (product->getLayerStack()->getLayer (i)->getClassName());
+        return names;
+    };
+    const auto painted = classes();
+
+    answerQuitQuestion (&KwPluginAlertComponent::getApplyButton);
+    ASSERT_TRUE (runLoopUntil ([this] { return ! product->hostExitCodes.empty(); }, 60000));
+    const auto state = FakeHost::read (exchangeFolder()).effectState;
+    EXPECT_TRUE (state.contains ("<key>LayerCount</key>")) << state;
+    product.reset();
+
+    // The host hands it back with its picture next time: the stack is rebuilt and applied at once.
+    host.state = state;
+    ASSERT_TRUE (FakeHost::write (exchangeFolder(), host));
+    start (2, true);
+    ASSERT_TRUE (runLoopUntil ([this] { return ! product->hostExitCodes.empty(); }, 60000));
+    EXPECT_EQ (product->hostExitCodes, std::vector<int> { 0 });
+    EXPECT_EQ (classes(), painted);
+    EXPECT_EQ (FakeHost::read (exchangeFolder()).doneValue, 32);
+}
