@@ -1,11 +1,9 @@
 #include "widgets/KwPluginAlertComponent.h"
 
+#include "widgets/KwAlertFrame.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwCaptionedImageButton.h"
 #include "widgets/KwDialogArtwork.h"
-#include "widgets/KwImageComponent.h"
-#include "widgets/KwPanelComponent.h"
-#include "widgets/KwWorkspaceController.h"
 
 namespace
 {
@@ -22,26 +20,8 @@ KwPluginAlertComponent::KwPluginAlertComponent (const juce::String& identifier, 
                                                 const juce::String& message, KwControlChangedCallback* alertReceiver)
     : KwComponent (identifier), receiver (alertReceiver)
 {
-    auto* controller = KwWorkspaceController::getInstance();
-    setSize (600, 200);
-
-    if (controller != nullptr)
-    {
-        controller->getWorkspaceComponent().addAndMakeVisible (this);
-        setBoundsExpression (*this, "(parent.width / 2) - (width / 2), -201, left + 600, top + 200");
-    }
-    else
-    {
-        setBounds (0, -201, 600, 200);
-    }
-
-    auto* panel = addOwnedChild (std::make_unique<KwDialogPanelComponent>());
-    setBoundsExpression (*panel, "0, 0, left + parent.width, top + parent.height");
-    panel->buildPanel();
-
-    auto icon = std::make_unique<KwImageComponent> (juce::String());
-    icon->setImage (KwDialogArtwork::applicationIcon(), juce::RectanglePlacement::stretchToFit);
-    setBoundsExpression (*addOwnedChild (std::move (icon)), "40, 40, 170, 170");
+    auto* controller = KwAlertFrame::place (*this);
+    KwAlertFrame::addPanelAndIcon (*this, "40, 40, 170, 170");
 
     setBoundsExpression (*addOwnedChild (alertLabel (title)), "220, 35, left + 190, top + 23");
     auto* messageLabel = addOwnedChild (alertLabel (message));
@@ -71,8 +51,7 @@ KwPluginAlertComponent::KwPluginAlertComponent (const juce::String& identifier, 
     cancelButton = addButton ("pluginQuitAlertCancelButton", "cancelLabel", "Cancel", grey,
                               "0 + " + g + ", " + y + ", left + " + w + ", top + " + h);
 
-    const auto b = getBounds();
-    animator.animateComponent (this, b.withY (b.getY() + b.getHeight() - 24), 1.0f, 300, false, 0.0, 0.0, 10);
+    KwAlertFrame::slideIn (animator, *this);
     startTimer (restTimer, 300);
 
     if (controller != nullptr)
@@ -94,8 +73,7 @@ void KwPluginAlertComponent::buttonClicked (juce::Button* button)
         return;
 
     dismissing = true;
-    const auto b = getBounds();
-    animator.animateComponent (this, b.withY (b.getY() - b.getHeight() - 47), 1.0f, 300, false, 0.0, 0.0, 9);
+    KwAlertFrame::slideOut (animator, *this);
 
     if (auto* controller = KwWorkspaceController::getInstance())
         controller->endModal (this);
@@ -124,7 +102,7 @@ void KwPluginAlertComponent::timerCallback (int timerId)
     {
         case restTimer:
             if (getParentComponent() != nullptr && ! dismissing)
-                setBoundsExpression (*this, "(parent.width / 2) - (width / 2), -25, left + 600, top + 200");
+                KwAlertFrame::rest (*this);
             break;
 
         case doneTimer:
