@@ -119,6 +119,9 @@ juce::File GenericAppComponent::getPictureCacheFile()
 //==============================================================================
 void GenericAppComponent::startup()
 {
+    if (isPluginBuild())
+        hostKind = detectHostKind();
+
     auto& shared = SharedAppObjects::get();
     const auto file = AppFolders::getUserDataFolder().getChildFile (getAppDataFolderName())
                                                      .getChildFile (getApplicationName() + ".plist");
@@ -205,7 +208,10 @@ void GenericAppComponent::initialiseComplete()
         return;
     }
 
-    // Stand-alone: the notification check's start window.
+    if (isHostKind (1))
+        beginHostSession();
+
+    // The notification check's start window.
     startTimer (notificationWindowId, isHostKind (1) ? 10000 : 3000);
 
     if (settings != nullptr)
@@ -214,6 +220,12 @@ void GenericAppComponent::initialiseComplete()
 
 bool GenericAppComponent::requestQuit()
 {
+    if (isHostKind (1))
+    {
+        askHostQuitQuestion();   // its answer quits, or not
+        return false;
+    }
+
     if (savingPicture || askingToQuit)
         return false;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dormant/panels/layers/LayerControllerDelegate.h"
+#include "app/HostSession.h"
 #include "app/PreferencesParts.h"
 #include "app/PresetCategory.h"
 #include "canvas/PreviewRenderControl.h"
@@ -135,20 +136,17 @@ public:
     virtual bool isPluginBuild() { return false; }
     /** The post-start work, once the message loop runs. */
     virtual void initialiseComplete();
-    /** Whether the application may quit now. With changes since the picture was opened or last
-        saved it first asks "Save changes?": Cancel (or Escape) keeps the window, "Don't Save"
-        quits, "Save" runs the normal save and quits only when that wrote the picture. Agreeing,
-        it removes the picture cache file. While a save runs or the question is open it refuses
-        (a second close request is not asked again).
+    /** Whether the application may quit now. Inside a plug-in host it asks "Quit or Apply?"
+        instead and answers no (the answer quits). Otherwise, with changes since the picture was
+        opened or last saved it first asks "Save changes?": Cancel (or Escape) keeps the window,
+        "Don't Save" quits, "Save" runs the normal save and quits only when that wrote the
+        picture. Agreeing, it removes the picture cache file. While a save runs or the question
+        is open it refuses (a second close request is not asked again).
     */
     virtual bool requestQuit();
-    /** True when the controller runs inside that plug-in host kind (never here). */
-    virtual bool isHostKind (int kind)
-    {
-        if (kind == 1)  return hostKind == 1 || hostKind == 2 || hostKind == 3 || hostKind == 4 || hostKind == 8 || hostKind == 9 || hostKind == 10;
-        if (kind == 7)  return hostKind == 5 || hostKind == 6 || hostKind == 7;
-        return kind == hostKind;
-    }
+    /** True when the controller runs inside that plug-in host kind (never here): 1 asks for any
+        host, 7 for the group of kinds 5 and 6. */
+    bool isHostKind (int kind) override { return HostImageExchange::isHostKind (hostKind, kind); }
     /** Registers the product's layer prototypes (none by default). */
     virtual void registerLayerTypes() {}
     virtual bool isLayeredMode() { return false; }
@@ -227,6 +225,42 @@ public:
     */
     PictureSaver::Settings getPictureSaveSettings() const;
     virtual void saveProject (bool saveAs);
+
+    //==============================================================================
+    // The plug-in host mode (WorkspaceHostMode.cpp).
+
+    /** The host kind of the program that started this one: its parent process's executable (or,
+        when that cannot be read, the command line), as HostImageExchange::detectHostKind maps
+        it; a command line of exactly "photoshop " gives 2. Start-up asks it when isPluginBuild.
+    */
+    virtual int detectHostKind();
+    /** Reads the exchange image file: with headerOnly the category name and the state byte count;
+        otherwise the whole file (checked before anything is allocated), whose picture then
+        becomes the document (load, then swap) with the host's selection, after which the
+        effect state is applied (applyEffectState). The file is left as it is.
+        @returns false (nothing changed) when it cannot be opened or is damaged
+    */
+    virtual bool readHostImageFile (const juce::File& file, bool headerOnly);
+    /** The host's picture as a fresh project; with a handed-over state (".QuorActionData.dat")
+        the state's effect and settings are applied and the picture saved back at once. */
+    virtual void applyEffectState();
+    /** Makes this an external editor of Photos (host kind 8): the toolbar's save button becomes
+        "Apply to Photo", which saves over the opened picture. */
+    virtual void addApplyToPhotoButton();
+    /** The write-back block in the host's layout: result (the full-size painted picture) drawn
+        back over the original through the host's selection, then converted.
+        @returns an empty block when it cannot be made
+    */
+    virtual std::vector<std::uint8_t> prepareHostWriteBack (KwImageRgbaBytes& result);
+    /** Draws original over picture through mask, then multiplies picture's alpha by original's. */
+    virtual void applyHostMask (KwImageRgbaBytes& picture, const KwImageRgbaBytes& original, const KwImageAlphaByte& mask);
+    /** Ends the program for the host with exitCode (0 after Apply or Quit, 174 when the exchange
+        failed); the picture cache goes. */
+    virtual void quitForHost (int exitCode);
+    /** The host's exchange files: image, flag, done, action data. */
+    juce::File getExchangeFile (int index) const;
+    const HostSession& getHostSession() const noexcept { return hostSession; }
+
     virtual void runBatchJob() {}
     virtual bool showsOriginalButton() { return true; }
     virtual bool usesToolTabs() { return false; }
@@ -258,9 +292,16 @@ public:
         without a picture or at the end of the stack. */
     virtual void undo();
     virtual void redo();
-    virtual void initExchangePaths() {}
-    virtual void readExchangeHeader() {}
-    virtual void loadHostImage() {}
+    // The plug-in host mode (WorkspaceHostMode.cpp); every one returns at once when stand-alone.
+    /** In host mode: waits 500 ms, then puts the four exchange paths in the per-user data folder. */
+    virtual void initExchangePaths();
+    /** Host kinds 2, 9 and 10: the flag file must exist and the image file's header be readable
+        (category name, state byte count); the program ends with 174 when a file cannot be opened.
+    */
+    virtual void readExchangeHeader();
+    /** Deferred id 8300: reads the host's picture (kinds 2, 9 and 10) and, without a handed-over
+        state, fits it into the canvas. */
+    virtual void loadHostImage();
     virtual void upgradePresetFolders();
     /** Opens the preferences dialog. */
     virtual void showPreferences();
@@ -688,6 +729,22 @@ protected:
     int panelBuildingSwitch = 0;
     juce::String hostExchangeText;
     juce::String exchangeFileNames[4] { ".QuorImg.dat", ".QuorFlag.dat", ".QuorData.dat", ".QuorActionData.dat" };
+    HostSession hostSession;
+    /** Host mode, after start-up: reads the image file's header, selects its category and starts
+        id 8300; nothing more once the exchange has failed. */
+    void beginHostSession();
+    /** Host kinds 2, 9 and 10: reads the exchange image file (headerOnly: its header). A file that
+        cannot be opened ends the program with 174, a damaged one gets failHostExchange.
+        @returns true when it was read, or when the kind has no exchange files */
+    bool readHostExchange (bool headerOnly);
+    /** requestQuit inside a host: shows the quit question "Quit or Apply?" (once). */
+    void askHostQuitQuestion();
+    /** saveImage inside a host: writes the picture back (kinds 2, 9, 10) or over the opened file
+        (kinds 3, 4, 8) and quits; an alert says why when that failed. */
+    void saveImageForHost();
+    /** The host's files cannot be used: the standalone alert says so, then the program ends with
+        174. The files are left as they are. */
+    void failHostExchange (const juce::String& message);
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<juce::Thread> thumbnailWorker;
     bool alertFlag = false;

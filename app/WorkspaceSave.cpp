@@ -178,6 +178,12 @@ void GenericAppComponent::saveImage()
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
+    if (isHostKind (1))
+    {
+        saveImageForHost();
+        return;
+    }
+
     if (settings == nullptr || getFullSizePicture() == nullptr || isRendering() || savingPicture)
         return;
 

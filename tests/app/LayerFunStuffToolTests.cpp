@@ -63,9 +63,9 @@ namespace
     };
 
     /** Counts the tool's undo pushes and passes every call on to the workspace. */
-    struct CountingController : public LayerCallback
+    struct PushCountingCallback : public LayerCallback
     {
-        explicit CountingController (GenericAppComponent& w) : workspace (w) {}
+        explicit PushCountingCallback (GenericAppComponent& w) : workspace (w) {}
         void pushUndoSnapshot() override { ++pushes; workspace.pushUndoSnapshot(); }
         void renderRegionNow (const KwFloatRect& rect, bool mode) override { workspace.renderRegionNow (rect, mode); }
         bool isRenderRunning() const override { return workspace.isRenderRunning(); }
@@ -191,7 +191,7 @@ protected:
 
     TestProduct product;
     FunLog log;
-    CountingController counter { product };
+    PushCountingCallback counter { product };
     std::unique_ptr<KwLayerFunStuffPlacementTool> tool;
     LayerController* panel = nullptr;
     GenericAppDocument* canvas = nullptr;
