@@ -102,9 +102,24 @@ ask_to_quit() {   # the close button of a window with changes: the question come
     "$probe" wait "Save changes?" 1000 || fail "closing with changes asked nothing"
     wait_focus "Save changes?"
 }
+answer_question() {   # key title -> presses the key; waits until the question titled so goes
+    # The question runs in the close request's own event: a key read with another call's reply
+    # waits there for the next event (see close_program). While the question stays up the pointer
+    # moves over it now and then, as a user's hand does, which sends that next event.
+    local i qx qy qw qh
+    "$probe" key "$1"
+    for i in $(seq 1 200); do
+        [ "$("$probe" count "$2")" -eq 0 ] && return 0
+        if [ $((i % 20)) -eq 0 ] && read -r qx qy qw qh < <("$probe" geometry "$2"); then
+            "$probe" move $((qx + qw / 2 + i / 20)) $((qy + qh / 4))
+        fi
+        sleep 0.1
+    done
+    fail "the question \"$2\" stayed after $1"
+}
 quit_without_saving() {   # ask_to_quit, answered "Don't Save": the program ends with status 0
     ask_to_quit
-    "$probe" key d
+    answer_question d "Save changes?"
     wait_exit "$first" 20
     [ "$status" -eq 0 ] || fail "exit status $status after Don't Save"
 }
@@ -279,8 +294,7 @@ quit)
     change_slider
     ask_to_quit
     "$probe" screenshot "$outdir/desktop-quit-question.png"
-    "$probe" key Escape
-    wait_gone "Save changes?"
+    answer_question Escape "Save changes?"
     kill -0 "$first" 2>/dev/null || fail "Cancel quit the program"
     before=$(renders)
     "$probe" key ctrl+z
@@ -293,7 +307,7 @@ quit)
     start_with_photo
     change_slider
     ask_to_quit
-    "$probe" key Return
+    answer_question Return "Save changes?"
     "$probe" wait "Save Image Location" 60000 || fail "Save opened no save dialog"
     kill -0 "$first" 2>/dev/null || fail "the program ended before the save"
     click_chooser_button "Save Image Location" Save
