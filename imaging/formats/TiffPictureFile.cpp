@@ -6,8 +6,6 @@
 
 #include <tiffio.h>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -86,25 +84,21 @@ namespace
     /** A TIFF read from a seekable stream, from the position it had when opened to its end, and
         the errors libtiff reported while reading it.
 
-        The bytes are also handed to libtiff as a mapping where they can be (memory, or a regular
-        file mapped read-only): libtiff 4.5 refuses uncompressed tiles it has to read in pieces.
+        A file is read through the stream (pread), never mapped: another program may shorten it
+        meanwhile, and touching a mapped page past the new end kills the process. Bytes already in
+        memory are handed to libtiff as a mapping, which libtiff 4.5 needs for uncompressed tiles
+        (it refuses those it has to read in pieces).
     */
     struct StreamTiff
     {
         juce::InputStream& input;
         std::int64_t start, length;
         bool errorReported = false;
-        void* fileMapping = nullptr;
+        bool mapped = false;
 
         explicit StreamTiff (juce::InputStream& in)
             : input (in), start (in.getPosition()), length (juce::jmax ((juce::int64) 0, in.getTotalLength() - start))
         {
-        }
-
-        ~StreamTiff()
-        {
-            if (fileMapping != nullptr)
-                ::munmap (fileMapping, (size_t) length);
         }
 
         StreamTiff (const StreamTiff&) = delete;
@@ -151,34 +145,14 @@ namespace
         static int mapProc (thandle_t h, void** base, toff_t* size)
         {
             auto& s = *static_cast<StreamTiff*> (h);
+            auto* memory = dynamic_cast<juce::MemoryInputStream*> (&s.input);
 
-            if (s.length <= 0)
+            if (s.length <= 0 || memory == nullptr)
                 return 0;
 
-            if (auto* memory = dynamic_cast<juce::MemoryInputStream*> (&s.input))
-            {
-                *base = const_cast<char*> (static_cast<const char*> (memory->getData()) + s.start);
-                *size = (toff_t) s.length;
-                return 1;
-            }
-
-            auto* file = dynamic_cast<RegularFileInputStream*> (&s.input);
-
-            if (file == nullptr || s.start != 0)
-                return 0;
-
-            if (s.fileMapping == nullptr)
-            {
-                void* mapped = ::mmap (nullptr, (size_t) s.length, PROT_READ, MAP_PRIVATE, file->getFileDescriptor(), 0);
-
-                if (mapped == MAP_FAILED)
-                    return 0;
-
-                s.fileMapping = mapped;
-            }
-
-            *base = s.fileMapping;
+            *base = const_cast<char*> (static_cast<const char*> (memory->getData()) + s.start);
             *size = (toff_t) s.length;
+            s.mapped = true;
             return 1;
         }
 
@@ -305,6 +279,46 @@ namespace
         return true;
     }
 
+    /** A copy of a file in memory costs at most twice the bytes its image's tiles hold, or this
+        much for a small picture.
+    */
+    constexpr std::int64_t minCopyBytes = std::int64_t (64) << 20;
+
+    /** True when libtiff reads the current image's data only through a mapping: uncompressed tiles. */
+    bool readsOnlyFromAMapping (TIFF* tif)
+    {
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted (tif, TIFFTAG_COMPRESSION, &compression);
+        return TIFFIsTiled (tif) != 0 && compression == COMPRESSION_NONE;
+    }
+
+    Decoded decodeAndClose (TIFF* tif, StreamTiff& source);
+
+    /** Decodes the TIFF of source from a copy of its bytes in memory. The copy is pixel memory
+        (running out is counted as such); a file that shrank since it was opened is refused.
+    */
+    Decoded decodeCopy (StreamTiff& source, std::int64_t maxBytes)
+    {
+        if (source.length > maxBytes)
+            return {};
+
+        struct Copy
+        {
+            std::size_t size;
+            std::uint8_t* bytes = PixelLimits::allocateZeroedBytes (size);
+            ~Copy() { PixelLimits::freeBuffer (bytes, size); }
+        } copy { (std::size_t) source.length };
+
+        if (copy.bytes == nullptr
+            || ! source.input.setPosition (source.start)
+            || StreamTiff::readProc (&source, copy.bytes, (tmsize_t) copy.size) != (tmsize_t) copy.size)
+            return {};
+
+        juce::MemoryInputStream memory (copy.bytes, copy.size, false);
+        StreamTiff inMemory (memory);
+        return decodeAndClose (inMemory.open(), inMemory);
+    }
+
     /** Decodes the first image of a TIFF opened from source, and closes it. */
     Decoded decodeAndClose (TIFF* tif, StreamTiff& source)
     {
@@ -340,6 +354,13 @@ namespace
         {
             TIFFClose (tif);
             return result;
+        }
+
+        if (! source.mapped && readsOnlyFromAMapping (tif))
+        {
+            const auto tileBytes = (std::int64_t) TIFFTileSize64 (tif) * (std::int64_t) TIFFNumberOfTiles (tif);
+            TIFFClose (tif);
+            return decodeCopy (source, std::max (minCopyBytes, 2 * tileBytes));
         }
 
         auto picture = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes ((int) width, (int) height));
