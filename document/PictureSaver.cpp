@@ -11,11 +11,15 @@ namespace PictureSaver
 {
 Kind kindOf (const juce::String& path)
 {
-    if (path.endsWithIgnoreCase ("png"))
+    // The whole extension of the last part: "out.notapng" and "out.motif" are none.
+    const auto name = path.fromLastOccurrenceOf ("/", false, false);
+    const auto extension = name.containsChar ('.') ? name.fromLastOccurrenceOf (".", false, false) : juce::String();
+
+    if (extension.equalsIgnoreCase ("png"))
         return Kind::png;
-    if (path.endsWithIgnoreCase ("tiff") || path.endsWithIgnoreCase ("tif"))
+    if (extension.equalsIgnoreCase ("tiff") || extension.equalsIgnoreCase ("tif"))
         return Kind::tiff;
-    if (path.endsWithIgnoreCase ("jpg") || path.endsWithIgnoreCase ("jpeg"))
+    if (extension.equalsIgnoreCase ("jpg") || extension.equalsIgnoreCase ("jpeg"))
         return Kind::jpeg;
     return Kind::none;
 }
@@ -33,8 +37,14 @@ juce::File numberedName (const juce::File& target, int n)
     if (n <= 0)
         return target;
 
-    return target.getParentDirectory().getChildFile (target.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
-                                                     + target.getFileExtension());
+    const auto ending = " (" + juce::String (n) + ")" + target.getFileExtension();
+    auto stem = target.getFileNameWithoutExtension();
+
+    // The stem gives way, a whole character at a time, until the name fits.
+    while (stem.isNotEmpty() && stem.getNumBytesAsUTF8() + ending.getNumBytesAsUTF8() > (size_t) maxNameBytes)
+        stem = stem.dropLastCharacters (1);
+
+    return target.getParentDirectory().getChildFile (stem + ending);
 }
 
 juce::NamedValueSet fileProperties (const Settings& settings)

@@ -200,6 +200,9 @@ TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
         { "missing/out.jpg", "No such file or directory" },
         { "outdir", "it is a folder" },
         { "out.bmp", "must end in" },
+        { "out.notapng", "must end in" },   // endings that merely end in a known extension
+        { "out.xjpg", "must end in" },
+        { "out.motif", "must end in" },
         { "", "no output path" },
     };
 
@@ -272,6 +275,16 @@ TEST_F (BatchJobProcess, OutputNamesAreTakenAsTheyAreAndSaidOnOneLine)
     const auto run = morvane ({ "-r", "in.jpg," + longName });
     EXPECT_EQ (run.exitCode, 0) << run.standardError;
     EXPECT_NE (PictureOpener::open (work.getChildFile (longName)).fullSize, nullptr);
+
+    // A taken name of the system's 255 bytes: the numbered name gives way in its stem.
+    const auto fullName = juce::String::repeatedString ("y", 251) + ".jpg";
+    ASSERT_TRUE (writeBytes (work.getChildFile (fullName), { 'm', 'i', 'n', 'e' }));
+    const auto full = morvane ({ "-r", "in.jpg," + fullName });
+    EXPECT_EQ (full.exitCode, 0) << full.standardError;
+    const auto numbered = work.getChildFile (juce::String::repeatedString ("y", 247) + " (1).jpg");
+    EXPECT_EQ (full.standardError.trim(), "morvane: wrote " + numbered.getFullPathName());
+    EXPECT_NE (PictureOpener::open (numbered).fullSize, nullptr);
+    EXPECT_EQ (work.getChildFile (fullName).loadFileAsString(), "mine");
 
     // A name holding a newline, a tab and a backslash is written as it is and said escaped.
     const juce::String oddName ("two\nlines\tand\\.png");
