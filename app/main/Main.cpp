@@ -7,8 +7,30 @@
 
 #include <cstdio>
 
+#include <signal.h>
+
+namespace
+{
+    void onFileSizeLimit (int) {}
+
+    /** A write past the file-size limit (ulimit -f) fails with EFBIG, which the writers report
+        and clean up after, instead of the signal ending the process mid-write. The signal is
+        caught rather than ignored, so the programs this one starts get the usual disposition.
+    */
+    void catchFileSizeLimit()
+    {
+        struct sigaction action {};
+        action.sa_handler = onFileSizeLimit;
+        action.sa_flags = SA_RESTART;
+        sigemptyset (&action.sa_mask);
+        sigaction (SIGXFSZ, &action, nullptr);
+    }
+}
+
 int main (int argc, char* argv[])
 {
+    catchFileSizeLimit();
+
     const auto request = CommandLine::parse (CommandLine::joinArguments (argc, argv));
 
     if (request.kind == CommandLine::Request::Kind::batch && CommandLine::namesSomething (request.inputPath))

@@ -13,10 +13,14 @@
 #include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
 #include "support/TestFiles.h"
+#include "support/TestPictures.h"
 #include "support/TestProcess.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -346,6 +350,25 @@ TEST_F (BatchJobProcess, WithoutADisplayTheWindowSaysSoAndEndsWithoutASignal)
     EXPECT_FALSE (work.getChildFile ("out.png").exists());
 }
 
+TEST_F (BatchJobProcess, AFileSizeLimitEndsTheWriteWithExitThreeAndNoTemporary)
+{
+    // Under ulimit -f the system once ended the job with SIGXFSZ: no line, and a hidden
+    // temporary left beside the output.
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (400, 300), {}, work.getChildFile ("in.jpg")));
+    const auto before = workFiles();
+    TestProcess::Options limited;
+    limited.limits = { { RLIMIT_FSIZE, 8192 } };
+
+    for (const char* output : { "out.png", "out.jpg", "out.tif" })
+    {
+        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("morvane"),
+                                           { "-r", juce::String ("in.jpg,") + output }, home, work, limited);
+        EXPECT_EQ (run.exitCode, 3) << output << ": " << run.standardError;
+        EXPECT_EQ (run.standardError, "morvane: Cannot write " + work.getChildFile (output).getFullPathName() + ": File too large\n");
+        EXPECT_EQ (workFiles(), before) << output << ": nothing written, no temporary left";
+    }
+}
+
 //==============================================================================
 // The job in this process, where the allocation gate plays a machine without memory.
 
@@ -504,4 +527,66 @@ TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
         // a busy machine); the reading itself is timed in process by the readers' own tests.
         EXPECT_LT (elapsed, 5000u) << name;
     }
+}
+
+TEST (BatchJob, AnOutputFolderMovedDuringTheJobGetsThePictureWhereItNowIs)
+{
+    // The folder was once found again by its path at the end: the rename failed (exit 3) and the
+    // whole picture stayed behind as a hidden temporary in the moved folder.
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("in.jpg");
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (300, 200), {}, input));
+    const auto outFolder = scratch.getChildFile ("out");
+    int moves = 0;
+
+    // Renames the output folder once the job has made its temporary there.
+    AtomicFileWriter::afterOpeningForTests = [&] (const juce::File& temporary)
+    {
+        if (temporary.getParentDirectory() == outFolder)
+        {
+            ASSERT_TRUE (outFolder.moveFileTo (scratch.getChildFile ("moved" + juce::String (++moves))));
+        }
+    };
+
+    for (const char* name : { "painted.png", "painted.jpg", "painted.tif" })
+    {
+        ASSERT_TRUE (outFolder.createDirectory());
+        const auto outcome = BatchJob::run (input.getFullPathName(), outFolder.getChildFile (name).getFullPathName());
+        const auto moved = scratch.getChildFile ("moved" + juce::String (moves));
+
+        EXPECT_EQ (outcome.status, BatchJob::written) << name << ": " << outcome.message;
+        EXPECT_EQ (outcome.output, moved.getChildFile (name));
+        EXPECT_EQ (outcome.message, "morvane: wrote " + moved.getChildFile (name).getFullPathName());
+        EXPECT_NE (PictureOpener::open (moved.getChildFile (name)).fullSize, nullptr) << name;
+        EXPECT_EQ (moved.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << name << ": a temporary left";
+    }
+
+    // A write that fails after the move leaves nothing in the moved folder either: here the
+    // file-size limit stops it (the program catches SIGXFSZ, as this test does).
+    struct sigaction catching {}, before {};
+    catching.sa_handler = [] (int) {};
+    sigemptyset (&catching.sa_mask);
+    ASSERT_EQ (::sigaction (SIGXFSZ, &catching, &before), 0);
+    rlimit limit {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &limit), 0);
+    const auto unlimited = limit;
+
+    for (const char* name : { "big.png", "big.jpg", "big.tif" })
+    {
+        ASSERT_TRUE (outFolder.createDirectory());
+        limit.rlim_cur = 4096;
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
+        const auto outcome = BatchJob::run (input.getFullPathName(), outFolder.getChildFile (name).getFullPathName());
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &unlimited), 0);
+
+        const auto moved = scratch.getChildFile ("moved" + juce::String (moves));
+        EXPECT_EQ (outcome.status, BatchJob::outputNotWritten) << name << ": " << outcome.message;
+        EXPECT_TRUE (outcome.message.endsWith ("File too large")) << outcome.message;
+        EXPECT_EQ (moved.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << name << ": a temporary left";
+    }
+
+    AtomicFileWriter::afterOpeningForTests = nullptr;
+    ::sigaction (SIGXFSZ, &before, nullptr);
+    EXPECT_EQ (moves, 6);
+    EXPECT_FALSE (outFolder.exists());
 }
