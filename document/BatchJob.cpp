@@ -12,6 +12,7 @@
 #include "platform/AppFolders.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -80,7 +81,24 @@ namespace
         bool memoryRanOut() const noexcept { return PixelLimits::failedAllocations() != failuresBefore; }
     };
 
-    Outcome runJob (const juce::String& input, const juce::String& output)
+    /** What the job is doing, for the line that says memory ran out. */
+    enum class Stage { reading, preparing, painting, writing };
+
+    juce::String outOfMemoryWhile (Stage stage, const juce::String& what)
+    {
+        const char* const doing[] = { "reading", "preparing", "painting", "writing" };
+        return "out of memory while " + juce::String (doing[(int) stage]) + " " + what;
+    }
+
+    /** True when a write failed for want of memory: an encoder's allocation failed (the watch
+        saw it) or the system said so.
+    */
+    bool writeRanOutOfMemory (const juce::Result& saved, const AllocationWatch& watch)
+    {
+        return watch.memoryRanOut() || saved.getErrorMessage().endsWith (": " + juce::String (std::strerror (ENOMEM)));
+    }
+
+    Outcome runJob (const juce::String& input, const juce::String& output, Stage& stage)
     {
         const auto inputFile = CommandLine::toFile (input);
         const auto outputPath = CommandLine::toFile (output);
@@ -101,7 +119,7 @@ namespace
         if (document.open (inputFile) != PictureDocument::OpenStatus::opened)
         {
             if (watch.memoryRanOut())
-                return fail (outOfMemory, "out of memory while reading " + inputName);
+                return fail (outOfMemory, outOfMemoryWhile (stage, inputName));
 
             if (readingIsDenied (inputFile))
                 return fail (inputUnreadable, "cannot read " + inputName + ": permission denied");
@@ -109,12 +127,13 @@ namespace
             return fail (inputUnreadable, "cannot read " + inputName + " as a picture");
         }
 
+        stage = Stage::preparing;
         LayerManager stack;
         FullResolutionRender::StackOwner owner (stack);
         stack.setCallback (&owner);
 
         if (! FreshProject::start (document, stack, &document))
-            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while preparing " + inputName)
+            return watch.memoryRanOut() ? fail (outOfMemory, outOfMemoryWhile (stage, inputName))
                                         : fail (inputUnreadable, "cannot read " + inputName + " as a picture");
 
         EffectCatalogue::randomizeEffect (stack, &document);
@@ -145,6 +164,7 @@ namespace
             });
         }
 
+        stage = Stage::painting;
         painted = FullResolutionRender::render (stack, document.getWorkingPicture(), document.getFullSizePicture());
         stack.setFinishedRowsListener ({});
 
@@ -153,8 +173,10 @@ namespace
         document.releaseFullSizePicture();
 
         if (painted == nullptr || ! painted->isValid())
-            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while painting " + inputName)
+            return watch.memoryRanOut() ? fail (outOfMemory, outOfMemoryWhile (stage, inputName))
                                         : fail (outputNotWritten, "the picture could not be painted");
+
+        stage = Stage::writing;
 
         // The write that heard of other rows than the result's (or could not start) is dropped.
         if (overlapped != nullptr && (overlapped->getPicture() != painted.get() || ! overlapped->isRunning()))
@@ -164,8 +186,8 @@ namespace
                                                  : PictureSaver::saveAsNewFile (*painted, target, settings, savedFile);
 
         if (saved.failed())
-            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while writing " + target.getFullPathName())
-                                        : fail (outputNotWritten, saved.getErrorMessage());
+            return writeRanOutOfMemory (saved, watch) ? fail (outOfMemory, outOfMemoryWhile (stage, target.getFullPathName()))
+                                                      : fail (outputNotWritten, saved.getErrorMessage());
 
         Outcome outcome;
         outcome.status = written;
@@ -200,14 +222,17 @@ juce::String escapeForOneLine (const juce::String& text)
 Outcome run (const juce::String& input, const juce::String& output)
 {
     JobScope scope;
+    auto stage = Stage::reading;
 
     try
     {
-        return runJob (input, output);
+        return runJob (input, output, stage);
     }
     catch (const std::bad_alloc&)
     {
-        return fail (outOfMemory, "out of memory while painting " + CommandLine::toFile (input).getFullPathName());
+        // Said with the file of the stage: the input until the picture is painted, then the output.
+        const auto file = CommandLine::toFile (stage == Stage::writing ? output : input);
+        return fail (outOfMemory, outOfMemoryWhile (stage, file.getFullPathName()));
     }
 }
 }

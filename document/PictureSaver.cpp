@@ -123,13 +123,12 @@ namespace
 
         if (kind == Kind::tiff)
         {
-            juce::MemoryBlock bytes;
-
-            if (! TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, bytes))
-                return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the picture could not be encoded");
-
-            return write (target, [&] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); },
-                          "the picture could not be written");
+            return write (target, [&] (juce::OutputStream& out)
+            {
+                juce::MemoryBlock bytes;
+                return TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, bytes)
+                    && out.write (bytes.getData(), bytes.getSize());
+            }, "the picture could not be encoded");
         }
 
         if (kind == Kind::jpeg)

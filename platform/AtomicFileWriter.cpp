@@ -81,6 +81,9 @@ public:
     explicit FileDescriptorStream (int fileDescriptor) : fd (fileDescriptor)
     {
         buffer.malloc (streamBufferBytes);
+
+        if (buffer == nullptr)
+            error = ENOMEM;
     }
 
     ~FileDescriptorStream() override { closeFile(); }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace
@@ -56,8 +57,19 @@ namespace
         {
             auto& m = *static_cast<MemoryTiff*> (h);
             const auto n = (std::size_t) size;
-            if (m.position + n > m.bytes.size())
-                m.bytes.resize (m.position + n);
+
+            // No exception may cross libtiff: running out of memory fails the write.
+            try
+            {
+                if (m.position + n > m.bytes.size())
+                    m.bytes.resize (m.position + n);
+            }
+            catch (const std::bad_alloc&)
+            {
+                PixelLimits::noteFailedAllocation();
+                return 0;
+            }
+
             std::memcpy (m.bytes.data() + m.position, data, n);
             m.position += n;
             return size;
@@ -443,7 +455,24 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::Memor
     if (! picture.isValid())
         return false;
 
+    const std::uint32_t width = (std::uint32_t) picture.getWidth();
+    const std::uint32_t height = (std::uint32_t) picture.getHeight();
+    std::vector<std::uint8_t> row;
     MemoryTiff memory;
+
+    // The whole file is made in memory, in one piece of its final size (the pixels and a page
+    // for the header and directory): running out is said as running out of picture memory.
+    try
+    {
+        row.resize ((std::size_t) width * 4);
+        memory.bytes.reserve ((std::size_t) width * height * 4 + 4096);
+    }
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
+    }
+
     TIFF* tif = TIFFClientOpen ("picture", "w", &memory, MemoryTiff::readProc, MemoryTiff::writeProc,
                                 MemoryTiff::seekProc, MemoryTiff::closeProc, MemoryTiff::sizeProc,
                                 MemoryTiff::mapProc, MemoryTiff::unmapProc);
@@ -451,8 +480,6 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::Memor
     if (tif == nullptr)
         return false;
 
-    const std::uint32_t width = (std::uint32_t) picture.getWidth();
-    const std::uint32_t height = (std::uint32_t) picture.getHeight();
     const std::uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
 
     bool ok = TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, width) == 1
@@ -465,8 +492,6 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::Memor
            && TIFFSetField (tif, TIFFTAG_EXTRASAMPLES, 1, extraSamples) == 1
            && TIFFSetField (tif, TIFFTAG_XRESOLUTION, dpiX) == 1
            && TIFFSetField (tif, TIFFTAG_YRESOLUTION, dpiY) == 1;
-
-    std::vector<std::uint8_t> row ((std::size_t) width * 4, 0);
 
     for (std::uint32_t y = 0; ok && y < height; ++y)
     {
@@ -487,7 +512,16 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::Memor
     if (! ok)
         return false;
 
-    out.replaceAll (memory.bytes.data(), memory.bytes.size());
+    try
+    {
+        out.replaceAll (memory.bytes.data(), memory.bytes.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
+    }
+
     return true;
 }
 }

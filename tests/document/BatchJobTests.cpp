@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <thread>
 
 using namespace DocumentFixtures;
@@ -32,6 +33,19 @@ using namespace DocumentFixtures;
 
 namespace
 {
+    /** True when the program (built as these tests are) runs under a sanitizer. */
+  #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    constexpr bool programUnderSanitizer = true;
+  #elif defined (__has_feature)
+   #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+    constexpr bool programUnderSanitizer = true;
+   #else
+    constexpr bool programUnderSanitizer = false;
+   #endif
+  #else
+    constexpr bool programUnderSanitizer = false;
+  #endif
+
     class BatchJobProcess : public ::testing::Test
     {
     protected:
@@ -589,4 +603,58 @@ TEST (BatchJob, AnOutputFolderMovedDuringTheJobGetsThePictureWhereItNowIs)
     ::sigaction (SIGXFSZ, &before, nullptr);
     EXPECT_EQ (moves, 6);
     EXPECT_FALSE (outFolder.exists());
+}
+
+TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
+{
+    // Running out while a JPEG was encoded once said "could not be encoded" (exit 3); a TIFF
+    // encoding that ran out said "while painting".
+    if (programUnderSanitizer)
+        GTEST_SKIP() << "the sanitizers' own memory does not run under an address-space limit";
+
+    // Each case runs in a fresh process of these tests, whose address space is then held to
+    // what it uses once the writer has made its temporary, and a megabyte more: too little to
+    // encode a picture of this size.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("in.jpg");
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (1600, 1200), {}, input));
+
+    const auto limitOnceOpened = []
+    {
+        AtomicFileWriter::afterOpeningForTests = [] (const juce::File&)
+        {
+            const auto pageBytes = (std::uint64_t) ::sysconf (_SC_PAGESIZE);
+            std::uint64_t pages = 0;
+            std::ifstream ("/proc/self/statm") >> pages;
+            const rlimit limit { (rlim_t) (pages * pageBytes + (1 << 20)), RLIM_INFINITY };
+            ::setrlimit (RLIMIT_AS, &limit);
+        };
+    };
+
+    const auto onlyTheInputLeft = [&] { return scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 1; };
+
+    // The encoders: the save fails, the failed allocation is counted, nothing is left.
+    for (const char* name : { "saved.jpg", "saved.tif" })
+    {
+        EXPECT_EXIT (
+        {
+            auto picture = TestPictures::makePhotoLike (1600, 1200);
+            const int failuresBefore = PixelLimits::failedAllocations();
+            limitOnceOpened();
+            juce::File written;
+            const auto saved = PictureSaver::saveAsNewFile (*picture, scratch.getChildFile (name), {}, written);
+            std::fprintf (stderr, "%s\n", saved.getErrorMessage().toRawUTF8());
+            std::_Exit (saved.failed() && PixelLimits::failedAllocations() > failuresBefore && onlyTheInputLeft() ? 0 : 1);
+        }, ::testing::ExitedWithCode (0), "could not be encoded") << name;
+    }
+
+    // The job, whose TIFF is encoded once the picture is painted: exit 4, said while writing.
+    EXPECT_EXIT (
+    {
+        limitOnceOpened();
+        const auto outcome = BatchJob::run (input.getFullPathName(), scratch.getChildFile ("job.tif").getFullPathName());
+        std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
+        std::_Exit (onlyTheInputLeft() ? (int) outcome.status : 1);
+    }, ::testing::ExitedWithCode (BatchJob::outOfMemory), "^morvane: out of memory while writing [^\n]*/job.tif\n$");
 }
