@@ -17,6 +17,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace BatchJob
@@ -58,18 +59,22 @@ namespace
         return output.endsWithChar ('/') || last == "." || last == "..";
     }
 
-    /** True when the system refuses to open the file for reading for want of permission. */
-    bool readingIsDenied (const juce::File& file)
+    /** Why the system refuses to open the file for reading ("permission denied", "too many
+        levels of symbolic links" ...), or empty when it opens it.
+    */
+    juce::String whyItCannotBeOpened (const juce::File& file)
     {
         const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
         if (fd >= 0)
         {
             ::close (fd);
-            return false;
+            return {};
         }
 
-        return errno == EACCES || errno == EPERM;
+        const int error = errno == EPERM ? EACCES : errno;
+        const juce::String reason (std::strerror (error));
+        return reason.substring (0, 1).toLowerCase() + reason.substring (1);
     }
 
     /** Watches the pixel allocations of one step: a step that fails after one of them failed
@@ -121,10 +126,8 @@ namespace
             if (watch.memoryRanOut())
                 return fail (outOfMemory, outOfMemoryWhile (stage, inputName));
 
-            if (readingIsDenied (inputFile))
-                return fail (inputUnreadable, "cannot read " + inputName + ": permission denied");
-
-            return fail (inputUnreadable, "cannot read " + inputName + " as a picture");
+            const auto reason = whyItCannotBeOpened (inputFile);
+            return fail (inputUnreadable, "cannot read " + inputName + (reason.isEmpty() ? " as a picture" : ": " + reason));
         }
 
         stage = Stage::preparing;
@@ -195,6 +198,25 @@ namespace
         outcome.message = "morvane: wrote " + escapeForOneLine (savedFile.getFullPathName());
         return outcome;
     }
+}
+
+bool inputIsThere (const juce::String& input)
+{
+    if (input.isEmpty())
+        return false;
+
+    struct stat info {};
+
+    if (::stat (CommandLine::toFile (input).getFullPathName().toRawUTF8(), &info) == 0)
+        return true;
+
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+Outcome missingInput (const juce::String& input)
+{
+    return fail (inputUnreadable, input.isEmpty() ? "no input path was given (-r input,output)"
+                                                  : "cannot read " + CommandLine::toFile (input).getFullPathName() + ": it does not exist");
 }
 
 juce::String escapeForOneLine (const juce::String& text)

@@ -33,12 +33,18 @@ int main (int argc, char* argv[])
 
     const auto request = CommandLine::parse (CommandLine::joinArguments (argc, argv));
 
-    if (request.kind == CommandLine::Request::Kind::batch && CommandLine::namesSomething (request.inputPath))
+    if (request.kind != CommandLine::Request::Kind::batch)
+        return runMorvaneDesktop (argc, argv);
+
+    if (BatchJob::inputIsThere (request.inputPath))
     {
         const auto outcome = BatchJob::run (request.inputPath, request.outputPath);
         std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
         return outcome.status;
     }
 
-    return runMorvaneDesktop (argc, argv);
+    // An input that does not exist runs no job, and the window starts as usual; where none can
+    // start here (one already runs, or there is no display) the line says why nothing was painted.
+    const auto missing = BatchJob::missingInput (request.inputPath);
+    return runMorvaneDesktop (argc, argv, { missing.message, missing.status });
 }

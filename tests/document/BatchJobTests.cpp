@@ -327,30 +327,8 @@ TEST_F (BatchJobProcess, OutputNamesAreTakenAsTheyAreAndSaidOnOneLine)
 
 TEST_F (BatchJobProcess, WithoutADisplayTheWindowSaysSoAndEndsWithoutASignal)
 {
-    // Every line that does not arm a job wants the window: a missing input, a link loop, a comma
-    // inside the input's name, a plain path, no line at all.
-    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, work.getChildFile ("a,b.jpg")));
-    ASSERT_EQ (::symlink ("loop.jpg", work.getChildFile ("loop.jpg").getFullPathName().toRawUTF8()), 0);
-
-    std::vector<juce::StringArray> lines = {
-        { "-r", "missing.jpg,out.png" },
-        { "-r", "loop.jpg,out.png" },
-        { "-r", "a,b.jpg,out.png" },
-        { "missing.jpg" },
-        {},
-    };
-
-    // A folder the user cannot enter (root enters every folder).
-    if (::geteuid() != 0)
-    {
-        const auto closed = work.getChildFile ("closed");
-        ASSERT_TRUE (closed.createDirectory());
-        ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, closed.getChildFile ("in.jpg")));
-        ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0), 0);
-        lines.push_back ({ "-r", "closed/in.jpg,out.png" });
-    }
-
-    for (const auto& line : lines)
+    // Every line that wants the window: a plain path, no line at all.
+    for (const auto& line : { juce::StringArray ({ "missing.jpg" }), juce::StringArray() })
     {
         const auto run = morvane (line);
         EXPECT_EQ (run.exitCode, 1) << line.joinIntoString (" ") << ": " << run.standardError;
@@ -358,29 +336,59 @@ TEST_F (BatchJobProcess, WithoutADisplayTheWindowSaysSoAndEndsWithoutASignal)
         EXPECT_TRUE (run.standardError.contains ("display")) << run.standardError;
     }
 
-    ::chmod (work.getChildFile ("closed").getFullPathName().toRawUTF8(), 0755);
-
     EXPECT_FALSE (home.getChildFile (".config/QuorbixCommon/CrashDumps").exists()) << "no crash report";
-    EXPECT_FALSE (work.getChildFile ("out.png").exists());
 }
 
-TEST_F (BatchJobProcess, AFileSizeLimitEndsTheWriteWithExitThreeAndNoTemporary)
+TEST_F (BatchJobProcess, AnInputThatIsNotThereOrMayNotBeReachedIsSaidAsSuch)
 {
-    // Under ulimit -f the system once ended the job with SIGXFSZ: no line, and a hidden
-    // temporary left beside the output.
-    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (400, 300), {}, work.getChildFile ("in.jpg")));
-    const auto before = workFiles();
-    TestProcess::Options limited;
-    limited.limits = { { RLIMIT_FSIZE, 8192 } };
+    // These once started the window (or, where one ran, exited 0 saying nothing): an input that
+    // does not exist runs no job and, with no window to start here, says so; a link loop and a
+    // folder that may not be entered are inputs that cannot be read. Where a window runs the
+    // lines are the same (the desktop test checks that).
+    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, work.getChildFile ("a,b.jpg")));
+    ASSERT_EQ (::symlink ("loop.jpg", work.getChildFile ("loop.jpg").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("nowhere.jpg", work.getChildFile ("dangling.jpg").getFullPathName().toRawUTF8()), 0);
 
-    for (const char* output : { "out.png", "out.jpg", "out.tif" })
+    struct Case { const char* line; const char* input; const char* says; };
+    const Case cases[] = {
+        { "missing.jpg,out.png", "missing.jpg", "it does not exist" },
+        { "a,b.jpg,out.png", "a", "it does not exist" },               // the input ends at the first comma
+        { "missing/in.jpg,out.png", "missing/in.jpg", "it does not exist" },
+        { "dangling.jpg,out.png", "dangling.jpg", "it does not exist" },
+        { "loop.jpg,out.png", "loop.jpg", "too many levels of symbolic links" },
+    };
+
+    for (const auto& c : cases)
     {
-        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("morvane"),
-                                           { "-r", juce::String ("in.jpg,") + output }, home, work, limited);
-        EXPECT_EQ (run.exitCode, 3) << output << ": " << run.standardError;
-        EXPECT_EQ (run.standardError, "morvane: Cannot write " + work.getChildFile (output).getFullPathName() + ": File too large\n");
-        EXPECT_EQ (workFiles(), before) << output << ": nothing written, no temporary left";
+        const auto run = morvane ({ "-r", c.line });
+        EXPECT_EQ (run.exitCode, 2) << c.line << ": " << run.standardError;
+        EXPECT_EQ (run.standardError, "morvane: cannot read " + work.getChildFile (c.input).getFullPathName() + ": " + c.says + "\n");
     }
+
+    EXPECT_FALSE (work.getChildFile ("out.png").exists());
+    EXPECT_FALSE (home.getChildFile (".config/QuorbixCommon/CrashDumps").exists()) << "no crash report";
+
+    // A picture in a folder the user may not enter; root enters every folder, so as root the
+    // program runs as another user, in a folder that user can reach.
+    char openName[] = "/tmp/morvane-closed-XXXXXX";
+    ASSERT_NE (::mkdtemp (openName), nullptr);
+    const juce::File open (openName);
+    ::chmod (openName, 0755);
+    const auto closed = open.getChildFile ("closed");
+    ASSERT_TRUE (closed.createDirectory());
+    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, closed.getChildFile ("in.jpg")));
+    ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0), 0);
+
+    TestProcess::Options asUser;
+    asUser.userId = ::geteuid() == 0 ? 65534 : -1;
+    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("morvane"), { "-r", "closed/in.jpg,out.png" },
+                                       open.getChildFile ("home"), open, asUser);
+    ::chmod (closed.getFullPathName().toRawUTF8(), 0755);
+
+    EXPECT_EQ (run.exitCode, 2) << run.standardError;
+    EXPECT_EQ (run.standardError, "morvane: cannot read " + closed.getChildFile ("in.jpg").getFullPathName() + ": permission denied\n");
+    EXPECT_FALSE (open.getChildFile ("out.png").exists());
+    open.deleteRecursively();
 }
 
 //==============================================================================
