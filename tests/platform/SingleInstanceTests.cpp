@@ -54,6 +54,22 @@ int runInChild (Body body)
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
+/** A first instance listening in a folder of its own, with the inbox of what it receives. */
+struct ListeningInstance
+{
+    explicit ListeningInstance (int peerDeadlineMs)
+        : first (scratch.getChildFile ("Morvane.lock"), socketFile, peerDeadlineMs)
+    {
+        EXPECT_TRUE (first.acquire());
+        EXPECT_TRUE (first.startListening (inbox.handler()));
+    }
+
+    TestFiles::ScratchFolder scratch;
+    const juce::File socketFile = scratch.getChildFile ("Morvane.socket");
+    Inbox inbox;
+    SingleInstance first;
+};
+
 /** Connects to the socket; -1 when it cannot. */
 int connectTo (const juce::File& socketFile)
 {
@@ -365,32 +381,20 @@ TEST (SingleInstance, TricklingPeersCannotHoldTheSlots)
     // Peers of the same user that sent a byte now and then once held every slot for as long as
     // they kept it up: a second launch still exited 0, but its picture opened only after they
     // left. With deadlines out of the way, only the slot rule lets it through here.
-    TestFiles::ScratchFolder scratch;
-    const auto socketFile = scratch.getChildFile ("Morvane.socket");
-    SingleInstance first (scratch.getChildFile ("Morvane.lock"), socketFile, 600000);
-    ASSERT_TRUE (first.acquire());
-    Inbox inbox;
-    ASSERT_TRUE (first.startListening (inbox.handler()));
-
-    const TricklingPeers peers (socketFile, 80);
-    EXPECT_TRUE (SingleInstance::sendToRunningInstance (socketFile, "/home/u/photo.jpg")) << "no answer";
-    ASSERT_TRUE (inbox.arrived.wait (60000));
-    EXPECT_EQ (inbox.snapshot(), juce::StringArray ("/home/u/photo.jpg"));
+    ListeningInstance listening (600000);
+    const TricklingPeers peers (listening.socketFile, 80);
+    EXPECT_TRUE (SingleInstance::sendToRunningInstance (listening.socketFile, "/home/u/photo.jpg")) << "no answer";
+    ASSERT_TRUE (listening.inbox.arrived.wait (60000));
+    EXPECT_EQ (listening.inbox.snapshot(), juce::StringArray ("/home/u/photo.jpg"));
     EXPECT_LE (peers.answered(), 80 - 63) << "only the slots the new peers needed were given up";
 }
 
 TEST (SingleInstance, APeerMustSendItsWholeMessageByItsDeadlineHoweverItTrickles)
 {
-    TestFiles::ScratchFolder scratch;
-    const auto socketFile = scratch.getChildFile ("Morvane.socket");
-    SingleInstance first (scratch.getChildFile ("Morvane.lock"), socketFile, 300);
-    ASSERT_TRUE (first.acquire());
-    Inbox inbox;
-    ASSERT_TRUE (first.startListening (inbox.handler()));
-
-    const TricklingPeers peer (socketFile, 1);
+    ListeningInstance listening (300);
+    const TricklingPeers peer (listening.socketFile, 1);
     EXPECT_EQ (peer.waitForAnswer (0, 60000), 'n') << "the listener never gave up on it";
-    EXPECT_TRUE (inbox.snapshot().isEmpty());
+    EXPECT_TRUE (listening.inbox.snapshot().isEmpty());
 }
 
 TEST (SingleInstance, ALaunchThatIsNotAnsweredIsNotTakenForHandedOver)
