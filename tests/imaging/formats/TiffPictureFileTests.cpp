@@ -236,7 +236,7 @@ TEST (TiffPictureFile, KnowsItsSignaturesAndOpensOnlyRegularFiles)
     EXPECT_EQ (TiffPictureFile::read (scratch.get()).picture, nullptr);
 }
 
-TEST (TiffPictureFile, AFileShortenedWhileItIsReadIsRefusedAndNothingElse)
+TEST (TiffPictureFile, AFileAnotherThreadShortensWhileItIsReadIsRefusedAndNothingElse)
 {
     // Another program may cut a file short while it is read. The reader once mapped the file,
     // and touching a page past the new end killed the process (SIGBUS).
