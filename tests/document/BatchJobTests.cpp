@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -622,7 +623,8 @@ TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
 
     // Each case runs in a fresh process of these tests, whose address space is then held to
     // what it uses once the writer has made its temporary, and a megabyte more: too little to
-    // encode a picture of this size.
+    // encode a picture of this size. Every allocation from 64 KB up is a mapping of its own
+    // there, so no memory freed earlier can serve the encoder within that space.
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     TestFiles::ScratchFolder scratch;
     const auto input = scratch.getChildFile ("in.jpg");
@@ -630,6 +632,7 @@ TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
 
     const auto limitOnceOpened = []
     {
+        ::mallopt (M_MMAP_THRESHOLD, 64 * 1024);
         AtomicFileWriter::afterOpeningForTests = [] (const juce::File&)
         {
             const auto pageBytes = (std::uint64_t) ::sysconf (_SC_PAGESIZE);
@@ -647,9 +650,9 @@ TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
     {
         EXPECT_EXIT (
         {
+            limitOnceOpened();
             auto picture = TestPictures::makePhotoLike (1600, 1200);
             const int failuresBefore = PixelLimits::failedAllocations();
-            limitOnceOpened();
             juce::File written;
             const auto saved = PictureSaver::saveAsNewFile (*picture, scratch.getChildFile (name), {}, written);
             std::fprintf (stderr, "%s\n", saved.getErrorMessage().toRawUTF8());
