@@ -28,6 +28,10 @@ TEST (ProcessThreads, FindsThreadsByTheNameTheSystemKeeps)
         EXPECT_FALSE (ProcessThreads::anyIsNamed ("morvane probe 2"));
     }
 
+    // The framework's thread object is done before the system's thread has quite gone.
+    for (int i = 0; i < 60000 && ProcessThreads::anyIsNamed ("morvane probe"); ++i)
+        juce::Thread::sleep (1);
+
     EXPECT_FALSE (ProcessThreads::anyIsNamed ("morvane probe")) << "the thread ended";
     EXPECT_TRUE (ProcessThreads::canStartOne());
 }
