@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -623,16 +622,18 @@ TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
 
     // Each case runs in a fresh process of these tests, whose address space is then held to
     // what it uses once the writer has made its temporary, and a megabyte more: too little to
-    // encode a picture of this size. Every allocation from 64 KB up is a mapping of its own
-    // there, so no memory freed earlier can serve the encoder within that space.
+    // encode a picture of this size. There the allocator keeps one arena and maps every
+    // allocation from 64 KB up on its own, so neither memory freed earlier nor the room another
+    // thread's arena holds in reserve can serve the encoder within that space.
     GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const juce::String tunables (std::getenv ("GLIBC_TUNABLES"));
+    ::setenv ("GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=65536", 1);
     TestFiles::ScratchFolder scratch;
     const auto input = scratch.getChildFile ("in.jpg");
     ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (1600, 1200), {}, input));
 
     const auto limitOnceOpened = []
     {
-        ::mallopt (M_MMAP_THRESHOLD, 64 * 1024);
         AtomicFileWriter::afterOpeningForTests = [] (const juce::File&)
         {
             const auto pageBytes = (std::uint64_t) ::sysconf (_SC_PAGESIZE);
@@ -668,4 +669,9 @@ TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
         std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
         std::_Exit (onlyTheInputLeft() ? (int) outcome.status : 1);
     }, ::testing::ExitedWithCode (BatchJob::outOfMemory), "^morvane: out of memory while writing [^\n]*/job.tif\n$");
+
+    if (tunables.isEmpty())
+        ::unsetenv ("GLIBC_TUNABLES");
+    else
+        ::setenv ("GLIBC_TUNABLES", tunables.toRawUTF8(), 1);
 }
