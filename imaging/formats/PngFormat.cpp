@@ -423,12 +423,6 @@ namespace
     {
         PngMetadata metadata (properties);
 
-        if (scratch == nullptr)
-        {
-            PixelLimits::noteFailedAllocation();
-            return false;
-        }
-
         PngWriteState state;
         state.output = &destStream;
         state.rows = &rows;
