@@ -56,9 +56,14 @@ start_window_manager() {
     fail "openbox did not start"
 }
 
+# The framework reads X events when its socket turns readable. A key that comes in while the
+# program waits on another call to the server is read with that call's reply and then waits for
+# the next event, which a bare X server never sends (a user's pointer would): a wait for what a
+# key does sends the program an event it ignores now and then.
+nudge() { "$probe" nudge "$title" >/dev/null 2>&1; }
 renders() { local n; n=$(grep -c "Render Complete" "$renders_log" 2>/dev/null); echo "${n:-0}"; }
 wait_renders() {   # count -> waits until that many previews were logged
-    for i in $(seq 1 600); do [ "$(renders)" -ge "$1" ] && return 0; sleep 0.1; done
+    for i in $(seq 1 600); do [ "$(renders)" -ge "$1" ] && return 0; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
     fail "preview $1 was not logged"
 }
 wait_focus() {   # title -> waits until the window with that title has the keyboard (the window
@@ -67,7 +72,7 @@ wait_focus() {   # title -> waits until the window with that title has the keybo
     fail "the keyboard did not go to \"$1\" (it is with \"$("$probe" focus)\")"
 }
 wait_gone() {   # title -> waits until no window has that title
-    for i in $(seq 1 100); do [ "$("$probe" count "$1")" -eq 0 ] && return 0; sleep 0.1; done
+    for i in $(seq 1 100); do [ "$("$probe" count "$1")" -eq 0 ] && return 0; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
     fail "the window \"$1\" did not close"
 }
 # The window's parts, from its geometry (the layout the builder gives a 1024-pixel-wide window).
@@ -103,16 +108,11 @@ ask_to_quit() {   # the close button of a window with changes: the question come
     wait_focus "Save changes?"
 }
 answer_question() {   # key title -> presses the key; waits until the question titled so goes
-    # The question runs in the close request's own event: a key read with another call's reply
-    # waits there for the next event (see close_program). While the question stays up the pointer
-    # moves over it now and then, as a user's hand does, which sends that next event.
-    local i qx qy qw qh
+    local i
     "$probe" key "$1"
     for i in $(seq 1 200); do
         [ "$("$probe" count "$2")" -eq 0 ] && return 0
-        if [ $((i % 20)) -eq 0 ] && read -r qx qy qw qh < <("$probe" geometry "$2"); then
-            "$probe" move $((qx + qw / 2 + i / 20)) $((qy + qh / 4))
-        fi
+        [ $((i % 10)) -eq 0 ] && nudge
         sleep 0.1
     done
     fail "the question \"$2\" stayed after $1"
@@ -346,7 +346,7 @@ dialogs)
         local before; before=$(renders)
         for attempt in 1 2 3 4 5 6; do
             "$probe" key "$1"
-            for i in $(seq 1 40); do [ "$(renders)" -gt "$before" ] && return 0; sleep 0.1; done
+            for i in $(seq 1 40); do [ "$(renders)" -gt "$before" ] && return 0; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
         done
         fail "$1 did not reach the workspace after $2"
     }
@@ -370,6 +370,7 @@ dialogs)
     wait_canvas() {   # reference.png changed|same what
         local d
         for i in $(seq 1 150); do
+            [ $((i % 10)) -eq 0 ] && nudge
             d=$(canvas_differs "$1")
             if [ "$2" = changed ]; then awk -v d="$d" 'BEGIN { exit !(d > 1.0) }' && return 0
             else awk -v d="$d" 'BEGIN { exit !(d < 0.5) }' && return 0; fi
@@ -584,6 +585,11 @@ threads)
         as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env XAUTHORITY="$HOME/xauth")
     else
         as_user=()
+    fi
+    # The address checker's runtime starts threads of its own (its leak check at exit among
+    # them), which the limit refuses as well: the Release build runs this check.
+    if nm "$program" 2>/dev/null | grep -q ' __asan_init'; then
+        echo "SKIP: the address checker's runtime cannot run under a limit of one process"; cleanup; exit 77
     fi
     "${as_user[@]}" prlimit --nproc=1 -- "$program" > "$log" 2>&1 &
     limited=$!
