@@ -313,8 +313,9 @@ public:
     */
     virtual void refreshPanel();
 
-    /** Tears the panel down: add-ons release their tools, and the editor (with its pages and
-        controls) is deleted.
+    /** Tears the panel down: add-ons release their tools, a tool of this layer that is the
+        owner's active tool is deactivated (LayerCallback::activateTool with null), and the editor
+        (with its pages and controls) is deleted.
     */
     virtual void releaseEditors();
 
@@ -424,6 +425,15 @@ private:
     Layer* parent = nullptr;
 
     KwRef<KwImageRgbaBytes> preparePicture (KwRef<KwImageRgbaBytes> picture, const LayerRenderContext& renderContext);
+
+    /** Calls call with every add-on of the list as it stands now, in order, skipping any that has
+        left the list by the time its turn comes (an add-on may remove itself while it is told).
+    */
+    template <class Call>
+    void forEachAddon (Call&& call) const;
+
+    /** Deactivates, through the owner, every tool of this layer that is active. */
+    void deactivateOwnTools();
 };
 
 /** The sub-layer kind of the layer model: a layer held in another layer's sub-layer list (the
