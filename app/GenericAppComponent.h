@@ -692,6 +692,12 @@ protected:
     /** Rebuilds the effect panel's tabs and title from layer (the effect layer just selected). */
     void rebuildEffectPanel (Layer& layer);
 
+    /** Attaches layer's add-ons and shows the tool bar it answers in the sub-tool area (centred,
+        the sub-tool bar under the top bar), or tucks the empty sub-tool bar away; with tool tabs
+        the strip lists the tools instead. The area never deletes the bar: its layer keeps it.
+    */
+    void placeLayerToolBar (Layer& layer);
+
     // The builder's variants for host kinds, render controls and tool tabs (InterfaceVariants.cpp).
     /** False for a toolbar button this product creates but does not show (get-photo and crop
         outside host kinds 0 and 7). */

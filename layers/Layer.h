@@ -348,8 +348,11 @@ public:
     /** Forgets the first occurrence of addon without deleting it; nothing when absent. */
     virtual void removeAddon (AddonCallback* addon);
 
-    /** Attaches every add-on to this layer.
-        @returns the layer's tool bar for the owner to place above the panel; null in the base
+    /** Attaches every add-on to this layer (the owner calls it each time it shows the layer's
+        panel; an add-on already attached only brings back what releaseEditors took).
+        @returns the layer's tool bar (an interface component) for the owner to place in its
+                 sub-tool area, kept by the layer until releaseEditors or its end, so the owner
+                 shows it but never deletes it; null in the base
     */
     virtual LayerToolBar* attachAddons();
 
