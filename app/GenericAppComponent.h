@@ -223,6 +223,9 @@ public:
     virtual juce::String getInfoPageUrl() { return {}; }
     virtual void showInfoPage() {}
     virtual void showSavePresetDialog();
+    /** The layer panel's "Save selected Layer(s) as Preset": the naming dialog, whose name saves
+        the selected layers as a layer preset (saveLayerPreset with mode 1). */
+    void showSaveLayersPresetDialog() override;
     void refreshPresetLists() override;
     virtual void selectEffectType (int typeIndex, bool render);
     /** Starts a preview render of the whole stack under the busy overlay. */
@@ -302,6 +305,12 @@ public:
 
     /** Applies the preset chosen last (deferred id 300) when no render runs. */
     virtual void applyPendingPreset();
+    /** The layered mode's deferred preset: a layer preset (".prel", or a file of a
+        "Layer_Presets" folder) appends its layers, refused with "Too Many Layers" beyond the
+        layer limit; a stored stack replaces every layer; a style of one effect goes into the one
+        selected layer. Each pushes a snapshot and renders; an unreadable file changes nothing.
+    */
+    void applyLayeredPreset (const juce::File& file);
     /** Starts the project writer's activity window (deferred id 303). */
     virtual void startProjectSaveJob();
     /** The style browser rebuilds its content (deferred id 500). */
@@ -397,8 +406,11 @@ public:
     void defineCurrentSettingsAsDefaults() override;
     /** Removes "startupLayerSettings" and saves the settings file now. */
     virtual void resetDefaultSettings();
-    /** Writes the effect settings as the user preset name (mode 0) in the current effect's preset
-        folder, with a thumbnail of the painted picture; alerts the user when that failed.
+    /** Writes a user preset named name in the preset folder (getPresetFolder), with a thumbnail
+        of the painted picture: mode 0 the effect's settings (the whole stack in the layered mode)
+        as <name>.pre, mode 1 (layered mode only) the selected layers as the layer preset
+        <name>.prel. The layered mode writes on the activity window's worker ("Saving Preset...").
+        Alerts the user when the file could not be written.
         @returns ok, or why nothing was written
     */
     virtual juce::Result saveLayerPreset (const juce::String& name, int mode);
@@ -411,6 +423,12 @@ public:
         @returns ok, or why nothing was written (an existing target is then left as it was)
     */
     virtual juce::Result writeProjectFile (const juce::File& target);
+    /** Writes the project to target (writeProjectFile) and, once it is written, counts the work
+        as saved ("freshProject" true, the undo count cleared, the settings file saved now); an
+        alert says why when it could not be written.
+        @returns true when the project was written
+    */
+    bool saveProjectFile (const juce::File& target);
 
     /** The answers to the unsaved-changes question. */
     enum class SaveChangesAnswer { yes, no, cancel };

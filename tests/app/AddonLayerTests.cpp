@@ -283,3 +283,60 @@ TEST_F (AddonLayerTest, AHandTintStrokeOnTheCanvasTintsTheRenderedPicture)
     EXPECT_TRUE (lighter (shown (100, 75))) << shown (100, 75).toString();
     EXPECT_TRUE (isTeal (shown (10, 75)));
 }
+
+//==============================================================================
+TEST_F (AppTest, InTheLayeredModeSelectingALayerShowsItsToolBarAndEndsTheToolsOfTheOthers)
+{
+    if (getImageResourceRegistry().size() == 0)
+        registerEmbeddedImages();
+
+    TestProduct product;
+    product.layered = true;
+    product.addonLayerTypes = true;
+    product.startup();
+    product.buildInterface();
+    product.setSize (1024, 768);
+
+    juce::Image image (juce::Image::ARGB, 120, 90, true);
+    image.clear (image.getBounds(), juce::Colours::teal);
+    const auto file = home.get().getChildFile ("photo.png");
+    {
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    const auto rendered = [&product] { return runLoopUntil ([&product] { return ! product.isRendering(); }, 15000); };
+    ASSERT_TRUE (product.openPicture (file, false));
+    ASSERT_TRUE (rendered());
+
+    // A brush layer added through the layer panel is selected, and its bar shows.
+    product.addLayerOfType (0, 2);
+    ASSERT_TRUE (rendered());
+    auto& stack = *product.getLayerStack();
+    auto* brushLayer = dynamic_cast<AddonMaskLayer*> (stack.getLayer (2));
+    ASSERT_NE (brushLayer, nullptr);
+    ASSERT_EQ (stack.getSelectedLayer(), brushLayer);
+    auto* area = product.findControl ("subToolInsideControlComponent");
+    ASSERT_NE (brushLayer->getToolBar(), nullptr);
+    EXPECT_EQ (brushLayer->getToolBar()->getParentComponent(), area);
+    EXPECT_TRUE (area->isVisible());
+
+    auto* brushOn = brushLayer->getBrush()->getBrushOnTool();
+    product.activateTool (brushOn);
+    ASSERT_EQ (product.getCurrentTool(), brushOn);
+
+    // The Morvane layer below: no bar, and the brush no longer paints on the canvas.
+    product.getLayerPanel()->selectLayer (stack.getLayer (1), false);
+    EXPECT_EQ (brushLayer->getToolBar(), nullptr);
+    EXPECT_EQ (area->getNumChildComponents(), 0);
+    EXPECT_FALSE (area->isVisible());
+    EXPECT_NE (product.getCurrentTool(), (LayerTool*) brushOn);
+
+    // Back to the brush layer: the bar and the tools are there again.
+    product.getLayerPanel()->selectLayer (brushLayer, false);
+    ASSERT_NE (brushLayer->getToolBar(), nullptr);
+    EXPECT_EQ (brushLayer->getToolBar()->getNumChildComponents(), 2);
+    EXPECT_TRUE (area->isVisible());
+    product.activateTool (nullptr);
+    product.stopPreviewRender();
+}
