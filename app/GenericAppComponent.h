@@ -311,6 +311,15 @@ public:
         selected layer. Each pushes a snapshot and renders; an unreadable file changes nothing.
     */
     void applyLayeredPreset (const juce::File& file);
+    /** Puts a preset's layers into the stack: appended (a layer preset, refused beyond the layer
+        limit) or in place of every layer (a stored stack). The editors go first, the layer
+        panel and the selected layer's panel follow the stack.
+        @returns false when the layers were refused (nothing changed)
+    */
+    bool putPresetLayers (const KwPropertySet& stored, bool append);
+    /** Reads a style of one effect into the one selected layer (not the photo), with a snapshot
+        and a render; false (nothing changed) without such a layer or anything to apply. */
+    bool applyStyleToSelectedLayer (const juce::File& file);
     /** Starts the project writer's activity window (deferred id 303). */
     virtual void startProjectSaveJob();
     /** The style browser rebuilds its content (deferred id 500). */
@@ -402,6 +411,14 @@ public:
     virtual void randomizeCurrentEffect();
     /** A uniformly drawn index among the current category's effect types. */
     virtual int pickRandomEffectIndex();
+    /** The layered mode's randomiser: a preset drawn from a folder drawn among
+        getExtraPresetFolders (asset-pack groups; entries whose name holds ".pre") replaces the
+        stack as a clicked preset does (a style of one effect goes into the selected layer).
+        Nothing without such folders, outside the layered mode or while a render runs.
+    */
+    virtual void applyRandomEffectPreset();
+    /** The asset-pack groups that hold the layered mode's random presets; none here. */
+    virtual juce::StringArray getExtraPresetFolders() { return {}; }
     /** Stores the effect settings as "startupLayerSettings" and saves the settings file now. */
     void defineCurrentSettingsAsDefaults() override;
     /** Removes "startupLayerSettings" and saves the settings file now. */

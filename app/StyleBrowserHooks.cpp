@@ -5,6 +5,9 @@
 #include "canvas/RenderPresetImagePreviewsThread.h"
 #include "document/PresetStore.h"
 #include "document/ProjectFile.h"
+#include "dormant/panels/presets/PresetManagerCategory.h"
+#include "imaging/assetpack/AssetPack.h"
+#include "imaging/pixels/RandomUnit.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
@@ -282,6 +285,15 @@ namespace
         return ProjectFile::readSettings (bytes.getData(), bytes.getSize(), out);
     }
 
+    /** Puts a style's settings into layer; the layer and those above it render again. */
+    void loadStyle (LayerManager& stack, Layer& layer, const KwPropertySet& settings)
+    {
+        layer.loadSettings (settings, {});
+        layer.setDirty (true);
+        stack.markDirtyFrom (&layer, false);
+        layer.refreshPanel();
+    }
+
     /** Reads the preset file into layer, as a click on a style does. A file that is neither a
         preset nor empty text changes no setting but still renders the layer again.
         @returns false when nothing was applied
@@ -295,23 +307,27 @@ namespace
             if (settingsRead.size() == 0)
                 return false;
 
-            layer.loadSettings (settingsRead, {});
-            layer.setDirty (true);
-        }
-        else
-        {
-            juce::MemoryBlock text;
-
-            if (RegularFile::read (file, 1024 * 1024, text) != RegularFile::Status::ok || text.isEmpty())
-                return false;
-
-            layer.markDirty();
-            layer.setDirty (true);
+            loadStyle (stack, layer, settingsRead);
+            return true;
         }
 
+        juce::MemoryBlock text;
+
+        if (RegularFile::read (file, 1024 * 1024, text) != RegularFile::Status::ok || text.isEmpty())
+            return false;
+
+        layer.markDirty();
+        layer.setDirty (true);
         stack.markDirtyFrom (&layer, false);
         layer.refreshPanel();
         return true;
+    }
+
+    /** The one selected layer a style goes into in the layered mode (never the photo), or null. */
+    Layer* styleTarget (LayerManager& stack)
+    {
+        const auto selected = stack.getSelectedLayers();
+        return selected.size() == 1 && selected.front() != stack.getLayer (0) ? selected.front() : nullptr;
     }
 }
 
@@ -357,17 +373,9 @@ void GenericAppComponent::applyLayeredPreset (const juce::File& file)
     // A style of one effect (no stored stack) goes into the layer being edited, and only there.
     if (! layerPreset && (! read || ! stored.containsKey ("LayerCount")))
     {
-        const auto selected = layerStack->getSelectedLayers();
-        auto* target = selected.size() == 1 && selected.front() != layerStack->getLayer (0) ? selected.front() : nullptr;
-
-        if (target == nullptr || ! applyPresetToLayer (*layerStack, *target, file))
-        {
+        if (! applyStyleToSelectedLayer (file))
             hideActivityIndicator();
-            return;
-        }
 
-        pushUndoSnapshot();
-        renderNow();
         return;
     }
 
@@ -378,8 +386,34 @@ void GenericAppComponent::applyLayeredPreset (const juce::File& file)
         return;
     }
 
+    if (! putPresetLayers (stored, layerPreset))
+    {
+        hideActivityIndicator();
+        KwAlertComponent::show ("ExceededLayers", "Too Many Layers",
+                                "Cannot add this as it will exceed the maximum number of layers.", nullptr);
+        return;
+    }
+
+    pushUndoSnapshot();
+    renderNow();
+}
+
+bool GenericAppComponent::applyStyleToSelectedLayer (const juce::File& file)
+{
+    auto* target = styleTarget (*layerStack);
+
+    if (target == nullptr || ! applyPresetToLayer (*layerStack, *target, file))
+        return false;
+
+    pushUndoSnapshot();
+    renderNow();
+    return true;
+}
+
+bool GenericAppComponent::putPresetLayers (const KwPropertySet& stored, bool append)
+{
     // A whole stack replaces every layer: no tool may keep working on one of them.
-    if (! layerPreset && currentTool != getDefaultTool())
+    if (! append && currentTool != getDefaultTool())
         activateTool (getDefaultTool());
 
     if (mainTabController != nullptr)
@@ -392,7 +426,7 @@ void GenericAppComponent::applyLayeredPreset (const juce::File& file)
 
     bool applied = true;
 
-    if (layerPreset)
+    if (append)
         applied = layerStack->loadLayerPreset (stored, this);
     else
         layerStack->restoreState (stored, this, LayerStorageOptions(), false);
@@ -402,13 +436,55 @@ void GenericAppComponent::applyLayeredPreset (const juce::File& file)
     if (auto* selected = layerStack->getSelectedLayer(); selected != nullptr && selected != layerStack->getLayer (0))
         layerSelected (selected);
 
-    if (! applied)
-    {
-        hideActivityIndicator();
-        KwAlertComponent::show ("ExceededLayers", "Too Many Layers",
-                                "Cannot add this as it will exceed the maximum number of layers.", nullptr);
+    return applied;
+}
+
+void GenericAppComponent::applyRandomEffectPreset()
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+    const auto folders = getExtraPresetFolders();
+
+    if (! isLayeredMode() || layerStack == nullptr || folders.isEmpty())
         return;
-    }
+
+    const auto draw = [] (int count) { return juce::jmin (count - 1, (int) ((float) count * randomUnitFloat())); };
+    const auto folder = folders[draw (folders.size())];
+    juce::StringArray presets;
+
+    for (const auto& entry : listAssetPackEntries (folder, true))
+        if (entry.contains (".pre"))
+            presets.add (entry);
+
+    if (presets.isEmpty())
+        return;
+
+    juce::MemoryBlock bytes;
+
+    if (! readAssetPackEntryToBlock (folder, presets[draw (presets.size())], bytes) || bytes.isEmpty())
+        return;
+
+    stopTimer (reservedPresetId);
+    stopTimer (applyPresetId);
+
+    if (isRendering() || getWorkingPicture() == nullptr)
+        return;
+
+    if (usesCategoryBrowser())
+        if (auto* browser = dynamic_cast<PresetManagerCategory*> (styleBrowser))
+            browser->selectCategoryByName (folder);
+
+    KwPropertySet stored;
+
+    if (! ProjectFile::readSettings (bytes.getData(), bytes.getSize(), stored) || stored.size() == 0)
+        return;
+
+    // A stored stack replaces the stack; a style of one effect goes into the selected layer.
+    if (stored.containsKey ("LayerCount"))
+        putPresetLayers (stored, false);
+    else if (auto* target = styleTarget (*layerStack))
+        loadStyle (*layerStack, *target, stored);
+    else
+        return;
 
     pushUndoSnapshot();
     renderNow();

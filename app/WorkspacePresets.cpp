@@ -106,7 +106,13 @@ void GenericAppComponent::randomizeEffect()
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
-    if (layerStack == nullptr || isLayeredMode() || isRendering())
+    if (isLayeredMode())
+    {
+        applyRandomEffectPreset();
+        return;
+    }
+
+    if (layerStack == nullptr || isRendering())
         return;
 
     selectEffectType (pickRandomEffectIndex(), false);

@@ -7,6 +7,7 @@
 #include "app/WorkspaceFileChooser.h"
 #include "document/PresetStore.h"
 #include "dormant/panels/layers/LayerController.h"
+#include "imaging/assetpack/AssetPack.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
@@ -15,6 +16,7 @@
 #include "widgets/KwImageComponent.h"
 #include "widgets/KwNamingDialog.h"
 #include "widgets/KwPopoverComboBox.h"
+#include "support/TestAssetPack.h"
 #include "AppTestSupport.h"
 
 namespace
@@ -476,6 +478,62 @@ TEST_F (LayeredPresetTest, AStackSavedAsAPresetComesBackWholeOverAnotherStack)
     stack.saveState (restored, LayerStorageOptions());
     EXPECT_EQ (restored.createPlistXml()->toString(), saved.createPlistXml()->toString());
     EXPECT_EQ (product.getLayerPanel()->getRows().size(), 3u);
+}
+
+TEST_F (LayeredPresetTest, TheRandomiserRestoresAStackDrawnFromThePacksPresetFolders)
+{
+    const auto picture = writePicture();
+    ASSERT_TRUE (product.openWithLayers (picture, 2));
+    ASSERT_TRUE (waitForRender());
+    auto& stack = *product.getLayerStack();
+    KwPropertySet two, three;
+    stack.saveState (two, LayerStorageOptions());
+    product.addLayerOfType (0, 1);
+    ASSERT_TRUE (waitForRender());
+    stack.saveState (three, LayerStorageOptions());
+
+    // A pack whose group "Stack_Presets" holds the two stacks (and a file that is no preset).
+    TestAssetPack::PackBytes pack;
+    pack.groups.push_back ({ "Stack_Presets", {}, {}, false, -1 });
+    auto& entries = pack.groups.back().entries;
+    entries.push_back ({ "Stack_Presets\\Two.pre", juce::MemoryBlock() });
+    entries.back().bytes.append (two.createPlistXml()->toString().toRawUTF8(), two.createPlistXml()->toString().getNumBytesAsUTF8());
+    entries.push_back ({ "Stack_Presets\\Read me.txt", juce::MemoryBlock ("LayerCount", 10) });
+    entries.push_back ({ "Stack_Presets\\Three.pre", juce::MemoryBlock() });
+    entries.back().bytes.append (three.createPlistXml()->toString().toRawUTF8(), three.createPlistXml()->toString().getNumBytesAsUTF8());
+    const auto packFile = home.get().getChildFile ("Presets.bin");
+    const auto bytes = pack.build();
+    ASSERT_TRUE (packFile.replaceWithData (bytes.getData(), bytes.getSize()));
+    setAssetPackFile (packFile);
+
+    // Without folders nothing happens; with them the stack becomes one of the two.
+    ASSERT_TRUE (product.openPicture (picture, false));
+    ASSERT_TRUE (waitForRender());
+    const int pushes = product.undoPushes;
+    product.randomizeEffect();
+    EXPECT_EQ (stack.getNumLayers(), 2);
+    EXPECT_EQ (product.undoPushes, pushes);
+
+    // The draws come from the shared generator: seeded, the run is the same every time.
+    product.extraPresetFolders = { "Stack_Presets" };
+    juce::Random::getSystemRandom().setSeed (50);
+    juce::StringArray seen;
+
+    for (int i = 0; i < 5; ++i)
+    {
+        product.randomizeEffect();
+        ASSERT_TRUE (waitForRender());
+        KwPropertySet now;
+        stack.saveState (now, LayerStorageOptions());
+        const auto text = now.createPlistXml()->toString();
+        ASSERT_TRUE (text == two.createPlistXml()->toString() || text == three.createPlistXml()->toString()) << text;
+        seen.addIfNotAlreadyThere (juce::String (stack.getNumLayers()));
+        EXPECT_EQ ((int) product.getLayerPanel()->getRows().size(), stack.getNumLayers() - 1);
+    }
+
+    EXPECT_EQ (product.undoPushes, pushes + 5);
+    EXPECT_EQ (seen.size(), 2) << "both presets are drawn";
+    setAssetPackFile ({});
 }
 
 //==============================================================================

@@ -39,6 +39,10 @@ public:
     bool addonLayerTypes = false;
     void registerLayerTypes() override;
 
+    /** The asset-pack groups the layered mode's randomiser draws stored stacks from. */
+    juce::StringArray extraPresetFolders;
+    juce::StringArray getExtraPresetFolders() override { return extraPresetFolders; }
+
     /** Opens picture and brings the stack to layerCount effect layers (types taken in turn)
         through the layer panel; false when the picture did not open. Layered mode.
     */
