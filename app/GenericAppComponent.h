@@ -431,7 +431,9 @@ public:
         @returns ok, or why nothing was written
     */
     virtual juce::Result saveLayerPreset (const juce::String& name, int mode);
-    /** The effect's preset folder ("EffectPresets/<type display name>" in the per-user folder). */
+    /** Where presets are saved: the effect's preset folder ("EffectPresets/<type display name>"
+        in the per-user folder), or the style browser's folder with the category browser or in
+        the layered mode ("EffectPresets" itself there). */
     virtual juce::File getPresetFolder();
     /** Asks for a project file ("Image Selection") and opens it. */
     virtual void openProject();
