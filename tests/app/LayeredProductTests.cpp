@@ -4,6 +4,7 @@
 #include "app/SettingsKeys.h"
 #include "assets/EmbeddedImages.h"
 #include "canvas/GenericAppDocument.h"
+#include "app/StyleBrowserHooks.h"
 #include "app/WorkspaceFileChooser.h"
 #include "document/PresetStore.h"
 #include "dormant/panels/layers/LayerController.h"
@@ -341,8 +342,12 @@ protected:
                 thumbnail = b;
 
         ASSERT_NE (thumbnail, nullptr) << name;
-        thumbnail->triggerClick();
-        ASSERT_TRUE (runLoopUntil ([this] { return product.isTimerRunning (GenericAppComponent::applyPresetId); }, 2000));
+        ASSERT_TRUE (waitForRender()) << "a click during a render is dropped";
+
+        // The strip hears the click (as the button's listener), the controller defers the apply.
+        product.getStyleBrowser()->getImageList()->buttonClicked (thumbnail);
+        EXPECT_EQ (StyleBrowserHooks::getPendingPreset(), juce::File (thumbnail->presetPath));
+        ASSERT_TRUE (product.isTimerRunning (GenericAppComponent::applyPresetId));
         ASSERT_TRUE (runLoopUntil ([this] { return ! product.isTimerRunning (GenericAppComponent::applyPresetId); }, 5000));
         ASSERT_TRUE (waitForRender());
     }
