@@ -417,14 +417,18 @@ void ScriptedDriver::runLayerPresetStep()
             presetFile.deleteFile();
             act ("the top two layers are saved as a layer preset");
             controller.showSaveLayersPresetDialog();
+            presetAskedAt = juce::Time::getMillisecondCounter();
             stage = Stage::presetFresh;
             return;
         }
 
         case Stage::presetFresh:
+            // The dialog answers once it has slid out, and the worker writes the file then.
             if (! presetFile.existsAsFile())
             {
-                finish (juce::Result::fail ("the layer preset was not written: " + presetFile.getFullPathName()));
+                if (juce::Time::getMillisecondCounter() - presetAskedAt > (juce::uint32) options.stepTimeoutMs)
+                    finish (juce::Result::fail ("the layer preset was not written: " + presetFile.getFullPathName()));
+
                 return;
             }
 

@@ -99,6 +99,7 @@ private:
     juce::StringArray savedLayers;    // class name and settings of each layer saved as the preset
     juce::String firstLayerBefore;    // the first layer's settings before the preset is applied
     int layersBeforePreset = 0;
+    juce::uint32 presetAskedAt = 0;   // when the layer preset's dialog was opened
     juce::Component::SafePointer<juce::Component> answeredNamingDialog;
     juce::Component::SafePointer<juce::Component> answeredMenuBox;
     bool inStep = false;

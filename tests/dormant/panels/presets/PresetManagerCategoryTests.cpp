@@ -258,8 +258,9 @@ TEST_F (CategoryBrowserPanel, TwoProjectThumbnailsWithinTheDelayOpenTheLastOnceA
     ASSERT_EQ (thumbs.size(), 2u);
     thumbs[0]->triggerClick();
     thumbs[1]->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return ! b.browser->isTimerRunning (PresetManagerCategory::openProjectTimer); }));
-    WidgetTest::pumpMessages (150);
+    // Both clicks are queued before the delay's timer can fire: the open comes once, after both.
+    ASSERT_TRUE (pumpUntil ([&] { return b.projectHost.events.contains ("hide"); }));
+    WidgetTest::pumpMessages (30);
 
     // The open failed: the overlay is taken down all the same.
     EXPECT_EQ (b.projectHost.events, juce::StringArray ({ "show:Loading Project...", "open:Trip.mvd", "hide" }));
