@@ -305,21 +305,6 @@ public:
 
     /** Applies the preset chosen last (deferred id 300) when no render runs. */
     virtual void applyPendingPreset();
-    /** The layered mode's deferred preset: a layer preset (".prel", or a file of a
-        "Layer_Presets" folder) appends its layers, refused with "Too Many Layers" beyond the
-        layer limit; a stored stack replaces every layer; a style of one effect goes into the one
-        selected layer. Each pushes a snapshot and renders; an unreadable file changes nothing.
-    */
-    void applyLayeredPreset (const juce::File& file);
-    /** Puts a preset's layers into the stack: appended (a layer preset, refused beyond the layer
-        limit) or in place of every layer (a stored stack). The editors go first, the layer
-        panel and the selected layer's panel follow the stack.
-        @returns false when the layers were refused (nothing changed)
-    */
-    bool putPresetLayers (const KwPropertySet& stored, bool append);
-    /** Reads a style of one effect into the one selected layer (not the photo), with a snapshot
-        and a render; false (nothing changed) without such a layer or anything to apply. */
-    bool applyStyleToSelectedLayer (const juce::File& file);
     /** Starts the project writer's activity window (deferred id 303). */
     virtual void startProjectSaveJob();
     /** The style browser rebuilds its content (deferred id 500). */
@@ -734,6 +719,23 @@ protected:
         the strip lists the tools instead. The area never deletes the bar: its layer keeps it.
     */
     void placeLayerToolBar (Layer& layer);
+
+    // The layered mode's presets (StyleBrowserHooks.cpp).
+    /** The layered mode's deferred preset: a layer preset (".prel", or a file of a
+        "Layer_Presets" folder) appends its layers, refused with "Too Many Layers" beyond the
+        layer limit; a stored stack replaces every layer; a style of one effect goes into the one
+        selected layer. Each pushes a snapshot and renders; an unreadable file changes nothing.
+    */
+    void applyLayeredPreset (const juce::File& file);
+    /** Puts a preset's layers into the stack: appended (a layer preset, refused beyond the layer
+        limit) or in place of every layer (a stored stack). The editors go first, the layer
+        panel and the selected layer's panel follow the stack.
+        @returns false when the layers were refused (nothing changed)
+    */
+    bool putPresetLayers (const KwPropertySet& stored, bool append);
+    /** Reads a style of one effect into the one selected layer (not the photo), with a snapshot
+        and a render; false (nothing changed) without such a layer or anything to apply. */
+    bool applyStyleToSelectedLayer (const juce::File& file);
 
     // The builder's variants for host kinds, render controls and tool tabs (InterfaceVariants.cpp).
     /** False for a toolbar button this product creates but does not show (get-photo and crop
