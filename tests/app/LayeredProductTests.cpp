@@ -13,6 +13,7 @@
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
 #include "panels/PresetThumbnailButton.h"
+#include "widgets/KwAlertComponent.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwImageComponent.h"
 #include "widgets/KwNamingDialog.h"
@@ -324,7 +325,7 @@ protected:
         auto* dialog = dynamic_cast<KwNamingDialog*> (findNamed (product, dialogName));
         ASSERT_NE (dialog, nullptr) << dialogName;
         juce::Component::SafePointer<juce::Component> safe (dialog);
-        runLoop (600);   // slid in
+        ASSERT_TRUE (runLoopUntil ([dialog] { return ! dialog->getAnimator().isAnimating (dialog); }, 5000));   // slid in
         dialog->getNameEditor()->setText (name, false);
         dialog->getOkButton()->triggerClick();
         ASSERT_TRUE (runLoopUntil ([&safe] { return safe == nullptr; }, 5000));
@@ -421,10 +422,10 @@ TEST_F (LayeredPresetTest, TwoLayersSavedAsALayerPresetAreAppendedAfreshAndEleve
     clickThumbnail ("Pair");
     EXPECT_EQ (stack.getNumLayers(), 10);
     EXPECT_EQ (product.undoPushes, before);
-    auto* alert = findNamed (product, "ExceededLayers");
+    auto* alert = dynamic_cast<KwAlertComponent*> (findNamed (product, "ExceededLayers"));
     ASSERT_NE (alert, nullptr);
     EXPECT_TRUE (alert->isCurrentlyModal (false));
-    runLoop (600);   // slid in
+    ASSERT_TRUE (runLoopUntil ([alert] { return ! alert->getAnimator().isAnimating (alert); }, 5000));   // slid in
     const auto folder = juce::SystemStats::getEnvironmentVariable ("MORVANE_WIDGET_SNAPSHOTS", home.get().getFullPathName());
     const auto file = juce::File (folder).getChildFile ("TooManyLayers.png");
     file.deleteFile();
