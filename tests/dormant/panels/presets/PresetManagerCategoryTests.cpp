@@ -17,13 +17,11 @@ namespace
         return done();
     }
 
-    /** The style browser's partner, with the layered mode and the thumbnail restarts recorded. */
+    /** The style browser's partner, with the thumbnail restarts recorded. */
     struct CategoryPresetHost : public FakePresetHost
     {
-        bool isLayeredMode() override { return layered; }
         void previewsInvalid() override { ++previewRestarts; }
 
-        bool layered = false;
         int previewRestarts = 0;
     };
 
