@@ -64,7 +64,6 @@ void Layer::controlChanged (const juce::String& controlName, const juce::var& va
     forEachAddon ([&] (AddonCallback& addon) { addon.controlChanged (controlName, value); });
 }
 
-
 void Layer::finishEdit (bool refreshControls)
 {
     if (refreshControls)
