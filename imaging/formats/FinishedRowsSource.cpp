@@ -1,5 +1,6 @@
 #include "imaging/formats/FinishedRowsSource.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace PixelRows
@@ -47,6 +48,13 @@ const std::uint8_t* FinishedRowsSource::getRow (int y, std::uint8_t*) noexcept
     std::unique_lock<std::mutex> sl (lock);
     published.wait (sl, [&] { return abandoned || y < finishedRows; });
     return abandoned ? nullptr : picture->getRowPointer (y);
+}
+
+int FinishedRowsSource::waitForRows (int endRow) noexcept
+{
+    std::unique_lock<std::mutex> sl (lock);
+    published.wait (sl, [&] { return abandoned || std::min (endRow, height) <= finishedRows; });
+    return abandoned ? 0 : finishedRows;
 }
 
 //==============================================================================

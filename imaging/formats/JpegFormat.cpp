@@ -1,5 +1,7 @@
 #include "imaging/formats/JpegFormat.h"
 
+#include "imaging/formats/JpegBandEncoder.h"
+#include "imaging/formats/JpegErrorManager.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PagePrefault.h"
@@ -8,7 +10,6 @@
 #include "imaging/pixels/PixelLimits.h"
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,31 +19,6 @@
 
 namespace
 {
-    /** libjpeg reports errors through error_exit, which must not return: it jumps back to the
-        frame that set the jump target. Warnings and messages are dropped.
-    */
-    struct JpegErrorManager
-    {
-        jpeg_error_mgr pub;
-        std::jmp_buf jump;
-    };
-
-    void onJpegError (j_common_ptr cinfo)
-    {
-        std::longjmp (reinterpret_cast<JpegErrorManager*> (cinfo->err)->jump, 1);
-    }
-
-    void onJpegMessage (j_common_ptr, int) {}
-    void onJpegOutput (j_common_ptr) {}
-
-    void setUpErrorManager (JpegErrorManager& err)
-    {
-        jpeg_std_error (&err.pub);
-        err.pub.error_exit = onJpegError;
-        err.pub.emit_message = onJpegMessage;
-        err.pub.output_message = onJpegOutput;
-    }
-
     // A progressive file may hold any number of scans; beyond this many it is taken as hostile
     // (each scan costs a pass over the whole coefficient buffer).
     constexpr int maxProgressiveScans = 500;
@@ -355,7 +331,7 @@ namespace
             return {};
 
         auto state = std::make_unique<JpegReadState>();
-        setUpErrorManager (state->err);
+        state->err.setUp();
         state->input = &input;
         state->streamBytes = streamBytes;
         state->buffer.malloc (sourceBufferBytes);
@@ -404,135 +380,6 @@ namespace
         return picture;
     }
 
-    //==============================================================================
-    struct KeptMarker
-    {
-        int code = 0;
-        const JOCTET* data = nullptr;
-        unsigned int length = 0;
-    };
-
-    constexpr std::size_t outputBufferSize = 65536;
-
-    struct JpegWriteState
-    {
-        jpeg_compress_struct cinfo;
-        JpegErrorManager err;
-        jpeg_destination_mgr dest;
-        bool created = false;
-
-        juce::OutputStream* output = nullptr;
-        juce::HeapBlock<JOCTET> buffer;
-        bool writeFailed = false;
-
-        PixelRows::Source* rows = nullptr;
-        juce::HeapBlock<std::uint8_t> scratch;      // one row
-        int quality = 85;
-        bool jfifHeader = true;
-        unsigned int dpiX = 72, dpiY = 72;
-        const KeptMarker* markers = nullptr;
-        int numMarkers = 0;
-    };
-
-    void initDestination (j_compress_ptr cinfo)
-    {
-        auto* state = static_cast<JpegWriteState*> (cinfo->client_data);
-        state->dest.next_output_byte = state->buffer;
-        state->dest.free_in_buffer = outputBufferSize;
-    }
-
-    boolean emptyOutputBuffer (j_compress_ptr cinfo)
-    {
-        auto* state = static_cast<JpegWriteState*> (cinfo->client_data);
-
-        if (! state->output->write (state->buffer, outputBufferSize))
-        {
-            state->writeFailed = true;
-            cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
-        }
-
-        initDestination (cinfo);
-        return TRUE;
-    }
-
-    void terminateDestination (j_compress_ptr cinfo)
-    {
-        auto* state = static_cast<JpegWriteState*> (cinfo->client_data);
-        const auto remaining = outputBufferSize - state->dest.free_in_buffer;
-
-        if (remaining > 0 && ! state->output->write (state->buffer, remaining))
-        {
-            state->writeFailed = true;
-            cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
-        }
-
-        state->output->flush();
-    }
-
-    bool encodeJpeg (JpegWriteState* state)
-    {
-        auto& cinfo = state->cinfo;
-
-        if (setjmp (state->err.jump) != 0)
-        {
-            if (state->created)
-                jpeg_destroy_compress (&cinfo);
-
-            return false;
-        }
-
-        cinfo.err = &state->err.pub;
-        jpeg_create_compress (&cinfo);
-        state->created = true;
-        cinfo.client_data = state;
-
-        state->dest.init_destination = initDestination;
-        state->dest.empty_output_buffer = emptyOutputBuffer;
-        state->dest.term_destination = terminateDestination;
-        cinfo.dest = &state->dest;
-
-        // Rows arrive as alpha, red, green, blue; the library skips the first byte.
-        cinfo.image_width = (JDIMENSION) state->rows->getWidth();
-        cinfo.image_height = (JDIMENSION) state->rows->getHeight();
-        cinfo.input_components = 4;
-        cinfo.in_color_space = JCS_EXT_XRGB;
-        cinfo.write_JFIF_header = TRUE;
-        jpeg_set_defaults (&cinfo);
-
-        // Set after the defaults, which would reset them.
-        cinfo.write_JFIF_header = state->jfifHeader ? TRUE : FALSE;
-        cinfo.density_unit = 1;
-        cinfo.X_density = (UINT16) state->dpiX;
-        cinfo.Y_density = (UINT16) state->dpiY;
-        cinfo.dct_method = JDCT_FLOAT;
-        cinfo.optimize_coding = TRUE;
-        jpeg_set_quality (&cinfo, state->quality, TRUE);
-
-        jpeg_start_compress (&cinfo, TRUE);
-
-        for (int i = 0; i < state->numMarkers; ++i)
-            jpeg_write_marker (&cinfo, state->markers[i].code, state->markers[i].data, state->markers[i].length);
-
-        while (cinfo.next_scanline < cinfo.image_height)
-        {
-            JSAMPROW row = const_cast<JSAMPROW> (state->rows->getRow ((int) cinfo.next_scanline, state->scratch));
-
-            // A source whose rows stopped coming: the write fails.
-            if (row == nullptr)
-            {
-                state->writeFailed = true;
-                cinfo.err->error_exit (reinterpret_cast<j_common_ptr> (&cinfo));
-            }
-
-            jpeg_write_scanlines (&cinfo, &row, 1);
-        }
-
-        jpeg_finish_compress (&cinfo);
-        jpeg_destroy_compress (&cinfo);
-        state->created = false;
-        return ! state->writeFailed;
-    }
-
     /** A dpi property rounded to the nearest integer inside what the JFIF field can hold. */
     unsigned int jfifDensity (const juce::var* value)
     {
@@ -564,7 +411,7 @@ namespace
         // The payload blocks own the bytes the kept-marker list points at (moving a block keeps
         // its heap buffer).
         std::vector<juce::MemoryBlock> payloads;
-        std::vector<KeptMarker> markers;
+        std::vector<JpegBandEncoder::Marker> markers;
 
         for (int k = 1; k <= markerCount; ++k)
         {
@@ -584,27 +431,22 @@ namespace
             if (isReplacedHeader (code, payload))
                 continue;
 
-            KeptMarker marker;
+            JpegBandEncoder::Marker marker;
             marker.code = code;
-            marker.data = static_cast<const JOCTET*> (payload.getData());
-            marker.length = (unsigned int) payload.getSize();
+            marker.data = static_cast<const std::uint8_t*> (payload.getData());
+            marker.length = payload.getSize();
             markers.push_back (marker);
         }
 
-        auto state = std::make_unique<JpegWriteState>();
-        setUpErrorManager (state->err);
-        state->output = &destStream;
-        state->buffer.malloc (outputBufferSize);
-        state->rows = &rows;
-        state->scratch.malloc ((std::size_t) rows.getWidth() * 4);
-        state->quality = juce::jlimit (0, 100, juce::roundToInt ((quality < 0.0f ? 0.85f : quality) * 100.0f));
-        state->jfifHeader = jfifHeader;
-        state->dpiX = jfifDensity (properties.getVarPointer ("resX"));
-        state->dpiY = jfifDensity (properties.getVarPointer ("resY"));
-        state->markers = markers.data();
-        state->numMarkers = (int) markers.size();
+        JpegBandEncoder::Settings settings;
+        settings.quality = juce::jlimit (0, 100, juce::roundToInt ((quality < 0.0f ? 0.85f : quality) * 100.0f));
+        settings.jfifHeader = jfifHeader;
+        settings.dpiX = jfifDensity (properties.getVarPointer ("resX"));
+        settings.dpiY = jfifDensity (properties.getVarPointer ("resY"));
+        settings.markers = markers.data();
+        settings.numMarkers = (int) markers.size();
 
-        return encodeJpeg (state.get());
+        return JpegBandEncoder::encode (rows, settings, destStream) == JpegBandEncoder::Status::written;
     }
 }
 
@@ -627,7 +469,7 @@ bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int
         return false;
 
     auto state = std::make_unique<JpegReadState>();
-    setUpErrorManager (state->err);
+    state->err.setUp();
     state->input = &input;
     state->streamBytes = streamBytes;
     state->buffer.malloc (sourceBufferBytes);
