@@ -5,7 +5,6 @@
 #include "imaging/pixels/ParallelRows.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -574,21 +573,6 @@ namespace
     }
 
     //==============================================================================
-    /** Runs fn (band) for bands first to end - 1 on up to the default number of threads, each
-        thread taking the next band left. */
-    template <typename Fn>
-    void forEachBand (int first, int end, Fn&& fn)
-    {
-        std::atomic<int> next { first };
-        const int threads = std::min (end - first, ParallelRows::defaultBandCount());
-
-        ParallelRows::run (threads, [&] (int, int, int)
-        {
-            for (int b = next.fetch_add (1); b < end; b = next.fetch_add (1))
-                fn (b);
-        }, threads);
-    }
-
     /** The first step of every band, in parallel: all at once for a whole picture, or in groups
         as a painter finishes their rows. */
     Status captureAllBands (PixelRows::Source& rows, int bandRows, int quality, std::vector<BandSymbols>& bands)
@@ -622,7 +606,7 @@ namespace
                     return Status::rowsMissing;
 
                 const int ready = made >= height ? numBands : made / bandRows;
-                forEachBand (next, ready, captureOne);
+                ParallelRows::runTasks (ready - next, [&] (int b) { captureOne (next + b); });
                 next = ready;
             }
         }
@@ -707,7 +691,7 @@ Status encode (PixelRows::Source& rows, const Settings& settings, juce::OutputSt
                 const int roundBands = std::min (perRound, numBands - roundStart);
                 std::vector<CodedBand> coded ((std::size_t) roundBands);
 
-                forEachBand (0, roundBands, [&] (int b)
+                ParallelRows::runTasks (roundBands, [&] (int b)
                 {
                     auto& band = bands[(std::size_t) (roundStart + b)];
                     auto& result = coded[(std::size_t) b];

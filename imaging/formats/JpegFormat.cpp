@@ -1,5 +1,6 @@
 #include "imaging/formats/JpegFormat.h"
 
+#include "imaging/formats/JpegBandDecoder.h"
 #include "imaging/formats/JpegBandEncoder.h"
 #include "imaging/formats/JpegErrorManager.h"
 #include "imaging/formats/JpegMarkers.h"
@@ -7,6 +8,7 @@
 #include "imaging/formats/PagePrefault.h"
 #include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/PixelColour.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "imaging/pixels/PixelLimits.h"
 
 #include <cmath>
@@ -33,6 +35,9 @@ namespace
     constexpr int minRowFractionDenominator = 8;
 
     constexpr std::size_t sourceBufferBytes = 65536;
+
+    // What a file decoded in bands may hold beyond 4 bytes a pixel (its markers) and still be read whole.
+    constexpr std::int64_t maxBandFileSlackBytes = std::int64_t (16) << 20;
 
     // A stream of unknown length is read into memory, but never more than this.
     constexpr std::int64_t maxUnknownStreamBytes = PixelLimits::maxPixels * 4;
@@ -323,6 +328,44 @@ namespace
         properties.set ("resY", resY);
     }
 
+    /** Decodes the rows in bands when the file has restart markers that allow it and the
+        process may use several cores (see JpegBandDecoder): the whole file is read into memory
+        first. Otherwise, or when the file's structure turns out not to allow it, the stream is
+        left where the header's reading left it for the decode in one pass.
+        @returns the bytes from the file's start to the end of its end marker, or -1
+    */
+    std::int64_t decodeInBands (JpegReadState& state, juce::InputStream& input, std::int64_t startPosition,
+                                KwImageRgbaBytes& picture)
+    {
+        const auto& header = state.cinfo;
+        const auto pixels = (std::int64_t) header.output_width * (std::int64_t) header.output_height;
+
+        // A file far bigger than its pixels could need is not read whole.
+        if (ParallelRows::defaultBandCount() < 2 || state.streamBytes > pixels * 4 + maxBandFileSlackBytes
+             || ! JpegBandDecoder::suits (header))
+            return -1;
+
+        const auto headerEnd = input.getPosition();
+        juce::HeapBlock<std::uint8_t> bytes;
+        bytes.malloc ((std::size_t) state.streamBytes);
+
+        if (bytes == nullptr)
+            return -1;
+
+        std::size_t end = 0;
+        const bool decoded = input.setPosition (startPosition)
+                              && input.read (bytes.get(), (int) state.streamBytes) == (int) state.streamBytes
+                              && JpegBandDecoder::decode (bytes.get(), (std::size_t) state.streamBytes, header, picture, end);
+
+        if (! decoded)
+        {
+            input.setPosition (headerEnd);
+            return -1;
+        }
+
+        return (std::int64_t) end;
+    }
+
     KwRef<KwImageRgbaBytes> decodeFromStream (juce::InputStream& input, std::int64_t streamBytes, juce::NamedValueSet& properties)
     {
         const auto startPosition = input.getPosition();
@@ -344,28 +387,36 @@ namespace
             state->picture = picture.get();
 
             bool decoded = false;
+            std::int64_t bandsEnd = -1;
 
             if (picture != nullptr)
+                bandsEnd = decodeInBands (*state, input, startPosition, *picture);
+
+            if (picture != nullptr && bandsEnd < 0)
             {
                 // The decoder fills the rows on this thread while another makes the pages ready.
                 const PagePrefault prefault (picture->getPixels(), std::size_t (picture->getWidth()) * std::size_t (picture->getHeight()) * 4);
                 decoded = readJpegRows (state.get());
             }
 
-            if (decoded)
+            if (decoded || bandsEnd >= 0)
             {
                 properties.set ("originalImageHadAlpha", false);
                 keepMarkers (*state, properties);
-                decoded = finishJpeg (state.get());
             }
 
             if (decoded)
+                decoded = finishJpeg (state.get());
+
+            if (decoded || bandsEnd >= 0)
             {
                 setResolution (state->cinfo, properties);
 
-                const auto consumed = state->dataEnded ? state->bytesRead
+                const auto consumed = bandsEnd >= 0 ? bandsEnd
+                                    : state->dataEnded ? state->bytesRead
                                                        : state->bytesRead - (std::int64_t) state->source.bytes_in_buffer;
                 input.setPosition (startPosition + consumed);
+                decoded = true;
             }
             else
             {
