@@ -24,7 +24,7 @@ packages=(
   libasound2-dev libgl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-pil
-  xvfb xauth fonts-dejavu-core time
+  xvfb xauth openbox fonts-dejavu-core time
 )
 
 if [ "$peers" -eq 1 ]; then

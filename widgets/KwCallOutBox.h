@@ -17,8 +17,9 @@
     from the creator. requestClose ends the modal state through the workspace controller, hides
     the box and tells the receiver once (controlChanged with the box). Nothing more happens when
     the workspace is shutting down. A click outside the box changes nothing, unless the creator
-    sets closesOnClickOutside (editors without a close control of their own). Closing never
-    deletes the box: the creator does (in its receiver), exactly once.
+    sets closesOnClickOutside (editors without a close control of their own): then the box
+    closes once the click's handling has returned, and the click itself reaches nothing else.
+    Closing never deletes the box: the creator does (in its receiver), exactly once.
 
     With allowCanvasEvents set, mouse events aimed at the workspace canvas pass the box's modal
     block (eye-dropper picking). Message thread only.
@@ -69,8 +70,9 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
-    /** A click outside the box: closes it when closesOnClickOutside is set; otherwise nothing
-        (no sound either).
+    /** A click outside the box: when closesOnClickOutside is set, posts a close (requestClose
+        runs after the click's handling, so the click is not delivered to what it hit); otherwise
+        nothing (no sound either).
     */
     void inputAttemptWhenModal() override;
     bool hitTest (int x, int y) override;

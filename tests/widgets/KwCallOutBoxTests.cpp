@@ -115,11 +115,15 @@ TEST (KwCallOutBox, AnEditorsBoxClosesOnceOnAClickOutside)
     box.closesOnClickOutside = true;
     controller.beginModal (&box, false);
 
-    box.inputAttemptWhenModal();   // what the framework calls for a click on the window beside the box
-    EXPECT_FALSE (box.isCurrentlyModal (false));
+    // What the framework calls for a click on the window beside the box: the box closes once the
+    // click's handling has returned (the click is not delivered), and a second click adds nothing.
+    box.inputAttemptWhenModal();
+    box.inputAttemptWhenModal();
+    EXPECT_TRUE (box.isCurrentlyModal (false));
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return ! box.isCurrentlyModal (false); }));
     EXPECT_FALSE (box.isVisible());
     EXPECT_EQ (controller.events.back(), "end:editor");
-    box.inputAttemptWhenModal();
+    WidgetTest::pumpMessages (20);
     EXPECT_EQ (receiver.senders, (std::vector<juce::Component*> { &box }));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MessageLoop.h"
 #include "widgets/KwWorkspaceController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,10 +22,7 @@ namespace WidgetTest
     template <typename Predicate>
     bool pumpUntil (Predicate done, int timeoutMs = 5000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            pumpMessages (10);
-        return done();
+        return TestMessageLoop::runUntil (done, timeoutMs);
     }
 
     /** Writes snapshot as PNG under the folder named by the environment variable

@@ -5,6 +5,7 @@
 #include "dormant/tools/SegmentToolShared.h"
 #include "widgets/KwLabelSlider.h"
 #include "support/FakeToolCanvas.h"
+#include "support/MessageLoop.h"
 #include "support/RecordingLayerCallback.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,7 @@ TEST_F (CreaseFixture, TheEditorOpensBelowOrAboveAndIsModalThroughTheController)
             box->inputAttemptWhenModal();
         else
             box->requestClose();
+        EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return tool.getEditorBox() == nullptr; }));
         EXPECT_EQ (tool.getEditorBox(), nullptr);
         EXPECT_TRUE (controller.modal.empty());
     }

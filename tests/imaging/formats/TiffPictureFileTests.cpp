@@ -164,8 +164,8 @@ TEST (TiffPictureFile, DataThatCannotHoldTheClaimedRowsIsRefusedBeforeItCosts)
 TEST (TiffPictureFile, AStripThatFailsToDecodeRefusesTheFile)
 {
     // 4 KB of noise under each compression: an unknown code, and codecs the noise breaks.
-    for (std::uint16_t compression : { 12345, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_DEFLATE,
-                                       COMPRESSION_JPEG, COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4 })
+    for (const std::uint16_t compression : std::initializer_list<std::uint16_t> { 12345, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_DEFLATE,
+                                                                                   COMPRESSION_JPEG, COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4 })
         EXPECT_EQ (readBytes (HostileFiles::tiffNoiseUnderCompression (compression, 4096)).picture, nullptr) << compression;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dormant/tools/lighting/KwLightTool.h"
 #include "support/FakeToolCanvas.h"
+#include "support/MessageLoop.h"
 #include "support/RecordingLayerCallback.h"
 #include "widgets/KwSlider.h"
 
@@ -287,6 +288,7 @@ TEST_F (LightFixture, TheEditHandleOpensTheCallOutAboveWhenBelowDoesNotFit)
             box->requestClose();
         else
             box->inputAttemptWhenModal();
+        EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return tool.getCallOut() == nullptr; }));
         EXPECT_EQ (tool.getCallOut(), nullptr);
         EXPECT_EQ (tool.getLayout(), nullptr);
         EXPECT_TRUE (controller.modal.empty());
