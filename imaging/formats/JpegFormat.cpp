@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
@@ -454,8 +455,8 @@ namespace
         return std::memcmp (bytes, "JFIF\0", 5) == 0 || std::memcmp (bytes, "Adobe", 5) == 0;
     }
 
-    bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
-                               bool jfifHeader, juce::OutputStream& destStream)
+    JpegBandEncoder::Status encodeKeptMarkers (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
+                                               bool jfifHeader, juce::OutputStream& destStream)
     {
         const int markerCount = JpegMarkers::getCount (properties);
 
@@ -497,7 +498,30 @@ namespace
         settings.markers = markers.data();
         settings.numMarkers = (int) markers.size();
 
-        return JpegBandEncoder::encode (rows, settings, destStream) == JpegBandEncoder::Status::written;
+        return JpegBandEncoder::encode (rows, settings, destStream);
+    }
+
+    /** Encodes rows with the kept markers of properties; running out of memory on the way is
+        counted (PixelLimits::noteFailedAllocation), so a caller tells it from a stream that
+        refused bytes, and fails the write.
+    */
+    bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
+                               bool jfifHeader, juce::OutputStream& destStream)
+    {
+        try
+        {
+            const auto status = encodeKeptMarkers (rows, properties, quality, jfifHeader, destStream);
+
+            if (status == JpegBandEncoder::Status::outOfMemory)
+                PixelLimits::noteFailedAllocation();
+
+            return status == JpegBandEncoder::Status::written;
+        }
+        catch (const std::bad_alloc&)
+        {
+            PixelLimits::noteFailedAllocation();
+            return false;
+        }
     }
 }
 
