@@ -104,7 +104,7 @@ int showCrashReportBox()
 }
 }
 
-int runMorvaneDesktop (int argc, char* argv[])
+int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
 {
     juce::StringArray args;
 
@@ -124,8 +124,19 @@ int runMorvaneDesktop (int argc, char* argv[])
     SingleInstance singleInstance (AppFolders::getApplicationFolder().getChildFile ("Morvane.lock"),
                                    AppFolders::getRuntimeFolder().getChildFile ("Morvane.socket"));
 
+    const auto sayInstead = [&]
+    {
+        std::cerr << instead.line.toStdString() << std::endl;
+        return instead.exitStatus;
+    };
+
     if (! singleInstance.acquire())
     {
+        // The running instance never acts on a "-r" line: this launch says what it would say
+        // without a window.
+        if (instead.line.isNotEmpty())
+            return sayInstead();
+
         if (SingleInstance::sendToRunningInstance (AppFolders::getRuntimeFolder().getChildFile ("Morvane.socket"),
                                                    GenericApplication::joinCommandLine (handedOver)))
             return 0;
@@ -135,7 +146,7 @@ int runMorvaneDesktop (int argc, char* argv[])
     }
 
     if (! canOpenDisplay())
-        return reportNoDisplay();
+        return instead.line.isNotEmpty() ? sayInstead() : reportNoDisplay();
 
     // No other instance runs: what a killed run left in the picture cache can go.
     AppFolders::removeStalePictureCache();

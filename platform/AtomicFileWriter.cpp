@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <dirent.h>
@@ -33,13 +34,14 @@ namespace
             && std::strcmp (name + prefixBytes + randomCharacters, AtomicFileWriter::temporarySuffix) == 0;
     }
 
-    /** Moves from to to only when nothing is at to: renameat2 with RENAME_NOREPLACE, or, on a
-        file system without it, a hard link then the removal of from.
+    /** Moves from to to, both names in the folder open as folderFd, only when nothing is at
+        to: renameat2 with RENAME_NOREPLACE, or, on a file system without it, a hard link then
+        the removal of from.
         @returns 0, or the errno (EEXIST when the name is taken)
     */
-    int renameWithoutReplacing (const char* from, const char* to)
+    int renameWithoutReplacing (int folderFd, const char* from, const char* to)
     {
-        if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        if (::renameat2 (folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0)
             return 0;
 
         const int error = errno;
@@ -47,11 +49,27 @@ namespace
         if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
             return error;
 
-        if (::link (from, to) != 0)
+        if (::linkat (folderFd, from, folderFd, to, 0) != 0)
             return errno;
 
-        ::unlink (from);
+        ::unlinkat (folderFd, from, 0);
         return 0;
+    }
+
+    /** The path the folder open as folderFd has now (it may have been moved since it was
+        opened), or fallback when the system cannot say.
+    */
+    juce::File currentPathOf (int folderFd, const juce::File& fallback)
+    {
+        char path[4096];
+        const auto link = "/proc/self/fd/" + std::to_string (folderFd);
+        const auto length = ::readlink (link.c_str(), path, sizeof (path) - 1);
+
+        if (length <= 0 || path[0] != '/')
+            return fallback;
+
+        const juce::String text (juce::CharPointer_UTF8 (path), (size_t) length);
+        return text.endsWith (" (deleted)") ? fallback : juce::File (text);
     }
 }
 
@@ -63,6 +81,9 @@ public:
     explicit FileDescriptorStream (int fileDescriptor) : fd (fileDescriptor)
     {
         buffer.malloc (streamBufferBytes);
+
+        if (buffer == nullptr)
+            error = ENOMEM;
     }
 
     ~FileDescriptorStream() override { closeFile(); }
@@ -164,12 +185,24 @@ private:
 };
 
 //==============================================================================
+std::function<void (const juce::File&)> AtomicFileWriter::afterOpeningForTests;
+
 AtomicFileWriter::AtomicFileWriter (const juce::File& targetToUse) : target (targetToUse) {}
 
 AtomicFileWriter::~AtomicFileWriter()
 {
     if (! committed)
         discardTemporary();
+
+    closeFolder();
+}
+
+void AtomicFileWriter::closeFolder()
+{
+    if (folderFd >= 0)
+        ::close (folderFd);
+
+    folderFd = -1;
 }
 
 juce::Result AtomicFileWriter::failure (const juce::String& reason) const
@@ -181,15 +214,17 @@ void AtomicFileWriter::discardTemporary()
 {
     stream.reset();
 
-    // Removed while still locked, so no other writer's sweep takes it meanwhile.
-    if (temporary != juce::File())
-        ::unlink (temporary.getFullPathName().toRawUTF8());
+    // Removed while still locked, so no other writer's sweep takes it meanwhile; by its name in
+    // the folder's handle, so it goes wherever the folder has been moved to.
+    if (! temporaryName.empty())
+        ::unlinkat (folderFd, temporaryName.c_str(), 0);
 
     if (lockFd >= 0)
         ::close (lockFd);
 
     lockFd = -1;
     temporary = juce::File();
+    temporaryName.clear();
 }
 
 juce::File AtomicFileWriter::getTemporaryFile() const { return temporary; }
@@ -235,6 +270,7 @@ int AtomicFileWriter::removeAbandonedTemporaries (const juce::File& folder)
 juce::Result AtomicFileWriter::open()
 {
     discardTemporary();
+    closeFolder();
     committed = false;
     committedFile = juce::File();
 
@@ -244,20 +280,19 @@ juce::Result AtomicFileWriter::open()
     if (target.isDirectory())
         return failure ("it is a folder");
 
+    // The folder is opened once: the temporary is made, named and removed relative to it, so a
+    // write whose folder is moved meanwhile still lands in it (or leaves nothing there).
     const auto folder = target.getParentDirectory();
-    struct stat folderInfo {};
+    folderFd = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 
-    if (::stat (folder.getFullPathName().toRawUTF8(), &folderInfo) != 0)
+    if (folderFd < 0)
         return failure (systemReason (errno));
-
-    if (! S_ISDIR (folderInfo.st_mode))
-        return failure (systemReason (ENOTDIR));
 
     removeAbandonedTemporaries (folder);
 
     // A replaced file keeps its permission bits; a new one gets 0666 less the umask (open applies it).
     struct stat targetInfo {};
-    const bool replacing = ::stat (target.getFullPathName().toRawUTF8(), &targetInfo) == 0;
+    const bool replacing = ::fstatat (folderFd, target.getFileName().toRawUTF8(), &targetInfo, 0) == 0;
 
     juce::Random random;
     int fd = -1;
@@ -270,8 +305,8 @@ juce::Result AtomicFileWriter::open()
         for (int i = 0; i < randomCharacters; ++i)
             tag << juce::String::charToString ((juce::juce_wchar) "abcdefghijklmnopqrstuvwxyz0123456789"[random.nextInt (36)]);
 
-        const auto candidate = folder.getChildFile (temporaryPrefix + tag + temporarySuffix);
-        fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const auto candidate = juce::String (temporaryPrefix) + tag + temporarySuffix;
+        fd = ::openat (folderFd, candidate.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
         if (fd < 0)
         {
@@ -288,7 +323,8 @@ juce::Result AtomicFileWriter::open()
 
         if (lock >= 0 && FileLock::lockExclusively (lock, true) && ::fstat (fd, &created) == 0 && created.st_nlink > 0)
         {
-            temporary = candidate;
+            temporary = folder.getChildFile (candidate);
+            temporaryName = candidate.toStdString();
             lockFd = lock;
             break;
         }
@@ -309,6 +345,10 @@ juce::Result AtomicFileWriter::open()
         ::fchmod (fd, targetInfo.st_mode & 07777);
 
     stream = std::make_unique<FileDescriptorStream> (fd);
+
+    if (afterOpeningForTests != nullptr)
+        afterOpeningForTests (temporary);
+
     return juce::Result::ok();
 }
 
@@ -330,9 +370,10 @@ juce::Result AtomicFileWriter::closeTemporary()
 void AtomicFileWriter::finishCommit (const juce::File& written)
 {
     committed = true;
-    committedFile = written;
+    committedFile = currentPathOf (folderFd, written.getParentDirectory()).getChildFile (written.getFileName());
     stream.reset();
     temporary = juce::File();
+    temporaryName.clear();
 
     if (lockFd >= 0)
         ::close (lockFd);
@@ -340,12 +381,12 @@ void AtomicFileWriter::finishCommit (const juce::File& written)
     lockFd = -1;
 
     // Makes the rename itself durable; a folder that cannot be synced changes nothing above.
-    const int folderFd = ::open (written.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int syncFd = ::openat (folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
-    if (folderFd >= 0)
+    if (syncFd >= 0)
     {
-        ::fsync (folderFd);
-        ::close (folderFd);
+        ::fsync (syncFd);
+        ::close (syncFd);
     }
 }
 
@@ -357,13 +398,16 @@ juce::Result AtomicFileWriter::commit()
         return closed;
 
     // Checked again: a folder may have appeared at the target while the bytes were written.
-    if (target.isDirectory())
+    const auto name = target.getFileName();
+    struct stat targetInfo {};
+
+    if (::fstatat (folderFd, name.toRawUTF8(), &targetInfo, 0) == 0 && S_ISDIR (targetInfo.st_mode))
     {
         discardTemporary();
         return failure ("it is a folder");
     }
 
-    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (::renameat (folderFd, temporaryName.c_str(), folderFd, name.toRawUTF8()) != 0)
     {
         const auto reason = systemReason (errno);
         discardTemporary();
@@ -384,7 +428,7 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
     for (int n = 0; n < maxNames; ++n)
     {
         const auto candidate = nameFor (n);
-        const int error = renameWithoutReplacing (temporary.getFullPathName().toRawUTF8(), candidate.getFullPathName().toRawUTF8());
+        const int error = renameWithoutReplacing (folderFd, temporaryName.c_str(), candidate.getFileName().toRawUTF8());
 
         if (error == 0)
         {
