@@ -49,23 +49,23 @@ builds=("$build")
 [ -n "$other" ] && builds+=("$other")
 
 for ((i = 1; i <= runs; i++)); do
-  printf 'run %d  %-34s' "$i" "djpeg | cjpeg -quality 92 -optimize"
+  printf 'run %d  %-50s' "$i" "djpeg | cjpeg -quality 92 -optimize"
   timed libjpeg sh -c "djpeg '$photo' | cjpeg -quality 92 -optimize > '$out/libjpeg.jpg'"
 
   for b in "${builds[@]}"; do
     key="$(echo "$b" | tr '/' '_')"
     rm -f "$out/painted.jpg" "$out/batch.jpg"
-    printf 'run %d  %-34s' "$i" "$b morvane-render"
+    printf 'run %d  %-50s' "$i" "$b morvane-render"
     timed "render$key" "$b/tools/render/morvane-render" --seed 1 "$photo" "$out/painted.jpg"
-    printf 'run %d  %-34s' "$i" "$b morvane -r"
+    printf 'run %d  %-50s' "$i" "$b morvane -r"
     timed "batch$key" "$b/morvane" -r "$photo,$out/batch.jpg"
   done
 done
 
 echo "medians on cores $cores over $runs runs:"
-printf '  %-44s %6.2f s\n' "djpeg | cjpeg -quality 92 -optimize" "$(median libjpeg)"
+printf '  %-50s %6.2f s\n' "djpeg | cjpeg -quality 92 -optimize" "$(median libjpeg)"
 for b in "${builds[@]}"; do
   key="$(echo "$b" | tr '/' '_')"
-  printf '  %-44s %6.2f s\n' "$b morvane-render" "$(median "render$key")"
-  printf '  %-44s %6.2f s\n' "$b morvane -r" "$(median "batch$key")"
+  printf '  %-50s %6.2f s\n' "$b morvane-render" "$(median "render$key")"
+  printf '  %-50s %6.2f s\n' "$b morvane -r" "$(median "batch$key")"
 done
