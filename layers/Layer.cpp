@@ -280,6 +280,11 @@ void Layer::prepareOutput (const LayerRenderContext& renderContext)
     output = preparePicture (std::move (output), renderContext);
 }
 
+void Layer::paintOverInput (const LayerRenderContext& renderContext)
+{
+    output = KwRef<KwImageRgbaBytes>::share (renderContext.input);
+}
+
 void Layer::prepareScratchImage (const LayerRenderContext& renderContext)
 {
     scratch = preparePicture (std::move (scratch), renderContext);

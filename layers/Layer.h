@@ -223,6 +223,11 @@ public:
     */
     virtual void prepareOutput (const LayerRenderContext& context);
 
+    /** Makes the context's input the output (for a render that paints over its input; see
+        LayerRenderContext::inputMayBePaintedOver).
+    */
+    void paintOverInput (const LayerRenderContext& context);
+
     /** The same as prepareOutput for the scratch picture. */
     virtual void prepareScratchImage (const LayerRenderContext& context);
 
