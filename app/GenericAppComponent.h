@@ -284,6 +284,9 @@ public:
     virtual juce::String getInfoPageUrl() { return {}; }
     virtual void showInfoPage() {}
     virtual void showSavePresetDialog();
+    /** The layer panel's "Save selected Layer(s) as Preset": the naming dialog, whose name saves
+        the selected layers as a layer preset (saveLayerPreset with mode 1). */
+    void showSaveLayersPresetDialog() override;
     void refreshPresetLists() override;
     virtual void selectEffectType (int typeIndex, bool render);
     /** Starts a preview render of the whole stack under the busy overlay. */
@@ -461,16 +464,29 @@ public:
     virtual void randomizeCurrentEffect();
     /** A uniformly drawn index among the current category's effect types. */
     virtual int pickRandomEffectIndex();
+    /** The layered mode's randomiser: a preset drawn from a folder drawn among
+        getExtraPresetFolders (asset-pack groups; entries whose name holds ".pre") replaces the
+        stack as a clicked preset does (a style of one effect goes into the selected layer).
+        Nothing without such folders, outside the layered mode or while a render runs.
+    */
+    virtual void applyRandomEffectPreset();
+    /** The asset-pack groups that hold the layered mode's random presets; none here. */
+    virtual juce::StringArray getExtraPresetFolders() { return {}; }
     /** Stores the effect settings as "startupLayerSettings" and saves the settings file now. */
     void defineCurrentSettingsAsDefaults() override;
     /** Removes "startupLayerSettings" and saves the settings file now. */
     virtual void resetDefaultSettings();
-    /** Writes the effect settings as the user preset name (mode 0) in the current effect's preset
-        folder, with a thumbnail of the painted picture; alerts the user when that failed.
+    /** Writes a user preset named name in the preset folder (getPresetFolder), with a thumbnail
+        of the painted picture: mode 0 the effect's settings (the whole stack in the layered mode)
+        as <name>.pre, mode 1 (layered mode only) the selected layers as the layer preset
+        <name>.prel. The layered mode writes on the activity window's worker ("Saving Preset...").
+        Alerts the user when the file could not be written.
         @returns ok, or why nothing was written
     */
     virtual juce::Result saveLayerPreset (const juce::String& name, int mode);
-    /** The effect's preset folder ("EffectPresets/<type display name>" in the per-user folder). */
+    /** Where presets are saved: the effect's preset folder ("EffectPresets/<type display name>"
+        in the per-user folder), or the style browser's folder with the category browser or in
+        the layered mode ("EffectPresets" itself there). */
     virtual juce::File getPresetFolder();
     /** Asks for a project file ("Image Selection") and opens it. */
     virtual void openProject();
@@ -479,6 +495,12 @@ public:
         @returns ok, or why nothing was written (an existing target is then left as it was)
     */
     virtual juce::Result writeProjectFile (const juce::File& target);
+    /** Writes the project to target (writeProjectFile) and, once it is written, counts the work
+        as saved ("freshProject" true, the undo count cleared, the settings file saved now); an
+        alert says why when it could not be written.
+        @returns true when the project was written
+    */
+    bool saveProjectFile (const juce::File& target);
 
     /** The answers to the unsaved-changes question. */
     enum class SaveChangesAnswer { yes, no, cancel };
@@ -783,6 +805,29 @@ protected:
 
     /** Rebuilds the effect panel's tabs and title from layer (the effect layer just selected). */
     void rebuildEffectPanel (Layer& layer);
+
+    /** Attaches layer's add-ons and shows the tool bar it answers in the sub-tool area (centred,
+        the sub-tool bar under the top bar), or tucks the empty sub-tool bar away; with tool tabs
+        the strip lists the tools instead. The area never deletes the bar: its layer keeps it.
+    */
+    void placeLayerToolBar (Layer& layer);
+
+    // The layered mode's presets (StyleBrowserHooks.cpp).
+    /** The layered mode's deferred preset: a layer preset (".prel", or a file of a
+        "Layer_Presets" folder) appends its layers, refused with "Too Many Layers" beyond the
+        layer limit; a stored stack replaces every layer; a style of one effect goes into the one
+        selected layer. Each pushes a snapshot and renders; an unreadable file changes nothing.
+    */
+    void applyLayeredPreset (const juce::File& file);
+    /** Puts a preset's layers into the stack: appended (a layer preset, refused beyond the layer
+        limit) or in place of every layer (a stored stack). The editors go first, the layer
+        panel and the selected layer's panel follow the stack.
+        @returns false when the layers were refused (nothing changed)
+    */
+    bool putPresetLayers (const KwPropertySet& stored, bool append);
+    /** Reads a style of one effect into the one selected layer (not the photo), with a snapshot
+        and a render; false (nothing changed) without such a layer or anything to apply. */
+    bool applyStyleToSelectedLayer (const juce::File& file);
 
     // The builder's variants for host kinds, render controls and tool tabs (InterfaceVariants.cpp).
     /** False for a toolbar button this product creates but does not show (get-photo and crop

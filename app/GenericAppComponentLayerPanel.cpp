@@ -4,6 +4,7 @@
 
 #include "dormant/panels/layers/LayerController.h"
 #include "layers/LayerManager.h"
+#include "widgets/KwBoundsExpression.h"
 #include "widgets/KwTabSegmentController.h"
 
 LayerController* GenericAppComponent::getLayerPanel() const
@@ -26,6 +27,35 @@ void GenericAppComponent::layerSelected (Layer* layer)
 
     if (layer != nullptr)
         rebuildEffectPanel (*layer);
+}
+
+void GenericAppComponent::placeLayerToolBar (Layer& layer)
+{
+    auto* bar = dynamic_cast<juce::Component*> (layer.attachAddons());
+
+    // With tool tabs the strip shows the layer's tools (showToolTabs rebuilds it).
+    if (toolTabStrip != nullptr || subToolInside == nullptr || subToolBar == nullptr)
+        return;
+
+    // Only the selected layer's bar shows here, and its layer deletes it.
+    subToolInside->removeAllChildren();
+
+    if (bar != nullptr)
+    {
+        const auto* topBar = findControl ("topBar");
+        const juce::String topBarHeight (topBar != nullptr ? topBar->getHeight() : 33);
+        const int width = bar->getWidth();
+        subToolInside->addAndMakeVisible (bar);
+        setBoundsExpression (*bar, juce::String::formatted ("((parent.width / 2) - %d), 0, left + %d, top+parent.height", width / 2, width));
+        setBoundsExpression (*subToolBar, "0, " + topBarHeight + ", effectControlComponent.left, top+30");
+    }
+    else
+    {
+        setBoundsExpression (*subToolBar, "0, topBar.bottom - 30, effectControlComponent.left, top+30");
+    }
+
+    subToolBar->setVisible (bar != nullptr);
+    subToolInside->setVisible (bar != nullptr);
 }
 
 void GenericAppComponent::addLayerOfType (int categoryIndex, int typeIndex)

@@ -31,6 +31,36 @@ void GenericAppComponentLayers::timerCallback (int timerID)
     GenericAppComponent::timerCallback (timerID);
 }
 
+void GenericAppComponentLayers::popoverItemChosen (KwPopoverComboBox* comboBox, int index)
+{
+    if (comboBox == nullptr)
+        return;
+
+    // The pop-over goes first: what is chosen may open a modal file dialog.
+    const auto name = comboBox->getName();
+
+    if (comboBox == projectPopover.get())
+        projectPopover.reset();
+
+    if (name == "openProjectImageComboBox")
+    {
+        if (index == 0)
+            getPhoto();
+        else
+            openProject();
+    }
+    else if (name == "saveProjectImageComboBox")
+    {
+        startTimer (index == 0 ? saveImageId : saveProjectFromMenuId, 100);
+    }
+}
+
+void GenericAppComponentLayers::popoverDismissed (KwPopoverComboBox* comboBox)
+{
+    if (comboBox != nullptr && comboBox == projectPopover.get())
+        projectPopover.reset();
+}
+
 void GenericAppComponentLayers::setTooltips()
 {
     beforeSetTooltips();

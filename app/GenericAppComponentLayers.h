@@ -8,7 +8,8 @@
 /** The controller with project handling and sharing: it defers the post-start work by 100 ms
     and handles the deferred ids of the save pop-over and the project writer itself.
 */
-class GenericAppComponentLayers : public GenericAppComponent
+class GenericAppComponentLayers : public GenericAppComponent,
+                                  public KwPopoverComboBoxCallback
 {
 public:
     GenericAppComponentLayers();
@@ -64,6 +65,17 @@ public:
     virtual void closeSharePopup();
     /** Share id 3: nothing here. */
     virtual void shareCustomAction() {}
+
+    /** The photo buttons' pop-over choice (with projects switched on), carried out once the
+        pop-over has gone: "openProjectImageComboBox" 0 asks for a picture (getPhoto), any other
+        row for a project (openProject); "saveProjectImageComboBox" 0 saves the picture (id
+        1100), any other row the project (id 1101), 100 ms later. Any other pop-over: nothing.
+    */
+    void popoverItemChosen (KwPopoverComboBox* comboBox, int index) override;
+    /** The pop-over closed without a choice: it goes. */
+    void popoverDismissed (KwPopoverComboBox* comboBox) override;
+    /** The open "Open Image / Open Project" or "Save Image / Save Project" pop-over, or null. */
+    KwPopoverComboBox* getProjectPopover() const noexcept { return projectPopover.get(); }
 
     /** Product switches the shipped program leaves off: the notification pop-up (created by the
         first startNotificationCheck), the share menu's "Newsletter Signup" entry as the sign-up

@@ -298,19 +298,7 @@ void GenericAppComponent::rebuildEffectPanel (Layer& layer)
     if (styleBrowser != nullptr)
         styleBrowser->selectEffectByName (layer.getTypeDisplayName());
 
-    // No effect of this product offers a tool bar: the sub-tool bar tucks under the top bar.
-    if (subToolInside != nullptr && toolTabStrip == nullptr)
-    {
-        subToolInside->deleteAllChildren();
-        subToolInside->setVisible (false);
-    }
-
-    if (subToolBar != nullptr && toolTabStrip == nullptr)
-    {
-        setBoundsExpression (*subToolBar, "0, topBar.bottom - 30, effectControlComponent.left, top+30");
-        subToolBar->setVisible (false);
-    }
-
+    placeLayerToolBar (layer);
     showToolTabs();
     layer.afterBuildPanel();
 }

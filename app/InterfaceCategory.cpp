@@ -47,17 +47,9 @@ namespace
 
         bool writeProjectFile (const juce::File& target) override
         {
+            // A project saved from the browser is saved work, as one saved from the menus.
             auto* c = controller();
-
-            if (c == nullptr)
-                return false;
-
-            const auto result = c->writeProjectFile (target);
-
-            if (result.failed())
-                c->showFileAlert ("Save Project", "The project could not be saved. " + result.getErrorMessage());
-
-            return result.wasOk();
+            return c != nullptr && c->saveProjectFile (target);
         }
 
         void canvasWillBeCovered() override

@@ -4,12 +4,20 @@
 #include "app/SettingsFile.h"
 #include "canvas/RenderPresetImagePreviewsThread.h"
 #include "document/PresetStore.h"
+#include "document/ProjectFile.h"
+#include "dormant/panels/presets/PresetManagerCategory.h"
+#include "imaging/assetpack/AssetPack.h"
+#include "imaging/pixels/RandomUnit.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
 #include "platform/RegularFile.h"
 #include "platform/ThreadChecks.h"
+#include "widgets/KwAlertComponent.h"
+#include "widgets/KwTabSegmentController.h"
 #include "widgets/KwBoundsExpression.h"
+
+#include <cstring>
 
 namespace
 {
@@ -253,6 +261,76 @@ void GenericAppComponent::rebuildStyleBrowser()
         styleBrowser->buildPanel();
 }
 
+namespace
+{
+    /** A layer preset: a ".prel" file, or any file of a "Layer_Presets" folder. */
+    bool isLayerPresetFile (const juce::File& file)
+    {
+        return file.hasFileExtension ("prel") || file.getParentDirectory().getFileName() == "Layer_Presets";
+    }
+
+    /** Reads a layer preset, which only the "VER3" and "VER2" containers hold. */
+    bool readLayerPreset (const juce::File& file, KwPropertySet& out)
+    {
+        juce::MemoryBlock bytes;
+
+        if (RegularFile::read (file, ProjectFile::maxSettingsFileBytes, bytes) != RegularFile::Status::ok || bytes.getSize() < 4)
+            return false;
+
+        const auto* tag = static_cast<const char*> (bytes.getData());
+
+        if (std::memcmp (tag, "VER3", 4) != 0 && std::memcmp (tag, "VER2", 4) != 0)
+            return false;
+
+        return ProjectFile::readSettings (bytes.getData(), bytes.getSize(), out);
+    }
+
+    /** Puts a style's settings into layer; the layer and those above it render again. */
+    void loadStyle (LayerManager& stack, Layer& layer, const KwPropertySet& settings)
+    {
+        layer.loadSettings (settings, {});
+        layer.setDirty (true);
+        stack.markDirtyFrom (&layer, false);
+        layer.refreshPanel();
+    }
+
+    /** Reads the preset file into layer, as a click on a style does. A file that is neither a
+        preset nor empty text changes no setting but still renders the layer again.
+        @returns false when nothing was applied
+    */
+    bool applyPresetToLayer (LayerManager& stack, Layer& layer, const juce::File& file)
+    {
+        KwPropertySet settingsRead;
+
+        if (PresetStore::load (file, settingsRead))
+        {
+            if (settingsRead.size() == 0)
+                return false;
+
+            loadStyle (stack, layer, settingsRead);
+            return true;
+        }
+
+        juce::MemoryBlock text;
+
+        if (RegularFile::read (file, 1024 * 1024, text) != RegularFile::Status::ok || text.isEmpty())
+            return false;
+
+        layer.markDirty();
+        layer.setDirty (true);
+        stack.markDirtyFrom (&layer, false);
+        layer.refreshPanel();
+        return true;
+    }
+
+    /** The one selected layer a style goes into in the layered mode (never the photo), or null. */
+    Layer* styleTarget (LayerManager& stack)
+    {
+        const auto selected = stack.getSelectedLayers();
+        return selected.size() == 1 && selected.front() != stack.getLayer (0) ? selected.front() : nullptr;
+    }
+}
+
 void GenericAppComponent::applyPendingPreset()
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
@@ -262,49 +340,152 @@ void GenericAppComponent::applyPendingPreset()
     if (isRendering() || layerStack == nullptr)
         return;
 
-    // Reads the pending preset into the effect layer; false when nothing was applied.
-    const auto apply = [this]
+    const auto file = StyleBrowserHooks::getPendingPreset();
+
+    if (file == juce::File())
+        return;
+
+    if (isLayeredMode())
     {
-        auto* effectLayer = layerStack->getEffectLayer();
-        const auto file = StyleBrowserHooks::getPendingPreset();
+        applyLayeredPreset (file);
+        return;
+    }
 
-        if (effectLayer == nullptr || file == juce::File())
-            return false;
+    auto* effectLayer = layerStack->getEffectLayer();
 
-        KwPropertySet settingsRead;
-
-        if (PresetStore::load (file, settingsRead))
-        {
-            if (settingsRead.size() == 0)
-                return false;
-
-            effectLayer->loadSettings (settingsRead, {});
-            effectLayer->setDirty (true);
-        }
-        else
-        {
-            // A text file changes no setting, but still counts as applied: the effect renders again.
-            juce::MemoryBlock text;
-
-            if (RegularFile::read (file, 1024 * 1024, text) != RegularFile::Status::ok || text.isEmpty())
-                return false;
-
-            effectLayer->markDirty();
-            effectLayer->setDirty (true);
-        }
-
-        layerStack->markDirtyFrom (effectLayer, false);
-        effectLayer->refreshPanel();
-        return true;
-    };
-
-    if (! apply())
+    if (effectLayer == nullptr || ! applyPresetToLayer (*layerStack, *effectLayer, file))
     {
         hideActivityIndicator();   // the "Loading Preset" overlay of a large preset has nothing to wait for
         return;
     }
 
     // The render takes the overlay over and removes it when it is done.
+    pushUndoSnapshot();
+    renderNow();
+}
+
+void GenericAppComponent::applyLayeredPreset (const juce::File& file)
+{
+    const bool layerPreset = isLayerPresetFile (file);
+    KwPropertySet stored;
+    const bool read = layerPreset ? readLayerPreset (file, stored) : PresetStore::load (file, stored);
+
+    // A style of one effect (no stored stack) goes into the layer being edited, and only there.
+    if (! layerPreset && (! read || ! stored.containsKey ("LayerCount")))
+    {
+        if (! applyStyleToSelectedLayer (file))
+            hideActivityIndicator();
+
+        return;
+    }
+
+    // Load, then swap: a preset that cannot be read leaves the stack and its editors alone.
+    if (! read || stored.size() == 0)
+    {
+        hideActivityIndicator();
+        return;
+    }
+
+    if (! putPresetLayers (stored, layerPreset))
+    {
+        hideActivityIndicator();
+        KwAlertComponent::show ("ExceededLayers", "Too Many Layers",
+                                "Cannot add this as it will exceed the maximum number of layers.", nullptr);
+        return;
+    }
+
+    pushUndoSnapshot();
+    renderNow();
+}
+
+bool GenericAppComponent::applyStyleToSelectedLayer (const juce::File& file)
+{
+    auto* target = styleTarget (*layerStack);
+
+    if (target == nullptr || ! applyPresetToLayer (*layerStack, *target, file))
+        return false;
+
+    pushUndoSnapshot();
+    renderNow();
+    return true;
+}
+
+bool GenericAppComponent::putPresetLayers (const KwPropertySet& stored, bool append)
+{
+    // A whole stack replaces every layer: no tool may keep working on one of them.
+    if (! append && currentTool != getDefaultTool())
+        activateTool (getDefaultTool());
+
+    if (mainTabController != nullptr)
+        mainTabController->clearTabs();
+
+    panelLayer = nullptr;
+
+    for (int i = 1; i < layerStack->getNumLayers(); ++i)
+        layerStack->getLayer (i)->releaseEditors();
+
+    bool applied = true;
+
+    if (append)
+        applied = layerStack->loadLayerPreset (stored, this);
+    else
+        layerStack->restoreState (stored, this, LayerStorageOptions(), false);
+
+    refreshLayerPanel (true);
+
+    if (auto* selected = layerStack->getSelectedLayer(); selected != nullptr && selected != layerStack->getLayer (0))
+        layerSelected (selected);
+
+    return applied;
+}
+
+void GenericAppComponent::applyRandomEffectPreset()
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+    const auto folders = getExtraPresetFolders();
+
+    if (! isLayeredMode() || layerStack == nullptr || folders.isEmpty())
+        return;
+
+    const auto draw = [] (int count) { return juce::jmin (count - 1, (int) ((float) count * randomUnitFloat())); };
+    const auto folder = folders[draw (folders.size())];
+    juce::StringArray presets;
+
+    for (const auto& entry : listAssetPackEntries (folder, true))
+        if (entry.contains (".pre"))
+            presets.add (entry);
+
+    if (presets.isEmpty())
+        return;
+
+    juce::MemoryBlock bytes;
+
+    if (! readAssetPackEntryToBlock (folder, presets[draw (presets.size())], bytes) || bytes.isEmpty())
+        return;
+
+    stopTimer (reservedPresetId);
+    stopTimer (applyPresetId);
+
+    if (isRendering() || getWorkingPicture() == nullptr)
+        return;
+
+    if (usesCategoryBrowser())
+        if (auto* browser = dynamic_cast<PresetManagerCategory*> (styleBrowser))
+            browser->selectCategoryByName (folder);
+
+    KwPropertySet stored;
+
+    if (! ProjectFile::readSettings (bytes.getData(), bytes.getSize(), stored) || stored.size() == 0)
+        return;
+
+    // A stored stack replaces the stack; a style of one effect goes into the selected layer.
+    if (stored.containsKey ("LayerCount"))
+        putPresetLayers (stored, false);
+    else if (auto* target = styleTarget (*layerStack))
+        loadStyle (*layerStack, *target, stored);
+    else
+        return;
+
     pushUndoSnapshot();
     renderNow();
 }

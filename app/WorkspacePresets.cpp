@@ -3,6 +3,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/StyleBrowserHooks.h"
+#include "canvas/ActivityJobs.h"
 #include "canvas/GenericAppDocument.h"
 #include "document/PresetStore.h"
 #include "imaging/stored/XmlText.h"
@@ -17,6 +18,7 @@
 namespace
 {
     const char* const presetSaveDialogName = "PresetSaveDialog";
+    const char* const layersPresetSaveDialogName = "PresetLayersSaveDialog";
 
     /** Hands the naming dialog's answer to the controller of the moment. It holds nothing, so
         a dialog that outlives its controller finds none and its answer is dropped. */
@@ -104,7 +106,13 @@ void GenericAppComponent::randomizeEffect()
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
-    if (layerStack == nullptr || isLayeredMode() || isRendering())
+    if (isLayeredMode())
+    {
+        applyRandomEffectPreset();
+        return;
+    }
+
+    if (layerStack == nullptr || isRendering())
         return;
 
     selectEffectType (pickRandomEffectIndex(), false);
@@ -145,8 +153,9 @@ void GenericAppComponent::randomizeCurrentEffect()
 
 juce::File GenericAppComponent::getPresetFolder()
 {
-    // The category browser saves into the category it shows.
-    if (usesCategoryBrowser() && styleBrowser != nullptr)
+    // The category browser saves into the category it shows; the layered mode's browser into
+    // the folder of every effect's presets.
+    if ((usesCategoryBrowser() || isLayeredMode()) && styleBrowser != nullptr)
         return styleBrowser->getPresetFolder();
 
     if (layerStack != nullptr)
@@ -159,6 +168,11 @@ juce::File GenericAppComponent::getPresetFolder()
 void GenericAppComponent::showSavePresetDialog()
 {
     currentNamingDialog = new KwNamingDialog (presetSaveDialogName, &namingDialogForwarder, "Save Preset");
+}
+
+void GenericAppComponent::showSaveLayersPresetDialog()
+{
+    currentNamingDialog = new KwNamingDialog (layersPresetSaveDialogName, &namingDialogForwarder, "Save selected Layer(s) as Preset");
 }
 
 bool GenericAppComponent::confirmReplacePreset (const juce::String& name)
@@ -174,6 +188,8 @@ void GenericAppComponent::nameEntered (const juce::String& name, juce::Component
     if (dialog == nullptr || dialog != currentNamingDialog.getComponent() || name.isEmpty())
         return;
 
+    // The layer panel's dialog names a preset of the selected layers.
+    const bool layers = dialog->getName() == layersPresetSaveDialogName;
     currentNamingDialog = nullptr;
     const auto folder = getPresetFolder();
     const auto preset = PresetStore::getPresetFile (folder, name);
@@ -188,28 +204,70 @@ void GenericAppComponent::nameEntered (const juce::String& name, juce::Component
 
         if (! confirmReplacePreset (name))
         {
-            startTimer (reopenPresetDialogId, 400);
+            startTimer (layers ? reopenLayersPresetDialogId : reopenPresetDialogId, 400);
             return;
         }
     }
 
-    saveLayerPreset (name, 0);
+    saveLayerPreset (name, layers ? 1 : 0);
 }
 
 juce::Result GenericAppComponent::saveLayerPreset (const juce::String& name, int mode)
 {
+    MORVANE_ASSERT_MESSAGE_THREAD;
     stopThumbnailWorker();
 
-    auto* effectLayer = layerStack != nullptr ? layerStack->getEffectLayer() : nullptr;
+    // Everything the writer needs is gathered here on the message thread.
+    KwPropertySet payload;
+    const bool layerPreset = mode == 1;
 
-    if (effectLayer == nullptr || mode != 0)
+    if (layerStack == nullptr || (layerPreset && ! isLayeredMode()))
+        return juce::Result::fail ("There is nothing to save as a preset");
+
+    if (layerPreset)
+        layerStack->saveLayerPreset (payload);
+    else if (isLayeredMode())
+        layerStack->saveState (payload, LayerStorageOptions());
+    else if (auto* effectLayer = layerStack->getEffectLayer())
+        effectLayer->saveSettings (payload, LayerStorageOptions());
+    else
         return juce::Result::fail ("There is no effect to save as a preset");
 
-    KwPropertySet presetSettings;
-    effectLayer->saveSettings (presetSettings, LayerStorageOptions());
+    if (layerPreset && payload.getIntValue ("LayerCount", 0) <= 0)
+        return juce::Result::fail ("No layer is selected");
 
-    const auto composed = composedPicture (*layerStack, canvas, isRendering());
-    const auto result = PresetStore::save (getPresetFolder(), name, presetSettings, composed.get());
+    const auto folder = getPresetFolder();
+    const auto target = PresetStore::getPresetFile (folder, name).withFileExtension (layerPreset ? "prel" : "pre");
+
+    // The worker keeps a copy of the painted picture: a render started meanwhile may overwrite
+    // the layer's own.
+    const auto painted = composedPicture (*layerStack, canvas, isRendering());
+    const auto composed = painted != nullptr ? painted->createCopy() : KwRef<KwImageRgbaBytes>();
+
+    const auto write = [&folder, &payload, &composed] (const juce::String& presetName, bool layers)
+    {
+        return layers ? PresetStore::saveLayerPreset (folder, presetName, payload, composed.get())
+                      : PresetStore::save (folder, presetName, payload, composed.get());
+    };
+
+    auto result = juce::Result::fail ("The preset was not written.");
+
+    if (isLayeredMode() && canvas != nullptr)
+    {
+        // The layered mode writes on the activity window's worker ("Saving Preset...").
+        SavePresetActivityWindow job (previewHost, [&result, &write] (const juce::String& presetName, bool layers)
+        {
+            result = write (presetName, layers);
+        });
+
+        job.presetName = name;
+        job.flag = layerPreset;
+        job.runTask();
+    }
+    else
+    {
+        result = write (name, layerPreset);
+    }
 
     if (result.failed())
     {
@@ -218,6 +276,10 @@ juce::Result GenericAppComponent::saveLayerPreset (const juce::String& name, int
     }
 
     startTimer (rebuildStyleBrowserId, 400);
+
+    if (auto* strip = styleBrowser != nullptr ? styleBrowser->getImageList() : nullptr)
+        strip->removeRenderedPreview (target.getFullPathName());
+
     startTimer (thumbnailWorkerId, 2000);
     return result;
 }

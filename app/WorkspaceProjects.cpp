@@ -283,11 +283,19 @@ bool GenericAppComponent::finishProjectSave()
     const juce::File target (pendingProjectPath);
     pendingProjectPath = {};
 
+    if (saveProjectFile (target))
+        return true;
+
+    openAfterProjectSave = false;
+    return false;
+}
+
+bool GenericAppComponent::saveProjectFile (const juce::File& target)
+{
     const auto result = writeProjectFile (target);
 
     if (result.failed())
     {
-        openAfterProjectSave = false;
         showFileAlert ("Save Project", "The project could not be saved. " + result.getErrorMessage());
         return false;
     }

@@ -1,6 +1,7 @@
 #include "imaging/pixels/ColourAdjustments.h"
 #include "imaging/pixels/ColourRangeAdjustment.h"
 #include "imaging/pixels/Compositing.h"
+#include "layers/WatercolorBloom.h"
 #include "support/TestPictures.h"
 
 #include <benchmark/benchmark.h>
@@ -84,6 +85,13 @@ static void BM_CompositeOver (benchmark::State& state)
     runPass (state, [] (KwImageRgbaBytes& p, Pictures& q) { compositeOver (p, *q.paper); });
 }
 
+// The bloom of the watercolour's last pass: each pixel's lightness moved through the mask, its
+// hue and saturation kept. One thread (the pass is the last one's per-pixel share).
+static void BM_BloomPass (benchmark::State& state)
+{
+    runPass (state, [] (KwImageRgbaBytes& p, Pictures& q) { applyBloomPass (p, *q.mask, 0.5f, false, 1); });
+}
+
 #define MORVANE_BLEND_SIZES ->Args ({ 1501, 1001 })->Args ({ 6000, 4000 })->Unit (benchmark::kMillisecond)->UseRealTime()
 
 BENCHMARK (BM_MultiplyBlend) MORVANE_BLEND_SIZES;
@@ -93,3 +101,4 @@ BENCHMARK (BM_DesaturateFrom) MORVANE_BLEND_SIZES;
 BENCHMARK (BM_ShiftHueInto) MORVANE_BLEND_SIZES;
 BENCHMARK (BM_ApplySaturationAdjustment) MORVANE_BLEND_SIZES;
 BENCHMARK (BM_CompositeOver) MORVANE_BLEND_SIZES;
+BENCHMARK (BM_BloomPass) MORVANE_BLEND_SIZES;

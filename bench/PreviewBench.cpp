@@ -162,6 +162,30 @@ namespace
     }
 }
 
+namespace
+{
+    // The canvas as the window shows it (1200 x 800) zoomed to 8 around the picture's centre: one
+    // whole paint. The counter "keptMB" is what the canvas keeps to paint its view (the
+    // checkerboard and the painted view's pixels).
+    void zoomedCanvasPaint (benchmark::State& state, int width, int height, float zoom)
+    {
+        framework();
+        GenericAppDocument canvas;
+        auto output = TestPictures::makePhotoLike (width, height, 3);
+        showFitted (canvas, output);
+        canvas.setZoomAround (zoom, false);
+
+        for (auto _ : state)
+        {
+            canvas.repaint();
+            auto frame = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
+            benchmark::DoNotOptimize (frame.getPixelData());
+        }
+
+        state.counters["keptMB"] = (double) canvas.getKeptViewBytes() / (1024.0 * 1024.0);
+    }
+}
+
 const bool previewRegistered = []
 {
     benchmark::RegisterBenchmark ("BM_PreviewRegionUpdate/1501x1001/40px", previewRegionUpdate, 1501, 1001, 40)
@@ -173,6 +197,8 @@ const bool previewRegistered = []
     benchmark::RegisterBenchmark ("BM_PreviewHandBackAndPaint/1501x1001", previewHandBack, 1501, 1001, true)
         ->Unit (benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark ("BM_PreviewPath/1501x1001", previewPath, 1501, 1001)
+        ->Unit (benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark ("BM_ZoomedCanvasPaint/1501x1001/zoom8", zoomedCanvasPaint, 1501, 1001, 8.0f)
         ->Unit (benchmark::kMillisecond)->UseRealTime();
     return true;
 }();

@@ -93,12 +93,22 @@ namespace
         return tile;
     }
 
-    /** The checkerboard of getCheckerTile() tiled from the corner over width x height, kept in
-        cache while the size stays. The tile is opaque, so drawing this picture at a whole-pixel
-        position gives the same pixels as the tiled fill from that position.
+    /** The checkerboard of getCheckerTile() tiled from its corner over the visible part of a
+        picture's rectangle r, kept in cache while the visible part's size stays: its size is the
+        visible part's and one tile less a pixel more each way, so whatever the visible part's
+        position inside r, a corner whose squares follow r's lies within a tile above and left of
+        it. Only what the view shows is kept, however far the picture is zoomed. The tile is
+        opaque, so drawing this picture at its corner gives the same pixels as the tiled fill
+        from r's corner.
+
+        @returns the board's corner in the component's coordinates
     */
-    const juce::Image& getCheckerboard (juce::Image& cache, int width, int height)
+    juce::Point<int> getCheckerboard (juce::Image& cache, juce::Rectangle<int> r, juce::Rectangle<int> visible)
     {
+        constexpr int tile = 16;
+        const int width = visible.getWidth() + tile - 1;
+        const int height = visible.getHeight() + tile - 1;
+
         if (cache.getWidth() != width || cache.getHeight() != height)
         {
             cache = juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
@@ -107,7 +117,8 @@ namespace
             g.fillRect (0, 0, width, height);
         }
 
-        return cache;
+        // visible lies inside r: the distances are never negative.
+        return { visible.getX() - (visible.getX() - r.getX()) % tile, visible.getY() - (visible.getY() - r.getY()) % tile };
     }
 
     /** Copies source's pixels in sourceArea (clipped to source) to target at targetPosition.
@@ -369,6 +380,11 @@ KwFloatRect GenericAppDocument::getImageBounds() const
         return { 0, 0, 0, 0 };
 
     return picture->getFullRect();
+}
+
+std::size_t GenericAppDocument::getKeptViewBytes() const noexcept
+{
+    return (std::size_t) checkerCache.getWidth() * (std::size_t) checkerCache.getHeight() * 4 + viewPicture.getKeptBytes();
 }
 
 KwFloatRect GenericAppDocument::getImageViewBounds() const
@@ -842,7 +858,12 @@ void GenericAppDocument::paint (juce::Graphics& g)
     // visible part of the picture's rectangle comes from the view picture, drawn in row bands
     // with the same calls; on a scaled one everything is drawn here, the tile filled as before.
     const bool wholePixels = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && ! r.isEmpty();
-    const juce::Image* checkerboard = wholePixels ? &getCheckerboard (checkerCache, r.getWidth(), r.getHeight()) : nullptr;
+    const auto visible = r.getIntersection (getLocalBounds());
+    const bool boardKept = wholePixels && ! visible.isEmpty();
+    const auto boardCorner = boardKept ? getCheckerboard (checkerCache, r, visible) : juce::Point<int>();
+
+    if (! boardKept)
+        checkerCache = {};
 
     if (r != viewPictureRect)
     {
@@ -850,15 +871,15 @@ void GenericAppDocument::paint (juce::Graphics& g)
         viewPicture.invalidate();
     }
 
-    const auto drawBand = [this, r, checkerboard] (juce::Graphics& band, juce::Image& bandImage, juce::Rectangle<int> clip)
+    const auto drawBand = [this, r, boardCorner] (juce::Graphics& band, juce::Image& bandImage, juce::Rectangle<int> clip)
     {
         // The checkerboard is opaque: drawing it at a whole-pixel position gives its own bytes,
         // which are copied (the framework's image drawing walks every row of the board).
-        copyPixels (*checkerboard, clip.translated (-r.getX(), -r.getY()), bandImage, clip.getPosition());
+        copyPixels (checkerCache, clip - boardCorner, bandImage, clip.getPosition());
         paintPictureLayers (band, r);
     };
 
-    if (wholePixels && viewPicture.update (r.getIntersection (getLocalBounds()), getWidth(), getHeight(), drawBand))
+    if (boardKept && viewPicture.update (visible, getWidth(), getHeight(), drawBand))
     {
         g.setOpacity (1.0f);
         viewPicture.drawTo (g);
@@ -870,9 +891,12 @@ void GenericAppDocument::paint (juce::Graphics& g)
     }
     else
     {
-        if (checkerboard != nullptr)
+        if (boardKept)
         {
-            g.drawImageAt (*checkerboard, r.getX(), r.getY());
+            // The board reaches up to a tile past the visible part: only that part is drawn.
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (visible);
+            g.drawImageAt (checkerCache, boardCorner.x, boardCorner.y);
         }
         else
         {

@@ -89,6 +89,11 @@ public:
     /** The drawing copy of the shown picture (premultiplied ARGB). */
     const juce::Image& getImageCache() const noexcept { return pictureCache; }
 
+    /** The bytes kept to paint the view: the checkerboard and the painted view's pixels (each
+        about the size of the visible part, however far the picture is zoomed).
+    */
+    std::size_t getKeptViewBytes() const noexcept;
+
     //==============================================================================
     /** (0, 0, width - 1, height - 1) of the picture; all zero without one. */
     KwFloatRect getImageBounds() const override;

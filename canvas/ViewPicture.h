@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,9 @@ public:
         choose, and small updates take one band.
     */
     void setBandCount (int bands) noexcept { bandCount = bands; }
+
+    /** The bytes of pixels kept (the component's size). */
+    std::size_t getKeptBytes() const noexcept { return memory != nullptr ? (std::size_t) width * (std::size_t) height * 4 : 0; }
 
     /** The rectangle the last update() drew (empty when nothing was stale). */
     juce::Rectangle<int> getAreaDrawnLastUpdate() const noexcept { return drawnArea; }

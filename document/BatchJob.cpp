@@ -167,8 +167,11 @@ namespace
             });
         }
 
+        // Only the painted picture is kept: the effect may paint over the full-size photo.
+        stack.setPhotoMayBePaintedOver (true);
         stage = Stage::painting;
         painted = FullResolutionRender::render (stack, document.getWorkingPicture(), document.getFullSizePicture());
+        stack.setPhotoMayBePaintedOver (false);
         stack.setFinishedRowsListener ({});
 
         // Only the result is needed from here on: free the stack's caches and the full-size picture.

@@ -114,6 +114,9 @@ namespace
             return row;
         }
 
+        bool givesMadeRowsToSeveralThreads() const noexcept override { return source.givesMadeRowsToSeveralThreads(); }
+        int waitForRows (int endRow) noexcept override                { return source.waitForRows (endRow); }
+
     private:
         PixelRows::Source& source;
     };

@@ -24,6 +24,30 @@ namespace
     {
         return ! file.exists() || file.deleteFile();
     }
+
+    /** Writes <name><extension> in folder; once it is written, <name><other> and the stand-alone
+        thumbnail of the name go. */
+    juce::Result saveContainer (const juce::File& folder, const juce::String& name, const KwPropertySet& payload,
+                                const KwImageRgbaBytes* composed, const char* extension, const char* other)
+    {
+        const auto bare = PresetStore::bareName (name);
+
+        if (bare.isEmpty())
+            return juce::Result::fail ("A preset needs a name");
+
+        if (! folder.isDirectory() && ! folder.createDirectory())
+            return juce::Result::fail ("The preset folder " + folder.getFullPathName() + " could not be created");
+
+        const auto result = ProjectFile::writePreset (folder.getChildFile (bare + extension), payload, composed);
+
+        if (result.wasOk())
+        {
+            deleteIfPresent (folder.getChildFile (bare + other));
+            deleteIfPresent (folder.getChildFile (bare + thumbnailExtension));
+        }
+
+        return result;
+    }
 }
 
 juce::File PresetStore::getPresetFolder (const juce::String& effectName)
@@ -50,23 +74,13 @@ juce::File PresetStore::getPresetFile (const juce::File& folder, const juce::Str
 juce::Result PresetStore::save (const juce::File& folder, const juce::String& name,
                                 const KwPropertySet& settings, const KwImageRgbaBytes* composed)
 {
-    const auto bare = bareName (name);
+    return saveContainer (folder, name, settings, composed, presetExtension, layerPresetExtension);
+}
 
-    if (bare.isEmpty())
-        return juce::Result::fail ("A preset needs a name");
-
-    if (! folder.isDirectory() && ! folder.createDirectory())
-        return juce::Result::fail ("The preset folder " + folder.getFullPathName() + " could not be created");
-
-    const auto result = ProjectFile::writePreset (folder.getChildFile (bare + presetExtension), settings, composed);
-
-    if (result.wasOk())
-    {
-        deleteIfPresent (folder.getChildFile (bare + layerPresetExtension));
-        deleteIfPresent (folder.getChildFile (bare + thumbnailExtension));
-    }
-
-    return result;
+juce::Result PresetStore::saveLayerPreset (const juce::File& folder, const juce::String& name,
+                                           const KwPropertySet& payload, const KwImageRgbaBytes* composed)
+{
+    return saveContainer (folder, name, payload, composed, layerPresetExtension, presetExtension);
 }
 
 bool PresetStore::load (const juce::File& file, KwPropertySet& out)

@@ -34,6 +34,15 @@ namespace PresetStore
     juce::Result save (const juce::File& folder, const juce::String& name,
                        const KwPropertySet& settings, const KwImageRgbaBytes* composed);
 
+    /** Saves a layer preset (the layers' payload) as <name>.prel in folder (created when
+        missing). Only after the file was written are an effect preset and a stand-alone
+        thumbnail of the same name removed.
+        @param composed  the painted picture the thumbnail shows (null: grey)
+        @returns ok, or the reason nothing was written
+    */
+    juce::Result saveLayerPreset (const juce::File& folder, const juce::String& name,
+                                  const KwPropertySet& payload, const KwImageRgbaBytes* composed);
+
     /** Reads a preset file in the "VER3", "VER2" or plist XML form.
         @returns false, out untouched, for a missing, unreadable or empty preset or any other
                  form, for anything but a regular file (a fifo or device is never waited on) and

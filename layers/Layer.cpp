@@ -32,6 +32,22 @@ std::unique_ptr<Layer> Layer::createInstance() const
     return std::make_unique<Layer>();
 }
 
+template <class Call>
+void Layer::forEachAddon (Call&& call) const
+{
+    // An add-on may remove itself (or another) from the list while it is being told: the list is
+    // walked as it stood when the call began, skipping every add-on that has left it meanwhile.
+    std::vector<AddonCallback*> told;
+    told.reserve (addons.size());
+
+    for (auto& addon : addons)
+        told.push_back (addon.get());
+
+    for (auto* addon : told)
+        if (std::any_of (addons.begin(), addons.end(), [addon] (auto& a) { return a.get() == addon; }))
+            call (*addon);
+}
+
 juce::String Layer::getName() const
 {
     return name.isNotEmpty() ? name : getTypeDisplayName();
@@ -45,8 +61,7 @@ void Layer::randomize()
 
 void Layer::controlChanged (const juce::String& controlName, const juce::var& value)
 {
-    for (auto& addon : addons)
-        addon->controlChanged (controlName, value);
+    forEachAddon ([&] (AddonCallback& addon) { addon.controlChanged (controlName, value); });
 }
 
 void Layer::finishEdit (bool refreshControls)
@@ -63,8 +78,7 @@ void Layer::finishEdit (bool refreshControls)
 //==============================================================================
 void Layer::saveSettings (KwPropertySet& set, const LayerStorageOptions& options) const
 {
-    for (auto& addon : addons)
-        addon->saveState (set, options);
+    forEachAddon ([&] (AddonCallback& addon) { addon.saveState (set, options); });
 
     set.setStringValue ("layerName", name);
     set.setFloatValue ("layerOpacity", opacity);
@@ -75,8 +89,7 @@ void Layer::loadSettings (const KwPropertySet& set, const LayerStorageOptions& o
 {
     scratch.reset();
 
-    for (auto& addon : addons)
-        addon->loadState (set, options);
+    forEachAddon ([&] (AddonCallback& addon) { addon.loadState (set, options); });
 
     name = set.getValue ("layerName", {});
     opacity = (float) set.getDoubleValue ("layerOpacity", 1.0);
@@ -172,8 +185,7 @@ void Layer::sourceChanged (KwImageRgbaBytes* picture, bool flag)
 {
     scratch.reset();
 
-    for (auto& addon : addons)
-        addon->sourceChanged (picture, flag);
+    forEachAddon ([&] (AddonCallback& addon) { addon.sourceChanged (picture, flag); });
 
     freeOutput();
 }
@@ -186,14 +198,12 @@ void Layer::discardCaches()
 
 void Layer::imageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
 {
-    for (auto& addon : addons)
-        addon->imageSizeChanged (workingPicture, fullSizePicture);
+    forEachAddon ([&] (AddonCallback& addon) { addon.imageSizeChanged (workingPicture, fullSizePicture); });
 }
 
 void Layer::imageSizeRestored (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture)
 {
-    for (auto& addon : addons)
-        addon->imageSizeRestored (workingPicture, fullSizePicture);
+    forEachAddon ([&] (AddonCallback& addon) { addon.imageSizeRestored (workingPicture, fullSizePicture); });
 }
 
 void Layer::invalidate (const KwFloatRect* rect)
@@ -245,8 +255,7 @@ KwImageRgbaBytes* Layer::getOutput (LayerRenderContext& renderContext)
 
 bool Layer::render (LayerRenderContext& renderContext)
 {
-    for (auto& addon : addons)
-        addon->prepareMask (renderContext);
+    forEachAddon ([&] (AddonCallback& addon) { addon.prepareMask (renderContext); });
 
     prepareOutput (renderContext);
     return output != nullptr;
@@ -269,6 +278,11 @@ KwRef<KwImageRgbaBytes> Layer::preparePicture (KwRef<KwImageRgbaBytes> picture, 
 void Layer::prepareOutput (const LayerRenderContext& renderContext)
 {
     output = preparePicture (std::move (output), renderContext);
+}
+
+void Layer::paintOverInput (const LayerRenderContext& renderContext)
+{
+    output = KwRef<KwImageRgbaBytes>::share (renderContext.input);
 }
 
 void Layer::prepareScratchImage (const LayerRenderContext& renderContext)
@@ -295,15 +309,15 @@ void Layer::refreshPanel()
     if (panel != nullptr)
         panel->refresh();
 
-    for (auto& addon : addons)
-        addon->refreshControls();
+    forEachAddon ([] (AddonCallback& addon) { addon.refreshControls(); });
 }
 
 void Layer::releaseEditors()
 {
-    for (auto& addon : addons)
-        addon->releaseTools();
+    forEachAddon ([] (AddonCallback& addon) { addon.releaseTools(); });
 
+    // A tool of this layer still working on the canvas would edit a layer whose editor is gone.
+    deactivateOwnTools();
     panel.reset();
 }
 
@@ -331,12 +345,16 @@ void Layer::setActiveTool (LayerTool* tool)
     activeTool = tool;
 }
 
+void Layer::deactivateOwnTools()
+{
+    for (size_t i = 0; i < tools.size(); ++i)
+        if (tools[i]->isActive() && callback != nullptr)
+            callback->activateTool (nullptr);
+}
+
 void Layer::deleteTools()
 {
-    for (auto& tool : tools)
-        if (tool->isActive() && callback != nullptr)
-            callback->activateTool (nullptr);
-
+    deactivateOwnTools();
     activeTool = nullptr;
     tools.clear();
 }
@@ -361,9 +379,7 @@ void Layer::removeAddon (AddonCallback* addon)
 
 LayerToolBar* Layer::attachAddons()
 {
-    for (auto& addon : addons)
-        addon->attach (this);
-
+    forEachAddon ([this] (AddonCallback& addon) { addon.attach (this); });
     return nullptr;
 }
 

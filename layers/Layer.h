@@ -223,6 +223,11 @@ public:
     */
     virtual void prepareOutput (const LayerRenderContext& context);
 
+    /** Makes the context's input the output (for a render that paints over its input; see
+        LayerRenderContext::inputMayBePaintedOver).
+    */
+    void paintOverInput (const LayerRenderContext& context);
+
     /** The same as prepareOutput for the scratch picture. */
     virtual void prepareScratchImage (const LayerRenderContext& context);
 
@@ -313,8 +318,9 @@ public:
     */
     virtual void refreshPanel();
 
-    /** Tears the panel down: add-ons release their tools, and the editor (with its pages and
-        controls) is deleted.
+    /** Tears the panel down: add-ons release their tools, a tool of this layer that is the
+        owner's active tool is deactivated (LayerCallback::activateTool with null), and the editor
+        (with its pages and controls) is deleted.
     */
     virtual void releaseEditors();
 
@@ -347,8 +353,11 @@ public:
     /** Forgets the first occurrence of addon without deleting it; nothing when absent. */
     virtual void removeAddon (AddonCallback* addon);
 
-    /** Attaches every add-on to this layer.
-        @returns the layer's tool bar for the owner to place above the panel; null in the base
+    /** Attaches every add-on to this layer (the owner calls it each time it shows the layer's
+        panel; an add-on already attached only brings back what releaseEditors took).
+        @returns the layer's tool bar (an interface component) for the owner to place in its
+                 sub-tool area, kept by the layer until releaseEditors or its end, so the owner
+                 shows it but never deletes it; null in the base
     */
     virtual LayerToolBar* attachAddons();
 
@@ -424,6 +433,15 @@ private:
     Layer* parent = nullptr;
 
     KwRef<KwImageRgbaBytes> preparePicture (KwRef<KwImageRgbaBytes> picture, const LayerRenderContext& renderContext);
+
+    /** Calls call with every add-on of the list as it stands now, in order, skipping any that has
+        left the list by the time its turn comes (an add-on may remove itself while it is told).
+    */
+    template <class Call>
+    void forEachAddon (Call&& call) const;
+
+    /** Deactivates, through the owner, every tool of this layer that is active. */
+    void deactivateOwnTools();
 };
 
 /** The sub-layer kind of the layer model: a layer held in another layer's sub-layer list (the

@@ -463,8 +463,10 @@ KwRef<KwImageRgbaBytes> LayerManager::renderLayers (const KwFloatRect* rect, boo
             if (i == resultLayer && i != 0)
                 context.rowsFinished = finishedRowsListener;
 
+            context.inputMayBePaintedOver = photoMayBePaintedOver && rect == nullptr && i != 0 && context.input == context.base;
             auto* output = layer.getOutput (context);
             context.rowsFinished = nullptr;
+            context.inputMayBePaintedOver = false;
 
             if (output == nullptr)
                 return nullptr;

@@ -56,6 +56,11 @@ public:
     void setFreeIntermediateCaches (bool shouldFree) noexcept { freeIntermediateCaches = shouldFree; }
     bool getFreeIntermediateCaches() const noexcept { return freeIntermediateCaches; }
 
+    /** Lets the first layer rendered above the photo paint over the photo's picture in whole
+        renders (a job that keeps only the result: the photo's pixels are lost). Off by default.
+    */
+    void setPhotoMayBePaintedOver (bool shouldAllow) noexcept { photoMayBePaintedOver = shouldAllow; }
+
     /** The most effect layers (above the photo) a layer preset may bring the stack to, and the cap
         on layer counts read from stored stacks; -1 lets presets grow the stack without limit.
     */
@@ -251,6 +256,7 @@ private:
     std::unique_ptr<LayerRenderContext> pendingContext;
     std::function<void (const KwImageRgbaBytes&, int)> finishedRowsListener;
     bool freeIntermediateCaches = false;
+    bool photoMayBePaintedOver = false;
     std::vector<std::unique_ptr<Layer>> layers;
     LayerManagerCallback* callback = nullptr;
     int maxLayerCount = defaultMaxLayerCount;

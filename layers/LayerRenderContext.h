@@ -35,6 +35,12 @@ struct LayerRenderContext
     /** Copy of the stack's free-intermediate-caches flag. */
     bool freeIntermediateCaches = false;
 
+    /** Set only in the context handed to the layer that renders from the photo's picture in a
+        whole render of a stack whose owner lets that picture go afterwards
+        (LayerManager::setPhotoMayBePaintedOver): the layer may paint its output over its input.
+    */
+    bool inputMayBePaintedOver = false;
+
     /** The mode value a region render passes down; false for whole renders. */
     bool regionMode = false;
 

@@ -171,6 +171,15 @@ std::function<bool (KwImageRgbaBytes&)> Watercolor::snapshotColorStep() const
     return [saturation] (KwImageRgbaBytes& picture) { return applyWatercolorColourStep (picture, saturation); };
 }
 
+void Watercolor::prepareOutput (const LayerRenderContext& context)
+{
+    if (context.inputMayBePaintedOver && context.input != nullptr && context.input->isValid()
+         && isOpaquePicture (*context.input))
+        paintOverInput (context);
+    else
+        Layer::prepareOutput (context);
+}
+
 bool Watercolor::render (LayerRenderContext& context)
 {
     if (! Layer::render (context))

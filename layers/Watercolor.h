@@ -93,6 +93,12 @@ public:
     */
     bool render (LayerRenderContext& context) override;
 
+    /** Paints over the input when the context allows it and the input is opaque (the render
+        reads only the input's alpha after painting, and painting leaves every alpha at 255, as
+        it was); otherwise the base's output.
+    */
+    void prepareOutput (const LayerRenderContext& context) override;
+
     /** A control reported a change, by its component name (WatercolorControls):
         - a slider's number becomes its setting, clamped into 0 to 1; the wash row's value is
           the array [wash strength, colour shift];

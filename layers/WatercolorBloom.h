@@ -10,7 +10,8 @@
     For each pixel with mask value m: d = m - 128 when inverse, else 127 - m; the lightness
     l' = l + d x strength x 0.35 (single precision, truncated toward zero, clamped to 0..255);
     the colour is rebuilt from its hue (degrees), saturation and l'; a grey stays grey; alpha
-    is unchanged.
+    is unchanged. The conversions run in integers with the results of convertRgbToHsl (single
+    precision) and convertHslToRgb (double precision).
 
     Nothing happens when the mask's size differs from the picture's (it is never indexed out of
     its bounds) or the picture is empty. Runs in row bands (numBands 0 = default); the bytes do
@@ -26,11 +27,11 @@ public:
     void apply (std::uint8_t* p, int m) const noexcept
     {
         int hue, saturation, lightness;
-        convertRgbToHsl (p[1], p[2], p[3], hue, saturation, lightness);
+        convertRgbToHslInIntegers (p[1], p[2], p[3], hue, saturation, lightness);
 
         const float shifted = static_cast<float> (lightness) + change[m];
         int r, g, b;
-        convertHslToRgb (hue, saturation, PixelColour::clampByte (static_cast<int> (shifted)), r, g, b);
+        convertHslToRgbInIntegers (hue, saturation, PixelColour::clampByte (static_cast<int> (shifted)), r, g, b);
         p[1] = static_cast<std::uint8_t> (r);
         p[2] = static_cast<std::uint8_t> (g);
         p[3] = static_cast<std::uint8_t> (b);

@@ -439,6 +439,20 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
     return overlay;
 }
 
+bool isOpaquePicture (const KwImageRgbaBytes& picture) noexcept
+{
+    for (int y = 0; y < picture.getHeight(); ++y)
+    {
+        const std::uint8_t* row = picture.getRowPointer (y);
+
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (row[x * 4] != 255)
+                return false;
+    }
+
+    return true;
+}
+
 bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, WatercolorRenderJob& job)
 {
     const int width = input.getWidth();

@@ -87,3 +87,8 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& settings, W
              entry that cannot be loaded); the output's pixels are then undefined
 */
 bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, WatercolorRenderJob& job);
+
+/** True when every pixel's alpha is 255 (every decoded JPEG): renderWatercolor may then paint
+    such a picture over itself (input and output the same picture).
+*/
+bool isOpaquePicture (const KwImageRgbaBytes& picture) noexcept;

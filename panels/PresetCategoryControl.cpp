@@ -111,7 +111,7 @@ void PresetSegmentController::layoutTiles()
     }
 
     if (centred)
-        setBoundsExpression (*strip, "(parent.width / 2) - (width / 2), 0, left + " + stripWidth + ", top + parent.height");
+        setBoundsExpression (*strip, "(parent.width / 2) - (" + stripWidth + " / 2), 0, left + " + stripWidth + ", top + parent.height");
 
     selectTile (0);
 }

@@ -106,6 +106,9 @@ public:
     const std::vector<PresetImageListButton*>& getThumbnails() const noexcept { return buttons; }
     const juce::Array<juce::ImageButton*>& getDeleteBadges() const noexcept { return deleteBadges; }
     const juce::Array<juce::ImageButton*>& getFavouriteBadges() const noexcept { return favouriteBadges; }
+    /** The marks on the layer presets' thumbnails (named like their thumbnails), hidden while
+        the badges show. */
+    const juce::Array<KwImageComponent*>& getLayerMarks() const noexcept { return layerMarkers; }
     WhiteTurquoiseThickBorderComponent* getSelectionFrame() const noexcept { return border; }
     juce::Component* getContent() const noexcept { return content; }
     KwScroller* getScroller() const noexcept { return scroller.get(); }

@@ -3,7 +3,7 @@
 # Safe to run more than once; needs root (or sudo) on Debian 12.
 #   bash scripts/setup.sh            the packages above (what CI installs)
 #   bash scripts/setup.sh --peers    also the peer programs the side-by-side benchmarks run
-#                                    (bench/opencv-side-by-side.sh)
+#                                    (bench/opencv-side-by-side.sh, bench/jpeg-side-by-side.sh)
 set -euo pipefail
 
 peers=0
@@ -28,7 +28,7 @@ packages=(
 )
 
 if [ "$peers" -eq 1 ]; then
-  packages+=(python3 python3-opencv)
+  packages+=(python3 python3-opencv libjpeg-turbo-progs)
 fi
 
 sudo_cmd=()

@@ -2,6 +2,7 @@
 
 #include "imaging/pixels/PixelLimits.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -50,6 +51,13 @@ const std::uint8_t* FinishedRowsSource::getRow (int y, std::uint8_t*) noexcept
     std::unique_lock<std::mutex> sl (lock);
     published.wait (sl, [&] { return abandoned || y < finishedRows; });
     return abandoned ? nullptr : picture->getRowPointer (y);
+}
+
+int FinishedRowsSource::waitForRows (int endRow) noexcept
+{
+    std::unique_lock<std::mutex> sl (lock);
+    published.wait (sl, [&] { return abandoned || std::min (endRow, height) <= finishedRows; });
+    return abandoned ? 0 : finishedRows;
 }
 
 //==============================================================================

@@ -39,6 +39,12 @@ namespace PixelRows
         /** Row y of the picture once it is published (waits until then), or null once abandoned. */
         const std::uint8_t* getRow (int y, std::uint8_t* scratch) noexcept override;
 
+        /** Published rows may be read by several threads at once. */
+        bool givesMadeRowsToSeveralThreads() const noexcept override { return true; }
+
+        /** Waits until rows 0 to endRow - 1 are published; returns the rows published, or 0 once abandoned. */
+        int waitForRows (int endRow) noexcept override;
+
     private:
         std::mutex lock;
         std::condition_variable published;

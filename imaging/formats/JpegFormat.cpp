@@ -1,14 +1,17 @@
 #include "imaging/formats/JpegFormat.h"
 
+#include "imaging/formats/JpegBandDecoder.h"
+#include "imaging/formats/JpegBandEncoder.h"
+#include "imaging/formats/JpegErrorManager.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PagePrefault.h"
 #include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/PixelColour.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "imaging/pixels/PixelLimits.h"
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,35 +19,9 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <jerror.h>
 
 namespace
 {
-    /** libjpeg reports errors through error_exit, which must not return: it jumps back to the
-        frame that set the jump target. Warnings and messages are dropped.
-    */
-    struct JpegErrorManager
-    {
-        jpeg_error_mgr pub;
-        std::jmp_buf jump;
-    };
-
-    void onJpegError (j_common_ptr cinfo)
-    {
-        std::longjmp (reinterpret_cast<JpegErrorManager*> (cinfo->err)->jump, 1);
-    }
-
-    void onJpegMessage (j_common_ptr, int) {}
-    void onJpegOutput (j_common_ptr) {}
-
-    void setUpErrorManager (JpegErrorManager& err)
-    {
-        jpeg_std_error (&err.pub);
-        err.pub.error_exit = onJpegError;
-        err.pub.emit_message = onJpegMessage;
-        err.pub.output_message = onJpegOutput;
-    }
-
     // A progressive file may hold any number of scans; beyond this many it is taken as hostile
     // (each scan costs a pass over the whole coefficient buffer).
     constexpr int maxProgressiveScans = 500;
@@ -59,6 +36,9 @@ namespace
     constexpr int minRowFractionDenominator = 8;
 
     constexpr std::size_t sourceBufferBytes = 65536;
+
+    // What a file decoded in bands may hold beyond 4 bytes a pixel (its markers) and still be read whole.
+    constexpr std::int64_t maxBandFileSlackBytes = std::int64_t (16) << 20;
 
     // A stream of unknown length is read into memory, but never more than this.
     constexpr std::int64_t maxUnknownStreamBytes = PixelLimits::maxPixels * 4;
@@ -349,6 +329,44 @@ namespace
         properties.set ("resY", resY);
     }
 
+    /** Decodes the rows in bands when the file has restart markers that allow it and the
+        process may use several cores (see JpegBandDecoder): the whole file is read into memory
+        first. Otherwise, or when the file's structure turns out not to allow it, the stream is
+        left where the header's reading left it for the decode in one pass.
+        @returns the bytes from the file's start to the end of its end marker, or -1
+    */
+    std::int64_t decodeInBands (JpegReadState& state, juce::InputStream& input, std::int64_t startPosition,
+                                KwImageRgbaBytes& picture)
+    {
+        const auto& header = state.cinfo;
+        const auto pixels = (std::int64_t) header.output_width * (std::int64_t) header.output_height;
+
+        // A file far bigger than its pixels could need is not read whole.
+        if (ParallelRows::defaultBandCount() < 2 || state.streamBytes > pixels * 4 + maxBandFileSlackBytes
+             || ! JpegBandDecoder::suits (header))
+            return -1;
+
+        const auto headerEnd = input.getPosition();
+        juce::HeapBlock<std::uint8_t> bytes;
+        bytes.malloc ((std::size_t) state.streamBytes);
+
+        if (bytes == nullptr)
+            return -1;
+
+        std::size_t end = 0;
+        const bool decoded = input.setPosition (startPosition)
+                              && input.read (bytes.get(), (int) state.streamBytes) == (int) state.streamBytes
+                              && JpegBandDecoder::decode (bytes.get(), (std::size_t) state.streamBytes, header, picture, end);
+
+        if (! decoded)
+        {
+            input.setPosition (headerEnd);
+            return -1;
+        }
+
+        return (std::int64_t) end;
+    }
+
     KwRef<KwImageRgbaBytes> decodeFromStream (juce::InputStream& input, std::int64_t streamBytes, juce::NamedValueSet& properties)
     {
         const auto startPosition = input.getPosition();
@@ -357,7 +375,7 @@ namespace
             return {};
 
         auto state = std::make_unique<JpegReadState>();
-        setUpErrorManager (state->err);
+        state->err.setUp();
         state->input = &input;
         state->streamBytes = streamBytes;
         state->buffer.malloc (sourceBufferBytes);
@@ -370,28 +388,36 @@ namespace
             state->picture = picture.get();
 
             bool decoded = false;
+            std::int64_t bandsEnd = -1;
 
             if (picture != nullptr)
+                bandsEnd = decodeInBands (*state, input, startPosition, *picture);
+
+            if (picture != nullptr && bandsEnd < 0)
             {
                 // The decoder fills the rows on this thread while another makes the pages ready.
                 const PagePrefault prefault (picture->getPixels(), std::size_t (picture->getWidth()) * std::size_t (picture->getHeight()) * 4);
                 decoded = readJpegRows (state.get());
             }
 
-            if (decoded)
+            if (decoded || bandsEnd >= 0)
             {
                 properties.set ("originalImageHadAlpha", false);
                 keepMarkers (*state, properties);
-                decoded = finishJpeg (state.get());
             }
 
             if (decoded)
+                decoded = finishJpeg (state.get());
+
+            if (decoded || bandsEnd >= 0)
             {
                 setResolution (state->cinfo, properties);
 
-                const auto consumed = state->dataEnded ? state->bytesRead
+                const auto consumed = bandsEnd >= 0 ? bandsEnd
+                                    : state->dataEnded ? state->bytesRead
                                                        : state->bytesRead - (std::int64_t) state->source.bytes_in_buffer;
                 input.setPosition (startPosition + consumed);
+                decoded = true;
             }
             else
             {
@@ -404,140 +430,6 @@ namespace
             jpeg_destroy_decompress (&state->cinfo);
 
         return picture;
-    }
-
-    //==============================================================================
-    struct KeptMarker
-    {
-        int code = 0;
-        const JOCTET* data = nullptr;
-        unsigned int length = 0;
-    };
-
-    constexpr std::size_t outputBufferSize = 65536;
-
-    struct JpegWriteState
-    {
-        jpeg_compress_struct cinfo;
-        JpegErrorManager err;
-        jpeg_destination_mgr dest;
-        bool created = false;
-
-        juce::OutputStream* output = nullptr;
-        juce::HeapBlock<JOCTET> buffer;
-        bool writeFailed = false;
-
-        PixelRows::Source* rows = nullptr;
-        juce::HeapBlock<std::uint8_t> scratch;      // one row
-        int quality = 85;
-        bool jfifHeader = true;
-        unsigned int dpiX = 72, dpiY = 72;
-        const KeptMarker* markers = nullptr;
-        int numMarkers = 0;
-    };
-
-    void initDestination (j_compress_ptr cinfo)
-    {
-        auto* state = static_cast<JpegWriteState*> (cinfo->client_data);
-        state->dest.next_output_byte = state->buffer;
-        state->dest.free_in_buffer = outputBufferSize;
-    }
-
-    boolean emptyOutputBuffer (j_compress_ptr cinfo)
-    {
-        auto* state = static_cast<JpegWriteState*> (cinfo->client_data);
-
-        if (! state->output->write (state->buffer, outputBufferSize))
-        {
-            state->writeFailed = true;
-            cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
-        }
-
-        initDestination (cinfo);
-        return TRUE;
-    }
-
-    void terminateDestination (j_compress_ptr cinfo)
-    {
-        auto* state = static_cast<JpegWriteState*> (cinfo->client_data);
-        const auto remaining = outputBufferSize - state->dest.free_in_buffer;
-
-        if (remaining > 0 && ! state->output->write (state->buffer, remaining))
-        {
-            state->writeFailed = true;
-            cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
-        }
-
-        state->output->flush();
-    }
-
-    bool encodeJpeg (JpegWriteState* state)
-    {
-        auto& cinfo = state->cinfo;
-
-        if (setjmp (state->err.jump) != 0)
-        {
-            // The library's working memory (the whole picture's coefficients, for the optimised
-            // tables) is picture memory too: running out of it is said as such.
-            if (state->err.pub.msg_code == JERR_OUT_OF_MEMORY)
-                PixelLimits::noteFailedAllocation();
-
-            if (state->created)
-                jpeg_destroy_compress (&cinfo);
-
-            return false;
-        }
-
-        cinfo.err = &state->err.pub;
-        jpeg_create_compress (&cinfo);
-        state->created = true;
-        cinfo.client_data = state;
-
-        state->dest.init_destination = initDestination;
-        state->dest.empty_output_buffer = emptyOutputBuffer;
-        state->dest.term_destination = terminateDestination;
-        cinfo.dest = &state->dest;
-
-        // Rows arrive as alpha, red, green, blue; the library skips the first byte.
-        cinfo.image_width = (JDIMENSION) state->rows->getWidth();
-        cinfo.image_height = (JDIMENSION) state->rows->getHeight();
-        cinfo.input_components = 4;
-        cinfo.in_color_space = JCS_EXT_XRGB;
-        cinfo.write_JFIF_header = TRUE;
-        jpeg_set_defaults (&cinfo);
-
-        // Set after the defaults, which would reset them.
-        cinfo.write_JFIF_header = state->jfifHeader ? TRUE : FALSE;
-        cinfo.density_unit = 1;
-        cinfo.X_density = (UINT16) state->dpiX;
-        cinfo.Y_density = (UINT16) state->dpiY;
-        cinfo.dct_method = JDCT_FLOAT;
-        cinfo.optimize_coding = TRUE;
-        jpeg_set_quality (&cinfo, state->quality, TRUE);
-
-        jpeg_start_compress (&cinfo, TRUE);
-
-        for (int i = 0; i < state->numMarkers; ++i)
-            jpeg_write_marker (&cinfo, state->markers[i].code, state->markers[i].data, state->markers[i].length);
-
-        while (cinfo.next_scanline < cinfo.image_height)
-        {
-            JSAMPROW row = const_cast<JSAMPROW> (state->rows->getRow ((int) cinfo.next_scanline, state->scratch));
-
-            // A source whose rows stopped coming: the write fails.
-            if (row == nullptr)
-            {
-                state->writeFailed = true;
-                cinfo.err->error_exit (reinterpret_cast<j_common_ptr> (&cinfo));
-            }
-
-            jpeg_write_scanlines (&cinfo, &row, 1);
-        }
-
-        jpeg_finish_compress (&cinfo);
-        jpeg_destroy_compress (&cinfo);
-        state->created = false;
-        return ! state->writeFailed;
     }
 
     /** A dpi property rounded to the nearest integer inside what the JFIF field can hold. */
@@ -563,15 +455,15 @@ namespace
         return std::memcmp (bytes, "JFIF\0", 5) == 0 || std::memcmp (bytes, "Adobe", 5) == 0;
     }
 
-    bool encodeKeptMarkers (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
-                            bool jfifHeader, juce::OutputStream& destStream)
+    JpegBandEncoder::Status encodeKeptMarkers (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
+                                               bool jfifHeader, juce::OutputStream& destStream)
     {
         const int markerCount = JpegMarkers::getCount (properties);
 
         // The payload blocks own the bytes the kept-marker list points at (moving a block keeps
         // its heap buffer).
         std::vector<juce::MemoryBlock> payloads;
-        std::vector<KeptMarker> markers;
+        std::vector<JpegBandEncoder::Marker> markers;
 
         for (int k = 1; k <= markerCount; ++k)
         {
@@ -591,45 +483,39 @@ namespace
             if (isReplacedHeader (code, payload))
                 continue;
 
-            KeptMarker marker;
+            JpegBandEncoder::Marker marker;
             marker.code = code;
-            marker.data = static_cast<const JOCTET*> (payload.getData());
-            marker.length = (unsigned int) payload.getSize();
+            marker.data = static_cast<const std::uint8_t*> (payload.getData());
+            marker.length = payload.getSize();
             markers.push_back (marker);
         }
 
-        auto state = std::make_unique<JpegWriteState>();
-        setUpErrorManager (state->err);
-        state->output = &destStream;
-        state->buffer.malloc (outputBufferSize);
-        state->rows = &rows;
-        state->scratch.malloc ((std::size_t) rows.getWidth() * 4);
+        JpegBandEncoder::Settings settings;
+        settings.quality = juce::jlimit (0, 100, juce::roundToInt ((quality < 0.0f ? 0.85f : quality) * 100.0f));
+        settings.jfifHeader = jfifHeader;
+        settings.dpiX = jfifDensity (properties.getVarPointer ("resX"));
+        settings.dpiY = jfifDensity (properties.getVarPointer ("resY"));
+        settings.markers = markers.data();
+        settings.numMarkers = (int) markers.size();
 
-        if (state->buffer == nullptr || state->scratch == nullptr)
-        {
-            PixelLimits::noteFailedAllocation();
-            return false;
-        }
-
-        state->quality = juce::jlimit (0, 100, juce::roundToInt ((quality < 0.0f ? 0.85f : quality) * 100.0f));
-        state->jfifHeader = jfifHeader;
-        state->dpiX = jfifDensity (properties.getVarPointer ("resX"));
-        state->dpiY = jfifDensity (properties.getVarPointer ("resY"));
-        state->markers = markers.data();
-        state->numMarkers = (int) markers.size();
-
-        return encodeJpeg (state.get());
+        return JpegBandEncoder::encode (rows, settings, destStream);
     }
 
     /** Encodes rows with the kept markers of properties; running out of memory on the way is
-        counted (PixelLimits::noteFailedAllocation) and fails the write.
+        counted (PixelLimits::noteFailedAllocation), so a caller tells it from a stream that
+        refused bytes, and fails the write.
     */
     bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
                                bool jfifHeader, juce::OutputStream& destStream)
     {
         try
         {
-            return encodeKeptMarkers (rows, properties, quality, jfifHeader, destStream);
+            const auto status = encodeKeptMarkers (rows, properties, quality, jfifHeader, destStream);
+
+            if (status == JpegBandEncoder::Status::outOfMemory)
+                PixelLimits::noteFailedAllocation();
+
+            return status == JpegBandEncoder::Status::written;
         }
         catch (const std::bad_alloc&)
         {
@@ -658,7 +544,7 @@ bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int
         return false;
 
     auto state = std::make_unique<JpegReadState>();
-    setUpErrorManager (state->err);
+    state->err.setUp();
     state->input = &input;
     state->streamBytes = streamBytes;
     state->buffer.malloc (sourceBufferBytes);

@@ -66,6 +66,18 @@ namespace PixelRows
         */
         virtual bool givesRowsInAnyOrder() const noexcept { return false; }
 
+        /** True when several threads may read rows at once (each with its own scratch), in any
+            order, every row once it is made (see waitForRows): a source of a whole picture, or
+            one of a picture still being painted that hands out finished rows.
+        */
+        virtual bool givesMadeRowsToSeveralThreads() const noexcept { return givesRowsInAnyOrder(); }
+
+        /** Waits until rows 0 to endRow - 1 are made.
+            @returns how many rows are made by then (they stay readable): at least endRow, or
+                     fewer when no more will come; a source of a whole picture returns its height
+        */
+        virtual int waitForRows (int endRow) noexcept  { juce::ignoreUnused (endRow); return height; }
+
     protected:
         int width = 0, height = 0;
         bool alpha = true;

@@ -241,3 +241,102 @@ inline void convertHslToRgb (int hue, int saturation, int lightness, int& red, i
     green = hueToChannelByte (p, q, x);
     blue  = hueToChannelByte (p, q, x - 120.0);
 }
+
+//==============================================================================
+/** convertRgbToHsl computed in integers: the same hue, saturation and lightness.
+
+    lightness = (max + min + 1) / 2; saturation = (510 range + d) / (2 d), d = max + min below
+    lightness 128, else 511 - max - min; hue = (120 n + range) / (2 range) for the hue n x 60 /
+    range (n from the channel differences, negative ones a turn higher). Single precision rounds
+    its quotients, but a quotient that is not a whole number halfway between two whole degrees
+    lies at least 1 / 510 from one, far beyond its rounding: only an exact halfway hue, where
+    the rounding decides, is left to the single-precision code.
+*/
+inline void convertRgbToHslInIntegers (int red, int green, int blue, int& hue, int& saturation, int& lightness) noexcept
+{
+    const int mx = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
+    const int mn = red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);
+    const int sum = mx + mn;
+
+    lightness = (sum + 1) >> 1;
+
+    if (mx == mn)
+    {
+        hue = saturation = 0;
+        return;
+    }
+
+    const int range = mx - mn;
+    const int d = sum < 256 ? sum : 511 - sum;
+    saturation = (510 * range + d) / (2 * d);
+
+    int n = red == mx   ? green - blue
+          : green == mx ? blue - red + 2 * range
+                        : red - green + 4 * range;
+
+    if (n < 0)
+        n += 6 * range;
+
+    const int twice = 120 * n + range;
+
+    if (twice % (2 * range) == 0)
+    {
+        int unusedSaturation, unusedLightness;
+        convertRgbToHsl (red, green, blue, hue, unusedSaturation, unusedLightness);
+        return;
+    }
+
+    hue = twice / (2 * range);
+}
+
+namespace ColourConversionsDetail
+{
+    /** One channel of convertHslToRgb in integers: 255 times the channel value is v / 15300, with
+        a = 255 q (over 255) and b = 510 l - a = 255 p (over 255); the byte is v / 15300 + 0.5,
+        truncated. Double precision stays far from a rounding boundary except on one (at least
+        1 / 30600 from it otherwise): there the double-precision code decides.
+    */
+    inline int hslChannelInIntegers (int a, int b, int x, int saturation, int lightness) noexcept
+    {
+        if (x > 360)    x -= 360;
+        else if (x < 0) x += 360;
+
+        std::int64_t v;
+
+        if (x < 60)        v = 60 * (std::int64_t) b + (std::int64_t) (a - b) * x;
+        else if (x < 180)  v = 60 * (std::int64_t) a;
+        else if (x < 240)  v = 60 * (std::int64_t) b + (std::int64_t) (a - b) * (240 - x);
+        else               v = 60 * (std::int64_t) b;
+
+        const std::int64_t twice = 2 * v + 15300;
+
+        if (twice % 30600 == 0)
+        {
+            double p, q;
+            lightnessTerms (saturation, lightness, p, q);
+            return hueToChannelByte (p, q, static_cast<double> (x));
+        }
+
+        const auto byte = twice / 30600;
+        return byte < 0 ? 0 : (byte > 255 ? 255 : static_cast<int> (byte));
+    }
+}
+
+/** convertHslToRgb computed in integers: the same bytes (see hslChannelInIntegers). */
+inline void convertHslToRgbInIntegers (int hue, int saturation, int lightness, int& red, int& green, int& blue) noexcept
+{
+    if (saturation == 0)
+    {
+        red = green = blue = lightness;
+        return;
+    }
+
+    // 255 q = a / 255 and 255 p = (510 l - a) / 255.
+    const int a = lightness < 128 ? (saturation + 255) * lightness
+                                  : 255 * (lightness + saturation) - lightness * saturation;
+    const int b = 510 * lightness - a;
+
+    red   = ColourConversionsDetail::hslChannelInIntegers (a, b, hue + 120, saturation, lightness);
+    green = ColourConversionsDetail::hslChannelInIntegers (a, b, hue, saturation, lightness);
+    blue  = ColourConversionsDetail::hslChannelInIntegers (a, b, hue - 120, saturation, lightness);
+}

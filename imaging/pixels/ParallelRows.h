@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -82,5 +83,23 @@ namespace ParallelRows
                       (*static_cast<FnType*> (context)) (band, firstRow, endRow);
                   },
                   const_cast<void*> (static_cast<const void*> (&fn)));
+    }
+
+    /** Runs fn (int task) for tasks 0 to numTasks - 1 and waits: up to defaultBandCount()
+        threads (the caller and the pool's workers) each take the next task left until none is.
+        Suits work cut into more pieces than there are threads, of uneven cost; which thread
+        runs a task depends on timing, so a task must not depend on the others.
+    */
+    template <typename Fn>
+    void runTasks (int numTasks, Fn&& fn)
+    {
+        std::atomic<int> next { 0 };
+        const int threads = numTasks < defaultBandCount() ? numTasks : defaultBandCount();
+
+        run (threads, [&] (int, int, int)
+        {
+            for (int task = next.fetch_add (1); task < numTasks; task = next.fetch_add (1))
+                fn (task);
+        }, threads);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MorvaneDesktop.h"
 #include "app/SharedAppObjects.h"
 #include "support/TestFiles.h"
 
@@ -18,6 +19,11 @@ protected:
         : oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
     {
         ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
+
+        // As the program does: the X libraries stay loaded, so what they keep for the life of
+        // the process (the cursor theme's resource database) is not lost when the framework
+        // lets go of them at exit.
+        keepWindowSystemLibrariesLoaded();
     }
 
     ~AppTest() override

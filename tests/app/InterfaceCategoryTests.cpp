@@ -101,9 +101,15 @@ TEST_F (InterfaceCategoryTest, AProjectSavedIntoProjectsIsKeptOnCancelAndOpensFr
     ASSERT_TRUE (product.openPicture (pictureFile, false));
     ASSERT_TRUE (runLoopUntil ([this] { return ! product.isRendering(); }, 60000));
 
-    // Saved under "Trip" from the Projects tab: a project file the reader takes.
+    // An edit: the work is unsaved.
+    product.pushUndoSnapshot();
+    ASSERT_FALSE (product.getSettings()->getBoolValue (SettingsKeys::freshProject, true));
+
+    // Saved under "Trip" from the Projects tab: a project file the reader takes, and saved work.
     browser->nameEntered ("Trip", nullptr);
     ASSERT_TRUE (runLoopUntil ([this] { return ! browser->isTimerRunning (PresetManagerCategory::saveProjectTimer); }));
+    EXPECT_TRUE (product.getSettings()->getBoolValue (SettingsKeys::freshProject, false));
+    EXPECT_EQ (product.getSettings()->getIntValue (SettingsKeys::freshProjectUndoCount, -1), 0);
     const auto trip = projectsFolder().getChildFile ("Trip.mvd");
     ASSERT_TRUE (trip.existsAsFile());
     ProjectFile::Contents contents;

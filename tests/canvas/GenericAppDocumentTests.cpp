@@ -180,6 +180,68 @@ TEST (GenericAppDocument, CheckerboardStaysAlignedToThePictureAcrossPartialPaint
     }
 }
 
+// Zoomed far in, the canvas keeps a checkerboard of what the view shows, not of the picture's
+// whole rectangle (12008 x 8008 at zoom 8), and its squares still follow the picture's corner
+// wherever the view is panned.
+TEST (GenericAppDocument, ZoomedCheckerboardKeepsOnlyTheVisiblePartAndFollowsThePicturesCorner)
+{
+    GenericAppDocument canvas;
+    canvas.setSize (400, 300);
+    auto picture = KwImageRgbaBytes::create (1501, 1001);
+    picture->fill (0u);
+    canvas.setImage (picture);
+    canvas.fitInWindow (false);
+    canvas.setZoomAround (8.0f, false);
+
+    const auto floorDiv = [] (int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+
+    for (const auto pan : { juce::Point<float> (0, 0), juce::Point<float> (-37, 11), juce::Point<float> (5, -3),
+                            juce::Point<float> (1000, 700) })
+    {
+        canvas.panBy (pan.x, pan.y);
+        const auto snapshot = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
+        const auto r = canvas.getImageViewBounds();
+        const int left = (int) r.left, top = (int) r.top;
+        SCOPED_TRACE (juce::String (left) + ", " + juce::String (top));
+        ASSERT_GE (r.right - r.left, 12000.0f);
+
+        const auto visible = juce::Rectangle<int>::leftTopRightBottom (left, top, (int) r.right + 1, (int) r.bottom + 1)
+                                 .getIntersection (canvas.getLocalBounds());
+        ASSERT_FALSE (visible.isEmpty());
+
+        // Squares of 8 pixels from the picture's corner, the lighter first: two colours, each
+        // square's own.
+        juce::Colour square[2];
+        bool seen[2] = { false, false };
+        int differing = 0;
+
+        for (int y = visible.getY(); y < visible.getBottom(); ++y)
+            for (int x = visible.getX(); x < visible.getRight(); ++x)
+            {
+                const int parity = (floorDiv (x - left, 8) + floorDiv (y - top, 8)) & 1;
+                const auto shown = snapshot.getPixelAt (x, y);
+
+                if (! seen[parity])
+                {
+                    square[parity] = shown;
+                    seen[parity] = true;
+                }
+                else if (shown != square[parity] && differing++ < 5)
+                {
+                    ADD_FAILURE() << "at " << x << ", " << y;
+                }
+            }
+
+        EXPECT_EQ (differing, 0);
+        ASSERT_TRUE (seen[0] && seen[1]);
+        EXPECT_GT (square[0].getBrightness(), square[1].getBrightness());
+        EXPECT_EQ (square[0].getAlpha(), 255);
+
+        // The board and the painted view: a few times the canvas's own pixels at most.
+        EXPECT_LE (canvas.getKeptViewBytes(), (std::size_t) 3 * 400 * 300 * 4);
+    }
+}
+
 TEST (GenericAppDocument, SnapshotOfAFittedWorkingPicture)
 {
     GenericAppDocument canvas;

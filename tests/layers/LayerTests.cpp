@@ -1,6 +1,7 @@
 #include "layers/Layer.h"
 
 #include "LayerTestSupport.h"
+#include "support/RecordingLayerCallback.h"
 #include "support/TestFiles.h"
 
 #include <cstdlib>
@@ -311,6 +312,98 @@ TEST_F (LayerTest, AddonsSeeEveryHookAndMayRemoveThemselvesWhileTheLayerDies)
     EXPECT_EQ (calls.joinIntoString (","),
                "save:before,save:before,load,load,control:null,control:null,control:slider=0.5,control:slider=0.5,"
                "prepareMask,prepareMask,deleted,deleted");
+}
+
+TEST_F (LayerTest, AnAddonThatGoesWhileItIsToldEndsOnlyItself)
+{
+    // Each add-on logs its name; one deletes itself, one deletes a later one: every other add-on
+    // is still told once, in order, and nothing is told twice.
+    struct SelfRemovingAddon : AddonCallback
+    {
+        SelfRemovingAddon (Layer& l, juce::StringArray& log, juce::String n) : layer (l), calls (log), name (std::move (n)) {}
+        ~SelfRemovingAddon() override { layer.removeAddon (this); }
+
+        void controlChanged (const juce::String& control, const juce::var&) override
+        {
+            calls.add (name);
+
+            if (control == "delete " + name)
+                delete this;
+            else if (victim != nullptr && control == "delete victim")
+                delete victim;
+        }
+
+        Layer& layer;
+        juce::StringArray& calls;
+        juce::String name;
+        AddonCallback* victim = nullptr;
+    };
+
+    juce::StringArray calls;
+    ProbeLayer layer;
+    std::vector<SelfRemovingAddon*> added;
+
+    for (const char* name : { "a", "b", "c", "d" })
+    {
+        auto addon = std::make_unique<SelfRemovingAddon> (layer, calls, name);
+        added.push_back (addon.get());
+        layer.addAddon (std::move (addon));
+    }
+
+    layer.controlChanged ("delete b", {});
+    EXPECT_EQ (calls.joinIntoString (","), "a,b,c,d");
+    EXPECT_EQ (layer.getNumAddons(), 3);
+
+    calls.clear();
+    added[0]->victim = added[2];
+    layer.controlChanged ("delete victim", {});
+    EXPECT_EQ (calls.joinIntoString (","), "a,d") << "c left the list before its turn";
+    EXPECT_EQ (layer.getNumAddons(), 2);
+}
+
+TEST_F (LayerTest, ReleasingTheEditorsDeactivatesTheLayersActiveTool)
+{
+    struct Tool : LayerTool
+    {
+        bool isActive() const override { return active; }
+        bool active = false;
+    };
+
+    struct Owner : RecordingLayerCallback
+    {
+        void activateTool (LayerTool* tool) override
+        {
+            if (current != nullptr)
+                current->active = false;
+
+            current = static_cast<Tool*> (tool);
+
+            if (current != nullptr)
+                current->active = true;
+
+            RecordingLayerCallback::activateTool (tool);
+        }
+
+        Tool* current = nullptr;
+    };
+
+    Owner owner;
+    ProbeLayer layer;
+    layer.setCallback (&owner);
+    auto tool = std::make_unique<Tool>();
+    auto* raw = tool.get();
+    layer.addTool (std::move (tool));
+
+    layer.releaseEditors();
+    EXPECT_TRUE (owner.calls.isEmpty()) << "an inactive tool is left alone";
+
+    layer.setActiveTool (raw);
+    ASSERT_TRUE (raw->isActive());
+    layer.releaseEditors();
+    EXPECT_FALSE (raw->isActive());
+    EXPECT_EQ (owner.current, nullptr);
+    EXPECT_EQ (owner.calls.joinIntoString (","), "activate,activate null");
+    EXPECT_EQ (layer.getTools().size(), 1u) << "the tools stay with the layer";
 }
 
 //==============================================================================

@@ -304,3 +304,46 @@ TEST (Watercolor, AStackWhoseEffectFailsRendersNoPicture)
         EXPECT_NE (stack.renderLayers (nullptr, false, takeResult), nullptr);
     }
 }
+
+// A stack allowed to paint over its photo gives the bytes of a separate output, in the photo's
+// own picture when it is opaque; a photo with transparent pixels, or a region render, keeps its
+// pixels.
+TEST (Watercolor, AStackAllowedToPaintOverItsPhotoGivesTheSameBytesInThePhotosPicture)
+{
+    for (const bool opaque : { true, false })
+    {
+        auto picture = TestPictures::makePhotoLike (150, 97, 8);
+
+        if (! opaque)
+            picture->setPixel ((picture->getPixel (3, 4) & 0xffffff00u) | 128u, 3, 4);
+
+        const auto original = KwRef<KwImageRgbaBytes> (picture->createCopy());
+        KwRef<KwImageRgbaBytes> results[2];
+
+        for (const bool paintOver : { false, true })
+        {
+            auto photoPicture = KwRef<KwImageRgbaBytes> (original->createCopy());
+            LayerManager stack;
+            auto photo = std::make_unique<StaticImageLayer>();
+            photo->setPicture (photoPicture);
+            stack.appendLayer (std::move (photo));
+            auto* effect = static_cast<Watercolor*> (stack.appendLayer (std::make_unique<Watercolor>()));
+            effect->setRenderSeed (17);
+            stack.setPhotoMayBePaintedOver (paintOver);
+
+            // A region render never paints over the photo.
+            const KwFloatRect region (10, 10, 40, 30);
+            ASSERT_NE (stack.renderLayers (&region, false, false), nullptr);
+            EXPECT_TRUE (TestPictures::samePixels (*photoPicture, *original));
+
+            effect->markDirty();
+            results[paintOver ? 1 : 0] = stack.renderLayers (nullptr, false, true);
+            ASSERT_NE (results[paintOver ? 1 : 0], nullptr);
+            const bool paintedOver = results[paintOver ? 1 : 0].get() == photoPicture.get();
+            EXPECT_EQ (paintedOver, paintOver && opaque) << "opaque " << opaque << ", allowed " << paintOver;
+            EXPECT_EQ (TestPictures::samePixels (*photoPicture, *original), ! paintedOver);
+        }
+
+        EXPECT_TRUE (TestPictures::samePixels (*results[0], *results[1])) << "opaque " << opaque;
+    }
+}

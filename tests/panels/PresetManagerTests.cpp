@@ -12,10 +12,13 @@ namespace
     /** A browser in an 800 x 600 workspace, as the controller sets it up, with the two effect types. */
     struct Browser
     {
-        explicit Browser (juce::StringArray categories = {})
+        explicit Browser (juce::StringArray categories = {}, bool withEffectTypes = true)
         {
             host.categoryNames = categories;
-            host.prototypes = { &watercolor, &twoTone };
+
+            if (withEffectTypes)
+                host.prototypes = { &watercolor, &twoTone };
+
             browser = new PresetManager();
             controller.workspace.addAndMakeVisible (browser);
             browser->callback = &host;
@@ -245,4 +248,24 @@ TEST_F (PresetManagerPanel, EffectTileCaptionsStandOutFromTheirTiles)
     }
 
     WidgetTest::writeSnapshot (tiles->createComponentSnapshot (tiles->getLocalBounds()), "EffectTiles.png");
+}
+
+TEST_F (PresetManagerPanel, ACategoryWithoutEffectTypesShowsNoTilesAndLaysOutAtEveryWidth)
+{
+    // The centred tile strip once referred to its own width: with no tile it swung between
+    // widths 0 and 1 until the stack overflowed.
+    Browser b ({}, false);
+    b.browser->rebuildEffectTiles();
+    ASSERT_NE (b.browser->getEffectTiles(), nullptr);
+    EXPECT_EQ (b.browser->getEffectTiles()->getNumTiles(), 0);
+
+    for (int width = 795; width <= 801; ++width)
+    {
+        b.controller.workspace.setSize (width, 600);
+        b.browser->selectEffect (0);
+        b.browser->selectEffectByName ("Morvane");
+        EXPECT_EQ (b.browser->getWidth(), width);
+    }
+
+    EXPECT_TRUE (b.shownNames().isEmpty());
 }

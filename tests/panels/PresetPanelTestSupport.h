@@ -33,6 +33,7 @@ struct FakePresetHost : public PresetManagerCallback
     void saveSettingsNow() override                             { ++settingsSaves; }
     juce::StringArray getCategoryNames() override               { return categoryNames; }
     void setCategoryIndex (int index, int, bool) override        { chosenCategories.push_back (index); }
+    bool isLayeredMode() override                               { return layered; }
 
     juce::StringArray applied, changed;
     std::vector<int> chosenTypes, chosenCategories;
@@ -41,6 +42,7 @@ struct FakePresetHost : public PresetManagerCallback
     std::vector<Layer*> prototypes;
     Layer* effectLayer = nullptr;
     bool pictureOpen = true;
+    bool layered = false;
     juce::PropertySet settings;
 };
 

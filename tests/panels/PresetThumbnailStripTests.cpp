@@ -4,6 +4,7 @@
 #include "panels/PresetThumbnailFiles.h"
 #include "panels/PresetThumbnailStrip.h"
 #include "widgets/KwCallOutBox.h"
+#include "widgets/KwImageComponent.h"
 #include "widgets/KwScroller.h"
 #include "widgets/WhiteTurquoiseBorderComponent.h"
 
@@ -371,4 +372,62 @@ TEST_F (PresetThumbnailStrip, RenderedPreviewsReplaceThumbnailsUntilCleared)
     EXPECT_TRUE (s.list->getRenderedPreviews().empty());
     s.list->rebuildStrip();
     EXPECT_EQ (s.list->getThumbnails()[0]->getNormalImage().getWidth(), 40);
+}
+
+TEST_F (PresetThumbnailStrip, InTheLayeredModeLayerPresetsWearTheirMarkUntilTheBadgesShow)
+{
+    // The layered mode lists every effect's folder and the layer presets' own folder: a ".prel"
+    // anywhere, and any preset of "Layer_Presets", is a layer preset.
+    const auto root = home.get().getChildFile (".config/Morvane/EffectPresets");
+    const auto layerFolder = home.get().getChildFile (".config/Morvane/Layer_Presets");
+    writeUserPreset (root, "Stack", opaque (200, 40, 40));
+    const auto pair = writeUserPreset (root, "Pair", opaque (40, 200, 40));
+    ASSERT_TRUE (pair.moveFileTo (root.getChildFile ("Pair.prel")));
+    writeUserPreset (layerFolder, "Kept", opaque (40, 40, 200));
+
+    Strip s;
+    s.host.layered = true;
+    s.list->rebuildStrip();
+    ASSERT_EQ (s.shownNames(), juce::StringArray ({ "Kept", "Pair", "Stack" }));
+
+    juce::StringArray marked;
+    for (auto* mark : s.list->getLayerMarks())
+    {
+        const int index = mark->getName().getIntValue();
+        auto* thumbnail = s.list->getThumbnails()[(size_t) index];
+        ASSERT_EQ (thumbnail->getName(), mark->getName());
+        marked.add (thumbnail->nameLabel->getText());
+
+        // On the thumbnail's top-left corner, over it and shown.
+        EXPECT_TRUE (thumbnail->getBounds().contains (mark->getBounds().getTopLeft()));
+        EXPECT_LT (mark->getX() - thumbnail->getX(), thumbnail->getWidth() / 4);
+        EXPECT_EQ (mark->getAlpha(), 1.0f);
+        EXPECT_GT (s.list->getContent()->getIndexOfChildComponent (mark), s.list->getContent()->getIndexOfChildComponent (thumbnail));
+    }
+
+    marked.sort (false);
+    EXPECT_EQ (marked, juce::StringArray ({ "Kept", "Pair" }));
+    WidgetTest::writeSnapshot (s.list->createComponentSnapshot (s.list->getLocalBounds()), "LayerPresetMarks.png");
+
+    // The badges take the corner: the marks fade out, and come back when the badges go.
+    s.list->toggleBadges();
+    ASSERT_TRUE (s.list->areBadgesShown());
+    for (int i = 0; i < 100 && s.list->getLayerMarks()[0]->getAlpha() != 0.0f; ++i)
+        WidgetTest::pumpMessages (20);
+
+    for (auto* mark : s.list->getLayerMarks())
+        EXPECT_EQ (mark->getAlpha(), 0.0f);
+
+    s.list->toggleBadges();
+    for (int i = 0; i < 100 && s.list->getLayerMarks()[0]->getAlpha() != 1.0f; ++i)
+        WidgetTest::pumpMessages (20);
+
+    for (auto* mark : s.list->getLayerMarks())
+        EXPECT_EQ (mark->getAlpha(), 1.0f);
+
+    // Outside the layered mode the same folder shows no layer presets and no marks.
+    s.host.layered = false;
+    s.list->effectFolderName = "Morvane";
+    s.list->rebuildStrip();
+    EXPECT_TRUE (s.list->getLayerMarks().isEmpty());
 }

@@ -6,16 +6,20 @@
 
 namespace
 {
-    /** Records each report with whether the alert was still alive and in the workspace then. */
+    /** Records each report with whether the alert was still alive and in the workspace then,
+        whether it was dismissing and whether it had left its resting place (y -25). */
     struct AlertReceiver : KwControlChangedCallback
     {
         void controlChanged (juce::Component* sender) override
         {
             names.push_back (sender->getName());
             stillInWorkspace.push_back (sender->getParentComponent() != nullptr);
+            auto* alert = dynamic_cast<KwAlertComponent*> (sender);
+            dismissing.push_back (alert != nullptr && alert->isDismissing());
+            slidUp.push_back (sender->getY() < -25);
         }
         std::vector<juce::String> names;
-        std::vector<bool> stillInWorkspace;
+        std::vector<bool> stillInWorkspace, dismissing, slidUp;
     };
 
     template <typename T>
@@ -80,17 +84,14 @@ TEST (KwAlertComponent, ShowsItsTextsRestsCentredAndReportsOnceBeforeDeletingIts
     const auto snapshot = alert->createComponentSnapshot (alert->getLocalBounds());
     WidgetTest::writeSnapshot (snapshot, "KwAlertComponent.png");
 
-    // The answer comes only once the slide-out has ended: check right after it starts, however
-    // slowly this machine runs the loop.
+    // The click starts the slide-out; the answer comes with the slide under way, not at the
+    // click (the receiver sees the alert dismissing and above its resting place).
     done->triggerClick();
-    for (int i = 0; i < 200 && ! alert->isDismissing(); ++i)
-        WidgetTest::pumpMessages (2);
-    EXPECT_TRUE (alert->isDismissing());
-    EXPECT_TRUE (receiver.names.empty());
-
-    WidgetTest::pumpUntil ([&] { return ! receiver.names.empty(); });
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! receiver.names.empty(); }));
     ASSERT_EQ (receiver.names, (std::vector<juce::String> { "ExceededLayers" }));
     EXPECT_TRUE (receiver.stillInWorkspace[0]);
+    EXPECT_TRUE (receiver.dismissing[0]);
+    EXPECT_TRUE (receiver.slidUp[0]);
     EXPECT_EQ (controller.events.back(), "end:ExceededLayers");
 
     EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return safe.getComponent() == nullptr; }));

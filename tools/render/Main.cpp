@@ -73,21 +73,6 @@ namespace
         return 0;
     }
 
-    /** True when every pixel's alpha is 255 (every decoded JPEG). */
-    bool isOpaque (const KwImageRgbaBytes& picture)
-    {
-        for (int y = 0; y < picture.getHeight(); ++y)
-        {
-            const std::uint8_t* row = picture.getRowPointer (y);
-
-            for (int x = 0; x < picture.getWidth(); ++x)
-                if (row[x * 4] != 255)
-                    return false;
-        }
-
-        return true;
-    }
-
     KwRef<KwImageRgbaBytes> centreThumbnail (const KwImageRgbaBytes& picture, int size)
     {
         const int side = juce::jmin (picture.getWidth(), picture.getHeight());
@@ -222,7 +207,7 @@ int main (int argc, char** argv)
 
     // An opaque picture is painted over itself, one full-size picture fewer: the render reads
     // only the input's alpha after painting, and painting leaves every alpha at 255, as it was.
-    auto result = isOpaque (*input) ? input : KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes());
+    auto result = isOpaquePicture (*input) ? input : KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes());
 
     if (! renderWatercolor (*input, *result, job))
     {

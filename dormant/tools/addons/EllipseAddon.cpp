@@ -87,8 +87,20 @@ void EllipseAddon::attach (Layer* layer)
 {
     (void) layer;   // the tool belongs to the owner
 
-    if (owner == nullptr || ellipseTool != nullptr)
+    if (owner == nullptr)
         return;
+
+    // Attached again after releaseTools: the layer still holds the tool; only its controls went.
+    if (ellipseTool != nullptr)
+    {
+        if (toolPanel == nullptr)
+        {
+            toolPanel = std::make_unique<EllipseToolPanel> (ellipseTool->getOptionPanel(), *relay);
+            showCount();
+        }
+
+        return;
+    }
 
     auto tool = std::make_unique<KwEllipseTool> ("ellipseTool", getInterfaceImage ("tool_ellipse"),
                                                  getInterfaceImage ("tool_ellipse_hover"), getInterfaceImage ("tool_ellipse_active"));
@@ -221,8 +233,7 @@ void EllipseAddon::loadState (const KwPropertySet& set, const LayerStorageOption
 
 void EllipseAddon::releaseTools()
 {
-    // The layer deletes its tools: a later add or remove must not reach the deleted tool.
-    ellipseTool = nullptr;
+    // The layer keeps its tools until it goes (and the add-on with it): only the controls go.
     toolPanel.reset();
 }
 

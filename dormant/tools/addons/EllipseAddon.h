@@ -47,7 +47,9 @@ public:
     /** The remove button is enabled while the list holds an ellipse. */
     void sourceChanged (KwImageRgbaBytes* picture, bool flag) override;
 
-    /** Forgets the tool (the layer deletes it) and deletes its option-panel controls. */
+    /** Deletes the tool's option-panel controls; the tool stays in the layer, and the next
+        attach builds the controls again instead of a second tool.
+    */
     void releaseTools() override;
     void imageSizeChanged (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture) override;
     void imageSizeRestored (KwImageRgbaBytes* workingPicture, KwImageRgbaBytes* fullSizePicture) override;

@@ -2,7 +2,9 @@
 
 #include "app/SettingsFile.h"
 #include "layers/LayerManager.h"
+#include "layers/LayerPrototypeList.h"
 #include "online/MakerServer.h"
+#include "product/AddonMaskLayer.h"
 
 TestProduct::TestProduct()
 {
@@ -63,4 +65,20 @@ bool TestProduct::openWithLayers (const juce::File& picture, int layerCount)
     }
 
     return true;
+}
+
+void TestProduct::registerLayerTypes()
+{
+    MorvaneAppComponent::registerLayerTypes();
+
+    if (! addonLayerTypes)
+        return;
+
+    // Prototypes live as long as the process: one of each kind, registered once.
+    for (auto kind : { AddonMaskLayer::Kind::brush, AddonMaskLayer::Kind::ellipse, AddonMaskLayer::Kind::handTint })
+    {
+        auto prototype = std::make_unique<AddonMaskLayer> (kind);
+        auto* registered = gLayerEffectRegistry.findByClassName (prototype->getClassName());
+        registerLayerType (registered != nullptr ? registered : gLayerEffectRegistry.add (std::move (prototype)));
+    }
 }

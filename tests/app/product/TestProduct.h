@@ -32,6 +32,17 @@ public:
     bool saveLayersAsDefaults = false;
     bool offersSaveLayersAsDefaults() override { return saveLayersAsDefaults; }
 
+    /** Registers three more layer types after the product's two, each carrying one add-on
+        (AddonMaskLayer): "Brush Mask" (type 2), "Ellipse Mask" (3) and "Hand Tint" (4). Set
+        before startup.
+    */
+    bool addonLayerTypes = false;
+    void registerLayerTypes() override;
+
+    /** The asset-pack groups the layered mode's randomiser draws stored stacks from. */
+    juce::StringArray extraPresetFolders;
+    juce::StringArray getExtraPresetFolders() override { return extraPresetFolders; }
+
     /** Opens picture and brings the stack to layerCount effect layers (types taken in turn)
         through the layer panel; false when the picture did not open. Layered mode.
     */

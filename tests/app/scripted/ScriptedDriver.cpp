@@ -2,10 +2,13 @@
 
 #include "app/GenericAppComponent.h"
 #include "document/PictureOpener.h"
+#include "document/PresetStore.h"
+#include "dormant/panels/layers/LayerController.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "online/KwProShareController.h"
 #include "widgets/KwCallOutBox.h"
+#include "widgets/KwNamingDialog.h"
 
 namespace
 {
@@ -28,6 +31,16 @@ KwProShareController* findShareMenu (juce::Component& component)
             return menu;
 
     return nullptr;
+}
+
+const char* const layerPresetName = "Scripted Pair";
+
+/** A layer's class name and settings as one text. */
+juce::String describeLayer (const Layer& layer)
+{
+    KwPropertySet set;
+    layer.saveSettings (set, LayerStorageOptions());
+    return layer.getClassName() + "\n" + set.createPlistXml()->toString();
 }
 
 juce::String pictureSize (const juce::File& file)
@@ -115,6 +128,9 @@ void ScriptedDriver::timerCallback()
 bool ScriptedDriver::mustWait()
 {
     auto* modal = juce::ModalComponentManager::getInstance();
+
+    if (answerNamingDialog())
+        return true;
 
     if (addon.cropRequested && ! controller.isBusy())
     {
@@ -235,6 +251,13 @@ void ScriptedDriver::step()
             runRandomStep();
             return;
 
+        case Stage::presetSave:
+        case Stage::presetFresh:
+        case Stage::presetApply:
+        case Stage::presetVerify:
+            runLayerPresetStep();
+            return;
+
         case Stage::finalEdit:
             settingsBeforeEdit = currentLayerSettings (controller);
             addon.performAction (6);
@@ -321,13 +344,141 @@ void ScriptedDriver::runRandomStep()
 {
     if (randomDone >= options.randomActions)
     {
-        stage = Stage::finalEdit;
+        stage = controller.isLayeredMode() ? Stage::presetSave : Stage::finalEdit;
         return;
     }
 
     ++randomDone;
     addon.performRandomAction();
     logAction ("random " + juce::String (randomDone) + "/" + juce::String (options.randomActions));
+}
+
+bool ScriptedDriver::answerNamingDialog()
+{
+    KwNamingDialog* dialog = nullptr;
+
+    for (auto* child : controller.getChildren())
+        if (child->getName() == "PresetLayersSaveDialog")
+            dialog = dynamic_cast<KwNamingDialog*> (child);
+
+    if (dialog == nullptr || dialog->getNameEditor() == nullptr)
+        return false;
+
+    // As a user would: the name typed once the dialog has come to rest, then "Ok" (a press
+    // during its slide counts for nothing, so it is pressed until one counts).
+    if (dialog->getAnimator().isAnimating (dialog) || dialog->getClickedButton() != nullptr)
+        return true;
+
+    if (dialog != answeredNamingDialog.getComponent())
+        logAction ("the layer preset is named " + juce::String (layerPresetName).quoted() + " and saved");
+
+    answeredNamingDialog = dialog;
+    dialog->getNameEditor()->setText (layerPresetName, false);
+    dialog->getOkButton()->triggerClick();
+    return true;
+}
+
+void ScriptedDriver::runLayerPresetStep()
+{
+    auto* stack = controller.getLayerStack();
+    auto* panel = controller.getLayerPanel();
+
+    if (stack == nullptr || panel == nullptr)
+    {
+        finish (juce::Result::fail ("the layered product has no layer stack or layer panel"));
+        return;
+    }
+
+    const auto presetFile = PresetStore::getPresetFile (controller.getPresetFolder(), layerPresetName).withFileExtension ("prel");
+    const auto act = [this] (const juce::String& what)
+    {
+        statusLabel.setText (what, juce::dontSendNotification);
+
+        if (log != nullptr)
+            log (what);
+    };
+
+    switch (stage)
+    {
+        case Stage::presetSave:
+        {
+            // Two layers at least, the top two selected, then the panel's "Save Layer Preset".
+            if (stack->getNumLayers() < 3)
+            {
+                act ("a layer is added for the layer preset");
+                controller.addLayerOfType (0, 0);
+                return;
+            }
+
+            const int top = stack->getNumLayers() - 1;
+            panel->selectLayer (stack->getLayer (top - 1), false);
+            panel->selectLayer (stack->getLayer (top), true);
+            savedLayers = { describeLayer (*stack->getLayer (top - 1)), describeLayer (*stack->getLayer (top)) };
+            presetFile.deleteFile();
+            act ("the top two layers are saved as a layer preset");
+            controller.showSaveLayersPresetDialog();
+            presetAskedAt = juce::Time::getMillisecondCounter();
+            stage = Stage::presetFresh;
+            return;
+        }
+
+        case Stage::presetFresh:
+            // The dialog answers once it has slid out, and the worker writes the file then.
+            if (! presetFile.existsAsFile())
+            {
+                if (juce::Time::getMillisecondCounter() - presetAskedAt > (juce::uint32) options.stepTimeoutMs)
+                    finish (juce::Result::fail ("the layer preset was not written: " + presetFile.getFullPathName()));
+
+                return;
+            }
+
+            act ("the picture is opened afresh");
+
+            if (! controller.openImage (options.picture, true))
+            {
+                finish (juce::Result::fail ("the picture could not be opened again"));
+                return;
+            }
+
+            stage = Stage::presetApply;
+            return;
+
+        case Stage::presetApply:
+            layersBeforePreset = stack->getNumLayers();
+            firstLayerBefore = layersBeforePreset > 1 ? describeLayer (*stack->getLayer (1)) : juce::String();
+            act ("the layer preset is applied");
+            controller.applyPreset (presetFile);
+            stage = Stage::presetVerify;
+            return;
+
+        case Stage::presetVerify:
+        {
+            const int count = stack->getNumLayers();
+
+            if (count != layersBeforePreset + 2 || layersBeforePreset < 2)
+                finish (juce::Result::fail ("the layer preset gave " + juce::String (count - 1) + " layers after "
+                                            + juce::String (layersBeforePreset - 1)));
+            else if (describeLayer (*stack->getLayer (1)) != firstLayerBefore)
+                finish (juce::Result::fail ("applying the layer preset changed the first layer"));
+            else if (describeLayer (*stack->getLayer (count - 2)) != savedLayers[0]
+                      || describeLayer (*stack->getLayer (count - 1)) != savedLayers[1])
+                finish (juce::Result::fail ("the appended layers are not the saved ones"));
+            else
+                stage = Stage::finalEdit;
+
+            return;
+        }
+
+        case Stage::open:
+        case Stage::script:
+        case Stage::random:
+        case Stage::finalEdit:
+        case Stage::finalUndo:
+        case Stage::finalRedo:
+        case Stage::verify:
+        case Stage::done:
+            return;
+    }
 }
 
 void ScriptedDriver::logAction (const juce::String& what)

@@ -10,9 +10,11 @@ class GenericAppComponent;
 
 /** Runs a whole scripted session on a started workspace controller, one action at a time, the
     way a user at the window would: it opens the picture, runs the add-on's script, then a
-    number of random actions, then moves a slider and checks that undo followed by redo gives
-    the layer its settings back, and finally that the saved picture reads back at the size of
-    the one opened.
+    number of random actions; in the layered mode it then saves the top two layers as a layer
+    preset through the layer panel's naming dialog, opens the picture afresh and applies the
+    preset, checking that the two layers were appended as saved and the first layer left alone;
+    then it moves a slider and checks that undo followed by redo gives the layer its settings
+    back, and finally that the saved picture reads back at the size of the one opened.
 
     A timer steps the run. A step waits while the controller is busy rendering, a modal
     component is up or a style is about to be applied; a crop panel the add-on asked for is
@@ -61,7 +63,8 @@ public:
     static juce::String currentLayerSettings (GenericAppComponent& controller);
 
 private:
-    enum class Stage { open, script, random, finalEdit, finalUndo, finalRedo, verify, done };
+    enum class Stage { open, script, random, presetSave, presetFresh, presetApply, presetVerify,
+                       finalEdit, finalUndo, finalRedo, verify, done };
 
     void timerCallback() override;
     /** True while the controller is not ready for the next action; handles a requested crop. */
@@ -72,6 +75,10 @@ private:
     void step();
     void runScriptStep();
     void runRandomStep();
+    /** One step of the layered mode's layer-preset round trip (stages presetSave to presetVerify). */
+    void runLayerPresetStep();
+    /** Answers the layer preset's naming dialog when it is up; true when it did. */
+    bool answerNamingDialog();
     void logAction (const juce::String& what);
     void finish (juce::Result result);
 
@@ -89,6 +96,11 @@ private:
     int randomDone = 0;
     int finalEditAttempts = 0;
     juce::String settingsBeforeEdit, settingsAfterEdit, settingsAfterUndo;
+    juce::StringArray savedLayers;    // class name and settings of each layer saved as the preset
+    juce::String firstLayerBefore;    // the first layer's settings before the preset is applied
+    int layersBeforePreset = 0;
+    juce::uint32 presetAskedAt = 0;   // when the layer preset's dialog was opened
+    juce::Component::SafePointer<juce::Component> answeredNamingDialog;
     juce::Component::SafePointer<juce::Component> answeredMenuBox;
     bool inStep = false;
     juce::uint32 waitingSince = 0;

@@ -135,3 +135,40 @@ TEST (ColourConversions, RoundTripsStayCloseOverTheColourCube)
     EXPECT_LE (worstDegrees, 3);
     EXPECT_LE (worst255, 4);
 }
+
+// The integer conversions give every result of the floating-point ones, over all of their inputs.
+TEST (ColourConversions, IntegerHslConversionsMatchTheFloatingPointOnesEverywhere)
+{
+    int rgbMismatches = 0;
+
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b)
+            {
+                int h1, s1, l1, h2, s2, l2;
+                convertRgbToHsl (r, g, b, h1, s1, l1);
+                convertRgbToHslInIntegers (r, g, b, h2, s2, l2);
+
+                if ((h1 != h2 || s1 != s2 || l1 != l2) && ++rgbMismatches <= 5)
+                    ADD_FAILURE() << "rgb " << r << " " << g << " " << b << ": " << h1 << " " << s1 << " " << l1
+                                  << " against " << h2 << " " << s2 << " " << l2;
+            }
+
+    EXPECT_EQ (rgbMismatches, 0);
+    int hslMismatches = 0;
+
+    for (int h = 0; h <= 360; ++h)
+        for (int s = 0; s < 256; ++s)
+            for (int l = 0; l < 256; ++l)
+            {
+                int r1, g1, b1, r2, g2, b2;
+                convertHslToRgb (h, s, l, r1, g1, b1);
+                convertHslToRgbInIntegers (h, s, l, r2, g2, b2);
+
+                if ((r1 != r2 || g1 != g2 || b1 != b2) && ++hslMismatches <= 5)
+                    ADD_FAILURE() << "hsl " << h << " " << s << " " << l << ": " << r1 << " " << g1 << " " << b1
+                                  << " against " << r2 << " " << g2 << " " << b2;
+            }
+
+    EXPECT_EQ (hslMismatches, 0);
+}

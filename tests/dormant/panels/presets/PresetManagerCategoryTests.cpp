@@ -17,13 +17,11 @@ namespace
         return done();
     }
 
-    /** The style browser's partner, with the layered mode and the thumbnail restarts recorded. */
+    /** The style browser's partner, with the thumbnail restarts recorded. */
     struct CategoryPresetHost : public FakePresetHost
     {
-        bool isLayeredMode() override { return layered; }
         void previewsInvalid() override { ++previewRestarts; }
 
-        bool layered = false;
         int previewRestarts = 0;
     };
 
@@ -260,8 +258,9 @@ TEST_F (CategoryBrowserPanel, TwoProjectThumbnailsWithinTheDelayOpenTheLastOnceA
     ASSERT_EQ (thumbs.size(), 2u);
     thumbs[0]->triggerClick();
     thumbs[1]->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return ! b.browser->isTimerRunning (PresetManagerCategory::openProjectTimer); }));
-    WidgetTest::pumpMessages (150);
+    // Both clicks are queued before the delay's timer can fire: the open comes once, after both.
+    ASSERT_TRUE (pumpUntil ([&] { return b.projectHost.events.contains ("hide"); }));
+    WidgetTest::pumpMessages (30);
 
     // The open failed: the overlay is taken down all the same.
     EXPECT_EQ (b.projectHost.events, juce::StringArray ({ "show:Loading Project...", "open:Trip.mvd", "hide" }));

@@ -171,12 +171,19 @@ TEST (EllipseAddon, MaskFollowsTheEllipsesAndTheInvertButton)
     EXPECT_GE (rig.addon->getMask()->getValue (100, 50), 253);
     EXPECT_LE (rig.addon->getMask()->getValue (2, 2), 2);
 
-    // After the layer deletes its tools, add and remove reach no deleted tool.
+    // Releasing the editors takes the controls, not the tool the layer keeps; attaching again
+    // brings the controls back onto that same tool, never a second one.
+    auto* tool = rig.addon->getEllipseTool();
     rig.layer.releaseEditors();
-    EXPECT_EQ (rig.addon->getEllipseTool(), nullptr);
+    EXPECT_EQ (rig.addon->getToolPanel(), nullptr);
+    EXPECT_EQ (rig.addon->getEllipseTool(), tool);
+    rig.layer.attachAddons();
+    EXPECT_EQ (rig.addon->getEllipseTool(), tool);
+    ASSERT_EQ (rig.layer.getTools().size(), 1u);
+    ASSERT_NE (rig.addon->getToolPanel(), nullptr);
+    EXPECT_TRUE (rig.addon->getToolPanel()->getRemoveButton().isEnabled()) << "the new controls show the ellipse there is";
     rig.add();
-    rig.layer.controlChanged ("removeEllipseTool", {});
-    EXPECT_EQ (rig.addon->getEllipses().size(), 1u);
+    EXPECT_EQ (rig.addon->getEllipses().size(), 2u);
 }
 
 TEST (EllipseAddon, AddingOrRemovingEndsTheToolsEditAndActivatesIt)
