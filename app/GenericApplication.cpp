@@ -8,6 +8,7 @@
 #include "document/CommandLine.h"
 #include "platform/AppFolders.h"
 #include "platform/CrashHandler.h"
+#include "platform/NativePath.h"
 #include "platform/SingleInstance.h"
 
 GenericApplication* GenericApplication::instance = nullptr;
@@ -128,7 +129,7 @@ bool GenericApplication::openPath (const juce::File& file)
     if (path.endsWithIgnoreCase (".mvd") || path.endsWithIgnoreCase (".mvt") || path.endsWithIgnoreCase (projectSuffix))
         return mainComponent->openProjectFile (file);
 
-    return file.existsAsFile() && mainComponent->openImage (file, true);
+    return NativePath::isFile (file) && mainComponent->openImage (file, true);
 }
 
 void GenericApplication::systemRequestedQuit()

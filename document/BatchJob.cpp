@@ -10,6 +10,7 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "layers/LayerPrototypeList.h"
 #include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 
 #include <cerrno>
 #include <memory>
@@ -183,13 +184,16 @@ juce::String escapeForOneLine (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
+        const auto kept = NativePath::keptByte (c);
 
-        if (c == '\\')        line << "\\\\";
+        if (kept >= 0)        line << "\\x" << juce::String::toHexString (kept);   // a name's byte that is not UTF-8
+        else if (c == '\\')   line << "\\\\";
         else if (c == '\n')   line << "\\n";
         else if (c == '\r')   line << "\\r";
         else if (c == '\t')   line << "\\t";
         else if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
-            line << "\\x" << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+            for (const auto byte : juce::String::charToString (c).toStdString())   // every \x is one byte
+                line << "\\x" << juce::String::toHexString ((int) (std::uint8_t) byte).paddedLeft ('0', 2);
         else
             line << juce::String::charToString (c);
     }

@@ -2,6 +2,8 @@
 
 #include "document/ProjectFile.h"
 #include "layers/BuiltInStyles.h"
+#include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 
 #include <climits>
 #include <cstdlib>
@@ -17,12 +19,13 @@ namespace
     juce::String realPath (const juce::File& file)
     {
         char resolved[PATH_MAX];
-        return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? juce::String::fromUTF8 (resolved) : juce::String();
+        return ::realpath (NativePath::toBytes (file).c_str(), resolved) != nullptr ? NativePath::toText (resolved) : juce::String();
     }
 
+    /** A file (or link) of the preset folders removed; a folder there is left and counts as a failure. */
     bool deleteIfPresent (const juce::File& file)
     {
-        return ! file.exists() || file.deleteFile();
+        return ! NativePath::isFolder (file) && NativePath::removeFile (file);
     }
 }
 
@@ -100,7 +103,7 @@ bool PresetStore::upgradePresetFolders (const juce::File& applicationFolder)
 
     const auto presets = applicationFolder.getChildFile (presetsFolderName);
 
-    if (! presets.isDirectory())
+    if (! NativePath::isFolder (presets))
         return true;
 
     bool ok = true;
@@ -118,13 +121,13 @@ bool PresetStore::upgradePresetFolders (const juce::File& applicationFolder)
         return parent == root || parent.startsWith (root + "/");
     };
 
-    for (const auto& entry : juce::RangedDirectoryIterator (presets, true, "*", juce::File::findFiles))
-        if (! entry.isHidden() && isInside (entry.getFile()))
-            ok &= entry.getFile().deleteFile();
+    // The system's own listing: names that are not UTF-8 are removed like any other.
+    for (const auto& file : FolderListing::list (presets, juce::File::findFiles, "*", true))
+        if (! file.getFileName().startsWithChar ('.') && isInside (file))
+            ok &= NativePath::removeFile (file);
 
-    for (const auto& entry : juce::RangedDirectoryIterator (presets, false, "*", juce::File::findDirectories))
-        if (! entry.isHidden())
-            ok &= entry.getFile().isSymbolicLink() ? entry.getFile().deleteFile() : entry.getFile().deleteRecursively (false);
+    for (const auto& folder : FolderListing::list (presets, juce::File::findDirectories | juce::File::ignoreHiddenFiles))
+        ok &= FolderListing::removeTree (folder);
 
     return ok;
 }

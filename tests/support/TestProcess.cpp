@@ -1,5 +1,7 @@
 #include "support/TestProcess.h"
 
+#include "platform/NativePath.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,7 +53,7 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
 
     argText.push_back (executable.getFullPathName().toStdString());
     for (const auto& a : arguments)
-        argText.push_back (a.toStdString());
+        argText.push_back (NativePath::toBytes (a));   // bytes kept by NativePath::toText go as themselves
 
     std::vector<char*> envp, argv;
     for (auto& s : envText) envp.push_back (s.data());
