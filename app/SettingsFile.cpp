@@ -205,7 +205,7 @@ bool SettingsFile::save()
 {
     stopTimer();
 
-    if (! file.getParentDirectory().createDirectory())
+    if (! NativePath::createFolder (file.getParentDirectory()))
         return false;
 
     const auto text = createDocumentBytes();

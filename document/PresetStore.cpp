@@ -23,6 +23,13 @@ namespace
     }
 
     /** A file (or link) of the preset folders removed; a folder there is left and counts as a failure. */
+    /** The file name in folder, joined as text: getChildFile would take a name beginning with
+        "~" for a path of its own (another user's home folder). */
+    juce::File childOf (const juce::File& folder, const juce::String& name)
+    {
+        return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+    }
+
     bool deleteIfPresent (const juce::File& file)
     {
         return ! NativePath::isFolder (file) && NativePath::removeFile (file);
@@ -47,7 +54,7 @@ juce::String PresetStore::bareName (const juce::String& name)
 juce::File PresetStore::getPresetFile (const juce::File& folder, const juce::String& name)
 {
     const auto bare = bareName (name);
-    return bare.isEmpty() ? juce::File() : folder.getChildFile (bare + presetExtension);
+    return bare.isEmpty() ? juce::File() : childOf (folder, bare + presetExtension);
 }
 
 juce::Result PresetStore::save (const juce::File& folder, const juce::String& name,
@@ -61,12 +68,12 @@ juce::Result PresetStore::save (const juce::File& folder, const juce::String& na
     if (! folder.isDirectory() && ! folder.createDirectory())
         return juce::Result::fail ("The preset folder " + folder.getFullPathName() + " could not be created");
 
-    const auto result = ProjectFile::writePreset (folder.getChildFile (bare + presetExtension), settings, composed);
+    const auto result = ProjectFile::writePreset (childOf (folder, bare + presetExtension), settings, composed);
 
     if (result.wasOk())
     {
-        deleteIfPresent (folder.getChildFile (bare + layerPresetExtension));
-        deleteIfPresent (folder.getChildFile (bare + thumbnailExtension));
+        deleteIfPresent (childOf (folder, bare + layerPresetExtension));
+        deleteIfPresent (childOf (folder, bare + thumbnailExtension));
     }
 
     return result;
@@ -87,7 +94,7 @@ bool PresetStore::remove (const juce::File& folder, const juce::String& name)
     bool ok = true;
 
     for (auto extension : { presetExtension, layerPresetExtension, thumbnailExtension })
-        ok &= deleteIfPresent (folder.getChildFile (bare + extension));
+        ok &= deleteIfPresent (childOf (folder, bare + extension));
 
     return ok;
 }

@@ -95,12 +95,16 @@ namespace
         const bool wantFolders = (whatToFind & juce::File::findDirectories) != 0;
         const bool skipHidden = (whatToFind & juce::File::ignoreHiddenFiles) != 0;
 
+        // Joined as text, not through getChildFile, which takes a name beginning with "~" or
+        // "../" for a path of its own.
+        const auto parent = juce::File::addTrailingSeparator (folder.getFullPathName());
+
         for (const auto& entry : readEntries (NativePath::toBytes (folder)))
         {
             if (skipHidden && entry.name[0] == '.')
                 continue;
 
-            const auto file = folder.getChildFile (NativePath::toText (entry.name.data(), entry.name.size()));
+            const juce::File file (parent + NativePath::toText (entry.name.data(), entry.name.size()));
 
             if ((entry.isFolder ? wantFolders : wantFiles) && matchesAny (patterns, entry.name))
                 found.add (file);

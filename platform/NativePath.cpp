@@ -179,6 +179,20 @@ bool isFile (const juce::File& file)
     return statPath (file, info) && ! S_ISDIR (info.st_mode);
 }
 
+bool createFolder (const juce::File& folder)
+{
+    if (folder == juce::File() || isFolder (folder))
+        return folder != juce::File();
+
+    const auto parent = folder.getParentDirectory();
+
+    if (parent != folder && ! createFolder (parent))
+        return false;
+
+    const auto path = toBytes (folder);
+    return ::mkdir (path.c_str(), 0777) == 0 || isFolder (folder);
+}
+
 bool removeFile (const juce::File& file)
 {
     const auto path = toBytes (file);

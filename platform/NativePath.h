@@ -62,6 +62,11 @@ namespace NativePath
     /** True for anything that exists and is not a folder, as juce::File::existsAsFile. */
     bool isFile (const juce::File& file);
 
+    /** Makes a folder and any missing folders above it, as juce::File::createDirectory.
+        @returns true when the folder exists afterwards
+    */
+    bool createFolder (const juce::File& folder);
+
     /** Removes a file or a link (never what it leads to), as juce::File::deleteFile.
         @returns true when it was removed or nothing was there
     */

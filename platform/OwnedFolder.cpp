@@ -57,7 +57,7 @@ bool OwnedFolder::claim (const juce::File& parent, const juce::String& prefix)
 {
     release();
 
-    if (! parent.isDirectory() && ! parent.createDirectory())
+    if (! NativePath::createFolder (parent))
         return false;
 
     for (int attempt = 0; attempt < maxClaimAttempts; ++attempt)

@@ -69,7 +69,8 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 1, outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen (&actions, 2, errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
+    const auto workingPath = NativePath::toBytes (workingFolder);
+    posix_spawn_file_actions_addchdir_np (&actions, workingPath.c_str());
 
     pid_t pid = 0;
     const int spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
