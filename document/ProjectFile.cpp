@@ -262,8 +262,12 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
     }
     else
     {
-        whole = set.loadFromPlistText (juce::String::fromUTF8 (static_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max())),
-                                       budget);
+        // Parsed from the bytes as they are: a copy of them as text would double what a large
+        // preset costs. The document ends at the first 0 byte, as text would.
+        const auto* bytes = static_cast<const char*> (data);
+        const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
+        const auto plist = XmlText::readPlist (bytes, zero != nullptr ? (std::size_t) (zero - bytes) : size);
+        whole = plist.has_value() && set.loadFromPlist (*plist, budget);
     }
 
     if (! whole || set.size() == 0)
