@@ -30,16 +30,24 @@ namespace
     constexpr std::size_t maxPieces = 24;
     constexpr std::size_t maxNameBytes = 255;
 
-    /** One scratch folder for the whole run, emptied before every input. */
+    /** One scratch folder for the whole run, emptied before every input and removed at exit
+        (kept on the heap for good, so that it outlives every destructor run at exit).
+    */
     const std::string& scratchFolder()
     {
-        static const std::string folder = []
+        static const std::string* const folder = []
         {
-            std::string pattern = "/tmp/morvane-fuzz-names-XXXXXX";
-            return ::mkdtemp (pattern.data()) != nullptr ? pattern : std::string();
+            auto* made = new std::string ("/tmp/morvane-fuzz-names-XXXXXX");
+
+            if (::mkdtemp (made->data()) == nullptr)
+                made->clear();
+            else
+                std::atexit ([] { FolderListing::removeTree (juce::File (NativePath::toText (scratchFolder().c_str()))); });
+
+            return made;
         }();
 
-        return folder;
+        return *folder;
     }
 
     void requireSameBytes (const std::string& bytes)
