@@ -46,10 +46,10 @@ bool parseValueElement (const std::string& text, pugi::xml_document& doc)
         && doc.first_child().type() == pugi::node_element;
 }
 
-/** The pairs of a document in the order of their first appearance, a repeated key keeping its
-    first place and taking its last value; keys and values as NativePath::toText reads them.
+/** The pairs of a document, a repeated key taking its last value; keys and values as
+    NativePath::toText reads them.
 */
-bool parseDocument (const char* bytes, std::size_t numBytes, std::vector<std::pair<juce::String, juce::String>>& pairs)
+bool parseDocument (const char* bytes, std::size_t numBytes, std::unordered_map<juce::String, juce::String>& pairs)
 {
     pugi::xml_document doc;
 
@@ -60,8 +60,6 @@ bool parseDocument (const char* bytes, std::size_t numBytes, std::vector<std::pa
 
     if (root.empty())
         return false;
-
-    std::unordered_map<juce::String, std::size_t> positions;
 
     for (auto entry = root.child ("VALUE"); entry; entry = entry.next_sibling ("VALUE"))
     {
@@ -87,12 +85,7 @@ bool parseDocument (const char* bytes, std::size_t numBytes, std::vector<std::pa
             value = NativePath::toText (entry.attribute ("val").value());
         }
 
-        const auto [position, added] = positions.try_emplace (name, pairs.size());
-
-        if (added)
-            pairs.emplace_back (name, value);
-        else
-            pairs[position->second].second = value;
+        pairs[name] = value;
     }
 
     return true;
@@ -118,19 +111,13 @@ void SettingsFile::reload()
     clear();
 
     juce::MemoryBlock bytes;
-    std::vector<std::pair<juce::String, juce::String>> pairs;
+    std::unordered_map<juce::String, juce::String> values;
 
     if (RegularFile::read (file, maxFileBytes, bytes) != RegularFile::Status::ok
-         || ! parseDocument (static_cast<const char*> (bytes.getData()), bytes.getSize(), pairs))
+         || ! parseDocument (static_cast<const char*> (bytes.getData()), bytes.getSize(), values))
         return;
 
     // Filled in one pass: setting the pairs one by one looks every key up in all the others.
-    std::unordered_map<juce::String, juce::String> values;
-    values.reserve (pairs.size());
-
-    for (auto& [key, value] : pairs)
-        values.emplace (std::move (key), std::move (value));
-
     getAllProperties().addUnorderedMap (values);
     changed = false;
 }
@@ -138,15 +125,10 @@ void SettingsFile::reload()
 bool SettingsFile::parseDocumentText (const juce::String& text, juce::StringPairArray& values)
 {
     const auto bytes = NativePath::toBytes (text);
-    std::vector<std::pair<juce::String, juce::String>> pairs;
-
-    if (! parseDocument (bytes.data(), bytes.size(), pairs))
-        return false;
-
     std::unordered_map<juce::String, juce::String> parsed;
 
-    for (auto& [key, value] : pairs)
-        parsed.emplace (std::move (key), std::move (value));
+    if (! parseDocument (bytes.data(), bytes.size(), parsed))
+        return false;
 
     values.addUnorderedMap (parsed);
     return true;
