@@ -55,7 +55,7 @@ struct ControlDispatch
         if (name == "pluginQuitAlertApplyButton")
             c.saveImage();
         else if (name == "pluginQuitAlertQuitButton")
-            juce::JUCEApplicationBase::quit();
+            c.quitForHost (0);
     }
 
     /** Hands the button to the style browser's own button handler, which randomises the

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "canvas/GenericAppDocument.h"
+#include "dormant/panels/dialogs/KwConfirmQuestion.h"
 #include "imaging/pixels/ImageTransforms.h"
 #include "imaging/stored/ImageCacheFile.h"
 #include "layers/LayerManager.h"
@@ -126,6 +127,7 @@ void GenericAppComponent::openCropPanel()
     panel->receiver = &crop.receiver;
     panel->confirmBeforeApply = cropResetsLayers();
     panel->onConfirmCancelled = [this] { closeCropPanel(); };
+    panel->askQuestion = KwConfirmQuestion::ask;
 
     auto* window = getMainWindowComponent();
     const auto windowSize = window != nullptr ? window->getLocalBounds() : getLocalBounds();

@@ -19,6 +19,7 @@
 #include "widgets/KwAlertComponent.h"
 #include "widgets/KwClosedWindowRepainter.h"
 #include "widgets/KwMainLookAndFeel.h"
+#include "widgets/KwQuestionBox.h"
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwTabSegmentController.h"
 
@@ -27,6 +28,17 @@ GenericAppComponent* GenericAppComponent::instance = nullptr;
 namespace
 {
 constexpr const char* effectPanelId = "effectControlComponent";
+
+/** How the product's hooks want the document's pictures made. */
+PictureDocument::Options pictureOptionsOf (GenericAppComponent& controller)
+{
+    PictureDocument::Options options;
+    options.working.box = controller.getWorkingSizeBox();
+    options.working.resampleType = controller.usesHighQualityScaling() ? ResampleType::areaAverage : ResampleType::bilinear;
+    options.working.sharpen = controller.sharpensWorkingPicture();
+    options.maxFullSizeSide = controller.limitsFullSizePicture() ? juce::jmax (0, controller.getMaxFullSizeSide()) : 0;
+    return options;
+}
 }
 
 GenericAppComponent::GenericAppComponent()
@@ -107,6 +119,9 @@ juce::File GenericAppComponent::getPictureCacheFile()
 //==============================================================================
 void GenericAppComponent::startup()
 {
+    if (isPluginBuild())
+        hostKind = detectHostKind();
+
     auto& shared = SharedAppObjects::get();
     const auto file = AppFolders::getUserDataFolder().getChildFile (getAppDataFolderName())
                                                      .getChildFile (getApplicationName() + ".plist");
@@ -193,7 +208,10 @@ void GenericAppComponent::initialiseComplete()
         return;
     }
 
-    // Stand-alone: the notification check's start window.
+    if (isHostKind (1))
+        beginHostSession();
+
+    // The notification check's start window.
     startTimer (notificationWindowId, isHostKind (1) ? 10000 : 3000);
 
     if (settings != nullptr)
@@ -202,9 +220,56 @@ void GenericAppComponent::initialiseComplete()
 
 bool GenericAppComponent::requestQuit()
 {
+    if (isHostKind (1))
+    {
+        askHostQuitQuestion();   // its answer quits, or not
+        return false;
+    }
+
+    if (savingPicture || askingToQuit)
+        return false;
+
+    if (hasUnsavedChanges() && ! shuttingDown)
+    {
+        SaveChangesAnswer answer;
+
+        {
+            const juce::ScopedValueSetter<bool> asking (askingToQuit, true);
+            answer = askToSaveBeforeQuit();
+        }
+
+        if (answer == SaveChangesAnswer::cancel)
+            return false;
+
+        if (answer == SaveChangesAnswer::yes)
+        {
+            saveImage();
+
+            if (hasUnsavedChanges())
+                return false;   // cancelled or failed (the alert says why): the work stays open
+        }
+    }
+
     setShuttingDown();
     getPictureCacheFile().deleteFile();
     return true;
+}
+
+GenericAppComponent::SaveChangesAnswer GenericAppComponent::askToSaveBeforeQuit()
+{
+    const auto name = currentDocumentFile.isNotEmpty() ? juce::File (currentDocumentFile).getFileName() : juce::String ("the picture");
+
+    KwQuestionBox::Question question;
+    question.title = "Save changes?";
+    question.message = "Your changes to \"" + name + "\" will be lost if you don't save them.";
+    question.answers = { { "Save", {} },
+                         { "Don't Save", { juce::KeyPress ('d'), juce::KeyPress ('d', juce::ModifierKeys::commandModifier, 0) } },
+                         { "Cancel", {} } };
+    question.defaultAnswer = 0;
+    question.cancelAnswer = 2;
+
+    const int answer = KwQuestionBox::ask (question);
+    return answer == 0 ? SaveChangesAnswer::yes : answer == 1 ? SaveChangesAnswer::no : SaveChangesAnswer::cancel;
 }
 
 void GenericAppComponent::armBatchJob (const juce::String& inputPath, const juce::String& outputPath)
@@ -282,6 +347,8 @@ bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpen
         return false;
 
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
+    document.setOptions (pictureOptionsOf (*this));
+
     if (document.open (file) != PictureDocument::OpenStatus::opened)
         return false;
 
@@ -318,6 +385,8 @@ bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function
 
     if (styleBrowser != nullptr)
         styleBrowser->clearThumbnails();
+
+    document.setOptions (pictureOptionsOf (*this));
 
     // The layered mode starts from an empty stack: the new photo layer and the first effect type
     // (or the stored start-up layers) replace every layer of the last picture.
@@ -356,8 +425,22 @@ bool GenericAppComponent::startFreshProject (bool afterCrop, const std::function
 
     undoStack.clear();
     pushUndoSnapshot();
+    unsavedChanges = afterCrop;   // a crop changed the picture; an opening starts unchanged
     refreshLayerPanel (true);
-    enableInterface();
+
+    if (! firstPictureLoaded)
+    {
+        firstPictureLoaded = true;
+        resetViewAfterLoad();
+    }
+    else
+    {
+        enableInterface();
+    }
+
+    if (settings != nullptr && settings->getIntValue (SettingsKeys::currentSaveCount, 0) > 5)
+        startNotificationCheck();
+
     renderNow();
     startTimer (thumbnailWorkerId, 100);
     return true;
@@ -572,12 +655,20 @@ bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files
     return false;
 }
 
-void GenericAppComponent::filesDropped (const juce::StringArray& files, int, int)
+void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, int y)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
     if (! isInterestedInFileDrag (files) || isRendering())
         return;
+
+    // A tool holding the workspace hears of the drop first.
+    if (toolInteraction)
+        if (auto* target = dynamic_cast<juce::FileDragAndDropTarget*> (interactingComponent))
+        {
+            const auto local = interactingComponent->getLocalPoint (this, juce::Point<int> (x, y));
+            target->filesDropped (files, local.x, local.y);
+        }
 
     const juce::File first (juce::File::isAbsolutePath (files[0]) ? files[0] : juce::String());
 
@@ -763,6 +854,7 @@ void GenericAppComponent::pushUndoSnapshot()
         return;
 
     UndoSnapshots::push (undoStack, *layerStack, *settings, isLayeredMode());
+    unsavedChanges = true;
 }
 
 void GenericAppComponent::layerEdited (Layer& layer)
@@ -792,6 +884,8 @@ void GenericAppComponent::stepUndo (bool back)
 
     if (UndoSnapshots::isEmpty (snapshot))
         return;
+
+    unsavedChanges = true;
 
     if (isLayeredMode())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dormant/panels/layers/LayerControllerDelegate.h"
+#include "app/HostSession.h"
 #include "app/PreferencesParts.h"
 #include "app/PresetCategory.h"
 #include "canvas/PreviewRenderControl.h"
@@ -135,15 +136,17 @@ public:
     virtual bool isPluginBuild() { return false; }
     /** The post-start work, once the message loop runs. */
     virtual void initialiseComplete();
-    /** Whether the application may quit now; removes the picture cache file and agrees. */
+    /** Whether the application may quit now. Inside a plug-in host it asks "Quit or Apply?"
+        instead and answers no (the answer quits). Otherwise, with changes since the picture was
+        opened or last saved it first asks "Save changes?": Cancel (or Escape) keeps the window,
+        "Don't Save" quits, "Save" runs the normal save and quits only when that wrote the
+        picture. Agreeing, it removes the picture cache file. While a save runs or the question
+        is open it refuses (a second close request is not asked again).
+    */
     virtual bool requestQuit();
-    /** True when the controller runs inside that plug-in host kind (never here). */
-    virtual bool isHostKind (int kind)
-    {
-        if (kind == 1)  return hostKind == 1 || hostKind == 2 || hostKind == 3 || hostKind == 4 || hostKind == 8 || hostKind == 9 || hostKind == 10;
-        if (kind == 7)  return hostKind == 5 || hostKind == 6 || hostKind == 7;
-        return kind == hostKind;
-    }
+    /** True when the controller runs inside that plug-in host kind (never here): 1 asks for any
+        host, 7 for the group of kinds 5 and 6. */
+    bool isHostKind (int kind) override { return HostImageExchange::isHostKind (hostKind, kind); }
     /** Registers the product's layer prototypes (none by default). */
     virtual void registerLayerTypes() {}
     virtual bool isLayeredMode() { return false; }
@@ -172,6 +175,7 @@ public:
     virtual bool usesThumbnailWorker() { return false; }
     virtual bool showsRenderControls() { return false; }
     virtual void fileListHook (const juce::StringArray& files) { (void) files; }
+    /** When true, an opened picture with a side above getMaxFullSizeSide is reduced to it. */
     virtual bool limitsFullSizePicture() { return false; }
     virtual int getMaxFullSizeSide() { return 4096; }
     virtual KwFloatRect getMaxCanvasBox() { return KwFloatRect (0.0f, 0.0f, 3199.0f, 3199.0f); }
@@ -183,9 +187,12 @@ public:
     bool openPicture (const juce::File& file, bool fitAfterOpening);
     /** Names the opened picture in the main window's title (the application's name before one). */
     void showDocumentTitle();
-    /** The box the working picture is fitted into. */
+    /** The box the working picture is fitted into (inclusive), read at every opening and fresh
+        project as are the two hooks below. */
     virtual KwFloatRect getWorkingSizeBox() { return KwFloatRect (0.0f, 0.0f, 1300.0f, 1300.0f); }
+    /** The working picture is area-averaged rather than sampled bilinearly. */
     virtual bool usesHighQualityScaling() { return false; }
+    /** The working picture gets a light unsharp mask (radius and amount 0.65). */
     virtual bool sharpensWorkingPicture() { return false; }
     /** Opens a project file; false when it could not be read. */
     virtual bool openProjectFile (const juce::File& file);
@@ -198,14 +205,62 @@ public:
     virtual void saveImage();
     /** The file the save dialog proposes: the stored "ImagePath" (else the opened file's name in
         the pictures folder) with the opened file's extension, or ".png" for anything but a
-        picture ending.
+        picture ending; when anything holds that name, the first free name of the batch job's
+        series ("Kite (1).jpg", "Kite (2).jpg", ...) in the same folder, so the opened photo is
+        never proposed.
     */
     juce::File getDefaultSaveTarget() const;
+    /** Writes picture to target with the document's resolution and properties, on the activity
+        worker under the status window ("Saving "Kite (1).jpg"..."); the message thread keeps
+        serving events meanwhile. Message thread; waits for the write.
+        @returns ok, or why nothing was written (an existing target is then left as it was)
+    */
+    juce::Result writePicture (KwRef<KwImageRgbaBytes> picture, const juce::File& target);
+    /** True when the document changed (a setting, a style, an undo or redo, a crop) since the
+        picture was opened or last saved as a picture.
+    */
+    bool hasUnsavedChanges() const noexcept { return unsavedChanges; }
     /** What a written picture carries: the document's resolution and the opened file's
         properties.
     */
     PictureSaver::Settings getPictureSaveSettings() const;
     virtual void saveProject (bool saveAs);
+
+    //==============================================================================
+    // The plug-in host mode (WorkspaceHostMode.cpp).
+
+    /** The host kind of the program that started this one: its parent process's executable (or,
+        when that cannot be read, the command line), as HostImageExchange::detectHostKind maps
+        it; a command line of exactly "photoshop " gives 2. Start-up asks it when isPluginBuild.
+    */
+    virtual int detectHostKind();
+    /** Reads the exchange image file: with headerOnly the category name and the state byte count;
+        otherwise the whole file (checked before anything is allocated), whose picture then
+        becomes the document (load, then swap) with the host's selection, after which the
+        effect state is applied (applyEffectState). The file is left as it is.
+        @returns false (nothing changed) when it cannot be opened or is damaged
+    */
+    virtual bool readHostImageFile (const juce::File& file, bool headerOnly);
+    /** The host's picture as a fresh project; with a handed-over state (".QuorActionData.dat")
+        the state's effect and settings are applied and the picture saved back at once. */
+    virtual void applyEffectState();
+    /** Makes this an external editor of Photos (host kind 8): the toolbar's save button becomes
+        "Apply to Photo", which saves over the opened picture. */
+    virtual void addApplyToPhotoButton();
+    /** The write-back block in the host's layout: result (the full-size painted picture) drawn
+        back over the original through the host's selection, then converted.
+        @returns an empty block when it cannot be made
+    */
+    virtual std::vector<std::uint8_t> prepareHostWriteBack (KwImageRgbaBytes& result);
+    /** Draws original over picture through mask, then multiplies picture's alpha by original's. */
+    virtual void applyHostMask (KwImageRgbaBytes& picture, const KwImageRgbaBytes& original, const KwImageAlphaByte& mask);
+    /** Ends the program for the host with exitCode (0 after Apply or Quit, 174 when the exchange
+        failed); the picture cache goes. */
+    virtual void quitForHost (int exitCode);
+    /** The host's exchange files: image, flag, done, action data. */
+    juce::File getExchangeFile (int index) const;
+    const HostSession& getHostSession() const noexcept { return hostSession; }
+
     virtual void runBatchJob() {}
     virtual bool showsOriginalButton() { return true; }
     virtual bool usesToolTabs() { return false; }
@@ -237,9 +292,16 @@ public:
         without a picture or at the end of the stack. */
     virtual void undo();
     virtual void redo();
-    virtual void initExchangePaths() {}
-    virtual void readExchangeHeader() {}
-    virtual void loadHostImage() {}
+    // The plug-in host mode (WorkspaceHostMode.cpp); every one returns at once when stand-alone.
+    /** In host mode: waits 500 ms, then puts the four exchange paths in the per-user data folder. */
+    virtual void initExchangePaths();
+    /** Host kinds 2, 9 and 10: the flag file must exist and the image file's header be readable
+        (category name, state byte count); the program ends with 174 when a file cannot be opened.
+    */
+    virtual void readExchangeHeader();
+    /** Deferred id 8300: reads the host's picture (kinds 2, 9 and 10) and, without a handed-over
+        state, fits it into the canvas. */
+    virtual void loadHostImage();
     virtual void upgradePresetFolders();
     /** Opens the preferences dialog. */
     virtual void showPreferences();
@@ -416,6 +478,9 @@ public:
     enum class SaveChangesAnswer { yes, no, cancel };
     /** Asks "You have unsaved changes. Would you like to save?" (modal, waits). */
     virtual SaveChangesAnswer askToSaveChanges();
+    /** Asks "Save changes?" before quitting with unsaved changes (modal, waits): Save, Don't
+        Save or Cancel; Return gives Save, Escape Cancel. */
+    virtual SaveChangesAnswer askToSaveBeforeQuit();
     /** Asks whether the preset name may be replaced (modal, waits); true for OK. */
     virtual bool confirmReplacePreset (const juce::String& name);
     /** Shows a file dialog and waits; the chosen file, or an empty File when cancelled. Tests
@@ -594,9 +659,11 @@ public:
     /** Shows the unpainted working picture (true) or the composed stack again (false). */
     virtual void showOriginal (bool show);
     virtual void showPreviewImage (KwImageRgbaBytes* picture);
-    /** After a picture has been loaded: interface on, keyboard focus, canvas repainted. */
+    /** After the run's first picture has been loaded: interface on, keyboard focus, canvas
+        repainted. */
     virtual void resetViewAfterLoad();
-    /** Starts the notification component's check, when there is one. */
+    /** Starts the notification component's check, when there is one; a fresh project asks for it
+        once "currentSaveCount_v2" has passed 5. */
     virtual void startNotificationCheck() {}
     virtual juce::StringArray getExtraItems() { return {}; }
     virtual void refreshExtraItems() { (void) getExtraItems(); }
@@ -662,10 +729,29 @@ protected:
     int panelBuildingSwitch = 0;
     juce::String hostExchangeText;
     juce::String exchangeFileNames[4] { ".QuorImg.dat", ".QuorFlag.dat", ".QuorData.dat", ".QuorActionData.dat" };
+    HostSession hostSession;
+    /** Host mode, after start-up: reads the image file's header, selects its category and starts
+        id 8300; nothing more once the exchange has failed. */
+    void beginHostSession();
+    /** Host kinds 2, 9 and 10: reads the exchange image file (headerOnly: its header). A file that
+        cannot be opened ends the program with 174, a damaged one gets failHostExchange.
+        @returns true when it was read, or when the kind has no exchange files */
+    bool readHostExchange (bool headerOnly);
+    /** requestQuit inside a host: shows the quit question "Quit or Apply?" (once). */
+    void askHostQuitQuestion();
+    /** saveImage inside a host: writes the picture back (kinds 2, 9, 10) or over the opened file
+        (kinds 3, 4, 8) and quits; an alert says why when that failed. */
+    void saveImageForHost();
+    /** The host's files cannot be used: the standalone alert says so, then the program ends with
+        174. The files are left as they are. */
+    void failHostExchange (const juce::String& message);
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<juce::Thread> thumbnailWorker;
     bool alertFlag = false;
     bool shuttingDown = false;
+    bool unsavedChanges = false;     // see hasUnsavedChanges
+    bool savingPicture = false;      // saveImage runs (its modal loops serve events meanwhile)
+    bool askingToQuit = false;       // the quit question is open
 
     // The interface (children of the controller, built once by buildInterface).
     bool interfaceEnabled = false;
@@ -747,6 +833,13 @@ protected:
     bool openAfterProjectSave = false;
     /** Writes pendingProjectPath; marks the work saved only when that succeeded. */
     bool finishProjectSave();
+    /** Asks "Save Image?" before next replaces unsaved work, and saves the project on "Yes".
+        @returns true to open next now; false when the answer was "Cancel", the save failed, or
+                 the save asks for a project file first (next then opens once it is written)
+    */
+    bool saveChangesBeforeOpening (const juce::File& next);
+    /** The first fresh project of the run has reset the view (resetViewAfterLoad). */
+    bool firstPictureLoaded = false;
     /** Opens "NeedsToLoadImagePath" after a project save asked for it. */
     void openPendingPathAfterSave();
     /** Puts a project's effect type and settings into the effect layer (single-effect mode). */

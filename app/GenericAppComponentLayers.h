@@ -32,6 +32,10 @@ public:
     virtual bool layersSwitch() { return true; }
     /** Whether opening a picture asks to save first; never. */
     virtual bool hasSomethingToSave() { return false; }
+    /** Opens a picture as the base does; when the work has changed since it was opened or saved
+        and hasSomethingToSave answers true, asks "Save Image?" first (saveChangesBeforeOpening).
+    */
+    bool openImage (const juce::File& file, bool fitAfterOpening) override;
     /** Runs first in setTooltips. */
     virtual void beforeSetTooltips() {}
     /** Creates the share menu's panel (280 x 1640 until its first showing); once. */

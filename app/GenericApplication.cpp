@@ -74,6 +74,10 @@ void GenericApplication::initialise (const juce::String& line)
     }
 
     handleCommandLine (line);
+
+    // Shown only now that it is built and a picture named at start is open, with that first
+    // frame on it from the moment it appears.
+    mainWindow->showPainted();
     (new InitializeCompleteMessage())->post();
 }
 

@@ -62,6 +62,7 @@ void GenericAppComponent::endModal (juce::Component* component)
 
     alertFlag = true;
     enableInterface();
+    KwWorkspaceController::returnKeyboardFocus();
 }
 
 void GenericAppComponent::enableInterface()

@@ -5,10 +5,21 @@
 #include "app/MainWindowSize.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "platform/WindowBackground.h"
 #include "widgets/KwMainWindowLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
+#include "widgets/KwWorkspaceController.h"
 
 bool QuorMainWindow::stateSavingOn = false;
+
+namespace
+{
+    /** The title the window starts with: the application's name, never the class's. */
+    juce::String initialTitle (GenericAppComponent* controller)
+    {
+        return controller != nullptr ? controller->getApplicationName() : juce::String ("Morvane");
+    }
+}
 
 QuorMainWindow::QuorMainWindow()
     : QuorMainWindow (GenericApplication::instance != nullptr ? GenericApplication::instance->createMainComponent()
@@ -17,7 +28,7 @@ QuorMainWindow::QuorMainWindow()
 }
 
 QuorMainWindow::QuorMainWindow (GenericAppComponent* c)
-    : juce::DocumentWindow ("QuorMainWindow", juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow (initialTitle (c), juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, false),
       controller (c)
 {
     stateSavingOn = false;
@@ -62,8 +73,6 @@ void QuorMainWindow::build()
         settings->setValue (SettingsKeys::freshProject, true);
         stateSavingOn = true;
     }
-
-    setVisible (true);
 }
 
 QuorMainWindow::~QuorMainWindow()
@@ -74,10 +83,67 @@ QuorMainWindow::~QuorMainWindow()
     setLookAndFeel (nullptr);
 }
 
+void QuorMainWindow::showPainted()
+{
+    // The window goes onto the desktop only now: once there, switching to the native title bar
+    // would already have brought it up, empty.
+    if (! isOnDesktop())
+        addToDesktop();
+
+    const auto handle = (unsigned long) (juce::pointer_sized_uint) getWindowHandle();
+    auto* peer = getPeer();
+    bool backgroundSet = false;
+
+    // Drawn at the display's own pixels only (no scaling between the two).
+    const auto scale = peer != nullptr ? peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor() : 0.0;
+
+    if (peer != nullptr && handle != 0 && ! isVisible() && std::abs (scale - 1.0) < 1.0e-6)
+    {
+        const auto frame = createComponentSnapshot (getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+        const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+
+        WindowBackground::Picture picture;
+        picture.pixels = reinterpret_cast<const std::uint32_t*> (pixels.data);
+        picture.width = pixels.width;
+        picture.height = pixels.height;
+        picture.lineStride = pixels.lineStride / 4;
+        backgroundSet = pixels.pixelStride == 4 && WindowBackground::setPicture (handle, picture);
+        }
+
+    setVisible (true);
+
+    // Once the window has painted itself the background goes again: a window made larger would
+    // otherwise show pieces of the first frame until it is painted.
+    if (backgroundSet)
+    {
+        windowWithBackground = handle;
+        startTimer (3000);
+    }
+}
+
+void QuorMainWindow::timerCallback()
+{
+    stopTimer();
+
+    if (windowWithBackground != 0 && (unsigned long) (juce::pointer_sized_uint) getWindowHandle() == windowWithBackground)
+        WindowBackground::clear (windowWithBackground);
+
+    windowWithBackground = 0;
+}
+
 void QuorMainWindow::closeButtonPressed()
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
+}
+
+void QuorMainWindow::focusGained (FocusChangeType)
+{
+    // The window itself took the keyboard: a dialog, chooser or alert window of the program has
+    // just closed and left nothing inside focused. The key shortcuts hang on the controller, so
+    // the keys would reach nobody; they go back to the workspace.
+    if (controller != nullptr && hasKeyboardFocus (false))
+        KwWorkspaceController::returnKeyboardFocus();
 }
 
 void QuorMainWindow::saveWindowState()

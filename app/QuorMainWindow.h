@@ -8,11 +8,18 @@ class GenericAppComponent;
     runs the controller's start-up, interface building and tooltip set-up, sizes itself from the
     displays, restores and keeps saving its position and size ("windowSavedState"), and turns
     its close button into the application's quit request. Message thread.
+
+    It carries the application's name as its title from the start and stays hidden until its
+    owner shows it, once the start-up work (a picture named on the command line is opened then)
+    is done: the first thing on screen is the painted window, not an empty one under a class
+    name.
 */
-class QuorMainWindow : public juce::DocumentWindow
+class QuorMainWindow : public juce::DocumentWindow,
+                       private juce::Timer
 {
 public:
-    /** Asks the running application for the main component and builds the window around it. */
+    /** Asks the running application for the main component and builds the window around it
+        (hidden, and not yet on the desktop: showPainted puts it there). */
     QuorMainWindow();
 
     /** Builds the window around controller (taking ownership); for a window without an
@@ -22,6 +29,12 @@ public:
 
     /** Removes the menu bar, deletes the controller, then the window. */
     ~QuorMainWindow() override;
+
+    /** Shows the window with its first frame already painted: the frame is drawn while the
+        window is still hidden and becomes what the display server fills the window with when it
+        maps it (until the window has painted itself), so no empty window ever shows.
+    */
+    void showPainted();
 
     /** Asks the application to quit (it decides); never deletes the window itself. */
     void closeButtonPressed() override;
@@ -34,12 +47,18 @@ public:
     static bool isStateSavingOn() noexcept { return stateSavingOn; }
 
 protected:
+    /** Hands the keyboard on to the workspace when the window itself holds it. */
+    void focusGained (FocusChangeType cause) override;
     void resized() override;
     void moved() override;
 
 private:
     void build();
     void saveWindowState();
+    /** Gives the window no background picture again (see showPainted). */
+    void timerCallback() override;
+
+    unsigned long windowWithBackground = 0;   // the native window showPainted gave its first frame
 
     GenericAppComponent* controller = nullptr;
     static bool stateSavingOn;

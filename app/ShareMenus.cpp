@@ -37,7 +37,7 @@ public:
     KwRef<KwImageRgbaBytes> renderFullResolution() override { return owner.renderPictureForSending(); }
 
     // The picture handed to another application carries what a saved one carries.
-    juce::NamedValueSet getPictureProperties() override { return PictureSaver::fileProperties (owner.getPictureSaveSettings()); }
+    PictureSaver::Settings getPictureSaveSettings() override { return owner.getPictureSaveSettings(); }
 
     void showSendToFailure (const juce::String& message) override
     {

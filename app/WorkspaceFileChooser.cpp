@@ -1,5 +1,8 @@
 #include "app/WorkspaceFileChooser.h"
 
+#include "widgets/KwQuestionBox.h"
+#include "widgets/KwWorkspaceController.h"
+
 WorkspaceFileChooser::WorkspaceFileChooser (const FileChooserRequest& r)
     : request (r),
       choice (FileDialogFilters::choose (r.pattern, r.saving, r.startingFile))
@@ -96,14 +99,22 @@ void WorkspaceFileChooser::accept()
     if (file == juce::File())
         return;
 
-    if (request.saving && request.warnAboutOverwriting && file.exists()
-        && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "File already exists",
-                                                 "There's already a file called \"" + file.getFileName()
-                                                     + "\". Do you want to replace it?",
-                                                 "Replace", "Cancel", this, nullptr))
+    if (request.saving && request.warnAboutOverwriting && file.exists() && ! confirmReplace (file))
         return;
 
     finish (1);
+}
+
+bool WorkspaceFileChooser::confirmReplace (const juce::File& file)
+{
+    // Keeping the file is the default: Return (or Escape) never replaces anything.
+    KwQuestionBox::Question question;
+    question.title = "File already exists";
+    question.message = "There's already a file called \"" + file.getFileName() + "\". Do you want to replace it?";
+    question.icon = juce::MessageBoxIconType::WarningIcon;
+    question.answers = { { "Replace", {} }, { "Cancel", {} } };
+    question.defaultAnswer = question.cancelAnswer = 1;
+    return KwQuestionBox::ask (question) == 0;
 }
 
 void WorkspaceFileChooser::finish (int result)
@@ -164,9 +175,12 @@ juce::File WorkspaceFileChooser::run (const FileChooserRequest& request)
 
     const bool chosen = options.runModal() == 1;
 
-    // The dialog's window is gone: what it covered is drawn again at once.
+    // The dialog's window is gone: what it covered is drawn again at once, and the keyboard goes
+    // back to the workspace (nothing else gives it back without a window manager).
     if (parent != nullptr)
         parent->repaint();
+
+    KwWorkspaceController::returnKeyboardFocus();
 
     return chosen ? chooser.getChosenFile() : juce::File();
 }

@@ -41,8 +41,8 @@ public:
     /** The file the dialog would answer now (empty when nothing acceptable is chosen). */
     juce::File getChosenFile() const;
 
-    /** Presses "OK": asks about overwriting when the request says so, then ends the modal state
-        with 1 when a file is chosen. */
+    /** Presses "OK": asks about overwriting when the request says so (keeping the existing file
+        is the answer Return gives), then ends the modal state with 1 when a file is chosen. */
     void accept();
 
     juce::ComboBox& getTypeList() noexcept { return typeList; }
@@ -63,6 +63,8 @@ private:
         the framework's browser would only go to its folder first. */
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void finish (int result);
+    /** Asks "File already exists"; true only for "Replace" (the default answer keeps the file). */
+    static bool confirmReplace (const juce::File& file);
 
     FileChooserRequest request;
     FileDialogFilters::Choice choice;

@@ -77,6 +77,32 @@ void GenericAppComponent::showFileAlert (const juce::String& title, const juce::
 //==============================================================================
 // Opening.
 
+bool GenericAppComponent::saveChangesBeforeOpening (const juce::File& next)
+{
+    switch (askToSaveChanges())
+    {
+        case SaveChangesAnswer::cancel: return false;
+        case SaveChangesAnswer::no:     return true;
+        case SaveChangesAnswer::yes:    break;
+    }
+
+    if (settings == nullptr)
+        return false;
+
+    if (! settings->getValue (SettingsKeys::imagePath).endsWith (projectSuffix (*this)))
+    {
+        // next is opened once the save has written the work.
+        settings->setValue (SettingsKeys::needsToLoadImagePath, next.getFullPathName());
+        settings->save();
+        openAfterProjectSave = true;
+        saveProject (false);
+        return false;
+    }
+
+    pendingProjectPath = settings->getValue (SettingsKeys::imagePath);
+    return finishProjectSave();   // the work could not be saved: keep it open
+}
+
 void GenericAppComponent::openProject()
 {
     FileChooserRequest request;
@@ -97,35 +123,8 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     if (layerStack == nullptr || settings == nullptr || isRendering())
         return false;
 
-    if (! settings->getBoolValue (SettingsKeys::freshProject, true))
-    {
-        switch (askToSaveChanges())
-        {
-            case SaveChangesAnswer::cancel:
-                return false;
-
-            case SaveChangesAnswer::yes:
-                if (! settings->getValue (SettingsKeys::imagePath).endsWith (projectSuffix (*this)))
-                {
-                    // The project is opened once the save has written the work.
-                    settings->setValue (SettingsKeys::needsToLoadImagePath, file.getFullPathName());
-                    settings->save();
-                    openAfterProjectSave = true;
-                    saveProject (false);
-                    return false;
-                }
-
-                pendingProjectPath = settings->getValue (SettingsKeys::imagePath);
-
-                if (! finishProjectSave())
-                    return false;   // the work could not be saved: keep it open
-
-                break;
-
-            case SaveChangesAnswer::no:
-                break;
-        }
-    }
+    if (! settings->getBoolValue (SettingsKeys::freshProject, true) && ! saveChangesBeforeOpening (file))
+        return false;
 
     // Load, then swap: nothing of the open document changes until the project has been read.
     ProjectFile::Contents contents;

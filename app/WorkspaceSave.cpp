@@ -1,5 +1,5 @@
 // Saving the painted picture: the full-resolution render under the "Saving..." window, the save
-// dialog and the writing of the file.
+// dialog, and the writing of the file on a worker under the same window.
 
 #include "app/GenericAppComponent.h"
 
@@ -12,6 +12,7 @@
 #include "document/PictureSaver.h"
 #include "layers/LayerManager.h"
 #include "platform/ThreadChecks.h"
+#include "widgets/KwTransientNotice.h"
 
 namespace
 {
@@ -20,6 +21,53 @@ namespace
         const auto lower = extension.toLowerCase();
         return lower == ".tiff" || lower == ".tif" || lower == ".jpg" || lower == ".jpeg" || lower == ".png";
     }
+
+    /** The first name of the batch job's series (target, then "stem (1).ext", "stem (2).ext", ...)
+        that nothing holds: no file, no folder, no link (even a dangling one).
+    */
+    juce::File firstFreeName (const juce::File& target)
+    {
+        constexpr int maxTries = 100000;
+
+        for (int n = 0; n < maxTries; ++n)
+        {
+            const auto candidate = PictureSaver::numberedName (target, n);
+
+            if (! candidate.exists() && ! candidate.isSymbolicLink())
+                return candidate;
+        }
+
+        return PictureSaver::numberedName (target, maxTries);
+    }
+
+    /** Writes the painted picture on the activity worker while the status window covers the
+        canvas and the message thread goes on serving events. The picture is let go on the worker
+        as soon as it is written.
+    */
+    class WritePictureJob : public ThreadedActivityWindow
+    {
+    public:
+        WritePictureJob (WorkspaceHost& workspace, KwRef<KwImageRgbaBytes> painted, const juce::File& file,
+                         PictureSaver::Settings saveSettings)
+            : ThreadedActivityWindow (workspace, "Saving \"" + file.getFileName() + "\"..."),
+              picture (std::move (painted)), target (file), settings (std::move (saveSettings))
+        {
+        }
+
+        void run() override
+        {
+            result = PictureSaver::save (*picture, target, settings);
+            picture = nullptr;
+        }
+
+        /** Read after runTask. */
+        juce::Result result { juce::Result::fail ("The picture was not written.") };
+
+    private:
+        KwRef<KwImageRgbaBytes> picture;
+        const juce::File target;
+        const PictureSaver::Settings settings;
+    };
 }
 
 float GenericAppComponent::getPreviewScale()
@@ -101,7 +149,8 @@ juce::File GenericAppComponent::getDefaultSaveTarget() const
     if (! isPictureExtension (target.getFileExtension()))
         target = target.withFileExtension (".png");
 
-    return target;
+    // Never the opened photo or another file the user has: the first free name of the series.
+    return firstFreeName (target);
 }
 
 PictureSaver::Settings GenericAppComponent::getPictureSaveSettings() const
@@ -113,13 +162,32 @@ PictureSaver::Settings GenericAppComponent::getPictureSaveSettings() const
     return saveSettings;
 }
 
+juce::Result GenericAppComponent::writePicture (KwRef<KwImageRgbaBytes> picture, const juce::File& target)
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
+    if (picture == nullptr || ! picture->isValid())
+        return juce::Result::fail ("There is no picture to write.");
+
+    WritePictureJob job (previewHost, std::move (picture), target, getPictureSaveSettings());
+    job.runTask();
+    return job.result;
+}
+
 void GenericAppComponent::saveImage()
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
-    if (settings == nullptr || getFullSizePicture() == nullptr || isRendering())
+    if (isHostKind (1))
+    {
+        saveImageForHost();
+        return;
+    }
+
+    if (settings == nullptr || getFullSizePicture() == nullptr || isRendering() || savingPicture)
         return;
 
+    const juce::ScopedValueSetter<bool> saving (savingPicture, true);
     stopThumbnailWorker();
     auto painted = renderHiRes (true);
 
@@ -143,8 +211,7 @@ void GenericAppComponent::saveImage()
 
     target = PictureSaver::withExtension (target, juce::File (settings->getValue (SettingsKeys::imagePath)).getFileExtension());
 
-    const auto saved = PictureSaver::save (*painted, target, getPictureSaveSettings());
-    painted = nullptr;
+    const auto saved = writePicture (std::move (painted), target);
 
     if (saved.failed())
     {
@@ -152,6 +219,11 @@ void GenericAppComponent::saveImage()
         return;
     }
 
+    unsavedChanges = false;
+
     if (! useImageLocation)
         settings->setValue (SettingsKeys::imagePath, target.getFullPathName());
+
+    if (canvasComponent != nullptr)
+        KwTransientNotice::show (*this, canvasComponent->getBounds(), "Saved as \"" + target.getFileName() + "\"");
 }

@@ -1,5 +1,6 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PngFormat.h"
 #include "support/TestPictures.h"
 
@@ -62,6 +63,29 @@ namespace
         state.SetItemsProcessed (state.iterations() * std::int64_t (width) * height);
     }
 
+    /** A 24-megapixel painting written as saving writes a PNG: the picture turned into the
+        framework's premultiplied picture in place, then encoded (rows un-premultiplied as they
+        go, alpha kept). The write must stay well under 2 s.
+    */
+    void pngSave (benchmark::State& state, int width, int height)
+    {
+        auto picture = TestPictures::makePhotoLike (width, height, 1);
+        juce::ImagePixelData::Ptr pixelData;
+        convertToImageInPlace (*picture, pixelData);
+        const juce::Image image (pixelData);
+        juce::MemoryOutputStream out (std::size_t (width) * std::size_t (height) * 2);
+
+        for (auto _ : state)
+        {
+            out.reset();
+            PNGImageFormat().writeImageToStream (image, out);
+            benchmark::DoNotOptimize (out.getData());
+        }
+
+        state.SetItemsProcessed (state.iterations() * std::int64_t (width) * height);
+        state.counters["bytes"] = (double) out.getDataSize();
+    }
+
     const bool registered = []
     {
         auto jpeg = [] (const KwImageRgbaBytes& p, juce::OutputStream& out) { JPEGImageFormat().writePicture (p, {}, out); };
@@ -71,6 +95,9 @@ namespace
         benchmark::RegisterBenchmark ("BM_JpegDecode/6000x4000/framework", jpegDecodeThroughFramework, 6000, 4000)->Unit (benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark ("BM_JpegEncode/6000x4000", [=] (benchmark::State& s) { encode (s, 6000, 4000, jpeg); })->Unit (benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark ("BM_PngEncode/1501x1001", [=] (benchmark::State& s) { encode (s, 1501, 1001, png); })->Unit (benchmark::kMillisecond)->UseRealTime();
+
+        benchmark::RegisterBenchmark ("BM_PngEncode/6000x4000", [=] (benchmark::State& s) { encode (s, 6000, 4000, png); })->Unit (benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark ("BM_PngSave/6000x4000", pngSave, 6000, 4000)->Unit (benchmark::kMillisecond)->UseRealTime();
         return true;
     }();
 }

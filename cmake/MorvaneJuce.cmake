@@ -25,6 +25,10 @@ function(morvane_juce_library_settings name)
         PRIVATE juce::juce_recommended_config_flags
         PUBLIC juce::juce_recommended_warning_flags)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # The framework's own sources are not ours to mend: GCC 12 reports hundreds of lines of
+    # -Wdangling-pointer against its listener lists, which would bury our build's progress.
+    # Only these two libraries are silenced; our own targets keep -Wall -Wextra (and -Werror).
+    target_compile_options(${name} PRIVATE -w)
     # JUCE hands null pointers with a size of 0 to memcmp and memcpy (empty memory blocks);
     # harmless, but UBSan's nonnull check would stop every test that compares empty blocks.
     if(MORVANE_SANITIZE OR MORVANE_FUZZ)

@@ -95,7 +95,20 @@ bool HostExchangeFile::readBytes (std::vector<std::uint8_t>& bytes, std::int64_t
     if (! readInt (count))
         return false;
 
-    if (count < 0 || count > maxBytes || count > bytesLeft())
+    if (count > maxBytes)
+    {
+        failed = true;
+        return false;
+    }
+
+    return readRawBlock (bytes, count);
+}
+
+bool HostExchangeFile::readRawBlock (std::vector<std::uint8_t>& bytes, std::int64_t count)
+{
+    bytes.clear();
+
+    if (! isGood() || count < 0 || count > bytesLeft())
     {
         failed = true;
         return false;
@@ -107,10 +120,12 @@ bool HostExchangeFile::readBytes (std::vector<std::uint8_t>& bytes, std::int64_t
 
 bool HostExchangeFile::skipCountedBytes (std::int32_t& count)
 {
-    if (! readInt (count))
-        return false;
+    return readInt (count) && skipBytes (count);
+}
 
-    if (count < 0 || count > bytesLeft() || std::fseek (stream, count, SEEK_CUR) != 0)
+bool HostExchangeFile::skipBytes (std::int64_t count)
+{
+    if (! isGood() || count < 0 || count > bytesLeft() || std::fseek (stream, static_cast<long> (count), SEEK_CUR) != 0)
     {
         failed = true;
         return false;

@@ -51,6 +51,14 @@ public:
     /** Reads an int32 count and skips that many bytes (checked against the file's end). */
     bool skipCountedBytes (std::int32_t& count);
 
+    /** Reads count bytes whose count the caller has read and checked; a negative count or one
+        beyond the end of the file fails before anything is allocated.
+    */
+    bool readRawBlock (std::vector<std::uint8_t>& bytes, std::int64_t count);
+
+    /** Skips count bytes; a negative count or one beyond the end of the file fails. */
+    bool skipBytes (std::int64_t count);
+
     /** Reads a string (see the class comment) of at most maxBytes bytes, zero byte included. */
     bool readString (juce::String& text, std::int64_t maxBytes);
 

@@ -11,6 +11,9 @@ namespace
 {
     constexpr std::int64_t maxBlockBytes = std::numeric_limits<std::int32_t>::max();
 
+    /** More planes than any host sends (colour, alpha and a few spot or mask channels). */
+    constexpr std::int64_t maxPlanes = 64;
+
     int low16 (std::int32_t v) noexcept { return static_cast<std::int16_t> (static_cast<std::uint16_t> (v & 0xffff)); }
 
     int sample16 (const std::uint8_t* p) noexcept { return p[0] | (p[1] << 8); }
@@ -34,16 +37,42 @@ namespace
         return static_cast<int> ((static_cast<float> (value) / 255.0f) * 32768.0f);
     }
 
-    /** Checks that height rows of `rowLength` bytes spaced `stride` apart fit into `size` bytes,
-        and that one stride does too (the block written back is height x stride bytes, so it stays
-        within one row of the block that came in).
+    /** The bytes one row of a picture takes in the host's layout: width x bytes per pixel, and
+        for a layout the exchange does not convert at least a byte for each plane.
     */
-    bool rowsFit (std::int64_t width, std::int64_t height, std::int64_t bytesPerPixel,
-                  std::int64_t stride, std::size_t size) noexcept
+    std::int64_t rowLengthOf (const HostRecord& r) noexcept
     {
-        const auto rowLength = width * bytesPerPixel;
-        return stride >= rowLength && stride <= static_cast<std::int64_t> (size)
-            && (height - 1) * stride + rowLength <= static_cast<std::int64_t> (size);
+        const int bpp = r.getBytesPerPixel();
+        return std::int64_t (r.getWidth()) * (bpp > 0 ? bpp : r.getPlanes());
+    }
+
+    /** Whether a block of `count` bytes holds `height` rows of `rowLength` bytes spaced `stride`
+        apart and no more than height strides. The stride must also fit into the block, so that
+        the block written back (height x stride bytes) stays within twice what came in.
+    */
+    bool blockHoldsRows (std::int64_t count, std::int64_t height, std::int64_t rowLength, std::int64_t stride) noexcept
+    {
+        return stride >= rowLength && count >= stride
+            && count >= (height - 1) * stride + rowLength && count <= height * stride;
+    }
+
+    /** The header's sizes checked against each other and the caps, before any block is read. */
+    bool headerIsSound (const HostRecord& r) noexcept
+    {
+        const std::int64_t w = r.getWidth(), h = r.getHeight(), planes = r.getPlanes();
+
+        if (! PixelLimits::isAcceptableSize (w, h) || r.lowPlane < 0 || planes < 1 || planes > maxPlanes)
+            return false;
+
+        if (r.rowBytes < rowLengthOf (r) || h * r.rowBytes > maxBlockBytes)
+            return false;
+
+        if (! r.maskPresent)
+            return true;
+
+        const std::int64_t maskWidth = r.maskRight - r.maskLeft, maskHeight = r.maskBottom - r.maskTop;
+        return maskWidth >= 0 && maskHeight >= 0 && maskWidth <= w && maskHeight <= h
+            && r.maskRowBytes >= 0 && h * std::int64_t (r.maskRowBytes) <= maxBlockBytes;
     }
 
     void convertPixels (const HostRecord& r, KwImageRgbaBytes& picture, KwImageAlphaByte& selection)
@@ -172,6 +201,7 @@ bool readImage (HostExchangeFile& file, HostPicture& out)
             return false;
 
     auto& r = out.record;
+    r = {};
     r.highPlane = low16 (v[0]);  r.lowPlane = low16 (v[1]);
     r.left = low16 (v[2]);       r.top = low16 (v[3]);
     r.right = low16 (v[4]);      r.bottom = low16 (v[5]);
@@ -182,24 +212,31 @@ bool readImage (HostExchangeFile& file, HostPicture& out)
     r.maskRight = low16 (v[11]); r.maskBottom = low16 (v[12]);
     r.maskRowBytes = v[13];
 
-    if (! file.readBytes (r.pixels, maxBlockBytes) || ! file.readBytes (r.mask, maxBlockBytes))
+    if (! headerIsSound (r))
         return false;
 
     const std::int64_t w = r.getWidth(), h = r.getHeight();
+    std::int32_t count = 0;
 
-    if (! PixelLimits::isAcceptableSize (w, h) || r.rowBytes < 0 || h * r.rowBytes > maxBlockBytes)
+    // Each block's count is checked against the header before a byte of it is allocated.
+    if (! file.readInt (count) || ! blockHoldsRows (count, h, rowLengthOf (r), r.rowBytes)
+         || ! file.readRawBlock (r.pixels, count))
         return false;
 
-    const int bpp = r.getBytesPerPixel();
-
-    // A mode outside the tables still sent at least a byte a pixel.
-    if (! rowsFit (w, h, std::max (bpp, 1), r.rowBytes, r.pixels.size()))
+    if (! file.readInt (count) || count < 0)
         return false;
 
-    const bool useMask = r.maskPresent && ! r.mask.empty();
+    const bool useMask = r.maskPresent && count > 0;
 
-    if (useMask && ! rowsFit (w, h, 1, r.maskRowBytes, r.mask.size()))
+    if (useMask)
+    {
+        if (! blockHoldsRows (count, h, w, r.maskRowBytes) || ! file.readRawBlock (r.mask, count))
+            return false;
+    }
+    else if (! file.skipBytes (count))
+    {
         return false;
+    }
 
     auto picture = KwImageRgbaBytes::create (static_cast<int> (w), static_cast<int> (h));
     auto selection = KwImageAlphaByte::create (static_cast<int> (w), static_cast<int> (h));
@@ -227,17 +264,8 @@ bool readImage (HostExchangeFile& file, HostPicture& out)
 
 bool readImageFile (const juce::File& imageFile, HostPicture& out)
 {
-    bool ok = false;
-
-    {
-        HostExchangeFile file (imageFile, "r+b");
-        ok = file.isOpen() && readImage (file, out);
-    }
-
-    if (ok)
-        imageFile.deleteFile();
-
-    return ok;
+    HostExchangeFile file (imageFile, "rb");
+    return file.isOpen() && readImage (file, out);
 }
 
 std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& r, const KwImageRgbaBytes& result,
@@ -246,13 +274,16 @@ std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& r, const KwImag
     const std::int64_t w = r.getWidth(), h = r.getHeight();
     const int bpp = r.getBytesPerPixel();
 
-    if (! PixelLimits::isAcceptableSize (w, h) || r.rowBytes < 0 || h * r.rowBytes > maxBlockBytes
-        || result.getWidth() != w || result.getHeight() != h
-        || (selection != nullptr && (selection->getWidth() != w || selection->getHeight() != h))
-        || (bpp > 0 && r.rowBytes < w * bpp))
+    if (! headerIsSound (r) || result.getWidth() != w || result.getHeight() != h
+        || (selection != nullptr && (selection->getWidth() != w || selection->getHeight() != h)))
         return {};
 
     std::vector<std::uint8_t> block (static_cast<std::size_t> (h * r.rowBytes), 0);
+    const bool hasOriginal = ! r.pixels.empty()
+                              && static_cast<std::int64_t> (r.pixels.size()) >= (h - 1) * r.rowBytes + rowLengthOf (r);
+
+    if (hasOriginal)
+        std::copy_n (r.pixels.begin(), std::min (r.pixels.size(), block.size()), block.begin());
 
     if (bpp == 0)
         return block;
@@ -261,14 +292,19 @@ std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& r, const KwImag
 
     for (int i = 0; i < h; ++i)
     {
-        const std::uint8_t* src = result.getRowPointer (static_cast<int> (i));
+        const std::uint8_t* src = result.getRowPointer (i);
+        const std::uint8_t* sel = selection != nullptr ? selection->getRowPointer (i) : nullptr;
         std::uint8_t* dst = block.data() + static_cast<std::size_t> (i) * static_cast<std::size_t> (r.rowBytes);
 
         for (int j = 0; j < w; ++j, src += 4, dst += bpp)
         {
+            const int hostMask = 255 - (sel != nullptr ? sel[j] : 0);   // the host's own mask value
+
+            if (hasOriginal && hostMask == 0)
+                continue;   // left out of the selection: the host's own samples stay
+
             const int a = src[0], red = src[1], green = src[2], blue = src[3];
             const int grey = (red + green + blue) / 3;
-            const int outside = 255 - (selection != nullptr ? selection->getRowPointer (static_cast<int> (i))[j] : 0);
 
             if (r.mode == 1)
             {
@@ -288,7 +324,7 @@ std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& r, const KwImag
                 if (planes >= 4)
                     dst[3] = static_cast<std::uint8_t> (a);
                 if (planes == 5)
-                    dst[4] = static_cast<std::uint8_t> (outside);
+                    dst[4] = static_cast<std::uint8_t> (hostMask);
             }
             else // 11
             {
@@ -298,7 +334,7 @@ std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& r, const KwImag
                 if (planes >= 4)
                     store16 (dst + 6, sixteenFromByte (a));
                 if (planes == 5)
-                    store16 (dst + 8, sixteenFromByte (outside));
+                    store16 (dst + 8, sixteenFromByte (hostMask));
             }
         }
     }
@@ -306,13 +342,12 @@ std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& r, const KwImag
     return block;
 }
 
-bool writeBack (const juce::File& folder, const juce::String& applicationName,
+bool writeBack (const juce::File& imageFile, const juce::File& doneFile, const juce::String& applicationName,
                 const juce::String& effectStateText, const std::vector<std::uint8_t>& block)
 {
-    const auto imageFile = folder.getChildFile (imageFileName);
-    const auto doneFile = folder.getChildFile (doneFileName);
-
-    doneFile.deleteFile();
+    // A done file left from before would tell the host to take a picture that is not there yet.
+    if (doneFile.exists() && ! doneFile.deleteFile())
+        return false;
 
     // The picture goes through a temporary file so that a failed write never leaves a
     // half-written exchange file for the host to take.
@@ -328,8 +363,16 @@ bool writeBack (const juce::File& folder, const juce::String& applicationName,
     if (! temp.overwriteTargetFileWithTemporary())
         return false;
 
-    HostExchangeFile done (doneFile, "w+b");
-    return done.writeInt (32) && done.close();
+    // The done file is the host's signal: written last, and only whole.
+    juce::TemporaryFile doneTemp (doneFile);
+    {
+        HostExchangeFile done (doneTemp.getFile(), "w+b");
+
+        if (! (done.isOpen() && done.writeInt (32) && done.close()))
+            return false;
+    }
+
+    return doneTemp.overwriteTargetFileWithTemporary();
 }
 
 bool readWriteBack (HostExchangeFile& file, WriteBackContent& out)

@@ -82,26 +82,43 @@ namespace HostImageExchange
     bool readHeader (HostExchangeFile& file, Header& header);
 
     /** Reads the whole image file from an open exchange file and converts its pixels.
-        Every size is checked before use: a width or height that is not positive or too large,
-        a row length shorter than a pixel row, a block shorter than its rows or a count beyond
-        the file's end gives false and leaves `out` without picture.
+
+        The file comes from another program. Before a block is read the header is checked: the
+        rectangle gives a picture within the pixel cap, the plane range 1 to 64 planes from plane
+        0 up, the row bytes at least a row of pixels (width x bytes per pixel; width x planes for a
+        layout that is not converted), the mask rectangle no larger than the picture. Each
+        block's count must then hold its rows (height - 1 strides and a row, at least a stride)
+        and no more than height strides, within the file. Anything else gives false and leaves
+        `out` without picture; nothing larger than the file is ever allocated.
     */
     bool readImage (HostExchangeFile& file, HostPicture& out);
 
-    /** Opens `imageFile` ("r+b"), reads it with readImage and, when that succeeds, deletes it. */
+    /** Opens `imageFile` for reading and reads it with readImage. The file is left as it is. */
     bool readImageFile (const juce::File& imageFile, HostPicture& out);
 
-    /** Builds the write-back block (height x row bytes bytes, zero-filled) in the host's layout
-        from `result` and the host selection mask (same size as the host's picture).
-        @returns an empty block when the picture's size does not match the record or the record
-                 is not convertible
+    /** Builds the write-back block (height x row bytes bytes) in the host's layout from `result`
+        and the host selection mask (same size as the host's picture; 255 where the host's
+        selection leaves a pixel out).
+
+        The block starts as the host's own bytes (record.pixels), so what is not written keeps
+        them: the padding at row ends, every pixel of a layout the exchange does not convert, and
+        each pixel the selection leaves out entirely (its exact samples, which an 8-bit round trip
+        would change in 16-bit layouts). Without the host's bytes those start as zeros.
+        @returns an empty block when the picture's size does not match the record or the record's
+                 sizes are not sound
     */
     std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& record, const KwImageRgbaBytes& result,
                                                    const KwImageAlphaByte* selection);
 
     /** Writes the image file (application name, effect state, pixel block) and then the done
-        file (one int32 32) into `folder`. @returns false when a file could not be written */
-    bool writeBack (const juce::File& folder, const juce::String& applicationName,
+        file (one int32 32).
+
+        The done file is removed first; the image file is written to a temporary file beside it
+        that replaces it only once complete, and the done file is written only after that. A
+        failure therefore leaves the host's image file as it was and no done file.
+        @returns false when a file could not be written
+    */
+    bool writeBack (const juce::File& imageFile, const juce::File& doneFile, const juce::String& applicationName,
                     const juce::String& effectStateText, const std::vector<std::uint8_t>& block);
 
     /** What the host plug-in reads back: the write-back image file. */

@@ -12,7 +12,12 @@ PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
     if (opened.fullSize == nullptr)
         return OpenStatus::unreadable;
 
-    auto newWorking = WorkingPicture::make (*opened.fullSize);
+    opened.fullSize = WorkingPicture::limitSize (std::move (opened.fullSize), options.maxFullSizeSide);
+
+    if (opened.fullSize == nullptr)
+        return OpenStatus::unreadable;
+
+    auto newWorking = WorkingPicture::make (*opened.fullSize, options.working);
 
     if (newWorking == nullptr)
         return OpenStatus::unreadable;
@@ -66,7 +71,7 @@ bool PictureDocument::remakeWorkingPicture()
     if (fullSize == nullptr || ! fullSize->isValid())
         return false;
 
-    auto newWorking = WorkingPicture::make (*fullSize);
+    auto newWorking = WorkingPicture::make (*fullSize, options.working);
 
     if (newWorking == nullptr)
         return false;

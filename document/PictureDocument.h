@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/WorkingPicture.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "layers/LayerCallback.h"
 
@@ -33,10 +34,24 @@ public:
         unreadable    ///< missing, a folder, or no reader could decode it; nothing changed
     };
 
+    /** How the document makes its pictures; the defaults are the shipped product's. */
+    struct Options
+    {
+        /** The working picture's box, resampling and sharpening. */
+        WorkingPicture::Options working;
+        /** The longest side an opened picture keeps (it is reduced when larger); 0 keeps any. */
+        int maxFullSizeSide = 0;
+    };
+
+    /** Takes effect at the next open or working-picture remake. */
+    void setOptions (const Options& newOptions) noexcept { options = newOptions; }
+    const Options& getOptions() const noexcept { return options; }
+
     /** Reads a picture file (PictureOpener) and, on success, makes it the document: the
-        full-size picture, the file, the properties and the resolution are replaced, the working
-        picture is made from the new picture (makeWorkingPicture) and the full-size picture is
-        written to the cache file (writeCacheFile).
+        full-size picture (reduced to the options' longest side when it has one), the file, the
+        properties and the resolution are replaced, the working picture is made from the new
+        picture (remakeWorkingPicture) and the full-size picture is written to the cache file
+        (writeCacheFile).
     */
     OpenStatus open (const juce::File& file);
 
@@ -101,6 +116,7 @@ public:
     static void deleteCacheFile();
 
 private:
+    Options options;
     KwRef<KwImageRgbaBytes> fullSize, working;
     juce::File file;
     juce::NamedValueSet properties;

@@ -26,6 +26,10 @@ Opened open (const juce::File& file)
         result.fullSize = std::move (tiff.picture);
         result.dpiX = tiff.dpiX;
         result.dpiY = tiff.dpiY;
+
+        if (result.fullSize != nullptr)
+            result.properties = std::move (tiff.metadata);
+
         return result;
     }
 
@@ -66,6 +70,12 @@ Opened open (const juce::File& file)
             result.dpiX = (float) (exif.x > 0.0 ? exif.x : exif.y);
             result.dpiY = (float) (exif.y > 0.0 ? exif.y : exif.x);
         }
+    }
+    else
+    {
+        // Only a JPEG is turned by its Exif orientation: any other picture's pixels are shown as
+        // they are stored, so its kept Exif block must say so.
+        ExifOrientation::resetInProperties (result.properties);
     }
 
     result.fullSize = std::move (picture);

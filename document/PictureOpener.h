@@ -11,6 +11,8 @@
     libtiff (TiffPictureFile), every other file to the format list (PNG, JPEG, GIF, JRA). A JPEG
     is turned upright from its Exif orientation, and every kept Exif block then says orientation
     1; its Exif XResolution and YResolution (a lone one for both) replace the codec's resolution.
+    Any other picture is shown as stored, so a kept Exif block (a PNG's eXIf) says orientation 1
+    too.
 
     Only a regular file of at most maxPictureFileBytes is opened, without blocking on what the
     path names (RegularFile::open): a fifo, a device or a folder is refused at once.
@@ -24,7 +26,7 @@ namespace PictureOpener
     struct Opened
     {
         KwRef<KwImageRgbaBytes> fullSize;   ///< upright, straight alpha; null when unreadable
-        juce::NamedValueSet properties;     ///< the decoded picture's properties (empty for TIFF)
+        juce::NamedValueSet properties;     ///< the decoded picture's properties (for TIFF: its profile and XMP)
         float dpiX = 72.0f;                 ///< horizontal resolution in dots per inch
         float dpiY = 72.0f;                 ///< vertical resolution in dots per inch
         RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< why the file could not be opened

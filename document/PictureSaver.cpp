@@ -1,7 +1,9 @@
 #include "document/PictureSaver.h"
 
-#include "imaging/formats/TiffPictureFile.h"
+#include "imaging/formats/ExifThumbnail.h"
 #include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/PictureMetadata.h"
+#include "imaging/formats/TiffPictureFile.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PngFormat.h"
 #include "imaging/pixels/Compositing.h"
@@ -45,6 +47,12 @@ juce::NamedValueSet fileProperties (const Settings& settings)
     return properties;
 }
 
+juce::NamedValueSet fileProperties (const Settings& settings, const KwImageRgbaBytes& picture)
+{
+    return PictureMetadata::forSavedPicture (fileProperties (settings), picture.getWidth(), picture.getHeight(),
+                                             [&picture] { return ExifThumbnail::encode (picture); });
+}
+
 namespace
 {
     /** Writes the bytes writeContents produces, for target, the way the caller chose (replacing
@@ -53,11 +61,11 @@ namespace
                                                const std::function<bool (juce::OutputStream&)>& writeContents,
                                                const juce::String& whatFailed)>;
 
-    /** The JPEG write of every save: the default quality, the resolution and kept markers. */
-    juce::Result writeJpeg (PixelRows::Source& rows, const juce::File& target, const Settings& settings, const Writer& write)
+    /** The JPEG write of every save: the default quality, the resolution and kept markers. The
+        metadata is settled before the encoder starts. */
+    juce::Result writeJpeg (PixelRows::Source& rows, const juce::NamedValueSet& properties, const juce::File& target,
+                            const Writer& write)
     {
-        const auto properties = fileProperties (settings);
-
         return write (target, [&] (juce::OutputStream& out)
         {
             JPEGImageFormat jpeg;
@@ -115,7 +123,7 @@ namespace
         {
             juce::MemoryBlock bytes;
 
-            if (! TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, bytes))
+            if (! TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, fileProperties (settings, picture), bytes))
                 return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the picture could not be encoded");
 
             return write (target, [&] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); },
@@ -127,9 +135,10 @@ namespace
             // Flattened onto white, every pixel is opaque: the encoder reads the rows in place.
             compositeOntoColour (picture, 0xffffffffu);
             PixelRows::PictureSource rows (picture, false);
-            return writeJpeg (rows, target, settings, write);
+            return writeJpeg (rows, fileProperties (settings, picture), target, write);
         }
 
+        auto properties = fileProperties (settings, picture);
         juce::ImagePixelData::Ptr pixelData;
         convertToImageInPlace (picture, pixelData);
         juce::Image image (pixelData);
@@ -137,7 +146,7 @@ namespace
         if (image.isNull())
             return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
 
-        *image.getProperties() = fileProperties (settings);
+        *image.getProperties() = std::move (properties);
 
         return write (target, [&] (juce::OutputStream& out)
         {
@@ -161,13 +170,17 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
 
 namespace
 {
-    Writer newFileWriter (juce::File& written)
+    Writer newFileWriter (const NameSeries& names, juce::File& written)
     {
-        return [&written] (const juce::File& file, const auto& writeContents, const juce::String& whatFailed)
+        return [names, &written] (const juce::File&, const auto& writeContents, const juce::String& whatFailed)
         {
-            return AtomicFileWriter::writeNewFile ([file] (int n) { return numberedName (file, n); }, maxNumberedNames,
-                                                   writeContents, whatFailed, written);
+            return AtomicFileWriter::writeNewFile (names, maxNumberedNames, writeContents, whatFailed, written);
         };
+    }
+
+    Writer newFileWriter (const juce::File& target, juce::File& written)
+    {
+        return newFileWriter ([target] (int n) { return numberedName (target, n); }, written);
     }
 }
 
@@ -175,7 +188,17 @@ juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const juce::File& target,
 {
     written = juce::File();
 
-    return encodeAndWrite (picture, target, settings, newFileWriter (written));
+    return encodeAndWrite (picture, target, settings, newFileWriter (target, written));
+}
+
+juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const NameSeries& names, const Settings& settings, juce::File& written)
+{
+    written = juce::File();
+
+    if (names == nullptr)
+        return juce::Result::fail ("Cannot write the picture: no name was given");
+
+    return encodeAndWrite (picture, names (0), settings, newFileWriter (names, written));
 }
 
 juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& target, const Settings& settings,
@@ -186,7 +209,9 @@ juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& t
     if (kindOf (target.getFullPathName()) != Kind::jpeg)
         return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the name must end in .jpg or .jpeg");
 
+    // The rows are still being painted: the Exif block cannot show them yet, so its thumbnail goes.
     RowsOntoWhite flattened (rows);
-    return writeJpeg (flattened, target, settings, newFileWriter (written));
+    const auto properties = PictureMetadata::forSavedPicture (fileProperties (settings), rows.getWidth(), rows.getHeight(), nullptr);
+    return writeJpeg (flattened, properties, target, newFileWriter (target, written));
 }
 }

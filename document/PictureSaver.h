@@ -5,12 +5,19 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 /** Writes a painted picture as PNG, JPEG or TIFF, chosen by the target's ending.
 
     The picture carries the document's resolution (PNG pHYs, JPEG density, TIFF XResolution and
-    YResolution) and the opened file's properties (the kept JPEG markers: Exif, ICC, XMP,
-    comments). A JPEG target gets the picture flattened onto opaque white first; PNG and TIFF
-    keep transparency (TIFF with ExtraSamples = unassociated alpha).
+    YResolution) and the opened file's metadata, made true of the saved picture first
+    (PictureMetadata::forSavedPicture: the Exif size tags say the saved size and the Exif
+    thumbnail shows the painting). A JPEG keeps every kept marker (Exif, ICC, XMP, comments); a
+    PNG carries the ICC profile (iCCP), the Exif block (eXIf) and the XMP packet (iTXt
+    "XML:com.adobe.xmp"); a TIFF the ICC profile (tag 34675), the XMP packet (tag 700) and the
+    Exif tags (its Exif and GPS directories). A JPEG target gets the picture flattened onto
+    opaque white first; PNG and TIFF keep transparency (TIFF with ExtraSamples = unassociated
+    alpha).
 
     The bytes go to a temporary file in the target's folder which then replaces the target (or,
     for saveAsNewFile, takes a name nothing holds), so a failed save leaves an existing file as
@@ -33,6 +40,12 @@ namespace PictureSaver
         the resolution (as 64-bit floats), which the PNG and JPEG encoders write.
     */
     juce::NamedValueSet fileProperties (const Settings& settings);
+
+    /** The properties a file of this picture carries: fileProperties (settings) with the
+        metadata made true of the picture (its size in the Exif size tags, a thumbnail of it in
+        place of the Exif thumbnail). The picture is read only.
+    */
+    juce::NamedValueSet fileProperties (const Settings& settings, const KwImageRgbaBytes& picture);
 
     /** The kinds of file the saver writes. */
     enum class Kind { none, png, tiff, jpeg };
@@ -70,10 +83,24 @@ namespace PictureSaver
     juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const juce::File& target, const Settings& settings,
                                 juce::File& written);
 
+    /** The names a save that never replaces tries in turn: n = 0, 1, 2 ... (all in one folder;
+        the series must end in a name with the ending of the kind to write).
+    */
+    using NameSeries = std::function<juce::File (int n)>;
+
+    /** saveAsNewFile under the first free name of another series (Send To numbers "name(n)").
+        @param written  receives the file written (empty on failure)
+        @returns as save does
+    */
+    juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const NameSeries& names, const Settings& settings,
+                                juce::File& written);
+
     /** saveAsNewFile for a JPEG target whose picture comes as rows (pulled top to bottom, read
         in place and flattened onto white as they come), so the rows may be encoded while later
         ones are still being painted. The file's bytes are those saveAsNewFile writes for the
-        whole picture. A null row stops the write and leaves nothing behind.
+        whole picture, except that an Exif thumbnail is dropped (the metadata goes out before the
+        painting is done) where saveAsNewFile puts one of the painting. A null row stops the write
+        and leaves nothing behind.
         @returns as saveAsNewFile does; a failed result for a target that is not a JPEG one
     */
     juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& target, const Settings& settings,

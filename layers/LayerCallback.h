@@ -61,4 +61,9 @@ public:
         modal. Nothing by default.
     */
     virtual void endModal (juce::Component* component) { (void) component; }
+
+    /** True when the owner runs inside that plug-in host kind (1 any host, 7 the touch-device
+        group); false by default and in the stand-alone program.
+    */
+    virtual bool isHostKind (int kind) { (void) kind; return false; }
 };

@@ -98,8 +98,8 @@ juce::Image KwProShareSendToAppController::getAppIcon (const juce::String& path)
     return {};
 }
 
-juce::File KwProShareSendToAppController::savePicture (const KwImageRgbaBytes* picture, const juce::String& name,
-                                                       juce::String& error, const juce::NamedValueSet& properties) const
+juce::File KwProShareSendToAppController::savePicture (KwImageRgbaBytes* picture, const juce::String& name,
+                                                       juce::String& error, const PictureSaver::Settings& settings) const
 {
     if (picture == nullptr || ! picture->isValid())
     {
@@ -119,18 +119,21 @@ juce::File KwProShareSendToAppController::savePicture (const KwImageRgbaBytes* p
     if (bare.isEmpty() || bare == "." || bare == "..")
         bare = "Picture";
 
-    auto candidate = folder.getChildFile (bare + ".png");
-    for (int n = 1; candidate.exists(); ++n)
-        candidate = folder.getChildFile (bare + "(" + juce::String (n) + ").png");
-
-    const auto written = writePictureToFile (*picture, properties, candidate);
-    if (written.failed() || ! candidate.existsAsFile())
+    const auto nameFor = [folder, bare] (int n)
     {
-        error = "The picture could not be written to " + candidate.getFullPathName() + ": " + written.getErrorMessage();
+        return folder.getChildFile (bare + (n == 0 ? juce::String() : "(" + juce::String (n) + ")") + ".png");
+    };
+
+    juce::File written;
+    const auto saved = PictureSaver::saveAsNewFile (*picture, nameFor, settings, written);
+
+    if (saved.failed() || ! written.existsAsFile())
+    {
+        error = "The picture could not be written to " + nameFor (0).getFullPathName() + ": " + saved.getErrorMessage();
         return {};
     }
 
-    return candidate;
+    return written;
 }
 
 bool KwProShareSendToAppController::sendImageToApp (int itemId)
@@ -154,9 +157,9 @@ bool KwProShareSendToAppController::sendImageToApp (int itemId)
 
     juce::String error;
     juce::File file;
-    const auto properties = owner->getPictureProperties();
-    owner->runWhileSaving ([this, &file, &error, &picture, &name, &properties]
-                           { file = savePicture (picture.get(), name, error, properties); });
+    const auto settings = owner->getPictureSaveSettings();
+    owner->runWhileSaving ([this, &file, &error, &picture, &name, &settings]
+                           { file = savePicture (picture.get(), name, error, settings); });
 
     if (! file.existsAsFile())
     {

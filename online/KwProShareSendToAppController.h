@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/PictureSaver.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "online/DesktopEntries.h"
 #include "online/ExternalOpener.h"
@@ -22,10 +23,10 @@ struct SendToDelegate
     /** Renders the picture at full resolution; null when there is none or the render failed. */
     virtual KwRef<KwImageRgbaBytes> renderFullResolution() = 0;
 
-    /** The properties the written picture carries (its resolution as "resX" and "resY", the
-        opened file's kept markers); none by default.
+    /** What the written picture carries, as a saved one does: the document's resolution and
+        the opened file's metadata (colour profile, Exif, XMP). 72 dpi and none by default.
     */
-    virtual juce::NamedValueSet getPictureProperties() { return {}; }
+    virtual PictureSaver::Settings getPictureSaveSettings() { return {}; }
 
     /** Shows an alert with the reason sending failed. */
     virtual void showSendToFailure (const juce::String& message) = 0;
@@ -44,7 +45,8 @@ struct SendToDelegate
     JPEG pictures; the list is handed to the message thread when complete, so the menu only ever
     sees a finished list. Sending writes the picture as a PNG file into "Quorbix" in the user's
     pictures folder (never over an existing file; the writing runs through the workspace's
-    runWhileSaving) and then, back on the message thread, starts the application with an argument
+    runWhileSaving) through the picture saver, with the document's resolution and metadata as a
+    saved picture has them, and then, back on the message thread, starts the application with an argument
     array holding that file; no picture, a folder that cannot be made or a picture that cannot be
     written alerts and starts nothing.
 */
@@ -86,11 +88,13 @@ public:
     /** Sends the picture to application itemId - 100. @returns true when it was started */
     bool sendImageToApp (int itemId);
 
-    /** Writes `picture` as "<name>.png" (or "<name>(n).png") into the pictures folder's
-        "Quorbix" folder, with `properties` (resolution, kept markers).
+    /** Writes `picture` as "<name>.png" (or the first free "<name>(n).png") into the pictures
+        folder's "Quorbix" folder through PictureSaver with `settings` (resolution, metadata).
+        The name is claimed atomically, so nothing is ever replaced. The picture's buffer is
+        used up.
         @returns the file, or a non-existent File with `error` set */
-    juce::File savePicture (const KwImageRgbaBytes* picture, const juce::String& name, juce::String& error,
-                            const juce::NamedValueSet& properties = {}) const;
+    juce::File savePicture (KwImageRgbaBytes* picture, const juce::String& name, juce::String& error,
+                            const PictureSaver::Settings& settings = {}) const;
 
     /** Waits for the search and delivers its list (tests and shutdown). */
     void waitForSearch();

@@ -61,6 +61,7 @@ public:
 
     /** Not owned; null for none. */
     void setListener (ColorHistoryChangedCallback* newListener) noexcept { listener = newListener; }
+    ColorHistoryChangedCallback* getListener() const noexcept { return listener; }
 
     bool containsColor (const ColorWord& colour) const;
 

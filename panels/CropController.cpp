@@ -139,8 +139,10 @@ void CropController::buttonClicked (juce::Button* button)
 
     if (confirmBeforeApply)
     {
-        const bool ok = juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Crop Image?",
-                                                                 "This will clear your layers back to the defaults", this, nullptr);
+        const juce::String title ("Crop Image?"), message ("This will clear your layers back to the defaults");
+        const bool ok = askQuestion != nullptr ? askQuestion (title, message)
+                                               : juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
+                                                                                          title, message, this, nullptr);
 
         if (! ok)
         {

@@ -46,6 +46,10 @@ public:
     */
     bool confirmBeforeApply = false;
     std::function<void()> onConfirmCancelled;
+    /** Asks an OK/Cancel question (title, message) and answers true for OK; the owner's question
+        box. Without one the framework's own question box asks.
+    */
+    std::function<bool (const juce::String&, const juce::String&)> askQuestion;
 
     /** Builds the children for the current size (see the class comment), grabs the keyboard
         focus and computes the frame's image area.

@@ -23,7 +23,8 @@ packages=(
   libx11-dev libxtst-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libasound2-dev libgl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-dejavu-core time
+  python3 python3-pil
+  xvfb xauth openbox fonts-dejavu-core time
 )
 
 if [ "$peers" -eq 1 ]; then
@@ -41,8 +42,16 @@ for p in "${packages[@]}"; do
 done
 
 if [ "${#missing[@]}" -gt 0 ]; then
+  # apt's and dpkg's progress (hundreds of lines) goes to a log that is shown only on failure.
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  log="$(mktemp "${TMPDIR:-/tmp}/morvane-setup.XXXXXX")"
+  echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+  if ! { "${sudo_cmd[@]}" apt-get update -qq && \
+         "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "setup: the package installation failed (whole log: $log)" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi
 echo "setup: all packages present"

@@ -1,11 +1,9 @@
 #include "widgets/KwAlertComponent.h"
 
+#include "widgets/KwAlertFrame.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwCaptionedImageButton.h"
 #include "widgets/KwDialogArtwork.h"
-#include "widgets/KwImageComponent.h"
-#include "widgets/KwPanelComponent.h"
-#include "widgets/KwWorkspaceController.h"
 
 KwAlertPaintComponent::KwAlertPaintComponent() : KwComponent (juce::String()) {}
 
@@ -27,25 +25,8 @@ KwAlertComponent::KwAlertComponent (const juce::String& identifier, const juce::
                                     const juce::String& message, KwControlChangedCallback* alertReceiver)
     : KwComponent (identifier), receiver (alertReceiver)
 {
-    auto* controller = KwWorkspaceController::getInstance();
-    setSize (600, 200);
-    if (controller != nullptr)
-    {
-        controller->getWorkspaceComponent().addAndMakeVisible (this);
-        setBoundsExpression (*this, "(parent.width / 2) - (width / 2), -201, left + 600, top + 200");
-    }
-    else
-    {
-        setBounds (0, -201, 600, 200);
-    }
-
-    auto* panel = addOwnedChild (std::make_unique<KwDialogPanelComponent>());
-    setBoundsExpression (*panel, "0, 0, left + parent.width, top + parent.height");
-    panel->buildPanel();
-
-    auto icon = std::make_unique<KwImageComponent> (juce::String());
-    icon->setImage (KwDialogArtwork::applicationIcon(), juce::RectanglePlacement::stretchToFit);
-    setBoundsExpression (*addOwnedChild (std::move (icon)), "20, 55, left + 120, top + 120");
+    auto* controller = KwAlertFrame::place (*this);
+    KwAlertFrame::addPanelAndIcon (*this, "20, 55, left + 120, top + 120");
 
     auto titleLabel = std::make_unique<juce::Label> ("KwAlertLabel", title);
     titleLabel->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
@@ -63,8 +44,7 @@ KwAlertComponent::KwAlertComponent (const juce::String& identifier, const juce::
     doneButton = addOwnedChild (std::move (button));
     setBoundsExpression (*doneButton, "(parent.width / 2) - (97 / 2), parent.height - 31 - 20, left + 97, top + 31");
 
-    const auto b = getBounds();
-    animator.animateComponent (this, b.withY (b.getY() + b.getHeight() - 24), 1.0f, 300, false, 0.0, 0.0, 10);
+    KwAlertFrame::slideIn (animator, *this);
     startTimer (restTimer, 300);
 
     if (controller != nullptr)
@@ -91,8 +71,7 @@ void KwAlertComponent::buttonClicked (juce::Button*)
         return;
 
     dismissing = true;
-    const auto b = getBounds();
-    animator.animateComponent (this, b.withY (b.getY() - b.getHeight() - 47), 1.0f, 300, false, 0.0, 0.0, 9);
+    KwAlertFrame::slideOut (animator, *this);
     startTimer (doneTimer, 300);
     startTimer (deleteTimer, 600);
 }
@@ -104,7 +83,7 @@ void KwAlertComponent::timerCallback (int timerId)
     {
         case restTimer:
             if (getParentComponent() != nullptr && ! dismissing)
-                setBoundsExpression (*this, "(parent.width / 2) - (width / 2), -25, left + 600, top + 200");
+                KwAlertFrame::rest (*this);
             break;
 
         case doneTimer:

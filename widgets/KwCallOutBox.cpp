@@ -77,6 +77,19 @@ bool KwCallOutBox::canModalEventBeSentToComponent (const juce::Component* target
     return canvas != nullptr && (target == canvas || canvas->isParentOf (target));
 }
 
+void KwCallOutBox::inputAttemptWhenModal()
+{
+    // Closed from a posted message: closed here, the box would leave the modal state while the
+    // framework still handles the click, which then reaches the component it hit (a canvas tool
+    // would start a stroke or a new crease). The receiver may also delete the box.
+    if (! closesOnClickOutside || closeRequested)
+        return;
+    juce::MessageManager::callAsync ([box = juce::Component::SafePointer<KwCallOutBox> (this)]
+    {
+        if (box != nullptr && ! box->closeRequested)
+            box->requestClose();
+    });
+}
 
 void KwCallOutBox::visibilityChanged()
 {

@@ -16,8 +16,10 @@
     Closing: Escape (whatever modifiers), the box being hidden while no close is under way, or requestClose
     from the creator. requestClose ends the modal state through the workspace controller, hides
     the box and tells the receiver once (controlChanged with the box). Nothing more happens when
-    the workspace is shutting down. A click outside the box changes nothing. Closing never deletes
-    the box: the creator does (in its receiver or after its modal loop), exactly once.
+    the workspace is shutting down. A click outside the box changes nothing, unless the creator
+    sets closesOnClickOutside (editors without a close control of their own): then the box
+    closes once the click's handling has returned, and the click itself reaches nothing else.
+    Closing never deletes the box: the creator does (in its receiver), exactly once.
 
     With allowCanvasEvents set, mouse events aimed at the workspace canvas pass the box's modal
     block (eye-dropper picking). Message thread only.
@@ -50,6 +52,9 @@ public:
     /** Let mouse events aimed at the workspace canvas through while modal. */
     bool allowCanvasEvents = false;
 
+    /** A click outside the box while it is modal closes it, as requestClose does. */
+    bool closesOnClickOutside = false;
+
     bool isCloseRequested() const noexcept { return closeRequested; }
 
     /** Where the box is and where its arrow points (parent coordinates). */
@@ -65,7 +70,11 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
-    void inputAttemptWhenModal() override {}
+    /** A click outside the box: when closesOnClickOutside is set, posts a close (requestClose
+        runs after the click's handling, so the click is not delivered to what it hit); otherwise
+        nothing (no sound either).
+    */
+    void inputAttemptWhenModal() override;
     bool hitTest (int x, int y) override;
 
 private:

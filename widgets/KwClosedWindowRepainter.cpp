@@ -20,7 +20,32 @@ namespace
                 repaintUncoveredArea (lastScreenBounds (window), &window);
         }
 
+        void componentMovedOrResized (juce::Component& window, bool, bool) override
+        {
+            const auto before = juce::Rectangle<int>::fromString (window.getProperties()[boundsKey].toString());
+            const auto now = lastScreenBounds (window);
+            remember (window);
+
+            if (! window.isVisible() || before == now)
+                return;
+
+            window.repaint();
+
+            juce::RectangleList<int> left (before);
+            left.subtract (now);
+
+            for (const auto& part : left)
+                repaintUncoveredArea (part, &window);
+        }
+
+        static void remember (juce::Component& window)
+        {
+            window.getProperties().set (boundsKey, lastScreenBounds (window).toString());
+        }
+
     private:
+        static constexpr const char* boundsKey = "kwRepainterScreenBounds";
+
         static juce::Rectangle<int> lastScreenBounds (juce::Component& window)
         {
             // A window already taken off the screen keeps its screen position as its bounds.
@@ -40,6 +65,7 @@ void watch (juce::Component& window)
 {
     window.removeComponentListener (&watcher());
     window.addComponentListener (&watcher());
+    Watcher::remember (window);
 }
 
 void repaintUncoveredArea (juce::Rectangle<int> screenArea, const juce::Component* skip)

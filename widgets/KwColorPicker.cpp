@@ -39,11 +39,14 @@ KwColorPicker::KwColorPicker (const juce::String& name, juce::Colour initialColo
 
 KwColorPicker::~KwColorPicker()
 {
-    if (auto* controller = KwWorkspaceController::getInstance())
-        if (auto* dropper = controller->getCanvasEyeDropper())
-            if (callOutBox != nullptr)
-                dropper->setMouseUpReceiver (nullptr);
-    callOutBox.reset();
+    // A chip that goes while its box is open ends the box's modal state first, or the workspace
+    // would stay held by a box that no longer exists.
+    if (callOutBox != nullptr)
+    {
+        callOutBox->receiver = nullptr;
+        callOutBox->requestClose();
+        takeDownCallOutBox();
+    }
     removeListener (this);
 }
 
@@ -152,7 +155,13 @@ void KwColorPicker::paintButton (juce::Graphics& g, bool isMouseOver, bool isBut
 
 void KwColorPicker::buttonClicked (juce::Button*)
 {
-    if (! enabled || callOutBox != nullptr)
+    if (enabled)
+        openCallOutBox();
+}
+
+void KwColorPicker::openCallOutBox()
+{
+    if (callOutBox != nullptr)
         return;
 
     auto* controller = KwWorkspaceController::getInstance();
@@ -165,23 +174,34 @@ void KwColorPicker::buttonClicked (juce::Button*)
     selector->addChangeListener (this);
     callOutBox = std::make_unique<KwCallOutBox> (*selector, area, parent == this ? nullptr : parent, false);
     callOutBox->allowCanvasEvents = true;
+    callOutBox->receiver = this;
 
-    auto* dropper = controller != nullptr ? controller->getCanvasEyeDropper() : nullptr;
-    if (dropper != nullptr)
-        dropper->setMouseUpReceiver (this);
-
-    juce::Component::SafePointer<KwColorPicker> safeThis (this);
     if (controller != nullptr)
+    {
+        if (auto* dropper = controller->getCanvasEyeDropper())
+            dropper->setMouseUpReceiver (this);
         controller->beginModal (callOutBox.get(), false);
-   #if JUCE_MODAL_LOOPS_PERMITTED
-    callOutBox->runModalLoop();
-   #endif
+    }
+    else
+    {
+        callOutBox->enterModalState (false);
+    }
+}
 
-    if (safeThis == nullptr)
-        return;     // the chip went away while its box was open; its destructor cleaned up
+void KwColorPicker::controlChanged (juce::Component* sender)
+{
+    // The box touches nothing of itself after telling its receiver: it may go here.
+    if (sender != nullptr && sender == callOutBox.get())
+        takeDownCallOutBox();
+}
 
-    if (dropper != nullptr && KwWorkspaceController::getInstance() == controller)
-        dropper->setMouseUpReceiver (nullptr);
+void KwColorPicker::takeDownCallOutBox()
+{
+    if (auto* controller = KwWorkspaceController::getInstance())
+        if (auto* dropper = controller->getCanvasEyeDropper())
+            dropper->setMouseUpReceiver (nullptr);
+    // A pick whose change message is still queued (a click just before the close) is not lost.
+    selector->dispatchPendingMessages();
     selector->removeChangeListener (this);
     callOutBox.reset();     // takes the selector out again; the chip keeps it
 }

@@ -40,18 +40,20 @@ private:
 };
 
 /** A colour chip: a button that paints its colour and, when pressed, opens its colour selector in
-    a KwCallOutBox pointing at it and runs the box's modal loop. While the box is open a mouse-up
-    on the workspace canvas picks the picture's colour under the mouse (the box stays open), and a
-    mouse-up beside the picture closes the box. Every change reaches the callback.
+    a KwCallOutBox pointing at it, which holds the workspace modal until it closes (Escape, or a
+    mouse-up beside the picture). The press returns at once: no modal loop runs inside the click.
+    While the box is open a mouse-up on the workspace canvas picks the picture's colour under the
+    mouse (the box stays open). Every change reaches the callback.
 
-    The chip owns its selector; the call-out box only borrows it and is deleted when its modal loop
-    ends, so the next press makes a new box around the same selector. Message thread only.
+    The chip owns its selector; the call-out box only borrows it and is deleted when it closes, so
+    the next press makes a new box around the same selector. Message thread only.
 */
 class KwColorPicker : public juce::Button,
                       public KwUpdateComponent,
                       public KwCanvasMouseUpReceiver,
                       private juce::ChangeListener,
-                      private juce::Button::Listener
+                      private juce::Button::Listener,
+                      private KwControlChangedCallback
 {
 public:
     /** @param name          component name
@@ -113,9 +115,20 @@ public:
 
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
 
+protected:
+    /** Opens the selector in a call-out box pointing at the chip and makes the box modal through
+        the workspace controller; nothing when a box is already open. The chip listens to the
+        selector and takes the canvas's mouse-ups until the box closes.
+    */
+    void openCallOutBox();
+
 private:
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** The box closed (its receiver): it is taken down and deleted. */
+    void controlChanged (juce::Component* sender) override;
+    void takeDownCallOutBox();
     void makeSelector();
 
     std::unique_ptr<KwCallOutBox> callOutBox;

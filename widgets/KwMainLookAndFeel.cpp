@@ -1,5 +1,7 @@
 #include "widgets/KwMainLookAndFeel.h"
 
+#include "platform/AlertBell.h"
+
 #include "widgets/KwClosedWindowRepainter.h"
 #include "widgets/KwPopupMenuItemDrawing.h"
 #include "widgets/KwWorkspaceController.h"
@@ -8,12 +10,7 @@ void KwMainLookAndFeel::playAlertSound()
 {
     if (auto* controller = KwWorkspaceController::getInstance())
         if (controller->isAlertFlagSet())
-            playSystemAlertSound();
-}
-
-void KwMainLookAndFeel::playSystemAlertSound()
-{
-    juce::LookAndFeel::playAlertSound();
+            AlertBell::ring();
 }
 
 juce::TextLayout KwMainLookAndFeel::layoutTooltipText (const juce::String& text, juce::Colour colour)

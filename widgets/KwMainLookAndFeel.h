@@ -12,8 +12,9 @@ class KwMainLookAndFeel : public juce::LookAndFeel_V2
 public:
     KwMainLookAndFeel() = default;
 
-    /** Plays the system alert sound when a workspace controller is registered and its alert flag is
-        set; silent otherwise.
+    /** Rings the display's bell (AlertBell) when a workspace controller is registered and its alert
+        flag is set; silent otherwise. The framework calls it for a click outside a modal component
+        that does not handle such clicks itself (an alert, the naming dialog).
     */
     void playAlertSound() override;
 
@@ -34,10 +35,6 @@ public:
 
     /** A menu window about to open: what it covers is repainted once it closes (KwClosedWindowRepainter). */
     void preparePopupMenuWindow (juce::Component& window) override;
-
-protected:
-    /** The system's default alert sound; tests override it to count requests. */
-    virtual void playSystemAlertSound();
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwMainLookAndFeel)

@@ -51,6 +51,15 @@ public:
     /** True once the application's quit request has begun. */
     virtual bool isShuttingDown() const { return false; }
 
+    /** Gives the keyboard back to the workspace after a dialog, chooser, alert or call-out has
+        closed and left it nowhere, or with the bare main window: to the pop-up still modal inside
+        the main window when there is one, else to the canvas (whose parent, the controller, holds
+        the key shortcuts). A showing control inside the main window that holds the keyboard keeps
+        it. Nothing without a registered controller or while the main window is not showing.
+        Message thread.
+    */
+    static void returnKeyboardFocus();
+
     /** The workspace canvas (focus goes back to it after a dialog closes); null when none. */
     virtual juce::Component* getCanvasComponent() { return nullptr; }
 

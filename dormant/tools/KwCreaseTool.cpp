@@ -200,6 +200,7 @@ void KwCreaseTool::openSegmentEditor (int index)
     editorBox = std::make_unique<KwCallOutBox> (*editorContent, target, main, false);
     editorBox->fillOpacity = 0.75f;
     editorBox->receiver = this;
+    editorBox->closesOnClickOutside = true;   // the editor has no close control of its own
     editorBox->setName (editorBoxName);
 
     if (auto* owner = getController())

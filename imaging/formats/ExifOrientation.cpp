@@ -1,6 +1,7 @@
 #include "imaging/formats/ExifOrientation.h"
 
 #include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/TiffStructure.h"
 #include "imaging/pixels/ImageTransforms.h"
 
 #include <cstdint>
@@ -10,80 +11,24 @@ namespace
 {
     constexpr std::size_t exifHeaderBytes = 6;     // "Exif\0\0"
     constexpr std::uint16_t orientationTag = 0x0112;
-    constexpr std::uint16_t typeShort = 3;
     constexpr int app1 = 0xe1;
 
-    struct TiffView
-    {
-        std::uint8_t* data = nullptr;   // the TIFF header
-        std::size_t size = 0;
-        bool bigEndian = false;
-
-        bool has (std::size_t offset, std::size_t bytes) const noexcept
-        {
-            return offset <= size && bytes <= size - offset;
-        }
-
-        std::uint16_t read16 (std::size_t offset) const noexcept
-        {
-            const auto* p = data + offset;
-            return bigEndian ? (std::uint16_t) ((p[0] << 8) | p[1]) : (std::uint16_t) ((p[1] << 8) | p[0]);
-        }
-
-        std::uint32_t read32 (std::size_t offset) const noexcept
-        {
-            const auto* p = data + offset;
-            return bigEndian ? ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | p[3]
-                             : ((std::uint32_t) p[3] << 24) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[1] << 8) | p[0];
-        }
-
-        void write16 (std::size_t offset, std::uint16_t value) const noexcept
-        {
-            auto* p = data + offset;
-            p[bigEndian ? 0 : 1] = (std::uint8_t) (value >> 8);
-            p[bigEndian ? 1 : 0] = (std::uint8_t) (value & 0xff);
-        }
-    };
-
-    /** The byte offset (from the TIFF header) of the orientation entry's value, or 0. */
-    std::size_t findOrientationValue (const void* payload, std::size_t numBytes, TiffView& tiff) noexcept
+    /** The orientation entry of an APP1 payload's first IFD, with the structure read. */
+    const TiffStructure::Entry* findOrientation (const void* payload, std::size_t numBytes, TiffStructure& tiff,
+                                                 TiffStructure::Directory& first)
     {
         if (payload == nullptr || numBytes < exifHeaderBytes + 8
              || std::memcmp (payload, "Exif\0\0", exifHeaderBytes) != 0)
-            return 0;
+            return nullptr;
 
-        tiff.data = const_cast<std::uint8_t*> (static_cast<const std::uint8_t*> (payload)) + exifHeaderBytes;
-        tiff.size = numBytes - exifHeaderBytes;
+        tiff = TiffStructure (const_cast<std::uint8_t*> (static_cast<const std::uint8_t*> (payload)) + exifHeaderBytes,
+                              numBytes - exifHeaderBytes);
 
-        if (tiff.data[0] == 'I' && tiff.data[1] == 'I')
-            tiff.bigEndian = false;
-        else if (tiff.data[0] == 'M' && tiff.data[1] == 'M')
-            tiff.bigEndian = true;
-        else
-            return 0;
+        if (! tiff.isValid() || ! tiff.readDirectory (tiff.firstDirectoryOffset(), first))
+            return nullptr;
 
-        if (tiff.read16 (2) != 42)
-            return 0;
-
-        const std::size_t ifd = tiff.read32 (4);
-
-        if (ifd < 8 || ! tiff.has (ifd, 2))
-            return 0;
-
-        const std::size_t count = tiff.read16 (ifd);
-
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            const std::size_t entry = ifd + 2 + i * 12;
-
-            if (! tiff.has (entry, 12))
-                return 0;
-
-            if (tiff.read16 (entry) == orientationTag)
-                return tiff.read16 (entry + 2) == typeShort && tiff.read32 (entry + 4) >= 1 ? entry + 8 : 0;
-        }
-
-        return 0;
+        const auto* entry = first.find (orientationTag);
+        return entry != nullptr && entry->type == TiffStructure::shortType && entry->count >= 1 ? entry : nullptr;
     }
 }
 
@@ -91,25 +36,27 @@ namespace ExifOrientation
 {
     int readFromPayload (const void* payload, std::size_t numBytes) noexcept
     {
-        TiffView tiff;
-        const auto valueOffset = findOrientationValue (payload, numBytes, tiff);
+        TiffStructure tiff (nullptr, 0);
+        TiffStructure::Directory first;
+        const auto* entry = findOrientation (payload, numBytes, tiff, first);
 
-        if (valueOffset == 0)
+        if (entry == nullptr)
             return 0;
 
-        const int value = tiff.read16 (valueOffset);
+        const int value = tiff.read16 (entry->entryOffset + 8);
         return value >= 1 && value <= 8 ? value : 0;
     }
 
     bool resetInPayload (void* payload, std::size_t numBytes) noexcept
     {
-        TiffView tiff;
-        const auto valueOffset = findOrientationValue (payload, numBytes, tiff);
+        TiffStructure tiff (nullptr, 0);
+        TiffStructure::Directory first;
+        const auto* entry = findOrientation (payload, numBytes, tiff, first);
 
-        if (valueOffset == 0)
+        if (entry == nullptr)
             return false;
 
-        tiff.write16 (valueOffset, 1);
+        tiff.write16 (entry->entryOffset + 8, 1);
         return true;
     }
 

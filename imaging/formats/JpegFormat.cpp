@@ -428,6 +428,7 @@ namespace
         PixelRows::Source* rows = nullptr;
         juce::HeapBlock<std::uint8_t> scratch;      // one row
         int quality = 85;
+        bool jfifHeader = true;
         unsigned int dpiX = 72, dpiY = 72;
         const KeptMarker* markers = nullptr;
         int numMarkers = 0;
@@ -499,6 +500,7 @@ namespace
         jpeg_set_defaults (&cinfo);
 
         // Set after the defaults, which would reset them.
+        cinfo.write_JFIF_header = state->jfifHeader ? TRUE : FALSE;
         cinfo.density_unit = 1;
         cinfo.X_density = (UINT16) state->dpiX;
         cinfo.Y_density = (UINT16) state->dpiY;
@@ -555,7 +557,7 @@ namespace
     }
 
     bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
-                               juce::OutputStream& destStream)
+                               bool jfifHeader, juce::OutputStream& destStream)
     {
         const int markerCount = JpegMarkers::getCount (properties);
 
@@ -596,6 +598,7 @@ namespace
         state->rows = &rows;
         state->scratch.malloc ((std::size_t) rows.getWidth() * 4);
         state->quality = juce::jlimit (0, 100, juce::roundToInt ((quality < 0.0f ? 0.85f : quality) * 100.0f));
+        state->jfifHeader = jfifHeader;
         state->dpiX = jfifDensity (properties.getVarPointer ("resX"));
         state->dpiY = jfifDensity (properties.getVarPointer ("resY"));
         state->markers = markers.data();
@@ -675,7 +678,7 @@ bool JPEGImageFormat::writePicture (const KwImageRgbaBytes& picture, const juce:
         return false;
 
     PixelRows::PictureSource rows (picture, false);
-    return encodeWithProperties (rows, properties, quality, destStream);
+    return encodeWithProperties (rows, properties, quality, jfifHeader, destStream);
 }
 
 bool JPEGImageFormat::writeRows (PixelRows::Source& rows, const juce::NamedValueSet& properties, juce::OutputStream& destStream)
@@ -683,7 +686,7 @@ bool JPEGImageFormat::writeRows (PixelRows::Source& rows, const juce::NamedValue
     if (rows.getWidth() <= 0 || rows.getHeight() <= 0)
         return false;
 
-    return encodeWithProperties (rows, properties, quality, destStream);
+    return encodeWithProperties (rows, properties, quality, jfifHeader, destStream);
 }
 
 bool JPEGImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& destStream)
@@ -692,5 +695,5 @@ bool JPEGImageFormat::writeImageToStream (const juce::Image& image, juce::Output
         return false;
 
     PixelRows::FrameworkImageSource rows (image);
-    return encodeWithProperties (rows, *image.getProperties(), quality, destStream);
+    return encodeWithProperties (rows, *image.getProperties(), quality, jfifHeader, destStream);
 }

@@ -61,6 +61,11 @@ public:
     /** Sets the writing quality: 0.0 to 1.0, or negative for the default 0.85. */
     void setQuality (float newQuality) noexcept  { quality = newQuality; }
 
+    /** Whether the writers begin with a JFIF header (the default). A stream embedded in another
+        file (an Exif thumbnail) goes without one, holding no application marker at all.
+    */
+    void setWritesJfifHeader (bool shouldWrite) noexcept  { jfifHeader = shouldWrite; }
+
     /** "JPEG". */
     juce::String getFormatName() override;
 
@@ -109,4 +114,5 @@ public:
 
 private:
     float quality = -1.0f;
+    bool jfifHeader = true;
 };

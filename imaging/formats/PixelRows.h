@@ -60,6 +60,12 @@ namespace PixelRows
         */
         virtual const std::uint8_t* getRow (int y, std::uint8_t* scratch) noexcept = 0;
 
+        /** True when getRow() may be called for any row, in any order and from several threads
+            at once (each with its own scratch), so a writer may encode bands of rows in parallel.
+            A source that hands out rows as they are made answers false.
+        */
+        virtual bool givesRowsInAnyOrder() const noexcept { return false; }
+
     protected:
         int width = 0, height = 0;
         bool alpha = true;
@@ -71,6 +77,7 @@ namespace PixelRows
     public:
         PictureSource (const KwImageRgbaBytes& picture, bool withAlpha);
         const std::uint8_t* getRow (int y, std::uint8_t* scratch) noexcept override;
+        bool givesRowsInAnyOrder() const noexcept override { return true; }
 
     private:
         const KwImageRgbaBytes& picture;
@@ -85,6 +92,7 @@ namespace PixelRows
     public:
         explicit FrameworkImageSource (const juce::Image& image);
         const std::uint8_t* getRow (int y, std::uint8_t* scratch) noexcept override;
+        bool givesRowsInAnyOrder() const noexcept override { return true; }
 
     private:
         juce::Image::BitmapData bitmap;

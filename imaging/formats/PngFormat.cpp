@@ -1,14 +1,18 @@
 #include "imaging/formats/PngFormat.h"
 
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/formats/PictureMetadata.h"
 #include "imaging/formats/PixelRows.h"
+#include "imaging/formats/PngImageData.h"
 #include "imaging/pixels/PixelLimits.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -45,6 +49,9 @@ namespace
         KwImageRgbaBytes* picture = nullptr;
         std::int64_t rowsRead = 0;          // over all passes
         bool streamEnded = false;
+
+        // The metadata chunks before the image data (copied out of libpng's memory).
+        juce::MemoryBlock icc, exif, xmp;
     };
 
     void readPngData (png_structp png, png_bytep data, size_t length)
@@ -70,6 +77,39 @@ namespace
         }
     }
 
+    /** Copies the profile (iCCP), Exif block (eXIf) and XMP packet (iTXt "XML:com.adobe.xmp")
+        libpng has read, each within what one kept marker of the properties can hold. */
+    void keepMetadata (png_structp png, png_infop info, PngReadState& state)
+    {
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 profileBytes = 0;
+
+        if (png_get_iCCP (png, info, &name, &compression, &profile, &profileBytes) != 0 && profile != nullptr)
+            state.icc.replaceAll (profile, profileBytes);
+
+        png_bytep exif = nullptr;
+        png_uint_32 exifBytes = 0;
+
+        if (png_get_eXIf_1 (png, info, &exifBytes, &exif) != 0 && exif != nullptr)
+            state.exif.replaceAll (exif, exifBytes);
+
+        png_textp texts = nullptr;
+        int numTexts = 0;
+        png_get_text (png, info, &texts, &numTexts);
+
+        for (int i = 0; i < numTexts; ++i)
+        {
+            if (texts[i].key != nullptr && texts[i].text != nullptr && std::strcmp (texts[i].key, "XML:com.adobe.xmp") == 0
+                 && texts[i].compression >= PNG_ITXT_COMPRESSION_NONE)
+            {
+                state.xmp.replaceAll (texts[i].text, texts[i].itxt_length);
+                break;
+            }
+        }
+    }
+
     /** Reads the header and sets up the expansion to 8-bit alpha, red, green, blue.
         Every libpng call that may fail happens in this frame, which set the jump target.
     */
@@ -87,6 +127,7 @@ namespace
         png_set_user_limits (png, (png_uint_32) PixelLimits::maxPixels, (png_uint_32) PixelLimits::maxPixels);
 
         png_read_info (png, info);
+        keepMetadata (png, info, *state);
 
         png_uint_32 width = 0, height = 0;
         int bitDepth = 0, colourType = 0, interlaceType = 0;
@@ -185,11 +226,13 @@ namespace
     }
 
     //==============================================================================
+    struct PngMetadata;
+
     struct PngWriteState
     {
         juce::OutputStream* output = nullptr;
         PixelRows::Source* rows = nullptr;
-        std::uint8_t* scratch = nullptr;
+        PngMetadata* metadata = nullptr;
         png_uint_32 physX = 0, physY = 0;
         bool writeFailed = false;
     };
@@ -210,7 +253,51 @@ namespace
         static_cast<PngWriteState*> (png_get_io_ptr (png))->output->flush();
     }
 
-    bool encodePng (PngWriteState* state)
+    /** The metadata chunks before the image data: the ICC profile (when it is a sound RGB
+        profile; libpng checks it again and leaves out one it refuses), the Exif block and the
+        XMP packet of the properties. */
+    struct PngMetadata
+    {
+        explicit PngMetadata (const juce::NamedValueSet& properties)
+            : icc (PictureMetadata::iccProfile (properties)),
+              exif (PictureMetadata::exifTiff (properties)),
+              xmp (PictureMetadata::xmpPacket (properties))
+        {
+            if (! PictureMetadata::isRgbProfile (icc))
+                icc.reset();
+
+            // iTXt text is written up to its end; the packet's own bytes stay as they are.
+            xmp.append ("", 1);
+        }
+
+        juce::MemoryBlock icc, exif, xmp;
+    };
+
+    void setMetadata (png_structp png, png_infop info, PngMetadata& metadata)
+    {
+        if (metadata.icc.getSize() > 0)
+            png_set_iCCP (png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE,
+                          static_cast<png_const_bytep> (metadata.icc.getData()), (png_uint_32) metadata.icc.getSize());
+
+        if (metadata.exif.getSize() > 0)
+            png_set_eXIf_1 (png, info, (png_uint_32) metadata.exif.getSize(), static_cast<png_bytep> (metadata.exif.getData()));
+
+        if (metadata.xmp.getSize() > 1)
+        {
+            png_text text {};
+            text.compression = PNG_ITXT_COMPRESSION_NONE;
+            text.key = const_cast<png_charp> ("XML:com.adobe.xmp");
+            text.text = static_cast<png_charp> (metadata.xmp.getData());
+            text.itxt_length = metadata.xmp.getSize() - 1;
+            text.lang = const_cast<png_charp> ("");
+            text.lang_key = const_cast<png_charp> ("");
+            png_set_text (png, info, &text, 1);
+        }
+    }
+
+    /** Writes the signature and every chunk before the image data through libpng. Only libpng
+        calls happen in this frame, which set the jump target. */
+    bool writePngHeader (PngWriteState* state)
     {
         png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
 
@@ -231,6 +318,9 @@ namespace
             return false;
         }
 
+        // A profile libpng will not vouch for is left out with a warning, not a failed save.
+        png_set_benign_errors (png, 1);
+
         auto& rows = *state->rows;
         png_set_write_fn (png, state, writePngData, flushPngData);
         png_set_IHDR (png, info, (png_uint_32) rows.getWidth(), (png_uint_32) rows.getHeight(), 8,
@@ -242,21 +332,62 @@ namespace
         significantBits.alpha = 8;
         png_set_sBIT (png, info, &significantBits);
         png_set_pHYs (png, info, state->physX, state->physY, PNG_RESOLUTION_METER);
+        setMetadata (png, info, *state->metadata);
 
         png_write_info (png, info);
-
-        // Rows arrive as alpha, red, green, blue: libpng moves the alpha behind, or drops it.
-        if (rows.hasAlpha())
-            png_set_swap_alpha (png);
-        else
-            png_set_filler (png, 0, PNG_FILLER_BEFORE);
-
-        for (int y = 0; y < rows.getHeight(); ++y)
-            png_write_row (png, rows.getRow (y, state->scratch));
-
-        png_write_end (png, info);
         png_destroy_write_struct (&png, &info);
         return ! state->writeFailed;
+    }
+
+    /** Writes one chunk: length, type, data, CRC. */
+    bool writeChunk (juce::OutputStream& out, const char* type, const std::uint8_t* data, std::size_t numBytes)
+    {
+        const std::uint8_t length[] = { (std::uint8_t) (numBytes >> 24), (std::uint8_t) (numBytes >> 16),
+                                        (std::uint8_t) (numBytes >> 8), (std::uint8_t) numBytes };
+        auto crc = crc32 (0, reinterpret_cast<const Bytef*> (type), 4);
+
+        if (numBytes > 0)
+            crc = crc32 (crc, data, (uInt) numBytes);
+
+        const std::uint8_t check[] = { (std::uint8_t) (crc >> 24), (std::uint8_t) (crc >> 16),
+                                       (std::uint8_t) (crc >> 8), (std::uint8_t) crc };
+
+        return out.write (length, 4) && out.write (type, 4)
+                && (numBytes == 0 || out.write (data, numBytes)) && out.write (check, 4);
+    }
+
+    /** The header through libpng, then the image data compressed in bands (libpng's own writer
+        is one thread at its default level) as IDAT chunks of a useful size, and the end. */
+    bool encodePng (PngWriteState* state)
+    {
+        if (! writePngHeader (state))
+            return false;
+
+        constexpr std::size_t idatBytes = 256 * 1024;
+        auto& out = *state->output;
+        std::vector<std::uint8_t> pending;
+        pending.reserve (idatBytes * 2);
+
+        const bool compressed = PngImageData::compress (*state->rows, [&] (const std::uint8_t* data, std::size_t numBytes)
+        {
+            if (pending.empty() && numBytes >= idatBytes)
+                return writeChunk (out, "IDAT", data, numBytes);
+
+            pending.insert (pending.end(), data, data + numBytes);
+
+            if (pending.size() < idatBytes)
+                return true;
+
+            const bool written = writeChunk (out, "IDAT", pending.data(), pending.size());
+            pending.clear();
+            return written;
+        });
+
+        const bool ok = compressed
+                         && (pending.empty() || writeChunk (out, "IDAT", pending.data(), pending.size()))
+                         && writeChunk (out, "IEND", nullptr, 0);
+        out.flush();
+        return ok;
     }
 
     /** Pixels per metre for a dpi property: truncate(double(float(dpi)) x 39.3701), kept inside
@@ -275,12 +406,12 @@ namespace
 
     bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, juce::OutputStream& destStream)
     {
-        juce::HeapBlock<std::uint8_t> scratch ((std::size_t) rows.getWidth() * 4);
+        PngMetadata metadata (properties);
 
         PngWriteState state;
         state.output = &destStream;
         state.rows = &rows;
-        state.scratch = scratch;
+        state.metadata = &metadata;
         state.physX = pixelsPerMetre (properties.getVarPointer ("resX"));
         state.physY = pixelsPerMetre (properties.getVarPointer ("resY"));
         return encodePng (&state);
@@ -358,6 +489,12 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
         properties.set ("resX", (double) ((float) state.physX / metresPerInchFloat));
         properties.set ("resY", (double) ((float) state.physY / metresPerInchFloat));
     }
+
+    // The picture is RGB: a grey profile would describe it wrongly.
+    if (PictureMetadata::isRgbProfile (state.icc))
+        PictureMetadata::addIccProfile (properties, state.icc.getData(), state.icc.getSize());
+    PictureMetadata::addExifTiff (properties, state.exif.getData(), state.exif.getSize());
+    PictureMetadata::addXmpPacket (properties, state.xmp.getData(), state.xmp.getSize());
 
     return picture;
 }

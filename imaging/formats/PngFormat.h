@@ -16,7 +16,10 @@
     sets the picture properties:
     - "resX", "resY" (double, dots per inch) from a pHYs chunk whose unit is the metre
       (pixels per metre as float / 39.3701f); absent without pHYs or with unit 0;
-    - "originalImageHadAlpha" (bool): the picture has an alpha channel (alpha colour type or tRNS).
+    - "originalImageHadAlpha" (bool): the picture has an alpha channel (alpha colour type or tRNS);
+    - the colour profile (iCCP), Exif block (eXIf) and XMP packet (iTXt "XML:com.adobe.xmp")
+      stored before the image data, as kept markers (PictureMetadata), so a save in any format
+      carries them on.
 
     What a file may cost is bounded by what it holds, not by what its header claims:
     - a stream that is not a PNG, is corrupt (bad CRC, bad header, missing image data) or holds
@@ -31,9 +34,12 @@
       own size plus 16 MiB, so decoding a picture of N pixels needs at most about 4.5 N bytes
       plus a constant.
 
-    Writing stores 8-bit RGB (RGBA for a picture with alpha, colours straight) and always a pHYs
+    Writing stores 8-bit RGB (RGBA for a picture with alpha, colours straight), always a pHYs
     chunk in pixels per metre, truncate(double(float(res)) x 39.3701), res being "resX" /
-    "resY" of the properties or 72 when absent. The writers return false when any write to the
+    "resY" of the properties or 72 when absent, and the properties' metadata (PictureMetadata):
+    an RGB colour profile as iCCP, the Exif block as eXIf, the XMP packet as iTXt
+    "XML:com.adobe.xmp". The image data is Paeth-filtered and deflated in row bands on the
+    worker pool (PngImageData), the same bytes with any number of threads. The writers return false when any write to the
     stream fails.
 
     Thread: one object may be used by one thread at a time; distinct objects are independent.

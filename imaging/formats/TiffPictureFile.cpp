@@ -1,6 +1,8 @@
 #include "imaging/formats/TiffPictureFile.h"
 
 #include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/PictureMetadata.h"
+#include "imaging/formats/TiffExifTags.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "platform/RegularFile.h"
 
@@ -323,6 +325,17 @@ namespace
         if (TIFFGetField (tif, TIFFTAG_YRESOLUTION, &resolution) == 1)
             result.dpiY = resolution;
 
+        // The colour profile (an RGB one: the picture is read as RGB) and the XMP packet.
+        std::uint32_t metadataBytes = 0;
+        void* metadata = nullptr;
+
+        if (TIFFGetField (tif, TIFFTAG_ICCPROFILE, &metadataBytes, &metadata) == 1 && metadata != nullptr)
+            if (const juce::MemoryBlock profile (metadata, metadataBytes); PictureMetadata::isRgbProfile (profile))
+                PictureMetadata::addIccProfile (result.metadata, profile.getData(), profile.getSize());
+
+        if (TIFFGetField (tif, TIFFTAG_XMLPACKET, &metadataBytes, &metadata) == 1 && metadata != nullptr)
+            PictureMetadata::addXmpPacket (result.metadata, metadata, metadataBytes);
+
         char message[1024] = {};
         const auto fileBytes = source.length;
 
@@ -417,6 +430,11 @@ Decoded readFromMemory (const void* data, std::size_t numBytes)
 
 bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::MemoryBlock& out)
 {
+    return write (picture, dpiX, dpiY, {}, out);
+}
+
+bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce::NamedValueSet& metadata, juce::MemoryBlock& out)
+{
     silenceLibtiff();
 
     if (! picture.isValid())
@@ -434,6 +452,15 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::Memor
     const std::uint32_t height = (std::uint32_t) picture.getHeight();
     const std::uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
 
+    // The Exif and GPS directories go first, so the image's directory can point at them.
+    const auto exif = PictureMetadata::exifTiff (metadata);
+    const auto exifOffsets = TiffExifTags::writeDirectories (tif, exif);
+    auto icc = PictureMetadata::iccProfile (metadata);
+    const auto xmp = PictureMetadata::xmpPacket (metadata);
+
+    if (! PictureMetadata::isRgbProfile (icc))
+        icc.reset();
+
     bool ok = TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, width) == 1
            && TIFFSetField (tif, TIFFTAG_IMAGELENGTH, height) == 1
            && TIFFSetField (tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1
@@ -443,7 +470,10 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::Memor
            && TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, 4) == 1
            && TIFFSetField (tif, TIFFTAG_EXTRASAMPLES, 1, extraSamples) == 1
            && TIFFSetField (tif, TIFFTAG_XRESOLUTION, dpiX) == 1
-           && TIFFSetField (tif, TIFFTAG_YRESOLUTION, dpiY) == 1;
+           && TIFFSetField (tif, TIFFTAG_YRESOLUTION, dpiY) == 1
+           && (icc.getSize() == 0 || TIFFSetField (tif, TIFFTAG_ICCPROFILE, (std::uint32_t) icc.getSize(), icc.getData()) == 1)
+           && (xmp.getSize() == 0 || TIFFSetField (tif, TIFFTAG_XMLPACKET, (std::uint32_t) xmp.getSize(), xmp.getData()) == 1)
+           && TiffExifTags::setMainTags (tif, exif, exifOffsets);
 
     std::vector<std::uint8_t> row ((std::size_t) width * 4, 0);
 

@@ -27,7 +27,7 @@
 
     Writing produces one uncompressed RGBA image (8 bits a sample, contiguous) with XResolution
     and YResolution and ExtraSamples = 2 (unassociated alpha), so a transparent picture reads
-    back transparent.
+    back transparent, and may carry the colour profile, XMP and Exif of the picture's properties.
 
     libtiff's own messages are silenced: failures come back as results.
     Thread: any thread; distinct files are independent.
@@ -40,6 +40,7 @@ namespace TiffPictureFile
         KwRef<KwImageRgbaBytes> picture;   ///< null when the file could not be read
         float dpiX = 72.0f;                ///< XResolution, 72 when the tag is missing
         float dpiY = 72.0f;                ///< YResolution, 72 when the tag is missing
+        juce::NamedValueSet metadata;      ///< an RGB colour profile (34675) and the XMP packet (700) as kept markers
     };
 
     /** True when 4 bytes could be read and they open a TIFF or BigTIFF file ("II*\0", "MM\0*",
@@ -71,4 +72,11 @@ namespace TiffPictureFile
         @returns false when the picture is empty or libtiff fails
     */
     bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::MemoryBlock& out);
+
+    /** write() with the metadata of a picture's properties (PictureMetadata): an RGB ICC profile
+        as tag 34675, the XMP packet as tag 700, and the Exif block's tags (TiffExifTags: the
+        descriptive ones in the image's directory, its Exif and GPS IFDs as the file's).
+    */
+    bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce::NamedValueSet& metadata,
+                juce::MemoryBlock& out);
 }

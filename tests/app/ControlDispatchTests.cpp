@@ -7,6 +7,7 @@
 #include "layers/Watercolor.h"
 #include "support/TestPictures.h"
 #include "widgets/KwMainMenuButton.h"
+#include "widgets/KwPluginAlertComponent.h"
 #include "AppTestSupport.h"
 
 #include <map>
@@ -28,6 +29,7 @@ struct DispatchController : public MorvaneAppComponent
     void count (const juce::String& action) { ++calls[action]; }
 
     void getPhoto() override                               { count ("getPhoto"); }
+    void quitForHost (int exitCode) override               { count ("quitForHost:" + juce::String (exitCode)); }
     void saveImage() override                              { count ("saveImage"); }
     void randomizeEffect() override                        { count ("randomizeEffect"); }
     void showInfoPage() override                           { count ("showInfoPage"); }
@@ -233,14 +235,52 @@ TEST_F (ControlDispatchTest, ProductTipsAndTheBaseSaveButton)
 
 TEST_F (ControlDispatchTest, PluginQuitQuestionIsAnsweredOnlyInsideAHost)
 {
-    juce::TextButton apply ("pluginQuitAlertApplyButton");
-    controller.controlChanged (&apply);
-    EXPECT_TRUE (controller.calls.empty());   // stand-alone: nothing
-
     controller.setHostKind (2);
-    controller.controlChanged (&apply);
+
+    /** Asks to quit and answers the question the controller shows with one of its buttons. */
+    auto answer = [this] (juce::Button* (KwPluginAlertComponent::*button)() const noexcept) -> KwPluginAlertComponent*
+    {
+        EXPECT_FALSE (controller.requestQuit());
+        KwPluginAlertComponent* question = nullptr;
+
+        for (auto* child : controller.getChildren())
+            if (auto* alert = dynamic_cast<KwPluginAlertComponent*> (child); alert != nullptr && ! alert->isDismissing())
+                question = alert;
+
+        if (question == nullptr)
+            return nullptr;
+
+        EXPECT_EQ (question->getName(), "pluginQuitAlert");
+        runLoopUntil ([question] { return ! question->getAnimator().isAnimating (question); });
+        (question->*button)()->triggerClick();
+        return question;
+    };
+
+    // Apply saves, which inside a host writes the picture back.
+    ASSERT_NE (answer (&KwPluginAlertComponent::getApplyButton), nullptr);
+    ASSERT_TRUE (runLoopUntil ([this] { return ! controller.calls.empty(); }));
     EXPECT_EQ (controller.calls, single ("saveImage"));
+
+    // Quit ends the program without writing; Cancel dispatches nothing.
+    controller.reset();
+    ASSERT_NE (answer (&KwPluginAlertComponent::getQuitButton), nullptr);
+    ASSERT_TRUE (runLoopUntil ([this] { return ! controller.calls.empty(); }));
+    EXPECT_EQ (controller.calls, single ("quitForHost:0"));
+
+    controller.reset();
+    juce::Component::SafePointer<juce::Component> cancelled (answer (&KwPluginAlertComponent::getCancelButton));
+    ASSERT_NE (cancelled.getComponent(), nullptr);
+    ASSERT_TRUE (runLoopUntil ([&cancelled] { return cancelled == nullptr; }));
+    EXPECT_TRUE (controller.calls.empty());
+
+    // Outside a host the quit request agrees at once, and the question's buttons mean nothing.
     controller.setHostKind (0);
+    auto stray = std::make_unique<KwPluginAlertComponent> ("pluginQuitAlert", "Quit or Apply?", "?", nullptr);
+    controller.controlChanged (stray->getApplyButton());
+    controller.controlChanged (stray->getQuitButton());
+    EXPECT_TRUE (controller.calls.empty());
+    stray.reset();
+    EXPECT_TRUE (controller.requestQuit());
 }
 
 TEST_F (ControlDispatchTest, EffectPanelSlidesOutAndInAndRefusesClicksWhileMoving)

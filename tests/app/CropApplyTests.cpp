@@ -2,6 +2,10 @@
 #include "app/MorvaneAppComponent.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "assets/EmbeddedImages.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
+#include "dormant/panels/dialogs/KwConfirmQuestion.h"
+#include "product/TestProduct.h"
 #include "document/PictureSaver.h"
 #include "document/WorkingPicture.h"
 #include "layers/LayerManager.h"
@@ -365,4 +369,65 @@ TEST_F (CropFlowTest, ACropWhileABatchJobRunsCropsTheWindowsOwnPicture)
 
     cropOnce();   // and once the job has ended
     EXPECT_GE (crops, 1);
+}
+
+/** The layered test product: a crop clears the layers, so "Apply" asks first. */
+class LayeredCropTest : public AppTest
+{
+protected:
+    struct Product : public TestProduct
+    {
+        CropSession& session() { return crop; }
+    };
+
+    LayeredCropTest()
+    {
+        if (getImageResourceRegistry().size() == 0)
+            registerEmbeddedImages();
+
+        product.layered = true;
+        product.startup();
+        product.buildInterface();
+        product.setSize (1200, 900);
+    }
+
+    ~LayeredCropTest() override { waitForRender(); }
+
+    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 30000); }
+
+    Product product;
+};
+
+TEST_F (LayeredCropTest, ApplyAsksCropImageAndOnlyOkCropsAndClearsTheLayers)
+{
+    const auto file = home.getChildFile ("photo.png");
+    ASSERT_TRUE (PictureSaver::save (*TestPictures::makePhotoLike (300, 200, 4), file, {}).wasOk());
+    ASSERT_TRUE (product.openWithLayers (file, 3));
+    ASSERT_TRUE (waitForRender());
+
+    juce::StringArray asked;
+    bool answer = false;
+    KwConfirmQuestion::ScopedAnswerer answerer ([&] (const juce::String& title, const juce::String& message)
+    {
+        asked.add (title + "|" + message);
+        return answer;
+    });
+
+    for (const bool ok : { false, true })
+    {
+        SCOPED_TRACE (ok);
+        answer = ok;
+        asked.clear();
+        product.openCropPanel();
+        auto* panel = product.session().panel.get();
+        ASSERT_NE (panel, nullptr);
+        panel->setCropState ({ 0.0f, 0.0f, 0.5f, 0.5f }, 0);
+        panel->getApplyButton()->triggerClick();
+        ASSERT_TRUE (runLoopUntil ([&] { return asked.size() > 0 && product.getCropCallOutBox() == nullptr; }));
+        ASSERT_TRUE (waitForRender());
+
+        EXPECT_EQ (asked, juce::StringArray ("Crop Image?|This will clear your layers back to the defaults"));
+        EXPECT_EQ (product.getFullSizePicture()->getWidth(), ok ? 150 : 300);
+        EXPECT_EQ (product.getLayerStack()->getNumLayers(), ok ? 2 : 4) << "a crop goes back to the default layers";
+    }
 }

@@ -3,6 +3,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "assets/EmbeddedImages.h"
+#include "assets/StyleThumbnails.h"
 #include "canvas/GenericAppDocument.h"
 #include "canvas/KwPanTool.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
@@ -13,6 +14,8 @@
 #include "widgets/KwLabel.h"
 #include "widgets/KwMainMenuButton.h"
 #include "AppTestSupport.h"
+
+#include <set>
 
 namespace
 {
@@ -510,23 +513,117 @@ TEST_F (InterfaceTest, OriginalToolsAndKeysFollowTheirRules)
     controller->removeChildComponent (&popup);
 }
 
-TEST_F (InterfaceTest, SnapshotOfTheWorkspace)
+/** The interface test with the built-in styles' thumbnails embedded, as the program has them. */
+struct EmbeddedStyleThumbnails
+{
+    EmbeddedStyleThumbnails() { setBuiltInStyleThumbnailSource (&getEmbeddedStyleThumbnail); }
+    ~EmbeddedStyleThumbnails() { setBuiltInStyleThumbnailSource (nullptr); }
+};
+
+class WorkspaceSnapshotTest : private EmbeddedStyleThumbnails,
+                              public InterfaceTest
+{
+};
+
+namespace
+{
+/** How many opaque pixels of part's own snapshot differ from where whole (a snapshot of part's
+    parent) shows them; pixels under a visible sibling in front of part are not compared.
+    @param compared  receives the number of pixels compared
+*/
+int pixelsShownDifferently (const juce::Image& whole, juce::Component& part, int& compared)
+{
+    const auto alone = part.createComponentSnapshot (part.getLocalBounds(), true, 1.0f);
+    juce::RectangleList<int> inFront;
+    auto* parent = part.getParentComponent();
+    for (int i = parent->getIndexOfChildComponent (&part) + 1; i < parent->getNumChildComponents(); ++i)
+        if (auto* sibling = parent->getChildComponent (i); sibling->isVisible())
+            inFront.add (sibling->getBounds());
+
+    int differing = 0;
+    compared = 0;
+    for (int y = 0; y < alone.getHeight(); ++y)
+        for (int x = 0; x < alone.getWidth(); ++x)
+        {
+            const auto own = alone.getPixelAt (x, y);
+            const auto at = part.getPosition() + juce::Point<int> (x, y);
+            if (own.getAlpha() != 255 || inFront.containsPoint (at))
+                continue;
+            ++compared;
+            const auto there = whole.getPixelAt (at.x, at.y);
+            if (std::abs (own.getRed() - there.getRed()) > 2 || std::abs (own.getGreen() - there.getGreen()) > 2
+                || std::abs (own.getBlue() - there.getBlue()) > 2)
+                ++differing;
+        }
+    return differing;
+}
+}
+
+TEST_F (WorkspaceSnapshotTest, SnapshotOfTheWorkspace)
 {
     ASSERT_NO_FATAL_FAILURE (openPicture());
-    runLoop (1500);   // the preview render
 
     controller->dockEffectPanelInside();
-    setBoundsExpression (*controller->getStyleBrowserComponent(), "0, parent.height - 140, left + parent.width, top + 140");
-    controller->getCanvas()->fitInWindow (false);
+    auto* browser = controller->getStyleBrowserComponent();
+    ASSERT_NE (browser, nullptr);
+    setBoundsExpression (*browser, "0, parent.height - 140, left + parent.width, top + 140");
+    auto* canvas = controller->getCanvas();
+    canvas->fitInWindow (false);
 
     const auto snapshot = controller->createComponentSnapshot (controller->getLocalBounds());
-    EXPECT_EQ (snapshot.getWidth(), 1024);
+    ASSERT_EQ (snapshot.getBounds(), juce::Rectangle<int> (0, 0, 1024, 768));
 
     const auto file = TestFiles::binaryDir().getChildFile ("snapshots").getChildFile ("workspace-1024.png");
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out (file);
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
+
+    // The canvas shows the painted picture where it places it: the picture's orange corner at the
+    // left, its dark blue one at the right (the paper's grain aside).
+    auto* painted = canvas->getImage();
+    ASSERT_NE (painted, nullptr);
+    const auto r = canvas->getImageViewBounds();
+    for (const auto fraction : { juce::Point<float> (0.1f, 0.2f), juce::Point<float> (0.5f, 0.5f), juce::Point<float> (0.9f, 0.8f) })
+    {
+        const juce::Point<float> view (r.left + fraction.x * (r.right - r.left), r.top + fraction.y * (r.bottom - r.top));
+        const auto at = canvas->viewToImage (view);
+        const auto expected = juce::Colour ((std::uint8_t) (painted->getPixel ((int) at.x, (int) at.y) >> 8),
+                                            (std::uint8_t) (painted->getPixel ((int) at.x, (int) at.y) >> 16),
+                                            (std::uint8_t) (painted->getPixel ((int) at.x, (int) at.y) >> 24));
+        const auto where = controller->getLocalPoint (canvas, view).toInt();
+        const auto shown = snapshot.getPixelAt (where.x, where.y);
+        EXPECT_NEAR (shown.getRed(), expected.getRed(), 40) << where.toString();
+        EXPECT_NEAR (shown.getGreen(), expected.getGreen(), 40) << where.toString();
+        EXPECT_NEAR (shown.getBlue(), expected.getBlue(), 40) << where.toString();
+    }
+    const auto left = controller->getLocalPoint (canvas, juce::Point<float> (r.left + 10.0f, (r.top + r.bottom) / 2)).toInt();
+    const auto right = controller->getLocalPoint (canvas, juce::Point<float> (r.right - 10.0f, (r.top + r.bottom) / 2)).toInt();
+    EXPECT_GT (snapshot.getPixelAt (left.x, left.y).getRed(), snapshot.getPixelAt (right.x, right.y).getRed() + 100);
+    EXPECT_GT (snapshot.getPixelAt (right.x, right.y).getBlue(), snapshot.getPixelAt (left.x, left.y).getBlue() + 100);
+
+    // The docked effect panel and the style browser along the bottom show in the workspace as
+    // each paints alone, nothing over them.
+    auto* panel = childNamed (*controller, "effectControlComponent");
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getRight(), 1024);
+    EXPECT_EQ (browser->getBounds(), juce::Rectangle<int> (0, 768 - 140, 1024, 140));
+    for (auto* part : { panel, browser })
+    {
+        ASSERT_EQ (part->getParentComponent(), controller.get());
+        int compared = 0;
+        const int differing = pixelsShownDifferently (snapshot, *part, compared);
+        EXPECT_GT (compared, part->getWidth() * part->getHeight() / 2) << part->getComponentID();
+        EXPECT_LT (differing, compared / 1000 + 1) << part->getComponentID();
+    }
+
+    // The browser's style thumbnails are drawn (not the empty buttons' dark squares): the strip
+    // holds many colours.
+    std::set<juce::uint32> colours;
+    for (int y = browser->getY() + 30; y < browser->getBottom() - 20; y += 2)
+        for (int x = 0; x < 1024; x += 2)
+            colours.insert (snapshot.getPixelAt (x, y).getARGB() & 0xf8f8f8f8u);
+    EXPECT_GT (colours.size(), 200u);
 }
 
 namespace

@@ -3,7 +3,9 @@
 #include "assets/EmbeddedImages.h"
 #include "canvas/GenericAppDocument.h"
 #include "dormant/panels/layers/LayerController.h"
+#include "dormant/tools/OverlaySnapshot.h"
 #include "dormant/tools/placement/KwLayerFunStuffPlacementTool.h"
+#include "widgets/KwCallOutBox.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -14,23 +16,34 @@ namespace
     /** What the fun layers heard, shared so that it outlives a removed layer. */
     struct FunLog
     {
-        int finals = 0, steps = 0, resets = 0;
+        int finals = 0, steps = 0, resets = 0, clicks = 0, panelsClosed = 0;
         std::vector<KwPlacement> previous;
     };
 
-    /** A plain layer holding placed pictures, as the layered mode's picture layers do. */
+    /** A placed picture that tells the log of clicks on it and of its option panel closing. */
+    struct LoggedItem : public KwFunItem
+    {
+        explicit LoggedItem (FunLog& l) : log (l) {}
+        void itemClicked (const PointerRecord&) override { ++log.clicks; }
+        void optionPanelClosed() override { ++log.panelsClosed; }
+        FunLog& log;
+    };
+
+    /** A plain layer holding placed pictures, as the layered mode's picture layers do: it makes
+        each picture's option panel, as a product's picture layer would. */
     class FunLayer : public Layer, public KwFunStuffPlacementToolCallback
     {
     public:
         FunLayer (FunLog& logToUse, float cx, float cy, float w, float h, bool freeForm) : log (logToUse)
         {
-            auto item = std::make_unique<KwFunItem>();
+            auto item = std::make_unique<LoggedItem> (log);
             item->center.x = cx;
             item->center.y = cy;
             item->scale.x = w;
             item->scale.y = h;
             item->freeFormAspect = freeForm;
             item->updateCorners();
+            item->buildOptionPanel();
             items.push_back (std::move (item));
         }
 
@@ -50,12 +63,13 @@ namespace
     };
 
     /** Counts the tool's undo pushes and passes every call on to the workspace. */
-    struct CountingController : public LayerCallback
+    struct PushCountingCallback : public LayerCallback
     {
-        explicit CountingController (GenericAppComponent& w) : workspace (w) {}
+        explicit PushCountingCallback (GenericAppComponent& w) : workspace (w) {}
         void pushUndoSnapshot() override { ++pushes; workspace.pushUndoSnapshot(); }
         void renderRegionNow (const KwFloatRect& rect, bool mode) override { workspace.renderRegionNow (rect, mode); }
         bool isRenderRunning() const override { return workspace.isRenderRunning(); }
+        LayerTool* getDefaultTool() override { return workspace.getDefaultTool(); }
 
         GenericAppComponent& workspace;
         int pushes = 0;
@@ -141,6 +155,35 @@ protected:
 
     void click (float x, float y, bool ctrl = false) { drag ({ { x, y } }, ctrl); }
 
+    /** A press and release at a view point (a button of the selection). */
+    void clickView (juce::Point<float> v)
+    {
+        const auto e = PointerRecord::at (v);
+        canvas->handlePointerDown (e);
+        canvas->handlePointerUp (e);
+    }
+
+    /** The tool's overlay over black, in the canvas's size (kept as a snapshot when asked). */
+    juce::Image overlay (const juce::String& name)
+    {
+        auto image = paintOverlaySnapshot (*tool, canvas->getWidth(), canvas->getHeight());
+        keepSnapshot (image, "layer-fun-stuff-" + name);
+        return image;
+    }
+
+    /** The brightest pixel within 2 view pixels of a picture point. */
+    int brightestNear (const juce::Image& image, juce::Point<float> picturePoint)
+    {
+        const auto v = canvas->imageToView (picturePoint).roundToInt();
+        int best = 0;
+
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                best = std::max (best, brightnessAt (image, v.x + dx, v.y + dy));
+
+        return best;
+    }
+
     /** Layers are removed only between renders (the panel does not stop a running one). */
     bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 15000); }
 
@@ -148,7 +191,7 @@ protected:
 
     TestProduct product;
     FunLog log;
-    CountingController counter { product };
+    PushCountingCallback counter { product };
     std::unique_ptr<KwLayerFunStuffPlacementTool> tool;
     LayerController* panel = nullptr;
     GenericAppDocument* canvas = nullptr;
@@ -381,4 +424,247 @@ TEST_F (LayerFunStuffToolTest, TheOptionPanelsResetButtonResetsTheSelectedPictur
     runLoopUntil ([this] { return log.resets > 0; }, 3000);
     EXPECT_EQ (log.resets, 1);
     EXPECT_TRUE (tool->isActive());   // not the tool button: the tool stays active
+}
+
+TEST_F (LayerFunStuffToolTest, TheOverlayDrawsEachFrameStyleItsButtonsTheHoverAndTheGroupFrame)
+{
+    auto& a = addFunLayer (300, 300, 300, 200);
+    addFunLayer (900, 300, 300, 200);
+    addFunLayer (600, 800, 300, 200);
+    a.picture().lockButtonEnabled = true;
+    a.picture().resetButtonEnabled = true;
+    startTool();
+
+    // Nothing selected, pointer away: nothing drawn.
+    const juce::Point<float> topOfA (300, 200), topOfB (900, 200), topOfC (600, 700);
+    auto image = overlay ("none");
+    EXPECT_EQ (brightestNear (image, topOfA), 0);
+
+    // One selected picture: its frame in the selected style (grey 200, 2 px), handles, buttons.
+    click (300, 300);
+    ASSERT_TRUE (a.isSelected());
+    image = overlay ("one");
+    EXPECT_EQ (brightestNear (image, topOfA), 200);
+    EXPECT_EQ (brightestNear (image, { 150, 200 }), 255) << "a white handle disc at the corner";
+    EXPECT_EQ (brightestNear (image, topOfB), 0);
+
+    for (const int index : { 0, 1, 4 })   // close, lock, reset
+    {
+        const auto at = tool->getPictureButtonPosition (a.picture(), 34.0f, index);
+        EXPECT_GT (brightnessAt (image, (int) at.x, (int) at.y), 40) << "button " << index;
+    }
+
+    // A locked picture's frame is the darker grey.
+    a.picture().locked = true;
+    EXPECT_EQ (brightestNear (overlay ("locked"), topOfA), 140);
+    a.picture().locked = false;
+
+    // Hover outlines an unselected picture plainly (1 px at alpha 0.65), outline-all every one
+    // (alpha 0.5): the same line, fainter.
+    canvas->handlePointerEnter (at (900, 300));
+    canvas->handlePointerMove (at (900, 300));
+    image = overlay ("hover");
+    const int hovered = brightestNear (image, topOfB);
+    EXPECT_GT (hovered, 60);
+    EXPECT_LT (hovered, 135);
+    EXPECT_EQ (brightestNear (image, topOfC), 0);
+
+    tool->outlineAllPictures = true;
+    image = overlay ("outline-all");
+    EXPECT_NEAR (brightestNear (image, topOfB), hovered * 0.5 / 0.65, 3.0);
+    const int plainC = brightestNear (image, topOfC);
+    EXPECT_GT (plainC, 40);
+    tool->outlineAllPictures = false;
+
+    // Two or more: each drawn plainly, the group frame in the selected style around them all.
+    panel->selectAll();
+    image = overlay ("group");
+    EXPECT_EQ (brightestNear (image, topOfC), plainC);
+    const auto frame = tool->getGroupFrame();
+    EXPECT_EQ (brightestNear (image, { frame.center.x, frame.center.y - frame.scale.y / 2.0f }), 200);
+    EXPECT_EQ (brightestNear (image, { frame.center.x - frame.scale.x / 2.0f, frame.center.y - frame.scale.y / 2.0f }), 255);
+}
+
+TEST_F (LayerFunStuffToolTest, AMarqueeSelectsTheLayersOfThePicturesItTouches)
+{
+    auto& a = addFunLayer (300, 300, 200, 150);
+    auto& b = addFunLayer (700, 300, 200, 150);
+    auto& c = addFunLayer (500, 800, 200, 150);
+    startTool();
+
+    // While dragging, the marquee shows: translucent white inside, a white ring around it.
+    auto e = at (100, 100);
+    canvas->handlePointerDown (e);
+    EXPECT_EQ (tool->getFunDragMode(), 50);
+    canvas->handlePointerDrag (e = e.movedTo (canvas->imageToView ({ 850, 500 })));
+    const auto image = overlay ("marquee");
+    const auto inside = canvas->imageToView ({ 500, 450 }).roundToInt();
+    EXPECT_NEAR (brightnessAt (image, inside.x, inside.y), 85, 3);
+    const auto corner = canvas->imageToView ({ 100, 100 }).roundToInt();
+    int ring = 0;
+    for (int dx = -4; dx <= -1; ++dx)
+        ring = std::max (ring, brightnessAt (image, corner.x + dx, corner.y + 20));
+    EXPECT_GT (ring, 170) << "a white ring just outside";
+    EXPECT_EQ (brightnessAt (image, corner.x - 8, corner.y + 20), 0);
+    canvas->handlePointerUp (e);
+
+    EXPECT_TRUE (a.isSelected());
+    EXPECT_TRUE (b.isSelected());
+    EXPECT_FALSE (c.isSelected());
+
+    // With Ctrl it adds to the selection; without, it replaces it.
+    drag ({ { 300, 700 }, { 650, 900 } }, true);
+    EXPECT_TRUE (a.isSelected() && b.isSelected() && c.isSelected());
+
+    drag ({ { 150, 1050 }, { 650, 800 } });   // from outside the frame around all three
+    EXPECT_FALSE (a.isSelected() || b.isSelected());
+    EXPECT_TRUE (c.isSelected());
+}
+
+TEST_F (LayerFunStuffToolTest, AClickOnTheSelectedPictureReachesItAndAMoveOfAFewPixelsIsAChange)
+{
+    auto& a = addFunLayer (400, 400, 300, 200);   // its close button lies well above the centre
+    startTool();
+    click (400, 400);   // selects only
+    ASSERT_TRUE (a.isSelected());
+    EXPECT_EQ (log.clicks, 0);
+
+    click (400, 400);
+    EXPECT_EQ (log.clicks, 1);
+    EXPECT_EQ (log.finals, 0);
+
+    // Under 5 pixels, but the pointer moved: a change, no click.
+    drag ({ { 400, 400 }, { 403, 400 } });
+    EXPECT_EQ (log.clicks, 1);
+    EXPECT_EQ (log.finals, 1);
+    EXPECT_FLOAT_EQ (a.picture().center.x, 403.0f);
+}
+
+TEST_F (LayerFunStuffToolTest, TheLockResetAndEditButtonsOfASelectedPicture)
+{
+    auto& a = addFunLayer (400, 400, 300, 200);
+    auto& item = a.picture();
+    item.lockButtonEnabled = true;
+    item.resetButtonEnabled = true;
+    startTool();
+    click (400, 400);
+    ASSERT_TRUE (a.isSelected());
+
+    clickView (tool->getPictureButtonPosition (item, 34.0f, 1));
+    EXPECT_TRUE (item.locked);
+    drag ({ { 400, 400 }, { 450, 430 } });
+    EXPECT_FLOAT_EQ (item.center.x, 400.0f) << "a locked picture stays";
+    EXPECT_FALSE (a.isSelected()) << "a press on it selects what is unlocked below: nothing";
+    panel->selectLayer (&a, false);
+    clickView (tool->getPictureButtonPosition (item, 34.0f, 1));
+    EXPECT_FALSE (item.locked);
+
+    clickView (tool->getPictureButtonPosition (item, 34.0f, 4));
+    EXPECT_EQ (log.resets, 1);
+
+    // The edit button (where the lock was) opens the picture's option panel over the canvas.
+    item.lockButtonEnabled = false;
+    item.editButtonEnabled = true;
+    clickView (tool->getPictureButtonPosition (item, 34.0f, 1));
+    auto* box = item.getOpenCallOut();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getParentComponent(), canvas);
+    EXPECT_TRUE (box->isCurrentlyModal (false));
+    EXPECT_FALSE (product.isInterfaceEnabled());
+    item.closeOptionPanel();
+    EXPECT_EQ (item.getOpenCallOut(), nullptr);
+}
+
+TEST_F (LayerFunStuffToolTest, APicturesOptionPanelClosesOnEscapeAClickOutsideOrItsLayerGoing)
+{
+    int closed = 0;
+
+    for (const auto* how : { "escape", "outside", "layer removed" })
+    {
+        SCOPED_TRACE (how);
+        ASSERT_TRUE (waitForRender());
+        auto& layer = addFunLayer (400, 400, 300, 200);
+        auto& item = layer.picture();
+        EXPECT_EQ (item.getCanvas(), canvas) << "the workspace's canvas, attached by the panel";
+        EXPECT_EQ (item.getController(), &product);
+
+        item.showOptionPanel();
+        juce::Component::SafePointer<KwCallOutBox> box (item.getOpenCallOut());
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (box->isCurrentlyModal (false));
+
+        if (juce::String (how) == "escape")
+            box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        else if (juce::String (how) == "outside")
+            box->inputAttemptWhenModal();
+        else
+            panel->removeLayer (&layer);
+
+        ASSERT_TRUE (runLoopUntil ([&] { return box == nullptr; }));
+        ASSERT_TRUE (waitForRender());
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_TRUE (product.isInterfaceEnabled());
+
+        if (juce::String (how) != "layer removed")
+        {
+            EXPECT_EQ (log.panelsClosed, ++closed);
+            EXPECT_EQ (item.getOpenCallOut(), nullptr);
+            panel->removeLayer (&layer);
+        }
+    }
+}
+
+TEST_F (LayerFunStuffToolTest, APictureStoresTheWorkingPictureItIsOnAndFitsAnotherOne)
+{
+    auto& layer = addFunLayer (750, 560, 300, 200);
+    KwPropertySet stored;
+    layer.picture().saveItem (stored);
+    EXPECT_FLOAT_EQ ((float) stored.getDoubleValue ("imageSize.x"), 1501.0f);
+    EXPECT_FLOAT_EQ ((float) stored.getDoubleValue ("imageSize.y"), 1125.0f);
+
+    // A square picture: the saved rectangle fits it by width and sits in its middle.
+    ASSERT_TRUE (waitForRender());
+    const auto square = home.get().getChildFile ("square.png");
+    {
+        juce::Image image (juce::Image::ARGB, 300, 300, true);
+        juce::FileOutputStream out (square);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    ASSERT_TRUE (product.openPicture (square, false));
+    ASSERT_EQ (product.getWorkingPicture()->getHeight(), 1501);
+
+    LoggedItem loaded (log);
+    loaded.buildOptionPanel();
+    loaded.load (stored);
+    EXPECT_FLOAT_EQ (loaded.center.x, 750.0f);
+    EXPECT_FLOAT_EQ (loaded.center.y, 560.0f + (1501.0f - 1125.0f) / 2.0f);
+    EXPECT_FLOAT_EQ (loaded.scale.x, 300.0f);
+}
+
+TEST_F (LayerFunStuffToolTest, TheToolHolderIsEnabledExactlyWhileOnePictureIsSelected)
+{
+    auto& a = addFunLayer (300, 300, 200, 150);
+    addFunLayer (700, 300, 200, 150);
+    startTool();
+    auto* holder = dynamic_cast<juce::Component*> (product.getDefaultTool());
+    ASSERT_NE (holder, nullptr);
+
+    struct Step { std::function<void()> act; bool enabled; };
+    const Step steps[] = {
+        { [this] { click (100, 900); }, false },                // nothing under the pointer
+        { [this] { click (300, 300); }, true },
+        { [this] { panel->selectAll(); }, false },
+        { [this, &a] { panel->selectLayer (&a, false); }, true },
+        { [this] { drag ({ { 100, 900 }, { 120, 950 } }); }, false },   // a marquee over nothing, at its release
+    };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        steps[i].act();
+        EXPECT_EQ (holder->isEnabled(), steps[i].enabled) << i;
+        EXPECT_EQ (tool->getOptionPanel().isEnabled(), steps[i].enabled) << i;
+    }
+
+    product.activateTool (nullptr);
+    EXPECT_TRUE (holder->isEnabled()) << "the holder is the workspace's again once the tool goes";
 }

@@ -1,10 +1,67 @@
 #include "WorkspaceTestSupport.h"
 
+#include "imaging/filters/UnsharpMask.h"
+#include "imaging/stored/ImageCacheFile.h"
+
+namespace
+{
+    /** The product's controller with its picture hooks and the hooks that follow a fresh project
+        set by the test; the defaults are the shipped product's.
+    */
+    struct HookedController : public WorkspaceController
+    {
+        float box = 1500.0f;
+        bool highQuality = false, sharpens = false, limits = false, savesFirst = false;
+        int maxSide = 4096;
+        int viewResets = 0, notificationChecks = 0;
+
+        KwFloatRect getWorkingSizeBox() override { return { 0.0f, 0.0f, box, box }; }
+        bool usesHighQualityScaling() override { return highQuality; }
+        bool sharpensWorkingPicture() override { return sharpens; }
+        bool limitsFullSizePicture() override { return limits; }
+        int getMaxFullSizeSide() override { return maxSide; }
+        bool hasSomethingToSave() override { return savesFirst; }
+        void resetViewAfterLoad() override { ++viewResets; WorkspaceController::resetViewAfterLoad(); }
+        void startNotificationCheck() override { ++notificationChecks; }
+    };
+
+    /** A component holding the workspace that takes dropped files. */
+    struct DropTaker : public juce::Component, public juce::FileDragAndDropTarget
+    {
+        bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+        void filesDropped (const juce::StringArray& files, int x, int y) override { dropped = files; at = { x, y }; }
+
+        juce::StringArray dropped;
+        juce::Point<int> at;
+    };
+
+    /** The mean absolute difference between horizontal neighbours, over the colour bytes. */
+    double grain (const KwImageRgbaBytes& picture)
+    {
+        double sum = 0.0;
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 1; x < picture.getWidth(); ++x)
+            {
+                const auto a = picture.getPixel (x - 1, y), b = picture.getPixel (x, y);
+                sum += std::abs (PixelColour::red (a) - PixelColour::red (b)) + std::abs (PixelColour::green (a) - PixelColour::green (b))
+                     + std::abs (PixelColour::blue (a) - PixelColour::blue (b));
+            }
+
+        return sum / ((double) picture.getWidth() * picture.getHeight());
+    }
+}
+
 class OpeningPicturesTest : public WorkspaceTest
 {
 protected:
     OpeningPicturesTest()
     {
+        controller.reset();
+        controller = std::make_unique<HookedController>();
+        controller->startup();
+        controller->setSize (1000, 700);
+
         good = writePicture ("good.png", *TestPictures::makePhotoLike (80, 60, 4));
         other = writePicture ("other.png", *TestPictures::makePhotoLike (60, 80, 9));
         broken = home.getChildFile ("broken.jpg");
@@ -14,6 +71,7 @@ protected:
     }
 
     juce::File openedFile() { return controller->getDocument().getFile(); }
+    HookedController& hooked() { return static_cast<HookedController&> (*controller); }
 
     juce::File good, other, broken, notes;
 };
@@ -105,4 +163,170 @@ TEST_F (OpeningPicturesTest, ASaveDialogGivesATypedNameTheEndingOfTheChosenType)
 
     dialog.getBrowser().setFileName ("painted.png");
     EXPECT_EQ (dialog.getChosenFile(), home.getChildFile ("painted.png")) << "a typed ending stays";
+}
+
+TEST_F (OpeningPicturesTest, AProductsWorkingBoxScalingAndSharpeningMakeItsWorkingPicture)
+{
+    const auto large = writePicture ("large.png", *TestPictures::makePhotoLike (1900, 1400, 5));
+    auto& product = hooked();
+    product.box = 1300.0f;
+    product.highQuality = true;
+    product.sharpens = true;
+
+    ASSERT_TRUE (controller->openImage (large, false));
+    auto* full = controller->getFullSizePicture();
+    auto* working = controller->getWorkingPicture();
+    ASSERT_NE (working, nullptr);
+    EXPECT_EQ (working->getWidth(), 1301);
+    EXPECT_EQ (working->getHeight(), WorkingPicture::sizeFor (1900, 1400, { 0.0f, 0.0f, 1300.0f, 1300.0f }).y);
+
+    // Area-averaged, then sharpened with radius 0.65 and amount 0.65.
+    KwImageRgbaBytes expected (working->getWidth(), working->getHeight());
+    resampleRect (expected, *full, full->getFullRect(), expected.getFullRect(), ResampleType::areaAverage);
+    KwImageRgbaBytes averaged (expected);
+    ASSERT_TRUE (applyUnsharpMask (expected, expected, 0.65, 0.65));
+    EXPECT_TRUE (TestPictures::samePixels (*working, expected));
+    EXPECT_GT (grain (*working), grain (averaged) * 1.05) << "the sharpening shows";
+
+    // The same holds for a picture made again by a crop's fresh project; the shipped product's
+    // hooks give its own box with plain bilinear scaling.
+    waitForRender();
+    ASSERT_TRUE (controller->startFreshProject (true));
+    EXPECT_TRUE (TestPictures::samePixels (*controller->getWorkingPicture(), expected));
+
+    waitForRender();
+    product.box = 1500.0f;
+    product.highQuality = product.sharpens = false;
+    ASSERT_TRUE (controller->openImage (large, false));
+    auto* plain = controller->getWorkingPicture();
+    KwImageRgbaBytes bilinear (1501, plain->getHeight());
+    resampleRect (bilinear, *controller->getFullSizePicture(), controller->getFullSizePicture()->getFullRect(),
+                  bilinear.getFullRect(), ResampleType::bilinear);
+    EXPECT_TRUE (TestPictures::samePixels (*plain, bilinear));
+}
+
+TEST_F (OpeningPicturesTest, AProductThatLimitsThePictureReducesItBeforeTheCacheFile)
+{
+    const auto wide = writePicture ("wide.png", *TestPictures::makePhotoLike (1200, 800, 6));
+    auto& product = hooked();
+    product.limits = true;
+    product.maxSide = 600;
+
+    struct Case { juce::File file; int width, height; };
+    const Case cases[] = { { wide, 600, 400 }, { good, 80, 60 } };   // a picture within the limit stays
+
+    for (const auto& c : cases)
+    {
+        waitForRender();
+        ASSERT_TRUE (controller->openImage (c.file, false));
+        ASSERT_NE (controller->getFullSizePicture(), nullptr);
+        EXPECT_EQ (controller->getFullSizePicture()->getWidth(), c.width);
+        EXPECT_EQ (controller->getFullSizePicture()->getHeight(), c.height);
+
+        KwImageRgbaBytes cached;
+        ASSERT_TRUE (loadFromCacheFile (cached, PictureDocument::cacheFile()));
+        EXPECT_TRUE (TestPictures::samePixels (cached, *controller->getFullSizePicture()));
+        EXPECT_EQ (controller->getWorkingPicture()->getWidth(), 1501);
+    }
+
+    // Without the limit the same file keeps all its pixels.
+    waitForRender();
+    product.limits = false;
+    ASSERT_TRUE (controller->openImage (wide, false));
+    EXPECT_EQ (controller->getFullSizePicture()->getWidth(), 1200);
+}
+
+TEST_F (OpeningPicturesTest, OnlyTheFirstPictureResetsTheViewAndManySavesStartTheNotificationCheck)
+{
+    struct Case { int saveCount; int checks; };
+    const Case cases[] = { { 0, 0 }, { 5, 0 }, { 6, 1 } };
+    int expectedChecks = 0;
+
+    for (const auto& c : cases)
+    {
+        waitForRender();
+        settings().setValue (SettingsKeys::currentSaveCount, c.saveCount);
+        ASSERT_TRUE (controller->openImage (good, false));
+        expectedChecks += c.checks;
+        EXPECT_EQ (hooked().notificationChecks, expectedChecks) << c.saveCount;
+        EXPECT_EQ (hooked().viewResets, 1) << "the view is reset by the first picture of the run only";
+        waitForRender();
+        EXPECT_TRUE (controller->isInterfaceEnabled());
+    }
+}
+
+TEST_F (OpeningPicturesTest, ADropDuringAToolInteractionReachesTheToolFirst)
+{
+    DropTaker tool;
+    controller->addAndMakeVisible (tool);
+    tool.setBounds (100, 50, 200, 200);
+    controller->beginToolInteraction (&tool);
+
+    const juce::StringArray files { good.getFullPathName(), other.getFullPathName() };
+    controller->filesDropped (files, 130, 70);
+    EXPECT_EQ (tool.dropped, files);
+    EXPECT_EQ (tool.at, juce::Point<int> (30, 20));
+    EXPECT_EQ (openedFile(), good) << "and then the picture opens as always";
+
+    waitForRender();
+    controller->endToolInteraction();
+    tool.dropped.clear();
+    controller->filesDropped ({ other.getFullPathName() }, 130, 70);
+    EXPECT_TRUE (tool.dropped.isEmpty()) << "no interaction: the workspace alone";
+    EXPECT_EQ (openedFile(), other);
+    controller->removeChildComponent (&tool);
+}
+
+TEST_F (OpeningPicturesTest, APictureReplacingChangedWorkAsksToSaveItFirst)
+{
+    auto& product = hooked();
+    const auto third = writePicture ("third.png", *TestPictures::makePhotoLike (70, 50, 11));
+    const auto openAfterChange = [&] (const juce::File& file)
+    {
+        waitForRender();
+        setStrength (0.3f);
+        EXPECT_FALSE (freshProject());
+        return controller->openImage (file, false);
+    };
+
+    ASSERT_TRUE (controller->openImage (good, false));
+
+    // The shipped product never asks; nor does a product with something to save over fresh work.
+    EXPECT_TRUE (openAfterChange (other));
+    waitForRender();
+    product.savesFirst = true;
+    EXPECT_TRUE (controller->openImage (good, false));
+    EXPECT_EQ (controller->saveQuestions, 0);
+
+    struct Case { WorkspaceController::SaveChangesAnswer answer; bool opened; };
+    const Case cases[] = { { WorkspaceController::SaveChangesAnswer::cancel, false },
+                           { WorkspaceController::SaveChangesAnswer::no, true } };
+
+    for (const auto& c : cases)
+    {
+        controller->saveAnswer = c.answer;
+        const auto before = openedFile();
+        EXPECT_EQ (openAfterChange (other), c.opened);
+        EXPECT_EQ (openedFile(), c.opened ? other : before);
+    }
+
+    EXPECT_EQ (controller->saveQuestions, 2);
+
+    // "Yes" on a picture: the project is saved where the user says, then the picture opens.
+    controller->saveAnswer = WorkspaceController::SaveChangesAnswer::yes;
+    controller->chosenFiles.push_back (home.getChildFile ("work.mvd"));
+    EXPECT_FALSE (openAfterChange (third));
+    EXPECT_EQ (settings().getValue (SettingsKeys::needsToLoadImagePath), third.getFullPathName());
+    waitForTimer (GenericAppComponent::saveProjectId);
+    EXPECT_TRUE (home.getChildFile ("work.mvd").existsAsFile());
+    EXPECT_EQ (openedFile(), third);
+
+    // "Yes" on an opened project: it is written in place at once, then the picture opens.
+    waitForRender();
+    ASSERT_TRUE (controller->openProjectFile (home.getChildFile ("work.mvd")));
+    ASSERT_TRUE (home.getChildFile ("work.mvd").deleteFile());
+    EXPECT_TRUE (openAfterChange (good));
+    EXPECT_TRUE (home.getChildFile ("work.mvd").existsAsFile());
+    EXPECT_EQ (openedFile(), good);
+    EXPECT_EQ (controller->saveQuestions, 4);
 }

@@ -3,6 +3,8 @@
 #include "document/PictureOpener.h"
 #include "imaging/formats/ImageFormats.h"
 #include "platform/LaunchedPrograms.h"
+#include "support/ExifFixtures.h"
+#include "support/SavedMetadata.h"
 #include "support/TestPictures.h"
 #include "AppTestSupport.h"
 
@@ -73,11 +75,10 @@ protected:
         controller.removeChildComponent (&saveButton);
     }
 
-    /** Opens a 300-dpi picture and waits for its preview render. */
-    void openPicture (const juce::String& fileName)
+    /** Opens a 300-dpi picture (with the metadata given) and waits for its preview render. */
+    void openPicture (const juce::String& fileName, juce::NamedValueSet resolution = {})
     {
         const auto file = data.getChildFile (fileName);
-        juce::NamedValueSet resolution;
         resolution.set ("resX", 300.0);
         resolution.set ("resY", 300.0);
         ASSERT_TRUE (writePictureToFile (*TestPictures::makePhotoLike (64, 48), resolution, file).wasOk());
@@ -207,6 +208,25 @@ TEST_F (ShareMenusTest, SendToWritesThePictureAndStartsTheApplicationWithIt)
 
     // The application has ended and was collected: no zombie is left.
     EXPECT_TRUE (waitFor ([] { return LaunchedPrograms::getNumRunning() == 0; }, 10000));
+}
+
+TEST_F (ShareMenusTest, SendToHandsOverThePhotosProfileAndExifWithItsResolution)
+{
+    const auto profile = ExifFixtures::rgbProfile();
+    openPicture ("Kite.jpg", ExifFixtures::photoMarkers (ExifFixtures::cameraExif (6000, 4000, { 0xff, 0xd8, 0xff, 0xd9 }),
+                                                         profile, "<x:xmpmeta/>"));
+    startShareMenus();
+    controller.showSharePopup (&saveButton);
+    ASSERT_NE (panel().findItemButton (100), nullptr);
+    panel().findItemButton (100)->triggerClick();
+    ASSERT_TRUE (waitFor ([this] { return arguments.existsAsFile(); }, 20000));
+
+    const auto written = pictures.get().getChildFile ("Quorbix/Kite.png");
+    EXPECT_NEAR (PictureOpener::open (written).dpiX, 300.0f, 0.02f);
+    const auto png = SavedMetadata::readPng (written);
+    EXPECT_EQ (png.icc, juce::MemoryBlock (profile.data(), profile.size()));
+    EXPECT_EQ (png.xmp, "<x:xmpmeta/>");
+    EXPECT_EQ (ExifFixtures::readExif (png.exif, false).pixelX, 64u);
 }
 
 TEST_F (ShareMenusTest, PagesAndMailOpenThroughXdgOpenAndAMissingProgramIsSaidSo)

@@ -6,6 +6,7 @@
 #include "layers/StaticImageLayer.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
+#include "widgets/KwTransientNotice.h"
 #include "WorkspaceTestSupport.h"
 
 #include <unistd.h>
@@ -74,7 +75,7 @@ TEST_F (WorkspaceSaveTest, CtrlSWritesJpegPngAndTiffAtFullSizeWithTheResolutionA
     const auto& request = controller->chooserRequests.front();
     EXPECT_EQ (request.title, "Save Image Location");
     EXPECT_EQ (request.pattern, "*.jpg;*.jpeg;*.png;*.tif");
-    EXPECT_EQ (request.startingFile, photo);
+    EXPECT_EQ (request.startingFile, home.getChildFile ("photo (1).jpg")) << "never the opened photo itself";
     EXPECT_TRUE (request.saving);
     EXPECT_TRUE (request.warnAboutOverwriting);
 
@@ -174,4 +175,157 @@ TEST_F (WorkspaceSaveTest, TheProposedNameFollowsImagePathAndTheOpenedPicture)
     controller->setUseImageLocation (false);
     pressSave (home.getChildFile ("written.tiff"));
     EXPECT_EQ (imagePath(), home.getChildFile ("written.tiff").getFullPathName());
+}
+
+TEST_F (WorkspaceSaveTest, TheProposalIsAFreeNameBesideThePhotoAndSavingItLeavesThePhotoAsItWas)
+{
+    openPhoto();
+    const auto photoBytes = [this] { juce::MemoryBlock bytes; photo.loadFileAsData (bytes); return bytes; }();
+
+    // Whatever holds a name of the series is passed over: a file, a folder, a dangling link.
+    ASSERT_TRUE (home.getChildFile ("photo (1).jpg").replaceWithText ("someone's file"));
+    ASSERT_TRUE (home.getChildFile ("photo (2).jpg").createDirectory());
+    ASSERT_EQ (::symlink ("nowhere", home.getChildFile ("photo (3).jpg").getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("photo (4).jpg"));
+
+    setStrength (0.3f);
+    ASSERT_TRUE (controller->hasUnsavedChanges());
+    controller->acceptProposedFile = true;
+    pressSave ({});
+
+    const auto written = home.getChildFile ("photo (4).jpg");
+    ASSERT_TRUE (written.existsAsFile()) << controller->alerts.joinIntoString ("\n");
+    const auto saved = PictureOpener::open (written);
+    ASSERT_NE (saved.fullSize, nullptr);
+    EXPECT_EQ (saved.fullSize->getWidth(), 120);
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (photo.loadFileAsData (after));
+    EXPECT_EQ (after, photoBytes) << "the opened photo is untouched";
+    EXPECT_EQ (home.getChildFile ("photo (1).jpg").loadFileAsString(), "someone's file");
+    EXPECT_FALSE (controller->hasUnsavedChanges());
+
+    // The write ran under its own status line, and a notice says where the picture went.
+    EXPECT_TRUE (controller->statusTexts.contains ("Saving \"photo (4).jpg\"...")) << controller->statusTexts.joinIntoString ("|");
+    auto* notice = KwTransientNotice::find (*controller);
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (notice->getText(), "Saved as \"photo (4).jpg\"");
+    EXPECT_FALSE (notice->getWantsKeyboardFocus());
+    EXPECT_TRUE (runLoopUntil ([this] { return KwTransientNotice::find (*controller) == nullptr; }, 15000)) << "the notice goes by itself";
+
+    // The next proposal moves on.
+    EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("photo (5).jpg"));
+}
+
+TEST_F (WorkspaceSaveTest, WritingA24MegapixelPictureKeepsTheMessageThreadAnswering)
+{
+    struct Ticks : juce::Timer
+    {
+        void timerCallback() override { ++count; }
+        int count = 0;
+    } ticks;
+
+    // A 24-megapixel picture with some texture to compress (quick to make).
+    auto big = KwImageRgbaBytes::create (6000, 4000);
+    ASSERT_NE (big, nullptr);
+
+    for (int y = 0; y < 4000; ++y)
+    {
+        auto* row = big->getRowPointer (y);
+
+        for (int x = 0; x < 6000; ++x, row += 4)
+        {
+            row[0] = 255;
+            row[1] = (std::uint8_t) (x * 7 ^ y * 3);
+            row[2] = (std::uint8_t) ((x + y) >> 4);
+            row[3] = (std::uint8_t) (x * y >> 9);
+        }
+    }
+
+    const auto target = home.getChildFile ("big.png");
+    ticks.startTimer (10);
+    const auto result = controller->writePicture (big, target);
+    const int ticksDuringTheWrite = ticks.count;
+    ticks.stopTimer();
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_GT (ticksDuringTheWrite, 0) << "a timer on the message thread fired while the file was written";
+    EXPECT_TRUE (controller->statusTexts.contains ("Saving \"big.png\"...")) << controller->statusTexts.joinIntoString ("|");
+
+    juce::FileInputStream in (target);
+    ASSERT_TRUE (in.openedOk());
+    std::unique_ptr<juce::ImageFileFormat> png (new juce::PNGImageFormat());
+    ASSERT_TRUE (png->canUnderstand (in));
+    in.setPosition (16);
+    EXPECT_EQ ((int) in.readIntBigEndian(), 6000);
+    EXPECT_EQ ((int) in.readIntBigEndian(), 4000);
+
+    // A write that cannot happen says why and leaves nothing.
+    const auto missing = home.getChildFile ("missing/big.png");
+    const auto failed = controller->writePicture (big, missing);
+    EXPECT_TRUE (failed.failed());
+    EXPECT_TRUE (failed.getErrorMessage().isNotEmpty());
+    EXPECT_FALSE (home.getChildFile ("missing").exists());
+}
+
+TEST_F (WorkspaceSaveTest, QuittingWithoutChangesAsksNothing)
+{
+    openPhoto();
+    EXPECT_FALSE (controller->hasUnsavedChanges());
+    EXPECT_TRUE (controller->requestQuit());
+    EXPECT_EQ (controller->quitQuestions, 0);
+}
+
+TEST_F (WorkspaceSaveTest, QuittingWithChangesAsksAndQuitsOnlyOnceTheWorkIsSavedOrLetGo)
+{
+    openPhoto();
+    setStrength (0.25f);
+    waitForRender();
+    ASSERT_TRUE (controller->hasUnsavedChanges());
+
+    // Cancel keeps the work open.
+    controller->quitAnswer = WorkspaceController::SaveChangesAnswer::cancel;
+    EXPECT_FALSE (controller->requestQuit());
+    EXPECT_EQ (controller->quitQuestions, 1);
+    EXPECT_FALSE (controller->isShuttingDown());
+    EXPECT_EQ (strength(), 0.25f);
+
+    // Save, with the dialog cancelled: nothing written, no quitting.
+    controller->quitAnswer = WorkspaceController::SaveChangesAnswer::yes;
+    const auto filesBefore = home.get().getNumberOfChildFiles (juce::File::findFiles);
+    EXPECT_FALSE (controller->requestQuit());
+    EXPECT_EQ (controller->quitQuestions, 2);
+    EXPECT_EQ (home.get().getNumberOfChildFiles (juce::File::findFiles), filesBefore);
+    EXPECT_TRUE (controller->hasUnsavedChanges());
+
+    // Save, with a write that fails: the alert says why, no quitting.
+    controller->chosenFiles.push_back (home.getChildFile ("missing/out.jpg"));
+    EXPECT_FALSE (controller->requestQuit());
+    EXPECT_EQ (controller->alerts.size(), 1);
+    EXPECT_TRUE (controller->hasUnsavedChanges());
+
+    // Saved work asks nothing; a change after the save asks again, and Don't Save quits.
+    pressSave (home.getChildFile ("kept.jpg"));
+    EXPECT_FALSE (controller->hasUnsavedChanges());
+    controller->undo();
+    waitForRender();
+    EXPECT_TRUE (controller->hasUnsavedChanges()) << "an undo after the save changes the picture again";
+    controller->quitAnswer = WorkspaceController::SaveChangesAnswer::no;
+    EXPECT_TRUE (controller->requestQuit());
+    EXPECT_EQ (controller->quitQuestions, 4);
+    EXPECT_TRUE (controller->isShuttingDown());
+}
+
+TEST_F (WorkspaceSaveTest, SaveAtQuitWritesThePictureThenQuits)
+{
+    openPhoto();
+    setStrength (0.4f);
+    waitForRender();
+
+    controller->quitAnswer = WorkspaceController::SaveChangesAnswer::yes;
+    controller->acceptProposedFile = true;
+    EXPECT_TRUE (controller->requestQuit());
+    EXPECT_EQ (controller->quitQuestions, 1);
+    EXPECT_TRUE (home.getChildFile ("photo (1).jpg").existsAsFile());
+    EXPECT_FALSE (GenericAppComponent::getPictureCacheFile().exists());
 }

@@ -22,6 +22,9 @@ struct WorkspaceController : public MorvaneAppComponent
     std::vector<FileChooserRequest> chooserRequests;
     SaveChangesAnswer saveAnswer = SaveChangesAnswer::no;
     int saveQuestions = 0;
+    SaveChangesAnswer quitAnswer = SaveChangesAnswer::no;   ///< the "Save changes?" answer at quit
+    int quitQuestions = 0;
+    bool acceptProposedFile = false;   ///< save dialogs answer with the file they propose
     bool replaceAnswer = true;
     int replaceQuestions = 0;
     juce::StringArray alerts;
@@ -33,6 +36,9 @@ struct WorkspaceController : public MorvaneAppComponent
     {
         chooserRequests.push_back (request);
 
+        if (acceptProposedFile && request.saving)
+            return request.startingFile;
+
         if (chosenFiles.empty())
             return {};
 
@@ -42,6 +48,7 @@ struct WorkspaceController : public MorvaneAppComponent
     }
 
     SaveChangesAnswer askToSaveChanges() override { ++saveQuestions; return saveAnswer; }
+    SaveChangesAnswer askToSaveBeforeQuit() override { ++quitQuestions; return quitAnswer; }
     bool confirmReplacePreset (const juce::String&) override { ++replaceQuestions; return replaceAnswer; }
     void showFileAlert (const juce::String& title, const juce::String& message) override { alerts.add (title + ": " + message); }
 

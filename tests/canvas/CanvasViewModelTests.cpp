@@ -132,7 +132,7 @@ TEST (CanvasViewModel, AFittedPictureStaysFittedWhenTheViewChangesSize)
     {
         view.setViewSize (size.x, size.y);
         EXPECT_TRUE (view.isFitted()) << size.x << " x " << size.y;
-        EXPECT_FLOAT_EQ (view.getZoom(), std::min (size.x * 0.95f / 1501.0f, size.y * 0.95f / 1000.0f));
+        EXPECT_FLOAT_EQ (view.getZoom(), std::min ((float) size.x * 0.95f / 1501.0f, (float) size.y * 0.95f / 1000.0f));
 
         // The whole picture is inside the view.
         EXPECT_GE (view.getOffsetX(), 0.0f);

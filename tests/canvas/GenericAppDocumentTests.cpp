@@ -4,6 +4,7 @@
 #include "canvas/KwPanTool.h"
 #include "layers/LayerCallback.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/pixels/PixelColour.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/ThreadRuleReports.h"
@@ -264,12 +265,45 @@ TEST (GenericAppDocument, ZoomButtonsStepTheZoom)
 
 TEST (GenericAppDocument, MaskOverlayIsRedAtAlpha89)
 {
+    // A grey picture under a mask whose left half is set: that half shows red at alpha 89 over
+    // the grey, the other half the grey alone.
     GenericAppDocument canvas;
-    canvas.setSize (100, 100);
-    canvas.setImage (photo (10, 10));
-    canvas.setMaskOverlay (TestPictures::makeMask (2, 1, { 255, 0 }));
+    canvas.setSize (200, 200);
+    auto grey = KwImageRgbaBytes::create (40, 40);
+    grey->fill (PixelColour::pack (255, 100, 100, 100));
+    canvas.setImage (grey);
+    canvas.fitInWindow (false);
+
+    auto mask = KwRef<KwImageAlphaByte>::adopt (new KwImageAlphaByte (40, 40));
+    mask->fillRect ({ 0, 0, 19, 39 }, 255);
+
+    const auto shownAt = [&canvas] (float x, float y)
+    {
+        const auto snapshot = canvas.createComponentSnapshot (canvas.getLocalBounds(), false);
+        const auto view = canvas.imageToView ({ x, y });
+        return snapshot.getPixelAt ((int) view.x, (int) view.y);
+    };
+    const auto expectShown = [] (juce::Colour shown, int red, int green, int blue, const char* where)
+    {
+        EXPECT_NEAR (shown.getRed(), red, 2) << where;
+        EXPECT_NEAR (shown.getGreen(), green, 2) << where;
+        EXPECT_NEAR (shown.getBlue(), blue, 2) << where;
+    };
+    // 100 + (255 - 100) x 89 / 255 = 154; 100 x (255 - 89) / 255 = 65.
+    canvas.setMaskOverlay (mask);
+    keepSnapshot (canvas.createComponentSnapshot (canvas.getLocalBounds(), false), "canvas-mask-overlay.png");
+    expectShown (shownAt (8.5f, 20.5f), 154, 65, 65, "masked");
+    expectShown (shownAt (30.5f, 20.5f), 100, 100, 100, "unmasked");
+
+    // A change to part of the same mask is tinted in that part only.
+    mask->fillRect ({ 20, 0, 39, 39 }, 255);
+    const KwFloatRect topRight (20, 0, 39, 19);
+    canvas.setMaskOverlay (mask, &topRight);
+    expectShown (shownAt (30.5f, 8.5f), 154, 65, 65, "region retinted");
+    expectShown (shownAt (30.5f, 30.5f), 100, 100, 100, "outside the region");
+
     canvas.setMaskOverlay (nullptr);
-    SUCCEED();
+    expectShown (shownAt (8.5f, 20.5f), 100, 100, 100, "overlay removed");
 }
 
 TEST (UnionFloatRect, EmptyBecomesTheOtherElseGrows)

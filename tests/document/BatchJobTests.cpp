@@ -11,7 +11,9 @@
 #include "document/PictureOpener.h"
 #include "imaging/formats/ExifOrientation.h"
 #include "support/HostileFiles.h"
+#include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
+#include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
 #include "support/TestProcess.h"
 
@@ -85,6 +87,44 @@ TEST_F (BatchJobProcess, PaintsAnExifJpegUprightWithItsResolutionAndMarkers)
     ASSERT_NE (exif, segments.end());
     EXPECT_EQ (ExifOrientation::readFromPayload (exif->payload.data(), exif->payload.size()), 1);
     EXPECT_EQ (std::count_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xfe; }), 1);
+}
+
+TEST_F (BatchJobProcess, EveryOutputKeepsThePhotosProfileAndItsExifSaysThePaintedPicture)
+{
+    const Bytes photoThumbnail { 0xff, 0xd8, 'p', 'h', 'o', 't', 'o', 0xff, 0xd9 };
+    const auto profile = ExifFixtures::rgbProfile();
+    const juce::MemoryBlock profileBlock (profile.data(), profile.size());
+    ASSERT_TRUE (writeJpeg (*quadrants (64, 32), ExifFixtures::photoMarkers (ExifFixtures::cameraExif (6000, 4000, photoThumbnail), profile, "<x/>"),
+                            work.getChildFile ("in.jpg")));
+
+    for (const auto* output : { "out.png", "out.tif", "out.jpg" })
+    {
+        const auto run = morvane ({ "-r", juce::String ("in.jpg,") + output });
+        ASSERT_EQ (run.exitCode, 0) << output << ": " << run.standardError;
+    }
+
+    const auto png = SavedMetadata::readPng (work.getChildFile ("out.png"));
+    EXPECT_EQ (png.icc, profileBlock);
+    EXPECT_EQ (ExifFixtures::readExif (png.exif, false).pixelX, 64u);
+
+    const auto tiff = SavedMetadata::readTiff (work.getChildFile ("out.tif"));
+    EXPECT_EQ (tiff.icc, profileBlock);
+    EXPECT_EQ (tiff.pixelX, 64u);
+    EXPECT_EQ (tiff.xmp, "<x/>");
+
+    const auto pillow = SavedMetadata::readWithPillow (work.getChildFile ("out.tif"));
+    ASSERT_TRUE (pillow.read) << pillow.error;
+    EXPECT_EQ (pillow.icc, profileBlock);
+
+    // The JPEG keeps the profile's chunks; its Exif thumbnail is the painting's or none.
+    const auto segments = PictureFileWalkers::readJpegSegments (PictureFileWalkers::load (work.getChildFile ("out.jpg")));
+    const auto exif = std::find_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xe1; });
+    ASSERT_NE (exif, segments.end());
+    const auto summary = ExifFixtures::readExif (juce::MemoryBlock (exif->payload.data(), exif->payload.size()));
+    EXPECT_EQ (summary.pixelX, 64u);
+    EXPECT_EQ (summary.pixelY, 32u);
+    EXPECT_NE (summary.thumbnail, photoThumbnail);
+    EXPECT_EQ (std::count_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xe2; }), 2);
 }
 
 TEST_F (BatchJobProcess, QuotedPairAndEveryInputKindWriteTheirOutput)

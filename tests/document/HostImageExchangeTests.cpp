@@ -22,6 +22,7 @@ namespace
         int high = 2, low = 0, left = 10, top = 20, width = 3, height = 2, mode = 3;
         int rowBytes = unset;   // unset: width x bytes per pixel + 3 bytes of padding
         int maskPresent = 0, maskRowBytes = 0;
+        int maskWidth = unset, maskHeight = unset;   // unset: the picture's
         std::vector<std::uint8_t> pixels, mask;
         int pixelCountOverride = unset;   // unset: the true count
     };
@@ -42,7 +43,8 @@ namespace
         EXPECT_TRUE (out.writeString (s.category));
         out.writeBlock (s.state.data(), s.state.size());
         for (int v : { s.high, s.low, s.left, s.top, s.left + s.width, s.top + s.height, s.mode, s.rowBytes,
-                       s.maskPresent, 0, 0, s.width, s.height, s.maskRowBytes })
+                       s.maskPresent, 0, 0, s.maskWidth == unset ? s.width : s.maskWidth,
+                       s.maskHeight == unset ? s.height : s.maskHeight, s.maskRowBytes })
             out.writeInt (v);
 
         if (s.pixelCountOverride != unset)
@@ -162,16 +164,38 @@ TEST (HostImageExchange, SelectionMaskBlockIsInverted)
     EXPECT_EQ (pic.selection->getRowPointer (1)[1], 235);
 }
 
-TEST (HostImageExchange, UnknownModeGivesTransparentBlackAndAZeroBlock)
+TEST (HostImageExchange, UnknownModeReadsTransparentBlackAndWritesTheHostsOwnBytesBack)
 {
     TestFiles::ScratchFolder scratch;
     HostFileSpec s;
-    s.mode = 7; s.rowBytes = 5;
-    s.pixels.assign (10, 0xee);
+    s.mode = 7; s.rowBytes = 12;   // three planes of a mode the exchange does not convert
+    s.pixels.assign (24, 0xee);
     HostPicture pic;
     ASSERT_TRUE (readBack (writeHostFile (scratch.getChildFile ("u"), s), pic));
     EXPECT_EQ (pic.picture->getPixel (1, 1), 0u);
-    EXPECT_EQ (buildWriteBackBlock (pic.record, *pic.picture, nullptr), std::vector<std::uint8_t> (10, 0));
+    EXPECT_EQ (buildWriteBackBlock (pic.record, *pic.picture, nullptr), s.pixels) << "the host's picture is not lost";
+}
+
+TEST (HostImageExchange, PixelsLeftOutOfTheSelectionKeepTheHostsExactSamples)
+{
+    TestFiles::ScratchFolder scratch;
+
+    // RGB 16-bit, two pixels: the first left out of the selection, the second selected. Samples
+    // that are no multiple of 128 would not survive an 8-bit round trip.
+    HostFileSpec s;
+    s.mode = 11; s.high = 2; s.width = 2; s.height = 1; s.rowBytes = 14;
+    s.pixels = { 0x39, 0x30, 0x01, 0x10, 0x77, 0x7f,   0x39, 0x30, 0x01, 0x10, 0x77, 0x7f,   0xab, 0xcd };
+    s.maskPresent = 1; s.maskRowBytes = 2;
+    s.mask = { 0, 255 };
+    HostPicture pic;
+    ASSERT_TRUE (readBack (writeHostFile (scratch.getChildFile ("m"), s), pic));
+
+    const auto block = buildWriteBackBlock (pic.record, *pic.picture, pic.selection.get());
+    ASSERT_EQ (block.size(), 14u);
+    EXPECT_TRUE (std::equal (block.begin(), block.begin() + 6, s.pixels.begin())) << "left out: as the host sent it";
+    EXPECT_FALSE (std::equal (block.begin() + 6, block.begin() + 12, s.pixels.begin() + 6)) << "selected: painted, scaled";
+    EXPECT_EQ (block[12], 0xab) << "row padding keeps the host's bytes";
+    EXPECT_EQ (block[13], 0xcd);
 }
 
 TEST (HostImageExchange, RefusesSizesThatDoNotFitTheirBlocks)
@@ -195,6 +219,15 @@ TEST (HostImageExchange, RefusesSizesThatDoNotFitTheirBlocks)
         { "row bytes past block",  [] (HostFileSpec& s) { s.height = 1; s.rowBytes = 1 << 30; s.pixels.resize (12); } },
         { "unknown mode, rows past block", [] (HostFileSpec& s) { s.mode = 7; s.height = 3000; s.rowBytes = 500000; } },
         { "unknown mode, no bytes a row", [] (HostFileSpec& s) { s.mode = 7; s.width = 16000; s.height = 16000; s.rowBytes = 0; } },
+        { "unknown mode, row bytes < width x planes", [] (HostFileSpec& s) { s.mode = 7; s.rowBytes = 8; s.pixels.resize (16); } },
+        { "planes upside down",    [] (HostFileSpec& s) { s.high = -1; } },
+        { "a negative first plane", [] (HostFileSpec& s) { s.low = -1; } },
+        { "too many planes",       [] (HostFileSpec& s) { s.mode = 7; s.high = 999; } },
+        { "block longer than its rows", [] (HostFileSpec& s) { s.pixels.resize (s.pixels.size() + 100); } },
+        { "mask wider than the picture",  [] (HostFileSpec& s) { s.maskPresent = 1; s.maskRowBytes = 4; s.mask.assign (8, 0); s.maskWidth = 4; } },
+        { "mask higher than the picture", [] (HostFileSpec& s) { s.maskPresent = 1; s.maskRowBytes = 4; s.mask.assign (8, 0); s.maskHeight = 3; } },
+        { "negative mask rectangle",      [] (HostFileSpec& s) { s.maskPresent = 1; s.maskRowBytes = 4; s.mask.assign (8, 0); s.maskWidth = -1; } },
+        { "mask block longer than its rows", [] (HostFileSpec& s) { s.maskPresent = 1; s.maskRowBytes = 4; s.mask.assign (9, 0); } },
     };
 
     for (const auto& c : cases)
@@ -245,14 +278,27 @@ TEST (HostImageExchange, WriteBackIsReadByTheHostAndDoneFileComesLast)
     HostFileSpec s;
     s.pixels = patternedBlock (s, 12); s.rowBytes = 12;
     const auto imageFile = writeHostFile (scratch.getChildFile (imageFileName), s);
+    const auto doneFile = scratch.getChildFile (doneFileName);
+    juce::MemoryBlock sent;
+    ASSERT_TRUE (imageFile.loadFileAsData (sent));
 
     HostPicture pic;
     ASSERT_TRUE (readImageFile (imageFile, pic));
-    EXPECT_FALSE (imageFile.exists()) << "the host's file is taken";
+    juce::MemoryBlock afterReading;
+    ASSERT_TRUE (imageFile.loadFileAsData (afterReading));
+    EXPECT_EQ (afterReading, sent) << "reading leaves the host's file as it was";
 
     const auto block = buildWriteBackBlock (pic.record, *pic.picture, pic.selection.get());
     const juce::String state ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist><dict/></plist>\n");
-    ASSERT_TRUE (writeBack (scratch.get(), "Morvane", state, block));
+
+    // A failed write leaves neither a done file (a stale one goes first) nor a temporary file.
+    ASSERT_TRUE (doneFile.replaceWithText ("stale"));
+    const auto missingFolder = scratch.getChildFile ("gone");
+    EXPECT_FALSE (writeBack (missingFolder.getChildFile (imageFileName), doneFile, "Morvane", state, block));
+    EXPECT_FALSE (doneFile.exists());
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    ASSERT_TRUE (writeBack (imageFile, doneFile, "Morvane", state, block));
 
     HostExchangeFile in (imageFile, "r+b");
     WriteBackContent content;
@@ -262,8 +308,9 @@ TEST (HostImageExchange, WriteBackIsReadByTheHostAndDoneFileComesLast)
     EXPECT_EQ (content.block, s.pixels);
 
     juce::MemoryBlock done;
-    ASSERT_TRUE (scratch.getChildFile (doneFileName).loadFileAsData (done));
+    ASSERT_TRUE (doneFile.loadFileAsData (done));
     EXPECT_EQ (done, juce::MemoryBlock ("\x20\0\0\0", 4));
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary file is left";
 
     EXPECT_TRUE (buildWriteBackBlock (pic.record, KwImageRgbaBytes (2, 2), nullptr).empty()) << "size mismatch";
 }

@@ -8,6 +8,7 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
+#include "support/TestPictures.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -301,4 +302,22 @@ TEST (WorkingPicture, FitsEveryPictureIntoTheWorkingBox)
     }
 
     EXPECT_EQ (WorkingPicture::make (KwImageRgbaBytes()), nullptr) << "an empty picture is refused";
+
+    // Another product's box, and the reduction of a full-size picture to a longest side.
+    const KwFloatRect box1300 (0.0f, 0.0f, 1300.0f, 1300.0f);
+    const Case others[] = { { 4000, 3000, 1301, 975 }, { 1, 400, 3, 1301 }, { 700, 1, 1301, 1 } };
+
+    for (const auto& c : others)
+    {
+        const auto size = WorkingPicture::sizeFor (c.w, c.h, box1300);
+        EXPECT_EQ (size, juce::Point<int> (c.ew, c.eh)) << c.w << "x" << c.h;
+    }
+
+    auto wide = TestPictures::makePhotoLike (900, 300);
+    auto* original = wide.get();
+    EXPECT_EQ (WorkingPicture::limitSize (KwRef<KwImageRgbaBytes>::share (original), 900).get(), original) << "it fits: kept";
+    const auto reduced = WorkingPicture::limitSize (std::move (wide), 450);
+    ASSERT_NE (reduced, nullptr);
+    EXPECT_EQ (reduced->getWidth(), 450);
+    EXPECT_EQ (reduced->getHeight(), 150);
 }

@@ -3,8 +3,12 @@
 #include "document/PictureSaver.h"
 #include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/PictureMetadata.h"
 #include "imaging/pixels/Compositing.h"
+#include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
+#include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,11 @@
 
 using namespace DocumentFixtures;
 using namespace PictureFileWalkers;
+using ExifFixtures::Bytes;
+using ExifFixtures::cameraExif;
+using ExifFixtures::photoMarkers;
+using ExifFixtures::readExif;
+using ExifFixtures::rgbProfile;
 
 namespace
 {
@@ -228,4 +237,209 @@ TEST (PictureSaver, FailedSavesSayWhyAndLeaveNothingBehind)
     EXPECT_EQ (existing.loadFileAsString(), "the old file");
     EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 2);
     EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary left";
+}
+
+namespace
+{
+    /** A photo's metadata: a camera's Exif block for its 6000 x 4000 pixels with a thumbnail of
+        the photo (flat red), a wide-gamut RGB profile, an XMP packet and a comment. */
+    struct PhotoMetadata
+    {
+        PhotoMetadata()
+        {
+            auto red = KwImageRgbaBytes::create (160, 107);
+            red->fill (0xffff0000u);
+            juce::MemoryOutputStream out;
+            JPEGImageFormat jpeg;
+            jpeg.setWritesJfifHeader (false);
+            EXPECT_TRUE (jpeg.writePicture (*red, {}, out));
+            photoThumbnail.assign (static_cast<const std::uint8_t*> (out.getData()),
+                                   static_cast<const std::uint8_t*> (out.getData()) + out.getDataSize());
+
+            settings.dpiX = settings.dpiY = 300.0f;
+            settings.properties = photoMarkers (cameraExif (6000, 4000, photoThumbnail), profile, xmp.toStdString());
+        }
+
+        juce::MemoryBlock profileBlock() const { return juce::MemoryBlock (profile.data(), profile.size()); }
+
+        Bytes photoThumbnail;
+        const Bytes profile = rgbProfile ("Adobe RGB (1998) compatible, test");
+        const juce::String xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF/></x:xmpmeta>";
+        PictureSaver::Settings settings;
+    };
+
+    /** The thumbnail shows the painted quadrants (drawn onto white), not the red photo. */
+    void expectThumbnailOfPainting (const Bytes& thumbnail, const KwImageRgbaBytes& painted)
+    {
+        juce::MemoryInputStream in (thumbnail.data(), thumbnail.size(), false);
+        juce::NamedValueSet properties;
+        const auto decoded = JPEGImageFormat::decodePicture (in, properties);
+        ASSERT_NE (decoded, nullptr);
+        EXPECT_EQ (decoded->getWidth(), 160);
+        EXPECT_EQ (decoded->getHeight(), 80);
+        EXPECT_EQ (JpegMarkers::getCount (properties), 0) << "a bare JPEG stream";
+
+        for (int qy = 0; qy < 2; ++qy)
+            for (int qx = 0; qx < 2; ++qx)
+                EXPECT_TRUE (near (quadrantColour (*decoded, qx, qy), quadrantColour (painted, qx, qy)))
+                    << std::hex << quadrantColour (*decoded, qx, qy) << " " << quadrantColour (painted, qx, qy);
+    }
+}
+
+TEST (PictureSaver, ASavedJpegsExifThumbnailShowsThePaintingAndItsSizeIsTheCroppedSize)
+{
+    TestFiles::ScratchFolder scratch;
+    const PhotoMetadata photo;
+    const auto file = scratch.getChildFile ("painted.jpg");
+    auto picture = quadrants (320, 160);   // cropped from the photo's 6000 x 4000
+    const auto painted = picture->createCopy();
+
+    ASSERT_TRUE (PictureSaver::save (*picture, file, photo.settings).wasOk());
+
+    const auto segments = readJpegSegments (load (file));
+    std::vector<const JpegSegment*> exifs, others;
+    for (const auto& s : segments)
+        if (s.marker == 0xe1 && s.payload.size() > 6 && std::memcmp (s.payload.data(), "Exif\0\0", 6) == 0)
+            exifs.push_back (&s);
+        else if ((s.marker >= 0xe1 && s.marker <= 0xef) || s.marker == 0xfe)
+            others.push_back (&s);
+
+    ASSERT_EQ (exifs.size(), 1u);
+    const auto exif = readExif (juce::MemoryBlock (exifs[0]->payload.data(), exifs[0]->payload.size()));
+    EXPECT_EQ (exif.pixelX, 320u);
+    EXPECT_EQ (exif.pixelY, 160u);
+    EXPECT_EQ (exif.imageWidth, 320u);
+    EXPECT_EQ (exif.imageLength, 160u);
+    ASSERT_TRUE (exif.hasSecondIfd);
+    EXPECT_NE (exif.thumbnail, photo.photoThumbnail);
+    expectThumbnailOfPainting (exif.thumbnail, *painted);
+
+    // The profile, the XMP packet and the comment are written as they came.
+    ASSERT_EQ (others.size(), 4u);
+    for (std::size_t i = 0; i < others.size(); ++i)
+        EXPECT_EQ (juce::MemoryBlock (others[i]->payload.data(), others[i]->payload.size()),
+                   JpegMarkers::getPayload (photo.settings.properties, (int) i + 2)) << i;
+
+    // Streamed while it is painted, the metadata goes out first: the photo's thumbnail is
+    // dropped, never kept.
+    PixelRows::PictureSource rows (*painted, true);
+    juce::File streamed;
+    ASSERT_TRUE (PictureSaver::saveJpegRowsAsNewFile (rows, file, photo.settings, streamed).wasOk());
+    const auto streamedSegments = readJpegSegments (load (streamed));
+    const auto streamedExif = std::find_if (streamedSegments.begin(), streamedSegments.end(), [] (const auto& s) { return s.marker == 0xe1; });
+    ASSERT_NE (streamedExif, streamedSegments.end());
+    const auto summary = readExif (juce::MemoryBlock (streamedExif->payload.data(), streamedExif->payload.size()));
+    EXPECT_FALSE (summary.hasSecondIfd);
+    EXPECT_EQ (summary.pixelX, 320u);
+}
+
+TEST (PictureSaver, PngAndTiffCarryTheProfileExifAndXmpOfAWideGamutPhoto)
+{
+    TestFiles::ScratchFolder scratch;
+    const PhotoMetadata photo;
+
+    // libpng's own reading of the chunks.
+    {
+        const auto file = scratch.getChildFile ("painted.png");
+        auto picture = quadrants (320, 160);
+        const auto painted = picture->createCopy();
+        ASSERT_TRUE (PictureSaver::save (*picture, file, photo.settings).wasOk());
+
+        const auto png = SavedMetadata::readPng (file);
+        ASSERT_TRUE (png.read);
+        EXPECT_EQ (png.icc, photo.profileBlock());
+        EXPECT_EQ (png.xmp, photo.xmp);
+        const auto exif = readExif (png.exif, false);
+        EXPECT_EQ (exif.pixelX, 320u);
+        EXPECT_EQ (exif.pixelY, 160u);
+        expectThumbnailOfPainting (exif.thumbnail, *painted);
+
+        const auto pillow = SavedMetadata::readWithPillow (file);
+        ASSERT_TRUE (pillow.read) << pillow.error;
+        EXPECT_EQ (pillow.icc, photo.profileBlock());
+        EXPECT_NEAR (pillow.dpiX, 300.0, 0.1);
+        EXPECT_TRUE (pillow.hasExif);
+        EXPECT_EQ (pillow.rgba, png.rgba) << "PIL and libpng read the same pixels";
+    }
+
+    // libtiff's own reading of the tags.
+    {
+        const auto file = scratch.getChildFile ("painted.tif");
+        auto picture = quadrants (320, 160);
+        ASSERT_TRUE (PictureSaver::save (*picture, file, photo.settings).wasOk());
+
+        const auto tiff = SavedMetadata::readTiff (file);
+        ASSERT_TRUE (tiff.read);
+        EXPECT_EQ (tiff.icc, photo.profileBlock());
+        EXPECT_EQ (tiff.xmp, photo.xmp);
+        EXPECT_EQ (tiff.make, "Camera");
+        ASSERT_TRUE (tiff.hasExifDirectory);
+        EXPECT_EQ (tiff.pixelX, 320u);
+        EXPECT_EQ (tiff.pixelY, 160u);
+        EXPECT_EQ (tiff.isoSpeed, 200u);
+        EXPECT_NEAR (tiff.exposureTime, 1.0 / 250.0, 1e-7);
+        EXPECT_EQ (tiff.dateTaken, "2024:05:06 07:08:09");
+
+        const auto pillow = SavedMetadata::readWithPillow (file);
+        ASSERT_TRUE (pillow.read) << pillow.error;
+        EXPECT_EQ (pillow.icc, photo.profileBlock());
+        EXPECT_EQ (pillow.width, 320);
+        EXPECT_NEAR (pillow.dpiX, 300.0, 0.1);
+
+        const auto reopened = PictureOpener::open (file);
+        ASSERT_NE (reopened.fullSize, nullptr);
+        EXPECT_EQ (reopened.fullSize->getPixel (0, 0), quadrants (320, 160)->getPixel (0, 0));
+    }
+
+    // A profile that is not for RGB data, or no profile, leaves the chunk and tag out.
+    auto settings = photo.settings;
+    settings.properties = photoMarkers ({}, Bytes (200, 7), "<x/>");
+    for (const auto* name : { "grey.png", "grey.tif" })
+    {
+        auto picture = quadrants (8, 8);
+        ASSERT_TRUE (PictureSaver::save (*picture, scratch.getChildFile (name), settings).wasOk()) << name;
+    }
+    EXPECT_EQ (SavedMetadata::readPng (scratch.getChildFile ("grey.png")).icc.getSize(), 0u);
+    EXPECT_EQ (SavedMetadata::readTiff (scratch.getChildFile ("grey.tif")).icc.getSize(), 0u);
+}
+
+TEST (PictureSaver, AProfileTravelsFromEveryFormatIntoEveryOther)
+{
+    TestFiles::ScratchFolder scratch;
+    const PhotoMetadata photo;
+
+    for (const auto* source : { "photo.png", "photo.tif" })
+    {
+        auto picture = quadrants (64, 32);
+        ASSERT_TRUE (PictureSaver::save (*picture, scratch.getChildFile (source), photo.settings).wasOk());
+
+        const auto opened = PictureOpener::open (scratch.getChildFile (source));
+        ASSERT_NE (opened.fullSize, nullptr) << source;
+        EXPECT_EQ (PictureMetadata::iccProfile (opened.properties), photo.profileBlock()) << source;
+        EXPECT_EQ (PictureMetadata::xmpPacket (opened.properties).toString(), photo.xmp) << source;
+
+        PictureSaver::Settings settings;
+        settings.properties = opened.properties;
+
+        for (const auto* target : { "out.jpg", "out.png", "out.tif" })
+        {
+            auto copy = opened.fullSize->createCopy();
+            const auto file = scratch.getChildFile (juce::String (source) + "-" + target);
+            ASSERT_TRUE (PictureSaver::save (*copy, file, settings).wasOk()) << file.getFileName();
+
+            const auto pillow = SavedMetadata::readWithPillow (file);
+            ASSERT_TRUE (pillow.read) << pillow.error;
+            EXPECT_EQ (pillow.icc, photo.profileBlock()) << file.getFileName();
+        }
+    }
+
+    // A PNG's Exif block is kept, and says the pixels are upright, as they are shown.
+    PictureSaver::Settings turned;
+    turned.properties = jpegMarkers (exifPayload (6, 300, 300));
+    auto picture = quadrants (64, 32);
+    ASSERT_TRUE (PictureSaver::save (*picture, scratch.getChildFile ("turned.png"), turned).wasOk());
+    const auto opened = PictureOpener::open (scratch.getChildFile ("turned.png"));
+    ASSERT_NE (opened.fullSize, nullptr);
+    EXPECT_EQ (opened.fullSize->getWidth(), 64);
+    EXPECT_EQ (ExifOrientation::readFromProperties (opened.properties), 1);
 }

@@ -1,6 +1,9 @@
 #include "online/KwProShareSendToAppController.h"
 
 #include "OnlineTestSupport.h"
+#include "document/PictureOpener.h"
+#include "support/ExifFixtures.h"
+#include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +15,11 @@ namespace
     {
         juce::String getCurrentPictureName() override { return "holiday.jpg"; }
         KwRef<KwImageRgbaBytes> renderFullResolution() override { return picture; }
+        PictureSaver::Settings getPictureSaveSettings() override { return saveSettings; }
         void showSendToFailure (const juce::String& message) override { alerts.add (message); }
 
         KwRef<KwImageRgbaBytes> picture = KwImageRgbaBytes::create (8, 6);
+        PictureSaver::Settings saveSettings;
         juce::StringArray alerts;
     };
 
@@ -92,6 +97,37 @@ TEST (SendToApp, ListsOnlyPictureApplicationsAndStartsOneWithTheWrittenFile)
     EXPECT_EQ (launched[0], juce::StringArray ("/opt/my viewer/view",
                                                  desktop.options.picturesFolder.getChildFile ("Quorbix/holiday(1).png").getFullPathName()));
     EXPECT_TRUE (workspace.alerts.isEmpty());
+}
+
+TEST (SendToApp, TheSentPictureCarriesTheDocumentsResolutionAndMetadata)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeDesktop desktop;
+    FakeWorkspace workspace;
+    juce::Array<juce::StringArray> launched;
+    desktop.options.launcher = [&launched] (const juce::StringArray& a) { launched.add (a); return true; };
+
+    const auto profile = ExifFixtures::rgbProfile();
+    workspace.saveSettings.dpiX = workspace.saveSettings.dpiY = 300.0f;
+    workspace.saveSettings.properties = ExifFixtures::photoMarkers (ExifFixtures::cameraExif (6000, 4000, { 0xff, 0xd8, 0xff, 0xd9 }),
+                                                                    profile, "<x/>");
+
+    KwProShareSendToAppController controller (&workspace, desktop.options);
+    controller.waitForSearch();
+    ASSERT_TRUE (controller.sendImageToApp (100));
+    ASSERT_EQ (launched.size(), 1);
+
+    const juce::File sent (launched[0][launched[0].size() - 1]);
+    EXPECT_EQ (sent, desktop.options.picturesFolder.getChildFile ("Quorbix/holiday.png"));
+    EXPECT_NEAR (PictureOpener::open (sent).dpiX, 300.0f, 0.02f);   // whole pixels per metre
+
+    const auto png = SavedMetadata::readPng (sent);
+    EXPECT_EQ (png.icc, juce::MemoryBlock (profile.data(), profile.size()));
+    EXPECT_EQ (png.xmp, "<x/>");
+    const auto exif = ExifFixtures::readExif (png.exif, false);
+    EXPECT_EQ (exif.pixelX, 8u);
+    EXPECT_EQ (exif.pixelY, 6u);
+    EXPECT_EQ (exif.thumbnail.size() > 4, true) << "a thumbnail of the picture sent";
 }
 
 TEST (SendToApp, FailedFolderOrMissingPictureAlertsAndStartsNothing)

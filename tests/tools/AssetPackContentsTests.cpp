@@ -153,3 +153,51 @@ TEST_F (GeneratedPack, BloomsAreGreyBackrunsOnNeutral)
         EXPECT_TRUE (loadAssetPackImage ("Morvane_Thumbnail_Blooms", name).isValid()) << name;
     }
 }
+
+TEST_F (GeneratedPack, NewProjectPapersAreEightColouredPapersWithThumbnails)
+{
+    juce::StringArray names;
+    for (int i = 0; i < 8; ++i)
+        names.add ("sketch0" + juce::String (i));
+
+    EXPECT_EQ (listAssetPackEntries ("ScrapbookPapers", false), names);
+    EXPECT_EQ (listAssetPackEntries ("Thumbnail_ScrapbookPapers", false), names);
+
+    std::vector<juce::Colour> means;
+
+    for (const auto& name : names)
+    {
+        auto paper = loadAssetPackRgbaImage ("ScrapbookPapers", name);
+        ASSERT_NE (paper, nullptr) << name;
+        EXPECT_EQ (paper->getWidth(), 1500) << name;
+        EXPECT_EQ (paper->getHeight(), 1000) << name;
+
+        const auto thumb = loadAssetPackImage ("Thumbnail_ScrapbookPapers", name);
+        ASSERT_TRUE (thumb.isValid()) << name;
+        EXPECT_EQ (thumb.getWidth(), 100);
+
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = 0; y < paper->getHeight(); y += 7)
+            for (int x = 0; x < paper->getWidth(); x += 7, ++n)
+            {
+                const auto c = paper->getPixel (x, y);
+                r += PixelColour::red (c); g += PixelColour::green (c); b += PixelColour::blue (c);
+            }
+        means.push_back (juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n)));
+
+        KwImageAlphaByte grey (*paper);
+        EXPECT_GT (statsOf (grey).highFrequency, 0.2) << name << ": every paper keeps a grain";
+    }
+
+    EXPECT_GT (means[0].getBrightness(), 0.9f) << "the first is white";
+
+    // Every colour is its own.
+    for (size_t a = 0; a < means.size(); ++a)
+        for (size_t b = a + 1; b < means.size(); ++b)
+        {
+            const int d = std::abs (means[a].getRed() - means[b].getRed()) + std::abs (means[a].getGreen() - means[b].getGreen())
+                        + std::abs (means[a].getBlue() - means[b].getBlue());
+            EXPECT_GT (d, 20) << names[(int) a] << " and " << names[(int) b];
+        }
+}

@@ -69,11 +69,13 @@ TEST (KwAlertComponent, ShowsItsTextsRestsCentredAndReportsOnceBeforeDeletingIts
     WidgetTest::pumpMessages (30);
     EXPECT_FALSE (alert->isDismissing());
 
-    WidgetTest::pumpMessages (450);
+    // It rests at y -25, then stays centred when the workspace changes size.
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! alert->getAnimator().isAnimating (alert); }));
     ASSERT_NE (safe.getComponent(), nullptr);
     EXPECT_EQ (alert->getY(), -25);
     controller.workspace.setSize (1000, 600);
-    EXPECT_EQ (alert->getBounds(), juce::Rectangle<int> (200, -25, 600, 200));
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return alert->getBounds() == juce::Rectangle<int> (200, -25, 600, 200); }))
+        << alert->getBounds().toString();
 
     const auto snapshot = alert->createComponentSnapshot (alert->getLocalBounds());
     WidgetTest::writeSnapshot (snapshot, "KwAlertComponent.png");
@@ -86,13 +88,12 @@ TEST (KwAlertComponent, ShowsItsTextsRestsCentredAndReportsOnceBeforeDeletingIts
     EXPECT_TRUE (alert->isDismissing());
     EXPECT_TRUE (receiver.names.empty());
 
-    WidgetTest::pumpMessages (450);
+    WidgetTest::pumpUntil ([&] { return ! receiver.names.empty(); });
     ASSERT_EQ (receiver.names, (std::vector<juce::String> { "ExceededLayers" }));
     EXPECT_TRUE (receiver.stillInWorkspace[0]);
     EXPECT_EQ (controller.events.back(), "end:ExceededLayers");
 
-    WidgetTest::pumpMessages (400);
-    EXPECT_EQ (safe.getComponent(), nullptr);
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return safe.getComponent() == nullptr; }));
     EXPECT_EQ (controller.workspace.getNumChildComponents(), 0);
     EXPECT_EQ (receiver.names.size(), 1u);
 }
@@ -104,22 +105,21 @@ TEST (KwAlertComponent, TwoAlertsEachHoldTheirModalStateAndANullReceiverIsAllowe
 
     KwAlertComponent::show ("first", "One", "First message", nullptr);
     KwAlertComponent::show ("second", "Two", "Second message", nullptr);
-    WidgetTest::pumpMessages (450);
     ASSERT_EQ (controller.workspace.getNumChildComponents(), 2);
 
     auto* first = dynamic_cast<KwAlertComponent*> (controller.workspace.getChildComponent (0));
     auto* second = dynamic_cast<KwAlertComponent*> (controller.workspace.getChildComponent (1));
     ASSERT_TRUE (first != nullptr && second != nullptr);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! first->getAnimator().isAnimating (first)
+                                                     && ! second->getAnimator().isAnimating (second); }));
     EXPECT_EQ (first->getBounds(), second->getBounds());
 
     second->getDoneButton()->triggerClick();
-    WidgetTest::pumpMessages (700);
-    EXPECT_EQ (controller.workspace.getNumChildComponents(), 1);
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return controller.workspace.getNumChildComponents() == 1; }));
     EXPECT_FALSE (controller.alertFlag);      // the first alert is still modal
 
     first->getDoneButton()->triggerClick();
-    WidgetTest::pumpMessages (700);
-    EXPECT_EQ (controller.workspace.getNumChildComponents(), 0);
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return controller.workspace.getNumChildComponents() == 0; }));
     EXPECT_TRUE (controller.alertFlag);
 }
 
@@ -129,9 +129,8 @@ TEST (KwAlertComponent, WithoutAControllerTheAlertStillEndsAndDeletesItself)
     AlertReceiver receiver;
     auto* alert = new KwAlertComponent ("lonely", "Title", "Message", &receiver);
     juce::Component::SafePointer<juce::Component> safe (alert);
-    WidgetTest::pumpMessages (400);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! alert->getAnimator().isAnimating (alert); }));
     alert->getDoneButton()->triggerClick();
-    WidgetTest::pumpMessages (800);
-    EXPECT_EQ (safe.getComponent(), nullptr);
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return safe.getComponent() == nullptr; }));
     EXPECT_EQ (receiver.names, (std::vector<juce::String> { "lonely" }));
 }

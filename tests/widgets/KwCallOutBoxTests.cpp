@@ -102,6 +102,31 @@ TEST (KwCallOutBox, EscapeClosesOnceEndsTheModalStateAndLeavesDeletionToTheCreat
     EXPECT_EQ (content.getParentComponent(), nullptr);   // borrowed, not deleted
 }
 
+TEST (KwCallOutBox, AnEditorsBoxClosesOnceOnAClickOutside)
+{
+    Controller controller;
+    juce::Component content;
+    content.setSize (100, 60);
+    Receiver receiver;
+
+    KwCallOutBox box (content, juce::Rectangle<int> (390, 100, 20, 20), &controller.window, false);
+    box.setName ("editor");
+    box.receiver = &receiver;
+    box.closesOnClickOutside = true;
+    controller.beginModal (&box, false);
+
+    // What the framework calls for a click on the window beside the box: the box closes once the
+    // click's handling has returned (the click is not delivered), and a second click adds nothing.
+    box.inputAttemptWhenModal();
+    box.inputAttemptWhenModal();
+    EXPECT_TRUE (box.isCurrentlyModal (false));
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return ! box.isCurrentlyModal (false); }));
+    EXPECT_FALSE (box.isVisible());
+    EXPECT_EQ (controller.events.back(), "end:editor");
+    WidgetTest::pumpMessages (20);
+    EXPECT_EQ (receiver.senders, (std::vector<juce::Component*> { &box }));
+}
+
 TEST (KwCallOutBox, HidingClosesAndShutdownTellsNobody)
 {
     Controller controller;

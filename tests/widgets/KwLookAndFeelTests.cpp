@@ -1,5 +1,6 @@
 #include "WidgetTestSupport.h"
 
+#include "platform/AlertBell.h"
 #include "widgets/KwMainLookAndFeel.h"
 #include "widgets/KwMainWindowLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
@@ -8,10 +9,14 @@
 
 namespace
 {
-    struct CountingLookAndFeel : public KwMainLookAndFeel
+    int bellRings = 0;
+
+    /** Counts the rings that would reach the display's bell while it is installed. */
+    struct CountedBell
     {
-        void playSystemAlertSound() override { ++sounds; }
-        int sounds = 0;
+        CountedBell() { bellRings = 0; previous = AlertBell::setRinger ([] { ++bellRings; }); }
+        ~CountedBell() { AlertBell::setRinger (previous); }
+        AlertBell::Ringer previous;
     };
 
     /** The leftmost column holding a pixel brighter than the background, or -1. */
@@ -25,18 +30,19 @@ namespace
     }
 }
 
-TEST (KwMainLookAndFeel, AlertSoundPlaysOnlyWhileTheControllersAlertFlagIsSet)
+TEST (KwMainLookAndFeel, AlertSoundRingsTheBellOnlyWhileTheControllersAlertFlagIsSet)
 {
-    CountingLookAndFeel lf;
+    CountedBell bell;
+    KwMainLookAndFeel lf;
     lf.playAlertSound();   // no controller registered
-    EXPECT_EQ (lf.sounds, 0);
+    EXPECT_EQ (bellRings, 0);
 
     WidgetTest::FakeController controller;
     lf.playAlertSound();
-    EXPECT_EQ (lf.sounds, 0);
+    EXPECT_EQ (bellRings, 0);
     controller.alertFlag = true;
     lf.playAlertSound();
-    EXPECT_EQ (lf.sounds, 1);
+    EXPECT_EQ (bellRings, 1);
 }
 
 TEST (KwMainLookAndFeel, TooltipsWrapAtThreeHundredPixelsAndGrowByEight)

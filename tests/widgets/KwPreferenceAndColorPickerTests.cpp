@@ -168,7 +168,8 @@ namespace
     };
 }
 
-// The press is a posted message: what is posted after it runs inside the box's modal loop.
+// The press is a posted message: it returns with the box open (no modal loop runs inside the
+// click), and what is posted after it runs while the box is open.
 TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
 {
     PickerController controller;
@@ -200,7 +201,7 @@ TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
     EXPECT_TRUE (receiverWasSet);
     EXPECT_TRUE (stillOpenAfterInsideClick);
     EXPECT_TRUE (boxBounds.contains (boxBounds.getCentre()) && ! boxBounds.intersects (picker.getBounds()));
-    EXPECT_EQ (picker.getCallOutBox(), nullptr);          // deleted when the modal loop ended
+    EXPECT_EQ (picker.getCallOutBox(), nullptr);          // deleted when it closed
     EXPECT_EQ (controller.dropper.receiver, nullptr);
     EXPECT_EQ (picker.getSelector().getParentComponent(), nullptr);   // taken out again
     EXPECT_EQ (picker.getColour(), juce::Colour (250, 0, 0));
@@ -208,12 +209,15 @@ TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
     EXPECT_EQ (controller.window.getNumChildComponents(), 1);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 
-    // The next press opens a new box around the same selector; its own close ends the loop too.
+    // The next press opens a new box around the same selector; the click handler has returned
+    // while it is open, and its own close takes it down.
     picker.triggerClick();
-    juce::MessageManager::callAsync ([&] { if (auto* b = picker.getCallOutBox()) b->requestClose(); });
     {
         BoxWatchdog watchdog (picker, 3000);
         WidgetTest::pumpMessages (100);
+        ASSERT_NE (picker.getCallOutBox(), nullptr);
+        EXPECT_TRUE (picker.getCallOutBox()->isCurrentlyModal (false));
+        picker.getCallOutBox()->requestClose();
     }
     EXPECT_EQ (picker.getCallOutBox(), nullptr);
     EXPECT_EQ (controller.dropper.receiver, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MessageLoop.h"
 #include "widgets/KwWorkspaceController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +15,15 @@ namespace WidgetTest
 {
     /** Runs the message loop for about ms milliseconds (delivers posted and change messages). */
     void pumpMessages (int ms = 20);
+
+    /** Runs the message loop until done() holds, for at most timeoutMs (a loaded machine runs
+        timers and animations late). @returns done()
+    */
+    template <typename Predicate>
+    bool pumpUntil (Predicate done, int timeoutMs = 5000)
+    {
+        return TestMessageLoop::runUntil (done, timeoutMs);
+    }
 
     /** Writes snapshot as PNG under the folder named by the environment variable
         MORVANE_WIDGET_SNAPSHOTS (created when missing), else under a scratch folder.

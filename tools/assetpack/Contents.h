@@ -10,12 +10,18 @@ namespace AssetContents
     inline const juce::String bloomsGroup        { "Morvane_Blooms" };
     inline const juce::String washThumbsGroup    { "Morvane_Thumbnail_Washes" };
     inline const juce::String bloomThumbsGroup   { "Morvane_Thumbnail_Blooms" };
+    // The coloured papers a new project's background may be (the family's shared group names).
+    inline const juce::String scrapbookGroup       { "ScrapbookPapers" };
+    inline const juce::String scrapbookThumbsGroup { "Thumbnail_ScrapbookPapers" };
 
     // Papers are enlarged onto full-size photos, so they keep a visible grain at 24 MP.
     constexpr int paperWidth = 3000, paperHeight = 2000;
     // Washes and blooms are soft; they are resized to the picture with bilinear or area sampling.
     constexpr int washWidth = 1500, washHeight = 1000;
     constexpr int thumbnailSize = 100;
+    // Background papers are stretched over a new project's canvas: soft enough at this size.
+    constexpr int scrapbookWidth = 1500, scrapbookHeight = 1000;
+    constexpr int numScrapbookPapers = 8;
     constexpr int numPapers = 6;
     constexpr float jpegQuality = 0.9f;
 
@@ -34,5 +40,7 @@ namespace AssetContents
     }
 
     inline juce::String paperName (int index) { return "paper-" + juce::String (index + 1).paddedLeft ('0', 2); }
+    /** "sketch00" (a plain white paper, the new-project wizard's first choice) to "sketch07". */
+    inline juce::String scrapbookName (int index) { return "sketch" + juce::String (index).paddedLeft ('0', 2); }
     inline juce::String bloomName (int number) { return "bloom-" + juce::String (number).paddedLeft ('0', 2); }
 }

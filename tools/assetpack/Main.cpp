@@ -10,7 +10,8 @@
 #include <iostream>
 
 /*  morvane-assetpack <output.bin>
-        Draws the papers, washes and blooms with their thumbnails and writes the asset pack.
+        Draws the papers, washes, blooms and new-project papers with their thumbnails and writes
+        the asset pack.
     morvane-assetpack --preview <folder>
         Writes every generated picture as a PNG into the folder instead, for looking at.
 */
@@ -94,6 +95,37 @@ namespace
         return true;
     }
 
+    bool addScrapbookPapers (Sink& sink)
+    {
+        KwImageRgbaBytes sheet (4 * 252, 2 * 170);
+        sheet.fill (PixelColour::pack (255, 255, 255, 255));
+
+        for (int i = 0; i < AssetContents::numScrapbookPapers; ++i)
+        {
+            const auto name = AssetContents::scrapbookName (i);
+            auto paper = AssetGen::makeScrapbookPaper (i, AssetContents::scrapbookWidth, AssetContents::scrapbookHeight);
+            auto thumb = paper != nullptr ? AssetEncoding::squareThumbnail (*paper, AssetContents::thumbnailSize)
+                                          : KwRef<KwImageRgbaBytes>();
+
+            if (thumb == nullptr)
+                return false;
+
+            if (sink.isPreview())
+            {
+                pasteReduced (*paper, 6, 0, 0, 250, 166, sheet, (i % 4) * 252, (i / 4) * 170);
+                continue;
+            }
+
+            if (! sink.add (AssetContents::scrapbookGroup, "ScrapbookPapers\\" + name + ".jpg",
+                            AssetEncoding::encodeJpeg (*paper, AssetContents::jpegQuality))
+                || ! sink.add (AssetContents::scrapbookThumbsGroup, "Thumbnails\\ScrapbookPapers\\" + name + ".jpg",
+                               AssetEncoding::encodeJpeg (*thumb, AssetContents::jpegQuality)))
+                return false;
+        }
+
+        return ! sink.isPreview() || sink.preview ("scrapbook-papers", AssetEncoding::encodePng (sheet));
+    }
+
     bool addWashes (Sink& sink)
     {
         KwImageRgbaBytes sheet (6 * 252, 7 * 170);
@@ -175,7 +207,8 @@ int main (int argc, char** argv)
         Sink sink;
         sink.previewFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
 
-        if (! sink.previewFolder.createDirectory() || ! addPapers (sink) || ! addWashes (sink) || ! addBlooms (sink))
+        if (! sink.previewFolder.createDirectory() || ! addPapers (sink) || ! addWashes (sink) || ! addBlooms (sink)
+            || ! addScrapbookPapers (sink))
         {
             std::cerr << "morvane-assetpack: preview failed\n";
             return 1;
@@ -194,12 +227,14 @@ int main (int argc, char** argv)
     Sink sink;
     sink.pack = &pack;
 
-    // Group order: textures, washes, wash thumbnails, blooms, bloom thumbnails.
+    // Group order: textures, washes, wash thumbnails, blooms, bloom thumbnails, then the
+    // new-project papers and their thumbnails.
     for (const auto& group : { AssetContents::texturesGroup, AssetContents::washesGroup, AssetContents::washThumbsGroup,
-                               AssetContents::bloomsGroup, AssetContents::bloomThumbsGroup })
+                               AssetContents::bloomsGroup, AssetContents::bloomThumbsGroup,
+                               AssetContents::scrapbookGroup, AssetContents::scrapbookThumbsGroup })
         pack.addGroup (group);
 
-    if (! addPapers (sink) || ! addWashes (sink) || ! addBlooms (sink))
+    if (! addPapers (sink) || ! addWashes (sink) || ! addBlooms (sink) || ! addScrapbookPapers (sink))
         return 1;
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);

@@ -18,6 +18,12 @@ namespace AssetGen
     */
     KwRef<KwImageRgbaBytes> makePaper (int style, int width, int height);
 
+    /** Scrapbook paper index (0 to 7): one of the paper styles dyed a colour: white, cream, kraft,
+        sage, sky, blush, slate and charcoal, each with the grain of its style.
+        @returns a new opaque picture or a null handle for an unknown index or a refused size
+    */
+    KwRef<KwImageRgbaBytes> makeScrapbookPaper (int index, int width, int height);
+
     /** The wash named name ("A10", "G22", ...): the A family are soft wet-in-wet blends, the G
         family granulating pigments with harder pools. Any name gives a wash; the name seeds it.
         @returns a new opaque picture or a null handle

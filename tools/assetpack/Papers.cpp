@@ -276,6 +276,46 @@ namespace AssetGen
         }
     }
 
+    KwRef<KwImageRgbaBytes> makeScrapbookPaper (int index, int width, int height)
+    {
+        struct Dye { int style; int r, g, b; };
+        static constexpr Dye dyes[] = {
+            { 0, 255, 255, 255 },   // white
+            { 1, 255, 246, 224 },   // cream
+            { 4, 206, 170, 126 },   // kraft
+            { 3, 192, 210, 180 },   // sage
+            { 2, 186, 208, 230 },   // sky
+            { 5, 242, 202, 200 },   // blush
+            { 0, 168, 174, 182 },   // slate
+            { 1,  84,  84,  90 },   // charcoal
+        };
+
+        if (index < 0 || index >= (int) std::size (dyes))
+            return nullptr;
+
+        const auto dye = dyes[index];
+        auto paper = makePaper (dye.style, width, height);
+
+        if (paper == nullptr)
+            return nullptr;
+
+        // The paper's grain survives as light and shade of the dye.
+        forRows (height, [&] (int y)
+        {
+            std::uint8_t* row = paper->getRowPointer (y);
+
+            for (int x = 0; x < width; ++x)
+            {
+                const auto c = PixelColour::load (row + x * 4);
+                PixelColour::store (row + x * 4, PixelColour::pack (255, PixelColour::red (c) * dye.r / 255,
+                                                                    PixelColour::green (c) * dye.g / 255,
+                                                                    PixelColour::blue (c) * dye.b / 255));
+            }
+        });
+
+        return paper;
+    }
+
     KwRef<KwImageRgbaBytes> makePaper (int style, int width, int height)
     {
         switch (style)

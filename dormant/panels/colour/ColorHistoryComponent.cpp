@@ -13,8 +13,10 @@ ColorHistoryComponent::ColorHistoryComponent (const juce::String& name, ColorHis
 
 ColorHistoryComponent::~ColorHistoryComponent()
 {
-    // The store outlives the component: it must not call a deleted listener.
-    store.setListener (nullptr);
+    // The store outlives the component: it must not call a deleted listener. Another widget that
+    // took the store over since stays its listener.
+    if (store.getListener() == this)
+        store.setListener (nullptr);
     popover.reset();
     for (auto* b : buttons)
         b->removeListener (this);

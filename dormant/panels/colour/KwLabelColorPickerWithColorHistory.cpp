@@ -113,8 +113,10 @@ KwLabelColorPickerWithColorHistory::KwLabelColorPickerWithColorHistory (const ju
 
 KwLabelColorPickerWithColorHistory::~KwLabelColorPickerWithColorHistory()
 {
-    // The store outlives the row: it must not call a deleted listener.
-    store.setListener (nullptr);
+    // The store outlives the row: it must not call a deleted listener. Another widget that
+    // took the store over since stays its listener.
+    if (store.getListener() == this)
+        store.setListener (nullptr);
     delegateLink.reset();
     for (auto* b : buttons)
         b->removeListener (this);
@@ -244,14 +246,17 @@ void KwLabelColorPickerWithColorHistory::showPaletteList()
     (new KwColorPaletteList (paletteFolder))->showPalettes (this);
 }
 
-void KwLabelColorPickerWithColorHistory::savePalette (const juce::String& name)
+bool KwLabelColorPickerWithColorHistory::savePalette (const juce::String& name)
 {
-    PaletteSaving::savePalette (paletteFolder, name, store.getColors());
+    return PaletteSaving::savePalette (paletteFolder, name, store.getColors());
 }
 
 void KwLabelColorPickerWithColorHistory::nameEntered (juce::String name, KwNamingDialog*)
 {
-    savePalette (name);
+    // The label names a palette on disk: a save the user declined or that failed changes nothing.
+    if (! savePalette (name))
+        return;
+
     paletteLabel->setText (palettePrefix + name, juce::dontSendNotification);
     report();
 }

@@ -19,8 +19,10 @@ class KwLabel;
 /** A 200-pixel-high row for choosing one colour of its owner's model, with the colour history as
     a 9 x 3 grid of 27 swatches (ColorHistoryStore): add the chosen colour, remove it, load and
     save named palettes and reset the swatches ("Reset Color Palettes?"). The row is the store's
-    listener while it lives. Swatches beyond the store's entries are empty slots. Every change is
-    reported to listener with the row. Message thread only.
+    listener while it lives (unless another widget takes the store over). The palette label names
+    the palette last loaded or saved: a declined or failed save leaves it as it was. Swatches
+    beyond the store's entries are empty slots. Every change is reported to listener with the
+    row. Message thread only.
 */
 class KwLabelColorPickerWithColorHistory : public KwComponent,
                                            public juce::Button::Listener,
@@ -39,7 +41,11 @@ public:
     ~KwLabelColorPickerWithColorHistory() override;
 
     virtual void showPaletteList();
-    virtual void savePalette (const juce::String& name);
+    /** Writes the store's colours as the palette name (asking before replacing one).
+        @returns true when the palette was written; false when the user kept the old one, the
+                 name cannot be a palette's, or the write failed
+    */
+    virtual bool savePalette (const juce::String& name);
 
     void update() override;
     void buttonClicked (juce::Button* button) override;

@@ -17,11 +17,6 @@ KwTransparentColorPicker::KwTransparentColorPicker (const juce::String& name, ju
 KwTransparentColorPicker::~KwTransparentColorPicker()
 {
     getSelector().removeChangeListener (&relay);
-    if (auto* controller = KwWorkspaceController::getInstance())
-        if (auto* dropper = controller->getCanvasEyeDropper())
-            if (box != nullptr)
-                dropper->setMouseUpReceiver (nullptr);
-    box.reset();
     closeDialog();
 }
 
@@ -60,38 +55,16 @@ void KwTransparentColorPicker::handleClick (juce::Button* clickedButton)
             report();
         }
 
-        juce::Component* workspace = controller != nullptr ? &controller->getWorkspaceComponent() : nullptr;
-        chooser.setSize (showInDialog && workspace != nullptr ? workspace->getWidth() : 300,
-                          showInDialog && workspace != nullptr ? workspace->getHeight() : 300);
-        chooser.addChangeListener (&relay);
-
+        // Call-out mode: the base chip's box, whose close takes it down; the click returns at once.
         if (! showInDialog)
         {
-            if (box != nullptr)
-                return;
-            juce::Component* parent = controller != nullptr ? controller->getMainWindowComponent() : nullptr;
-            if (parent == nullptr)
-                parent = workspace != nullptr ? workspace : getTopLevelComponent();
-            const auto area = parent->getLocalArea (getParentComponent(), getBounds());
-            box = std::make_unique<KwCallOutBox> (chooser, area, parent == this ? nullptr : parent, false);
-            box->allowCanvasEvents = true;
-            auto* dropper = controller != nullptr ? controller->getCanvasEyeDropper() : nullptr;
-            if (dropper != nullptr)
-                dropper->setMouseUpReceiver (this);
-            juce::Component::SafePointer<KwTransparentColorPicker> safeThis (this);
-            if (controller != nullptr)
-                controller->beginModal (box.get(), false);
-           #if JUCE_MODAL_LOOPS_PERMITTED
-            box->runModalLoop();
-           #endif
-            if (safeThis == nullptr)
-                return;
-            if (dropper != nullptr && KwWorkspaceController::getInstance() == controller)
-                dropper->setMouseUpReceiver (nullptr);
-            chooser.removeChangeListener (&relay);
-            box.reset();
+            openCallOutBox();
             return;
         }
+
+        juce::Component* workspace = controller != nullptr ? &controller->getWorkspaceComponent() : nullptr;
+        chooser.setSize (workspace != nullptr ? workspace->getWidth() : 300, workspace != nullptr ? workspace->getHeight() : 300);
+        chooser.addChangeListener (&relay);
 
         auto panel = std::make_unique<KwDialogPanelComponent>();
         dialogPanel = panel.release();

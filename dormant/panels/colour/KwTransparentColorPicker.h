@@ -8,11 +8,12 @@
 class KwDialogPanelComponent;
 
 /** A colour chip whose colour keeps its alpha: an alpha of 0 shows a fine black-and-white
-    checkerboard. It opens its selector (with an alpha slider) either in a call-out box pointing at
-    it, which lets canvas clicks pick colours while it is open, or (showInDialog) in a "Select
-    Color" dialog over the whole workspace closed by its "OK" button or Escape. Every colour the
-    selector shows while it is open is reported to callback with all four channels.
-    Message thread only.
+    checkerboard. It opens its selector (with an alpha slider) either in the base chip's call-out
+    box pointing at it, which lets canvas clicks pick colours while it is open and closes on Escape
+    or a click beside the picture, or (showInDialog) in a "Select Color" dialog over the whole
+    workspace closed by its "OK" button or Escape. Neither runs a modal loop inside the click.
+    Every colour the selector shows while it is open is reported to callback with all four
+    channels. Message thread only.
 */
 class KwTransparentColorPicker : public KwColorPicker
 {
@@ -58,7 +59,6 @@ private:
     juce::Component::SafePointer<juce::Component> dialogGuard;
     juce::Component* selectorHolder = nullptr;       // plain child of the panel: never deletes the selector
     juce::Button* doneButton = nullptr;              // child of the panel
-    std::unique_ptr<KwCallOutBox> box;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwTransparentColorPicker)
 };

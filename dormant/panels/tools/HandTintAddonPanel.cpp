@@ -6,6 +6,7 @@
 #include "dormant/panels/widgets/KwLabelSliderPro.h"
 #include "dormant/tools/KwBrushLineTool.h"
 #include "dormant/tools/KwEyeDropperTool.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwImageButton.h"
@@ -101,8 +102,7 @@ void HandTintAddonPanel::build (HandTintBrushPointListAddon& addon, KwLayoutComp
     // the three tools and the reset button.
     if (! addon.toolOptionPanels)
     {
-        auto reset = std::make_unique<KwImageButton> ("resetToolButton");
-        reset->setTooltip ("Resets all paint strokes");
+        auto reset = HandTintBrushPointListAddon::makeResetButton();
         reset->addListener (&addon.getOwnerButtonListener());
 
         auto caption = makeLabel ("toolsLabel", "Brushes");
@@ -114,7 +114,7 @@ void HandTintAddonPanel::build (HandTintBrushPointListAddon& addon, KwLayoutComp
         container.setSpaceAfter (captionRow, -22);
 
         auto strip = std::make_unique<KwImageComponent> ("toolStrip");
-        strip->setImagePlacement (juce::RectanglePlacement::stretchToFit);
+        strip->setImage (getInterfaceImage ("tab_breaker_bar_gradient"), juce::RectanglePlacement::stretchToFit);
         auto* stripRow = strip.get();
         container.addControl (strip.release(), true);
         setBoundsExpression (*stripRow, "-3, 15, left + 251, top + 47");

@@ -63,6 +63,85 @@ void KwLabelDualImageList::selectSecondByName (const juce::String& name)
 }
 
 //==============================================================================
+namespace
+{
+    /** A colour-picker list set up like the rows' other lists (slide mode, opener). */
+    std::unique_ptr<KwColorPickerImageList> makeColourList (const juce::String& rowName, const juce::String& thumbnailGroup,
+                                                            const juce::String& listTitle, std::uint8_t* boundColour,
+                                                            const juce::String& pickerCaption)
+    {
+        auto list = std::make_unique<KwColorPickerImageList> (false, juce::String(), boundColour, pickerCaption);
+        CompoundRowParts::setUpImageList (*list, rowName, thumbnailGroup, listTitle);
+        return list;
+    }
+}
+
+KwLabelImageListWithColorPickerInImageList::KwLabelImageListWithColorPickerInImageList (
+    const juce::String& name, const juce::String& caption, const juce::String& thumbnailGroup,
+    const juce::String& listTitle, std::uint8_t* boundColour, const juce::String& pickerCaption)
+    : KwComponent (name)
+{
+    buildRow (*this, caption);
+    imageList = CompoundRowParts::addImageListAtRight (*this, 0, 5, makeColourList (name, thumbnailGroup, listTitle,
+                                                                                   boundColour, pickerCaption));
+}
+
+KwLabelImageListWithColorPickerInImageList::~KwLabelImageListWithColorPickerInImageList()
+{
+    deleteOwnedChildren();
+}
+
+void KwLabelImageListWithColorPickerInImageList::setUseAlpha (bool shouldUseAlpha)
+{
+    if (auto* pickerRow = imageList->getPickerRow())
+        pickerRow->getPicker().setShowAlpha (shouldUseAlpha);
+}
+
+void KwLabelImageListWithColorPickerInImageList::selectIndex (int index)
+{
+    imageList->setSelectedIndex (index);
+}
+
+void KwLabelImageListWithColorPickerInImageList::selectByName (const juce::String& name)
+{
+    imageList->selectImageNamed (name);
+}
+
+//==============================================================================
+KwMobileLabelDualImageListColorPicker::KwMobileLabelDualImageListColorPicker (
+    const juce::String& name, const juce::String& caption, const juce::String& firstGroup,
+    const juce::String& secondGroup, const juce::String& listTitle, std::uint8_t* boundColour,
+    const juce::String& pickerCaption)
+    : KwComponent (name)
+{
+    buildRow (*this, caption);
+    firstList = CompoundRowParts::addImageListAtRight (*this, 1, 5, firstGroup, listTitle);
+    secondList = CompoundRowParts::addImageListAtRight (*this, 0, 5, makeColourList (name, secondGroup, listTitle,
+                                                                                    boundColour, pickerCaption));
+}
+
+KwMobileLabelDualImageListColorPicker::~KwMobileLabelDualImageListColorPicker()
+{
+    deleteOwnedChildren();
+}
+
+void KwMobileLabelDualImageListColorPicker::selectFirstByName (const juce::String& name)
+{
+    firstList->selectImageNamed (name);
+}
+
+void KwMobileLabelDualImageListColorPicker::selectSecondByName (const juce::String& name)
+{
+    secondList->selectImageNamed (name);
+}
+
+void KwMobileLabelDualImageListColorPicker::update()
+{
+    if (auto* pickerRow = secondList->getPickerRow())
+        pickerRow->update();
+}
+
+//==============================================================================
 KwTiledButtons::KwTiledButtons (const juce::String& name)
     : KwComponent (name)
 {

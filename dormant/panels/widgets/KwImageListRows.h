@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dormant/panels/ImageListVariants.h"
 #include "panels/GenericImageList.h"
 #include "widgets/KwComponent.h"
 
@@ -57,6 +58,71 @@ private:
     GenericImageList* secondList = nullptr;   // child
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwLabelDualImageList)
+};
+
+/** One image list whose panel carries a colour row ("colorPicker") above the thumbnails, bound to
+    four colour bytes of the owner; the list's owner hears of the pick when the panel closes.
+*/
+class KwLabelImageListWithColorPickerInImageList : public KwComponent
+{
+public:
+    /** @param boundColour    four bytes (alpha, red, green, blue) of the owner; must outlive the row
+        @param pickerCaption  the colour row's caption
+    */
+    KwLabelImageListWithColorPickerInImageList (const juce::String& name, const juce::String& caption,
+                                                const juce::String& thumbnailGroup, const juce::String& listTitle,
+                                                std::uint8_t* boundColour, const juce::String& pickerCaption);
+    ~KwLabelImageListWithColorPickerInImageList() override;
+
+    /** Whether the colour row's chip keeps alpha and shows its slider. The row exists only while
+        the list's panel is built: until then (and after it closes) this changes nothing.
+    */
+    virtual void setUseAlpha (bool shouldUseAlpha);
+    /** Selects entry index in the list. */
+    virtual void selectIndex (int index);
+    /** Selects the entry called name in the list, ignoring case. */
+    virtual void selectByName (const juce::String& name);
+
+    /** Does nothing. */
+    void update() override {}
+
+    KwColorPickerImageList& getImageList() noexcept { return *imageList; }
+
+private:
+    KwColorPickerImageList* imageList = nullptr;   // child
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwLabelImageListWithColorPickerInImageList)
+};
+
+/** Two image lists side by side, the second with a colour row in its panel (as above). */
+class KwMobileLabelDualImageListColorPicker : public KwComponent
+{
+public:
+    /** @param boundColour    four bytes (alpha, red, green, blue) of the owner; must outlive the row
+        @param pickerCaption  the second list's colour row caption
+    */
+    KwMobileLabelDualImageListColorPicker (const juce::String& name, const juce::String& caption,
+                                           const juce::String& firstGroup, const juce::String& secondGroup,
+                                           const juce::String& listTitle, std::uint8_t* boundColour,
+                                           const juce::String& pickerCaption);
+    ~KwMobileLabelDualImageListColorPicker() override;
+
+    /** Selects the entry called name in the first list. */
+    virtual void selectFirstByName (const juce::String& name);
+    /** Selects the entry called name in the second list. */
+    virtual void selectSecondByName (const juce::String& name);
+
+    /** The second list's colour row re-reads the bound colour, while the list's panel is built. */
+    void update() override;
+
+    GenericImageList& getFirstList() noexcept { return *firstList; }
+    KwColorPickerImageList& getSecondList() noexcept { return *secondList; }
+
+private:
+    GenericImageList* firstList = nullptr;          // child
+    KwColorPickerImageList* secondList = nullptr;   // child
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwMobileLabelDualImageListColorPicker)
 };
 
 /** A container of buttons whose click handler does nothing (the buttons' owners listen). */

@@ -242,7 +242,8 @@ void KwNewProjectWizard::buildPanel()
     setBoundsExpression (*colourPicker, pickerPlace);
     colourPicker->update();
 
-    auto list = std::make_unique<GenericImageList> (false, "473, 115, left + 360, top + 350");
+    // The papers open in a titled call-out of 360 x 350 pointing at the opener.
+    auto list = std::make_unique<GenericImageList> (true, "473, 115, left + 360, top + 350");
     list->setName ("imageList");
     list->title = "Background";
     list->setSource ("Thumbnail_ScrapbookPapers", {});

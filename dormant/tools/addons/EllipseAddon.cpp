@@ -71,11 +71,11 @@ void EllipseAddon::renderEllipses (KwImageAlphaByte& mask_)
     ::renderEllipses (mask_, ellipses, invertMask, random);
 }
 
-KwEllipse EllipseAddon::newEllipseFor (int width, int height, juce::Random& random)
+KwEllipse EllipseAddon::newEllipseFor (int width, int height, juce::Random& random, bool level)
 {
     KwEllipse e (KwStrokePoint ((float) (width / 2), (float) (height / 2)),
                  KwStrokePoint ((float) (width / 5), (float) (height / 5)),
-                 random.nextDouble() * 0.2 - 0.1, 0.4);
+                 level ? 0.0 : random.nextDouble() * 0.2 - 0.1, 0.4);
     e.center.extra0 = 1.0f;
     e.radii.extra0 = 1.0f;
     e.selected = true;
@@ -140,7 +140,9 @@ void EllipseAddon::controlChanged (const juce::String& controlName, const juce::
             return;
 
         deselectAllEllipses();
-        ellipseTool->addEllipse (newEllipseFor (picture->getWidth(), picture->getHeight(), juce::Random::getSystemRandom()));
+        auto* controller = owner != nullptr ? owner->getCallback() : nullptr;
+        ellipseTool->addEllipse (newEllipseFor (picture->getWidth(), picture->getHeight(), juce::Random::getSystemRandom(),
+                                                controller != nullptr && controller->isHostKind (7)));
     }
     else
     {

@@ -58,8 +58,11 @@ public:
     void prepareMask (LayerRenderContext& context) override;
 
     //==============================================================================
-    /** The ellipse the add button makes for a working picture of width x height. */
-    static KwEllipse newEllipseFor (int width, int height, juce::Random& random);
+    /** The ellipse the add button makes for a working picture of width x height: turned by a
+        random angle in [-0.1, 0.1) radians, or level (orientation 0) for a touch-device host,
+        whose owner answers isHostKind (7).
+    */
+    static KwEllipse newEllipseFor (int width, int height, juce::Random& random, bool level = false);
 
     KwEllipseTool* getEllipseTool() const noexcept { return ellipseTool; }
     KwImageAlphaByte* getMask() const noexcept { return mask.get(); }

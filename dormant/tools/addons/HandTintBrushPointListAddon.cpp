@@ -5,6 +5,7 @@
 #include "dormant/tools/KwEyeDropperTool.h"
 #include "imaging/brushes/DabStamp.h"
 #include "imaging/brushes/ReplayStroke.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/pixels/ParallelRows.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/stored/KwPropertySet.h"
@@ -119,6 +120,24 @@ bool HandTintBrushPointListAddon::isBrushOffSelected() const noexcept { return b
 juce::String HandTintBrushPointListAddon::brushOnTooltip() const
 {
     return "Paint using a custom color : keyboard ( B )";
+}
+
+juce::String HandTintBrushPointListAddon::brushOnPicture() const
+{
+    return "tool_brush-on";
+}
+
+std::unique_ptr<KwImageButton> HandTintBrushPointListAddon::makeResetButton()
+{
+    auto reset = std::make_unique<KwImageButton> ("resetToolButton");
+    const auto normal = getInterfaceImage ("icon_Mtab_reset");
+    const auto down = getInterfaceImage ("icon_Mtab_reset_active");
+    reset->setImages (false, true, true,
+                      normal, 1.0f, juce::Colours::transparentBlack,
+                      normal, 1.0f, juce::Colours::transparentBlack,
+                      down, 1.0f, juce::Colours::transparentBlack);
+    reset->setTooltip ("Resets all paint strokes");
+    return reset;
 }
 
 int HandTintBrushPointListAddon::styleForTool (const KwBrushLineTool* tool, int current) const
@@ -328,9 +347,10 @@ void HandTintBrushPointListAddon::createTools (Layer* layer)
     if (brushOnTool != nullptr)
         return;
 
-    auto makeBrush = [this] (const char* name, bool erase, const juce::String& tip, int x)
+    auto makeBrush = [this] (const char* name, bool erase, const juce::String& tip, const juce::String& picture, int x)
     {
-        auto tool = std::make_unique<KwBrushLineTool> (name, juce::Image(), juce::Image(), juce::Image(), erase);
+        auto tool = std::make_unique<KwBrushLineTool> (name, getInterfaceImage (picture), getInterfaceImage (picture + "-hover"),
+                                                       getInterfaceImage (picture + "-active"), erase);
         tool->setLineCallback (this);
         tool->setCallback (this);
         tool->setSecondListener (this);
@@ -344,10 +364,13 @@ void HandTintBrushPointListAddon::createTools (Layer* layer)
         return raw;
     };
 
-    brushOnTool = makeBrush ("brushOnTool", false, brushOnTooltip(), 0);
-    brushOffTool = makeBrush ("brushOffTool", true, "Erase the paint : keyboard ( E )", 48);
+    brushOnTool = makeBrush ("brushOnTool", false, brushOnTooltip(), brushOnPicture(), 0);
+    brushOffTool = makeBrush ("brushOffTool", true, "Erase the paint : keyboard ( E )", "tool_brush-off", 48);
 
-    auto dropper = std::make_unique<KwEyeDropperTool> ("eyeDropperTool", juce::Image(), juce::Image(), juce::Image(), this);
+    // The dropper's own two pictures: the tool at rest (also under the mouse) and while active.
+    const auto dropperPicture = getInterfaceImage ("tool_eye_dropper");
+    auto dropper = std::make_unique<KwEyeDropperTool> ("eyeDropperTool", dropperPicture, dropperPicture,
+                                                       getInterfaceImage ("icon_Mtab_eye-dropper_active"), this);
     dropper->setSecondListener (this);
     dropper->setBounds (0, 0, 50, 27);
     dropper->setTooltip ("Color Selection Tool is a quick way to isolate areas for fast and accurate painting. "
@@ -391,8 +414,7 @@ void HandTintBrushPointListAddon::buildToolOptionPanel (KwBrushLineTool& tool)
         return raw;
     };
 
-    auto reset = std::make_unique<KwImageButton> ("resetToolButton");
-    reset->setTooltip ("Resets all paint strokes");
+    auto reset = makeResetButton();
     reset->addListener (layerRelay.get());
     show (std::move (reset), { 0, 3, 20, 20 });
 

@@ -18,6 +18,7 @@
 
 class KwBrushLineTool;
 class KwEyeDropperTool;
+class KwImageButton;
 class KwLayoutComponent;
 
 /** Told what a hand-tint add-on's tools record: the stroke points and ends and the eye dropper's
@@ -232,9 +233,20 @@ public:
     */
     bool toolOptionPanels = false;
 
+    /** A "resetToolButton" with the reset picture (normal and under the mouse) and its pressed
+        picture while down, scaled into the button keeping proportions; tooltip "Resets all paint
+        strokes". The header and the brush tools' option panels both carry one.
+    */
+    static std::unique_ptr<KwImageButton> makeResetButton();
+
 protected:
     /** The tooltip of the brush-on tool. */
     virtual juce::String brushOnTooltip() const;
+
+    /** The interface picture of the brush-on tool at rest; its over and active pictures are the
+        name + "-hover" and + "-active".
+    */
+    virtual juce::String brushOnPicture() const;
 
     /** 1 for the brush-off tool, paintStyle for the brush-on tool, current otherwise. */
     int styleForTool (const KwBrushLineTool* tool, int current) const;

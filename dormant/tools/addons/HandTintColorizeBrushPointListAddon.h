@@ -14,4 +14,5 @@ public:
 
 protected:
     juce::String brushOnTooltip() const override { return "Paint using the original color : keyboard ( B )"; }
+    juce::String brushOnPicture() const override { return "tool_brush-restore"; }
 };

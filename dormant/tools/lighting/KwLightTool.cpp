@@ -392,6 +392,7 @@ void KwLightTool::showLightEditCallOut (KwLight* light)
     callOut = std::make_unique<KwCallOutBox> (*ownedLayout, target, main, false);
     callOut->fillOpacity = 0.75f;
     callOut->receiver = this;
+    callOut->closesOnClickOutside = true;   // the editor has no close control of its own
     callOut->setName (callOutName);
 
     if (auto* owner = getController())

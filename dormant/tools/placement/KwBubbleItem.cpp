@@ -12,6 +12,10 @@
 #include "widgets/KwThreeImageButton.h"
 #include "widgets/SegmentController.h"
 
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
 namespace
 {
     const char* const captions[] = { "Aha!", "Yes!", "Huh?", "Hey", "Hi", "Whats Up?", "Cool Beans", "Sup?" };
@@ -48,11 +52,36 @@ juce::String KwBubbleItem::captionFor (float random)
     return captions[(int) (r * 8.0f)];
 }
 
-int KwBubbleItem::randomFontIndex()
+int KwBubbleItem::fontIndexFor (float random)
 {
     // With no installed fonts there is no list to pick from: the default font stands in.
-    const int count = getFonts().size();
-    return count > 0 ? (int) (juce::Random::getSystemRandom().nextFloat() * (float) (count - 1)) : 0;
+    const auto& fonts = getFonts();
+    const int count = fonts.size();
+    if (count <= 0)
+        return 0;
+
+    const int first = juce::jlimit (0, count - 1, (int) (juce::jlimit (0.0f, 1.0f, random) * (float) (count - 1)));
+
+    // What each font can draw is looked up once per process (message thread only).
+    static std::vector<std::int8_t> drawsCaptions;
+    if ((int) drawsCaptions.size() != count)
+        drawsCaptions.assign ((size_t) count, -1);
+
+    for (int step = 0; step < count; ++step)
+    {
+        const int index = (first + step) % count;
+        auto& known = drawsCaptions[(size_t) index];
+        if (known < 0)
+            known = InstalledFonts::drawsCharacters (fonts[index], juce::StringArray (captions, (int) std::size (captions)).joinIntoString ({})) ? 1 : 0;
+        if (known > 0)
+            return index;
+    }
+    return first;
+}
+
+int KwBubbleItem::randomFontIndex()
+{
+    return fontIndexFor (juce::Random::getSystemRandom().nextFloat());
 }
 
 KwBubbleItem::KwBubbleItem()

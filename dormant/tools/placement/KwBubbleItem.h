@@ -103,6 +103,13 @@ public:
     /** The caption a random value in [0, 1) picks among the eight. */
     static juce::String captionFor (float random);
 
+    /** The font a random value in [0, 1) picks for a new bubble: index random x (fonts - 1), or
+        the next installed font after it (wrapping round) that draws the eight captions when that
+        one cannot (a symbol font has no letters, and its bubble would stay blank). The first pick
+        stands when no font draws them; 0 without fonts.
+    */
+    static int fontIndexFor (float random);
+
 private:
     void comboBoxChanged (juce::ComboBox* box) override;
     void colourChanged (KwColorPicker* picker, KwArgbBytes colour) override;

@@ -96,6 +96,22 @@ void KwFunItem::refreshControls()
 {
     for (auto* control : controls)
         control->update();
+
+    // An item its owner made without them is shown on the workspace's canvas.
+    if (canvas == nullptr)
+        if (auto* workspace = KwWorkspaceController::getInstance())
+            canvas = dynamic_cast<ToolCanvas*> (workspace->getCanvasComponent());
+
+    if (controller == nullptr)
+        controller = workingPictureOwner();
+}
+
+LayerCallback* KwFunItem::workingPictureOwner() const
+{
+    if (controller != nullptr)
+        return controller;
+
+    return dynamic_cast<LayerCallback*> (KwWorkspaceController::getInstance());
 }
 
 juce::Point<float> KwFunItem::getDefaultSize() const
@@ -139,6 +155,7 @@ void KwFunItem::showOptionPanel()
     refreshControls();
     openCallOut = std::make_unique<KwCallOutBox> (*optionPanel, area, parent, false);
     openCallOut->receiver = this;
+    openCallOut->closesOnClickOutside = true;   // the editor has no close control of its own
 
     if (auto* workspace = KwWorkspaceController::getInstance())
         workspace->beginModal (openCallOut.get(), false);
@@ -190,8 +207,8 @@ void KwFunItem::loadItem (const KwPropertySet& set, int options)
     const float b = finite (set.getDoubleValue ("imageSize.y"));
     float w = 0.0f, h = 0.0f;
 
-    if (controller != nullptr)
-        if (auto* working = controller->getWorkingPicture())
+    if (auto* owner = workingPictureOwner())
+        if (auto* working = owner->getWorkingPicture())
         {
             w = (float) working->getWidth();
             h = (float) working->getHeight();
@@ -222,7 +239,8 @@ void KwFunItem::saveItem (KwPropertySet& set) const
     if (pictureFileName.isNotEmpty())
         set.setStringValue ("placementImageFileName", pictureFileName);
 
-    KwImageRgbaBytes* working = controller != nullptr ? controller->getWorkingPicture() : nullptr;
+    auto* owner = workingPictureOwner();
+    KwImageRgbaBytes* working = owner != nullptr ? owner->getWorkingPicture() : nullptr;
     set.setFloatValue ("imageSize.x", working != nullptr ? (float) working->getWidth() : 0.0f);
     set.setFloatValue ("imageSize.y", working != nullptr ? (float) working->getHeight() : 0.0f);
     set.setFloatValue ("scaleX", scale.x);

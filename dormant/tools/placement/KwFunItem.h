@@ -75,8 +75,8 @@ public:
     virtual void itemClicked (const PointerRecord& e) { (void) e; }
 
     /** Shows the option panel in a call-out pointing at the item on the canvas, made modal
-        through the workspace controller (no nested loop); when it closes the item deletes it and
-        calls optionPanelClosed.
+        through the workspace controller (no nested loop); Escape or a click outside closes it,
+        and then the item deletes it and calls optionPanelClosed.
         Nothing before the panel is built, without a canvas component, or while it is shown.
     */
     virtual void showOptionPanel();
@@ -90,17 +90,22 @@ public:
     /** The option call-out closed; empty here. */
     virtual void optionPanelClosed() {}
 
-    /** Re-reads the panel's controls (KwUpdateComponent::update on each, in order). */
+    /** Re-reads the panel's controls (KwUpdateComponent::update on each, in order); an item
+        without a canvas or a controller then takes the workspace controller's canvas and the
+        controller itself.
+    */
     virtual void refreshControls();
 
     /** Reads the stored form, fitting the saved working picture's rectangle into the current one
-        (keeping its aspect, centred). A missing or zero saved size reads the values as they are.
+        (the controller's, else the workspace controller's working picture; keeping its aspect,
+        centred). A missing or zero saved size reads the values as they are.
         The stored file name is reduced to a bare name. Corners are not recomputed.
         @param options  ignored here
     */
     virtual void loadItem (const KwPropertySet& set, int options);
 
-    /** Writes the stored form (the working picture's size is 0 x 0 without one). */
+    /** Writes the stored form with the working picture's size (as loadItem finds it; 0 x 0
+        without one). */
     virtual void saveItem (KwPropertySet& set) const;
 
     /** "FunItem". */
@@ -159,6 +164,8 @@ protected:
 
 private:
     void controlChanged (juce::Component* control) override;
+    /** The controller, else the workspace controller as a LayerCallback, else null. */
+    LayerCallback* workingPictureOwner() const;
 
     ToolCanvas* canvas = nullptr;
     LayerCallback* controller = nullptr;

@@ -290,7 +290,16 @@ void KwLayerFunStuffPlacementTool::commitPictureNudge()
 //==============================================================================
 void KwLayerFunStuffPlacementTool::enableOptionPanelForSelection()
 {
-    getOptionPanel().setEnabled (getSelectedPictures().size() == 1);
+    const bool onePicture = getSelectedPictures().size() == 1;
+    getOptionPanel().setEnabled (onePicture);
+    tellToolHolder (onePicture);
+}
+
+void KwLayerFunStuffPlacementTool::tellToolHolder (bool enable)
+{
+    if (auto* owner = getController())
+        if (auto* holder = dynamic_cast<juce::Component*> (owner->getDefaultTool()); holder != nullptr && holder != this)
+            holder->setEnabled (enable);
 }
 
 void KwLayerFunStuffPlacementTool::layerChanged (Layer* layer)
@@ -310,7 +319,13 @@ void KwLayerFunStuffPlacementTool::layerChanged (Layer* layer)
 void KwLayerFunStuffPlacementTool::setActive (bool shouldBeActive)
 {
     if (! shouldBeActive)
+    {
         commitPictureNudge();
+
+        // The holder follows this tool's selection only while the tool is in use.
+        if (isActive())
+            tellToolHolder (true);
+    }
 
     KwPlacementTool::setActive (shouldBeActive);
 
@@ -978,6 +993,8 @@ void KwLayerFunStuffPlacementTool::canvasMouseUp (const PointerRecord& e)
                     selectItemLayer (item, true);
             }
 
+        // The panel does not report a cleared selection: follow the marquee's own.
+        enableOptionPanelForSelection();
         c->repaintWholeView();
         wholePictureRender (false);
         dragMode = dragNone;
@@ -1200,14 +1217,5 @@ void KwLayerFunStuffPlacementTool::paintOverlay (juce::Graphics& g, juce::Rectan
     }
 
     if (dragMode == dragMarquee)
-    {
-        const auto r = spanned (marqueeStart, marqueeEnd);
-        const auto a = toView (KwStrokePoint (r.left, r.top));
-        const auto b = toView (KwStrokePoint (r.right, r.bottom));
-        const juce::Rectangle<float> box (a, b);
-        g.setColour (juce::Colour (0x55ffffff));
-        g.fillRect (box);
-        g.setColour (juce::Colours::white);
-        g.drawRect (box.expanded (1.0f), 1.0f);
-    }
+        drawMarquee (g);
 }

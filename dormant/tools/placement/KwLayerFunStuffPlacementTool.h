@@ -119,7 +119,10 @@ private:
                     bool selectedStyle, bool edgeHandles, bool lockedColouring, float alpha);
     void resetGroupFrame();
     void rebuildGroupFrame();
+    /** The option panel, and the workspace's tool holder when there is one, are enabled exactly
+        when one picture is selected. */
     void enableOptionPanelForSelection();
+    void tellToolHolder (bool enable);
     KwFunItem* topmostUnder (juce::Point<float> p, bool allowLocked);
     void selectUnder (juce::Point<float> p, bool ctrl);
     void pressGroup (juce::Point<float> v, juce::Point<float> p, bool& selectBelow);

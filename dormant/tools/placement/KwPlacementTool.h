@@ -146,6 +146,10 @@ protected:
     void renderRegion (const KwFloatRect& rect, bool duringDrag);
     bool ownerRendersWhileDragging();
 
+    /** Draws the marquee spanned by marquee start and end: filled in translucent white with a
+        faint dark outline, and when not empty a white and a faint dark ring around it. */
+    void drawMarquee (juce::Graphics& g) const;
+
     /** Scale factor for a corner step: d / last distance, 1 when the larger side would shrink
         below three times the picture pixels that 15 view pixels span, or when there is no last
         distance.

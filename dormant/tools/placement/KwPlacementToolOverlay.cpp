@@ -179,27 +179,30 @@ void KwPlacementTool::paintOverlay (juce::Graphics& g, juce::Rectangle<int> pict
     }
 
     if (dragMode == dragMarquee)
-    {
-        const auto r = spanned (marqueeStart, marqueeEnd);
-        const auto a = toView (KwStrokePoint (r.left, r.top));
-        const auto b = toView (KwStrokePoint (r.right, r.bottom));
-        juce::Rectangle<float> box (a.x, a.y, (float) (int) (b.x - a.x + 1.0f), (float) (int) (b.y - a.y + 1.0f));
-        g.setColour (juce::Colour (0x55ffffff));
-        g.fillRect (box);
-        g.setColour (juce::Colour (0x37000000));
-        g.drawRect (box, 1.0f);
-
-        if (! box.isEmpty())
-        {
-            box = box.expanded (1.0f);
-            g.setColour (juce::Colours::white);
-            g.drawRect (box, 1.0f);
-            box = box.expanded (1.0f);
-            g.setColour (juce::Colour (0x37000000));
-            g.drawRect (box, 1.0f);
-        }
-    }
+        drawMarquee (g);
 
     if (auto* c = getCanvas())
         callback->paintOverlay (*this, g, *c);
+}
+
+void KwPlacementTool::drawMarquee (juce::Graphics& g) const
+{
+    const auto r = spanned (marqueeStart, marqueeEnd);
+    const auto a = toView (KwStrokePoint (r.left, r.top));
+    const auto b = toView (KwStrokePoint (r.right, r.bottom));
+    juce::Rectangle<float> box (a.x, a.y, (float) (int) (b.x - a.x + 1.0f), (float) (int) (b.y - a.y + 1.0f));
+    g.setColour (juce::Colour (0x55ffffff));
+    g.fillRect (box);
+    g.setColour (juce::Colour (0x37000000));
+    g.drawRect (box, 1.0f);
+
+    if (box.isEmpty())
+        return;
+
+    box = box.expanded (1.0f);
+    g.setColour (juce::Colours::white);
+    g.drawRect (box, 1.0f);
+    box = box.expanded (1.0f);
+    g.setColour (juce::Colour (0x37000000));
+    g.drawRect (box, 1.0f);
 }

@@ -15,4 +15,11 @@ namespace InstalledFonts
         the framework's default sans-serif font at height when none does.
     */
     juce::Font findByName (const juce::String& name, float height);
+
+    /** True when the family (plain style) has a glyph of its own for every character of text that
+        is not white space. A symbol or dingbat font has none for letters: the framework would lay
+        its "missing" glyph out in their place, often an empty one, so nothing would be drawn.
+        Loads the typeface.
+    */
+    bool drawsCharacters (const juce::String& family, const juce::String& text);
 }

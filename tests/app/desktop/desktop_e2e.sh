@@ -1,7 +1,9 @@
 #!/bin/bash
 # End-to-end tests of the desktop program under an X server (run through xvfb-run -a), each
-# with a HOME and runtime folder of its own.
-#   desktop_e2e.sh <launch|second|latin1|crash|edit|save> <program> <x11-probe> <picture> <output-folder>
+# with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
+# under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
+# windows.
+#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|paint|bell> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -23,7 +25,7 @@ pids=()
 # A bare X server has no window manager: make the protocol atoms it would have made.
 "$probe" prepare || { echo "FAIL: no X server"; exit 1; }
 
-fail() { echo "FAIL: $*"; echo "--- program output"; cat "$log"; echo "--- diagnostics"; cat "$renders_log" 2>/dev/null; cleanup; exit 1; }
+fail() { "$probe" screenshot "$outdir/desktop-$mode-failed.png"; echo "FAIL: $* (the screen: $outdir/desktop-$mode-failed.png)"; echo "--- program output"; cat "$log"; echo "--- diagnostics"; cat "$renders_log" 2>/dev/null; cleanup; exit 1; }
 cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; rm -rf "$HOME"; }
 
 # The window is titled Morvane until a picture is open, then with the picture's file name.
@@ -44,6 +46,76 @@ wait_exit() {   # pid timeout-seconds -> sets status
         fail "process $pid did not end"
     fi
     wait "$pid"; status=$?
+}
+
+start_window_manager() {
+    command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup.sh installs it)"; cleanup; exit 77; }
+    openbox --sm-disable > "$HOME/openbox.log" 2>&1 &
+    pids+=("$!")
+    for i in $(seq 1 50); do "$probe" count Openbox | grep -qv '^0$' && return 0; sleep 0.1; done
+    fail "openbox did not start"
+}
+
+renders() { local n; n=$(grep -c "Render Complete" "$renders_log" 2>/dev/null); echo "${n:-0}"; }
+wait_renders() {   # count -> waits until that many previews were logged
+    for i in $(seq 1 600); do [ "$(renders)" -ge "$1" ] && return 0; sleep 0.1; done
+    fail "preview $1 was not logged"
+}
+wait_focus() {   # title -> waits until the window with that title has the keyboard (the window
+                 # manager hands it over once the window is mapped, as a user sees it appear)
+    for i in $(seq 1 100); do [ "$("$probe" focus)" = "$1" ] && return 0; sleep 0.1; done
+    fail "the keyboard did not go to \"$1\" (it is with \"$("$probe" focus)\")"
+}
+wait_gone() {   # title -> waits until no window has that title
+    for i in $(seq 1 100); do [ "$("$probe" count "$1")" -eq 0 ] && return 0; sleep 0.1; done
+    fail "the window \"$1\" did not close"
+}
+# The window's parts, from its geometry (the layout the builder gives a 1024-pixel-wide window).
+locate_window() {
+    read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
+    top=$((wy + 24))   # under the menu bar
+    area="$wx $((top + 40)) $((ww - 256 - 8)) $((wh - 24 - 40 - 150))"   # the canvas
+    panel=$((wx + ww - 256))
+}
+change_slider() {   # drags "Global Strength" from its right end to its left end; one preview more
+    local before; before=$(renders)
+    "$probe" drag $((panel + 230)) $((top + 92)) $((panel + 15)) $((top + 92))
+    "$probe" move 0 0   # no tooltip over the picture
+    wait_renders $((before + 1))
+}
+click_chooser_button() {   # title Save|Open|Cancel -> clicks the file chooser's button
+    local dx dy dw dh
+    read -r dx dy dw dh < <("$probe" geometry "$1") || fail "no geometry of \"$1\""
+    case "$2" in
+        Cancel) "$probe" click $((dx + dw - 60)) $((dy + dh - 24)) ;;
+        *)      "$probe" click $((dx + dw - 158)) $((dy + dh - 24)) ;;
+    esac
+}
+
+ask_to_quit() {   # the close button of a window with changes: the question comes up with the keyboard
+    # A request read late (see close_program) is sent again; while the question is open a second
+    # request asks nothing more.
+    for attempt in 1 2 3 4; do
+        "$probe" close "$title" || fail "could not send the close request"
+        "$probe" wait "Save changes?" 8000 && break
+    done
+    "$probe" wait "Save changes?" 1000 || fail "closing with changes asked nothing"
+    wait_focus "Save changes?"
+}
+quit_without_saving() {   # ask_to_quit, answered "Don't Save": the program ends with status 0
+    ask_to_quit
+    "$probe" key d
+    wait_exit "$first" 20
+    [ "$status" -eq 0 ] || fail "exit status $status after Don't Save"
+}
+start_with_photo() {   # the picture as photo.jpg, opened at start, previewed, the panels in place
+    photo=$HOME/photo.jpg
+    cp "$picture" "$photo"
+    title=photo.jpg
+    start_first "$photo"
+    wait_renders 1
+    sleep 2   # the post-start work slides the panels in
+    locate_window
 }
 
 close_program() {   # pid -> plays the close button until the program ends; sets status
@@ -163,13 +235,9 @@ edit)
     for part in 'EffectPanelFactory::install' 'GenericAppComponent::controlChanged'; do
         nm -C "$program" 2>/dev/null | grep -q "$part" || { echo "SKIP: the program has no $part"; cleanup; exit 77; }
     done
+    start_window_manager
     title=$(basename "$picture")
     start_first "$picture"
-    renders() { grep -c "Render Complete" "$renders_log"; }
-    wait_renders() {   # count -> waits until that many previews were logged
-        for i in $(seq 1 300); do [ "$(renders)" -ge "$1" ] && return 0; sleep 0.1; done
-        fail "preview $1 was not logged"
-    }
     wait_renders 1
     sleep 2   # the post-start work slides the panels in
     read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
@@ -196,49 +264,309 @@ edit)
     echo "mean difference: slider $changed, after undo $undone"
     awk -v c="$changed" 'BEGIN { exit !(c > 2.0) }' || fail "the slider did not change the preview ($changed)"
     awk -v c="$changed" -v u="$undone" 'BEGIN { exit !(u < c / 4) }' || fail "undo did not bring the preview back ($undone)"
-    close_program "$first"
+    # The picture changed since it was opened (an undo too is a change): quitting asks first.
+    quit_without_saving
     ;;
 save)
-    # Ctrl+S, the save dialog answered with a path typed into its name box and Return: the painted
-    # picture is written at the photo's size, with its resolution and its Exif block.
+    # As a photographer does it: Ctrl+S, a click on Save, then Return (which used to confirm
+    # replacing the photo). The photo stays as it was and the painting goes beside it, at the
+    # photo's size, with its resolution and its Exif block.
+    start_window_manager
     photo=$HOME/photo.jpg
     python3 "$(dirname "$0")/jpeg_fixture.py" make "$picture" "$photo" || fail "no photo fixture"
+    cp "$photo" "$HOME/photo-before.jpg"
     title=photo.jpg
     start_first "$photo"
-    for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
-    grep -q "Render Complete" "$renders_log" || fail "no preview render was logged"
+    wait_renders 1
     sleep 2   # the post-start work slides the panels in
-    read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
-    px=$((wx + ww / 3)) py=$((wy + wh / 2))
-    "$probe" move $px $py   # over the canvas: the keys go to the window
+    locate_window
+    "$probe" move $((wx + ww / 3)) $((wy + wh / 2))
     "$probe" key ctrl+s || fail "could not press Ctrl+S"
-    # Key events that arrive together may be read with another call's reply and then wait for the
-    # next X event (see close_program): as a user's hand would, the pointer moves a little.
-    # Without a window manager nothing gives the window the keyboard back when a short-lived
-    # window of the program (an overlay shown during the first renders) took it and went: keys
-    # then reach nobody. As a user would, the pointer clicks into the picture (the hand tool
-    # moves nothing) and the keys are pressed again while nothing has opened (a shown chooser is
-    # modal, so a later press opens no second one).
-    for attempt in 1 2 3 4 5 6; do
-        "$probe" wait "Save Image Location" 4000 && break
-        "$probe" click $((px + attempt)) $py
-        "$probe" key ctrl+s || true
-    done
-    if ! "$probe" wait "Save Image Location" 1000; then
-        "$probe" screenshot "$outdir/desktop-save-no-dialog.png"
-        fail "Ctrl+S opened no save dialog (the screen: $outdir/desktop-save-no-dialog.png)"
-    fi
+    "$probe" wait "Save Image Location" 60000 || fail "Ctrl+S opened no save dialog"
     "$probe" screenshot "$outdir/desktop-save-dialog.png"
-    read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no dialog geometry"
-    out=$HOME/painted.jpg
+    click_chooser_button "Save Image Location" Save
+    "$probe" key Return
+    out="$HOME/photo (1).jpg"
+    for i in $(seq 1 300); do [ -s "$out" ] && break; sleep 0.1; done
+    [ -s "$out" ] || fail "nothing was written beside the photo"
+    cmp -s "$photo" "$HOME/photo-before.jpg" || fail "the photo was changed"
+    [ "$(ls "$HOME"/*.jpg | wc -l)" -eq 3 ] || fail "other files were written: $(ls "$HOME")"
+    python3 "$(dirname "$0")/jpeg_fixture.py" check "$photo" "$out" || fail "the saved picture lost its size, resolution or Exif"
+    wait_gone "Save Image Location"
+    [ "$("$probe" count "File already exists")" -eq 0 ] || fail "an overwrite question is open"
+    "$probe" screenshot "$outdir/desktop-save-written.png"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    ;;
+quit)
+    # Quitting with a changed slider asks: Cancel keeps the window, Don't Save quits without
+    # writing, Save writes the picture and then quits. Unchanged, the close button quits at once
+    # (the launch check).
+    start_window_manager
+    start_with_photo
+    change_slider
+    ask_to_quit
+    "$probe" screenshot "$outdir/desktop-quit-question.png"
+    "$probe" key Escape
+    wait_gone "Save changes?"
+    kill -0 "$first" 2>/dev/null || fail "Cancel quit the program"
+    before=$(renders)
+    "$probe" key ctrl+z
+    wait_renders $((before + 1))
+    quit_without_saving
+    [ -e "$HOME/photo (1).jpg" ] && fail "Don't Save wrote a picture"
+
+    # Save: the normal save (its dialog proposes a free name), then the program ends.
+    : > "$renders_log"
+    start_with_photo
+    change_slider
+    ask_to_quit
+    "$probe" key Return
+    "$probe" wait "Save Image Location" 60000 || fail "Save opened no save dialog"
+    kill -0 "$first" 2>/dev/null || fail "the program ended before the save"
+    click_chooser_button "Save Image Location" Save
+    wait_exit "$first" 60
+    [ "$status" -eq 0 ] || fail "exit status $status after Save"
+    [ -s "$HOME/photo (1).jpg" ] || fail "Save at quit wrote no picture"
+    cmp -s "$photo" "$picture" || fail "the photo was changed"
+    ;;
+dialogs)
+    # After every dialog, chooser, alert and call-out the keyboard is the workspace's again:
+    # Ctrl+Z undoes the slider and Ctrl+Shift+Z redoes it, each with a preview, at once.
+    start_window_manager
+    start_with_photo
+    change_slider
+    # A key pressed while a preview is still being handed back finds the workspace busy (as a
+    # user's would): it is pressed again until it takes effect.
+    press_until_render() {   # key what
+        local before; before=$(renders)
+        for attempt in 1 2 3 4 5 6; do
+            "$probe" key "$1"
+            for i in $(seq 1 40); do [ "$(renders)" -gt "$before" ] && return 0; sleep 0.1; done
+        done
+        fail "$1 did not reach the workspace after $2"
+    }
+    keys_reach_workspace() {   # what-closed
+        press_until_render ctrl+z "$1"
+        press_until_render ctrl+shift+z "$1"
+        echo "the keys reach the workspace after $1"
+    }
+    press_until_window() {   # key title
+        for attempt in 1 2 3 4 5 6; do
+            "$probe" key "$1"
+            "$probe" wait "$2" 8000 && return 0
+        done
+        fail "$1 opened no \"$2\""
+    }
+    # Pop-ups inside the window have no title of their own: the canvas shows them.
+    canvas_differs() {   # reference.png -> the canvas's mean difference from it
+        "$probe" screenshot "$HOME/now.png"
+        "$probe" difference "$1" "$HOME/now.png" $area
+    }
+    wait_canvas() {   # reference.png changed|same what
+        local d
+        for i in $(seq 1 150); do
+            d=$(canvas_differs "$1")
+            if [ "$2" = changed ]; then awk -v d="$d" 'BEGIN { exit !(d > 1.0) }' && return 0
+            else awk -v d="$d" 'BEGIN { exit !(d < 0.5) }' && return 0; fi
+            sleep 0.1
+        done
+        fail "$3 did not $([ "$2" = changed ] && echo open || echo close) (difference $d)"
+    }
+    popup_opens() {   # what, then the command that opens it
+        local what=$1; shift
+        "$probe" move 0 0
+        "$probe" screenshot "$HOME/before.png"
+        "$@"
+        "$probe" move 0 0
+        wait_canvas "$HOME/before.png" changed "$what"
+        "$probe" screenshot "$outdir/desktop-dialogs-$(echo "$what" | tr ' ' '-').png"
+    }
+    popup_closes() {   # what, then the command that closes it
+        local what=$1; shift
+        "$@"
+        "$probe" move 0 0
+        wait_canvas "$HOME/before.png" same "$what"
+        keys_reach_workspace "$what"
+    }
+    in_window_popup() {   # what, then the command that opens it; Escape closes it
+        popup_opens "$@"
+        popup_closes "$1" "$probe" key Escape
+    }
+
+    press_until_window ctrl+s "Save Image Location"
+    click_chooser_button "Save Image Location" Cancel
+    wait_gone "Save Image Location"
+    keys_reach_workspace "the save dialog"
+
+    # The overwrite question, answered with Return: the photo is kept, the dialog stays.
+    press_until_window ctrl+s "Save Image Location"
+    read -r dx dy dw dh < <("$probe" geometry "Save Image Location")
     "$probe" click $((dx + dw / 2)) $((dy + dh - 64))   # the name box, above the buttons
     "$probe" key ctrl+a
-    "$probe" type "$out" || fail "could not type the path"
+    "$probe" type "$photo"
     "$probe" key Return
-    for i in $(seq 1 100); do [ -s "$out" ] && break; [ $((i % 20)) -eq 0 ] && "$probe" move $((dx + dw / 2 + i / 20)) $((dy + dh - 64)); sleep 0.1; done
-    [ -s "$out" ] || fail "nothing was written to $out"
-    python3 "$(dirname "$0")/jpeg_fixture.py" check "$photo" "$out" || fail "the saved picture lost its size, resolution or Exif"
-    [ "$("$probe" count "Save Image Location")" -eq 0 ] || fail "the save dialog is still open"
+    "$probe" wait "File already exists" 10000 || fail "no question before replacing the photo"
+    wait_focus "File already exists"
+    "$probe" screenshot "$outdir/desktop-dialogs-overwrite.png"
+    "$probe" key Return
+    wait_gone "File already exists"
+    cmp -s "$photo" "$picture" || fail "Return replaced the photo"
+    [ "$("$probe" count "Save Image Location")" -eq 1 ] || fail "the save dialog closed after keeping the photo"
+    click_chooser_button "Save Image Location" Cancel
+    wait_gone "Save Image Location"
+    keys_reach_workspace "the overwrite question"
+
+    press_until_window ctrl+o "Image Selection"
+    wait_focus "Image Selection"
+    "$probe" key Escape
+    wait_gone "Image Selection"
+    keys_reach_workspace "the open dialog"
+
+    ask_to_quit
+    "$probe" key Escape
+    wait_gone "Save changes?"
+    keys_reach_workspace "the quit question"
+
+    in_window_popup "the preset name dialog" "$probe" key ctrl+shift+s
+    in_window_popup "the share menu" "$probe" click $((wx + 106)) $((top + 16))
+    in_window_popup "the crop box" "$probe" click $((wx + 325)) $((top + 16))
+
+    menu_item() {   # menu-x item-x item-y: opens a menu of the menu bar, then clicks its item
+        "$probe" click $((wx + $1)) $((wy + 10))
+        for i in $(seq 1 50); do [ "$("$probe" popups)" -ge 1 ] && break; sleep 0.1; done
+        "$probe" click $((wx + $2)) $((wy + $3))
+    }
+    # The about box (Help, its first item) closes on a click outside it.
+    popup_opens "the about box" menu_item 209 230 34
+    popup_closes "the about box" "$probe" click $((wx + 30)) $((top + 60))
+
+    # The preferences (File, Preferences) close with their Done button.
+    popup_opens "the preferences" menu_item 24 60 123
+    popup_closes "the preferences" "$probe" click $((wx + 515)) $((top + 187))
+
+    # The alert of a picture that cannot be opened closes with its button.
+    printf 'not a picture' > "$HOME/broken.jpg"
+    open_broken() {
+        press_until_window ctrl+o "Image Selection"
+        read -r dx dy dw dh < <("$probe" geometry "Image Selection")
+        "$probe" click $((dx + dw / 2)) $((dy + dh - 64))
+        "$probe" key ctrl+a
+        "$probe" type "$HOME/broken.jpg"
+        "$probe" key Return
+        wait_gone "Image Selection"
+    }
+    # A press while the alert still slides in is ignored, as it is for a user: pressed again.
+    close_alert() {
+        for attempt in 1 2 3 4 5 6 7 8; do
+            "$probe" click $((wx + ww / 2)) $((top + 139))
+            for i in $(seq 1 10); do
+                awk -v d="$(canvas_differs "$HOME/before.png")" 'BEGIN { exit !(d < 0.5) }' && return 0
+                sleep 0.1
+            done
+        done
+    }
+    popup_opens "the alert" open_broken
+    popup_closes "the alert" close_alert
+    quit_without_saving
+    ;;
+paint)
+    # What the screen shows is what the program holds: the window appears painted, never empty
+    # or under its class name; a tooltip that changes to the next button's tip leaves nothing of
+    # the old one and is drawn whole; after the open dialog the menu bar is drawn active without
+    # the pointer moving.
+    start_window_manager
+    photo=$HOME/photo.jpg
+    cp "$picture" "$photo"
+    title=photo.jpg
+    "$probe" screenshot "$HOME/empty-screen.png"
+    "$program" "$photo" > "$log" 2>&1 &
+    first=$!
+    pids+=("$first")
+    # The first screen with the window on it: the window is painted (not black), with the
+    # picture's name as its title.
+    for i in $(seq 1 600); do
+        [ "$("$probe" count QuorMainWindow)" -eq 0 ] || fail "the window showed the title QuorMainWindow"
+        [ "$("$probe" count Morvane)" -eq 0 ] || fail "the window showed before the picture named at start was open"
+        if [ "$("$probe" count "$title")" -ge 1 ]; then "$probe" screenshot "$HOME/first-frame.png"; break; fi
+        sleep 0.05
+    done
+    "$probe" wait "$title" 1000 || fail "no window titled $title"
+    cp "$HOME/first-frame.png" "$outdir/desktop-paint-first-frame.png"
+    painted=$("$probe" difference "$HOME/empty-screen.png" "$HOME/first-frame.png" $("$probe" geometry "$title"))
+    echo "first frame: mean difference from the empty screen $painted"
+    awk -v d="$painted" 'BEGIN { exit !(d > 20) }' || fail "the window first showed empty ($painted)"
+    wait_renders 1
+    sleep 2   # the post-start work slides the panels in
+    locate_window
+    band="$wx $wy $ww 160"   # the menu bar, the toolbar and the tooltips below it
+    shot() { "$probe" screenshot "$1"; }
+    differs() { awk -v d="$("$probe" difference "$1" "$2" $band)" 'BEGIN { exit !(d > 0.05) }'; }
+    settled_change() {   # reference result -> waits until a tooltip is up and the band differs
+                         # from the reference and then holds still (the tip has opened or changed)
+        local last="$HOME/last.png"
+        rm -f "$last"
+        for i in $(seq 1 100); do
+            sleep 0.1
+            if [ "$("$probe" popups)" -ge 1 ]; then
+                shot "$2"
+                if differs "$1" "$2" && [ -f "$last" ] && ! differs "$last" "$2"; then return 0; fi
+                cp "$2" "$last"
+            else
+                rm -f "$last"
+            fi
+        done
+        fail "the tooltip did not show"
+    }
+    "$probe" move 0 0
+    shot "$HOME/plain.png"
+    redo_x=$((wx + 634)) compare_x=$((wx + 697)) button_y=$((top + 15))
+    "$probe" move $redo_x $button_y
+    settled_change "$HOME/plain.png" "$HOME/redo-tip.png"
+    "$probe" move $compare_x $button_y
+    settled_change "$HOME/redo-tip.png" "$HOME/changed-tip.png"
+    cp "$HOME/changed-tip.png" "$outdir/desktop-paint-changed-tooltip.png"
+    # The same tip shown fresh, from a pointer that comes from outside.
+    "$probe" move 0 0
+    for i in $(seq 1 100); do [ "$("$probe" popups)" -eq 0 ] && break; sleep 0.1; done
+    for i in $(seq 1 100); do shot "$HOME/now.png"; differs "$HOME/plain.png" "$HOME/now.png" || break; sleep 0.1; done
+    differs "$HOME/plain.png" "$HOME/now.png" && fail "the tooltip stayed on screen after the pointer left"
+    "$probe" move $compare_x $button_y
+    settled_change "$HOME/plain.png" "$HOME/fresh-tip.png"
+    cp "$HOME/fresh-tip.png" "$outdir/desktop-paint-fresh-tooltip.png"
+    differs "$HOME/changed-tip.png" "$HOME/fresh-tip.png" \
+        && fail "the changed tooltip is not drawn as the same tip shown fresh (old tip left on screen or the new one cut)"
+
+    # The open dialog, closed with Escape while the pointer rests outside the menu bar.
+    "$probe" move $((wx + ww / 3)) $((wy + wh / 2))
+    shot "$HOME/before-open.png"
+    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+o; "$probe" wait "Image Selection" 8000 && break; done
+    wait_focus "Image Selection"
+    "$probe" key Escape
+    wait_gone "Image Selection"
+    band="$wx $wy $ww 24"   # the menu bar
+    for i in $(seq 1 50); do shot "$HOME/after-open.png"; differs "$HOME/before-open.png" "$HOME/after-open.png" || break; sleep 0.1; done
+    cp "$HOME/after-open.png" "$outdir/desktop-paint-after-open-dialog.png"
+    differs "$HOME/before-open.png" "$HOME/after-open.png" && fail "the menu bar is not drawn as before the open dialog"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    ;;
+bell)
+    # A file that is no picture, handed over by a second launch: the running program says so in
+    # an alert. A click beside the alert rings the display's bell, which the X server reports.
+    head -c 4096 /dev/urandom > "$HOME/broken.jpg"
+    start_first
+    "$program" "$HOME/broken.jpg" > "$HOME/second.log" 2>&1 || fail "second launch exit status $?"
+    read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
+    # The empty style browser at the bottom: a click there does nothing of its own. The alert may
+    # still be on its way in (or a click may wait on the server, see close_program): tried again.
+    rang=0
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        "$probe" click-bell $((wx + ww / 3 + attempt)) $((wy + wh - 30)) 1000 && { rang=1; break; }
+    done
+    "$probe" screenshot "$outdir/desktop-bell.png"
+    [ "$rang" -eq 1 ] || fail "a click beside the alert rang no bell (the screen: $outdir/desktop-bell.png)"
+    grep -q $'\a' "$log" && fail "the alert sound went to the terminal"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;

@@ -13,6 +13,14 @@ TestProduct::TestProduct()
     };
 }
 
+void TestProduct::quitForHost (int exitCode)
+{
+    hostExitCodes.push_back (exitCode);
+
+    if (quitsForHost)
+        MorvaneAppComponent::quitForHost (exitCode);
+}
+
 void TestProduct::useMakerServer (const juce::String& address)
 {
     if (auto* file = getSettings())

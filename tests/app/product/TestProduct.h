@@ -54,8 +54,14 @@ public:
     bool renderControls = false;
     bool usesToolTabs() override { return toolTabs; }
     bool showsRenderControls() override { return renderControls; }
-    /** Runs the product as if inside the plug-in host of that kind (0: stand-alone). */
+    /** Runs the product as if inside the plug-in host of that kind (0: stand-alone); set it
+        before startup for the exchange-file kinds 2, 9 and 10. */
     void setHostKind (int kind) noexcept { hostKind = kind; }
+    /** The exit codes the host mode asked to quit with, in order. The program itself quits only
+        with quitsForHost (a scripted run); in-process tests keep their message loop. */
+    std::vector<int> hostExitCodes;
+    bool quitsForHost = false;
+    void quitForHost (int exitCode) override;
     /** The tool strip of the tool-tab variant, or null. */
     juce::Component* getToolTabStrip() const noexcept { return toolTabStrip; }
 

@@ -26,6 +26,8 @@ public:
     }
 
     typename Product::SaveChangesAnswer askToSaveChanges() override { return Product::SaveChangesAnswer::no; }
+    /** A run ends by quitting without saving its changes. */
+    typename Product::SaveChangesAnswer askToSaveBeforeQuit() override { return Product::SaveChangesAnswer::no; }
 
     void showFileAlert (const juce::String& title, const juce::String& message) override
     {

@@ -5,6 +5,8 @@
 //                                                     made (the framework only looks them up)
 //   morvane-x11-probe wait <title> <timeout-ms>      exit 0 once a window with that title is mapped
 //   morvane-x11-probe count <title>                   prints how many mapped windows have that title
+//   morvane-x11-probe focus                           prints the title of the window holding the keyboard
+//   morvane-x11-probe popups                          prints how many tooltips and menus are mapped
 //   morvane-x11-probe close <title>                   sends WM_DELETE_WINDOW (the close button)
 //   morvane-x11-probe screenshot <file.png>           the whole screen as a PNG picture
 //   morvane-x11-probe geometry <title>                prints the window's x y width height on the screen
@@ -14,6 +16,8 @@
 //   morvane-x11-probe key <combination>                presses and releases keys (XTEST), for example
 //                                                     "ctrl+s", "Return", "Escape", "shift+Tab"
 //   morvane-x11-probe type <text>                     types the text, one key press per character (XTEST)
+//   morvane-x11-probe click-bell <x> <y> <timeout-ms> a left click, then exit 0 once the server rang
+//                                                     its bell (an XKB bell notification) in time
 //   morvane-x11-probe difference <a.png> <b.png> <x> <y> <w> <h>
 //                                                     prints the mean absolute channel difference of
 //                                                     two screenshots inside the rectangle
@@ -332,7 +336,7 @@ int main (int argc, char** argv)
         XFlush (display);
         result = 0;
     }
-    else if (argc < 3)
+    else if (argc < 3 && command != "focus" && command != "popups")
     {
         result = 2;
     }
@@ -390,6 +394,54 @@ int main (int argc, char** argv)
             result = 0;
         }
     }
+    else if (command == "popups")
+    {
+        // Mapped override-redirect windows: tooltips and menus, which no window manager frames.
+        Window root, parentOut, *children = nullptr;
+        unsigned int count = 0, popups = 0;
+        XQueryTree (display, DefaultRootWindow (display), &root, &parentOut, &children, &count);
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+
+            if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable
+                 && attributes.override_redirect && attributes.width > 1 && attributes.height > 1)
+                ++popups;
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        std::printf ("%u\n", popups);
+        result = 0;
+    }
+    else if (command == "focus")
+    {
+        // The window holding the keyboard focus, or the nearest one above it with a title.
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focused, &revert);
+        std::string title;
+
+        while (focused != 0 && focused != PointerRoot && focused != DefaultRootWindow (display) && title.empty())
+        {
+            title = windowTitle (display, focused);
+            Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+
+            if (! XQueryTree (display, focused, &root, &parent, &children, &count))
+                break;
+
+            if (children != nullptr)
+                XFree (children);
+
+            focused = parent;
+        }
+
+        std::printf ("%s\n", title.c_str());
+        result = 0;
+    }
     else if (command == "screenshot")
     {
         result = screenshot (display, argv[2]);
@@ -424,6 +476,32 @@ int main (int argc, char** argv)
         pressButton (display, true);
         pressButton (display, false);
         result = 0;
+    }
+    else if (command == "click-bell" && argc == 5)
+    {
+        // Listens before the click, so a bell the click causes cannot be missed.
+        int opcode = 0, xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (XkbQueryExtension (display, &opcode, &xkbEvent, &xkbError, &major, &minor)
+            && XkbSelectEvents (display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask))
+        {
+            XSync (display, False);
+            movePointer (display, std::atoi (argv[2]), std::atoi (argv[3]));
+            pressButton (display, true);
+            pressButton (display, false);
+
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::atoi (argv[4]));
+            while (result != 0 && std::chrono::steady_clock::now() < deadline)
+            {
+                while (result != 0 && XPending (display) > 0)
+                {
+                    XEvent event {};
+                    XNextEvent (display, &event);
+                    if (event.type == xkbEvent && reinterpret_cast<XkbAnyEvent&> (event).xkb_type == XkbBellNotify)
+                        result = 0;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            }
+        }
     }
     else if (command == "key" && argc == 3)
     {

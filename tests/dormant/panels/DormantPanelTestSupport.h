@@ -44,15 +44,7 @@ namespace DormantPanelTest
         std::vector<juce::String> requests;
     };
 
-    /** Runs the message loop until done() holds or timeoutMs passes; the last value of done(). */
-    template <typename Predicate>
-    bool pumpUntil (Predicate done, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            WidgetTest::pumpMessages (10);
-        return done();
-    }
+    using WidgetTest::pumpUntil;
 
     /** A solid test picture. */
     inline juce::Image solidPicture (int w, int h, juce::Colour colour)

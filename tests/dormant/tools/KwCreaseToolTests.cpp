@@ -5,6 +5,7 @@
 #include "dormant/tools/SegmentToolShared.h"
 #include "widgets/KwLabelSlider.h"
 #include "support/FakeToolCanvas.h"
+#include "support/MessageLoop.h"
 #include "support/RecordingLayerCallback.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +195,12 @@ TEST_F (CreaseFixture, TheEditorOpensBelowOrAboveAndIsModalThroughTheController)
         else
             EXPECT_LT (tip.y, (int) mid.y - 10);
 
-        box->requestClose();
+        // Closed by its owner, or by a click beside it (the framework's call for a click elsewhere).
+        if (c.below)
+            box->inputAttemptWhenModal();
+        else
+            box->requestClose();
+        EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return tool.getEditorBox() == nullptr; }));
         EXPECT_EQ (tool.getEditorBox(), nullptr);
         EXPECT_TRUE (controller.modal.empty());
     }

@@ -31,7 +31,7 @@ TEST (KwBrush, DabSizeAndProfile)
 
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
-            EXPECT_EQ (dab.getValue (x, y), std::hypot (x - 5.0f, y - 5.0f) < 5.0f ? 255 : 0) << x << "," << y;
+            EXPECT_EQ (dab.getValue (x, y), std::hypot ((float) x - 5.0f, (float) y - 5.0f) < 5.0f ? 255 : 0) << x << "," << y;
 
     // Soft edge: full in the middle, falling towards the rim, at half opacity.
     KwBrush soft (40, 0.5f, 0.5f);

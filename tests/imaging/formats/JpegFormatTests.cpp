@@ -138,7 +138,7 @@ namespace
         return { jfif[7], (jfif[8] << 8) | jfif[9], (jfif[10] << 8) | jfif[11] };
     }
 
-    const std::string exifPayload = std::string ("Exif\0\0MM\0*\0\0\0\x08\0\0", 16);
+    const std::string minimalExifPayload = std::string ("Exif\0\0MM\0*\0\0\0\x08\0\0", 16);
     const std::string iccPayload = std::string ("ICC_PROFILE\0\x01\x01", 14) + "profile bytes";
 }
 
@@ -221,7 +221,7 @@ TEST (JpegFormat, APerCentimetreFileOpenedAndSavedStatesTheSameResolutionPerInch
 TEST (JpegFormat, KeepsMarkersInFileOrderAndWritesThemBackAfterItsOwnJfifHeader)
 {
     JpegRecipe recipe;
-    recipe.markers = { { JPEG_APP0 + 1, exifPayload }, { JPEG_APP0 + 2, iccPayload }, { JPEG_COM, "a comment" } };
+    recipe.markers = { { JPEG_APP0 + 1, minimalExifPayload }, { JPEG_APP0 + 2, iccPayload }, { JPEG_COM, "a comment" } };
     const auto source = makeJpeg (recipe);
 
     JPEGImageFormat jpeg;
@@ -236,7 +236,7 @@ TEST (JpegFormat, KeepsMarkersInFileOrderAndWritesThemBackAfterItsOwnJfifHeader)
         EXPECT_EQ ((int) props[JpegMarkers::codeKey (k)], codes[k - 1]) << k;
 
     EXPECT_TRUE (props.contains ("Marker1") && props.contains ("MarkerData4"));
-    EXPECT_EQ (JpegMarkers::getPayload (props, 2), juce::MemoryBlock (exifPayload.data(), exifPayload.size()));
+    EXPECT_EQ (JpegMarkers::getPayload (props, 2), juce::MemoryBlock (minimalExifPayload.data(), minimalExifPayload.size()));
     EXPECT_EQ (JpegMarkers::getPayload (props, 4), juce::MemoryBlock ("a comment", 9));
 
     props.set ("resX", 300);
@@ -247,7 +247,7 @@ TEST (JpegFormat, KeepsMarkersInFileOrderAndWritesThemBackAfterItsOwnJfifHeader)
     EXPECT_EQ (saved[0].code, 0xd8);
     EXPECT_EQ (savedJfifDensity (saved), (std::array<int, 3> { 1, 300, 150 }));       // dots per inch
     EXPECT_EQ (saved[2].code, 0xe1);
-    EXPECT_EQ (saved[2].payload, juce::MemoryBlock (exifPayload.data(), exifPayload.size()));
+    EXPECT_EQ (saved[2].payload, juce::MemoryBlock (minimalExifPayload.data(), minimalExifPayload.size()));
     EXPECT_EQ (saved[3].code, 0xe2);
     EXPECT_EQ (saved[4].code, 0xfe);
     EXPECT_EQ (saved[5].code, 0xdb);                        // then the tables
@@ -350,7 +350,7 @@ TEST (JpegFormat, CmykAndYcckOpenAsRgbWithInkTurnedIntoColour)
         recipe.stored = c.stored;
         recipe.jfif = false;
         recipe.adobe = c.adobe;
-        recipe.markers = { { JPEG_APP0 + 1, exifPayload }, { JPEG_APP0 + 2, iccPayload } };
+        recipe.markers = { { JPEG_APP0 + 1, minimalExifPayload }, { JPEG_APP0 + 2, iccPayload } };
 
         for (int y = 0; y < 16; ++y)
         {
@@ -580,7 +580,7 @@ TEST (JpegFormat, PicturePathAndFrameworkPathAgree)
     JpegRecipe recipe;
     recipe.width = 40;
     recipe.height = 24;
-    recipe.markers = { { JPEG_APP0 + 1, exifPayload } };
+    recipe.markers = { { JPEG_APP0 + 1, minimalExifPayload } };
     const auto bytes = makeJpeg (recipe);
 
     juce::MemoryInputStream in (bytes, false);

@@ -1,7 +1,11 @@
 #include "imaging/formats/PngFormat.h"
 
 #include "CodecTestHelpers.h"
+#include "imaging/formats/JuceImageConversion.h"
+#include "imaging/pixels/ParallelRows.h"
+#include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -449,4 +453,55 @@ TEST (PngFormat, PicturePathKeepsStraightAlphaExactly)
     const std::uint8_t expected[] = { 0, 0, 127, 128 };                 // (255 x 128 + 127) >> 8
     EXPECT_EQ (std::memcmp (bitmap.getLinePointer (0), expected, 4), 0);
     EXPECT_FALSE (PNGImageFormat::writePicture (KwImageRgbaBytes(), properties, out));
+}
+
+TEST (PngFormat, BandsCompressedInParallelMakeOneValidFileWhateverTheThreads)
+{
+    // Large enough to span many bands.
+    TestFiles::ScratchFolder scratch;
+
+    for (const bool alpha : { false, true })
+    {
+        auto picture = TestPictures::makePhotoLike (1200, 700, 3);
+        picture->setPixel (0x00000000u, 5, 5);
+        picture->setPixel (0x80102030u, 600, 400);
+
+        std::vector<juce::MemoryBlock> files;
+        for (const int bands : { 1, 3, 8 })
+        {
+            ParallelRows::setMaxBands (bands);
+            juce::MemoryOutputStream out;
+            ASSERT_TRUE (alpha ? PNGImageFormat::writePicture (*picture, {}, out)
+                               : PNGImageFormat().writeImageToStream (toSoftwareImage (*picture, false), out));
+            files.push_back (out.getMemoryBlock());
+        }
+        ParallelRows::setMaxBands (0);
+
+        EXPECT_EQ (files[0], files[1]) << "one thread and three give the same bytes";
+        EXPECT_EQ (files[0], files[2]);
+        EXPECT_LT (files[0].getSize(), (std::size_t) 1200 * 700 * (alpha ? 4 : 3)) << "compressed";
+
+        // libpng (checking every CRC and the stream's checksum) and PIL read the same pixels.
+        const auto file = scratch.getChildFile (alpha ? "rgba.png" : "rgb.png");
+        ASSERT_TRUE (file.replaceWithData (files[0].getData(), files[0].getSize()));
+        const auto png = SavedMetadata::readPng (file);
+        ASSERT_TRUE (png.read);
+        ASSERT_EQ (png.rgba.size(), (std::size_t) 1200 * 700 * 4);
+
+        for (int y = 0; y < 700; y += 7)
+            for (int x = 0; x < 1200; x += 13)
+            {
+                const auto* p = picture->getRowPointer (y) + x * 4;   // alpha, red, green, blue
+                const auto* q = png.rgba.data() + ((std::size_t) y * 1200 + (std::size_t) x) * 4;
+                ASSERT_EQ (q[0], p[1]) << x << "," << y;
+                ASSERT_EQ (q[1], p[2]) << x << "," << y;
+                ASSERT_EQ (q[2], p[3]) << x << "," << y;
+                ASSERT_EQ (q[3], alpha ? p[0] : 255) << x << "," << y;
+            }
+
+        const auto pillow = SavedMetadata::readWithPillow (file);
+        ASSERT_TRUE (pillow.read) << pillow.error;
+        EXPECT_EQ (pillow.mode, alpha ? "RGBA" : "RGB");
+        EXPECT_EQ (pillow.rgba, png.rgba);
+    }
 }

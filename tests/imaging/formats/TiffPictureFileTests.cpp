@@ -1,4 +1,7 @@
 #include "imaging/formats/TiffPictureFile.h"
+#include "imaging/formats/PictureMetadata.h"
+#include "support/ExifFixtures.h"
+#include "support/SavedMetadata.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "support/PictureFileWalkers.h"
 #include "support/TestFiles.h"
@@ -161,8 +164,8 @@ TEST (TiffPictureFile, DataThatCannotHoldTheClaimedRowsIsRefusedBeforeItCosts)
 TEST (TiffPictureFile, AStripThatFailsToDecodeRefusesTheFile)
 {
     // 4 KB of noise under each compression: an unknown code, and codecs the noise breaks.
-    for (std::uint16_t compression : { 12345, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_DEFLATE,
-                                       COMPRESSION_JPEG, COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4 })
+    for (const std::uint16_t compression : std::initializer_list<std::uint16_t> { 12345, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_DEFLATE,
+                                                                                   COMPRESSION_JPEG, COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4 })
         EXPECT_EQ (readBytes (HostileFiles::tiffNoiseUnderCompression (compression, 4096)).picture, nullptr) << compression;
 }
 
@@ -227,4 +230,34 @@ TEST (TiffPictureFile, KnowsItsSignaturesAndOpensOnlyRegularFiles)
     EXPECT_EQ (TiffPictureFile::read (fifo).picture, nullptr);
     EXPECT_EQ (TiffPictureFile::read (juce::File ("/dev/zero")).picture, nullptr);
     EXPECT_EQ (TiffPictureFile::read (scratch.get()).picture, nullptr);
+}
+
+TEST (TiffPictureFile, HostileExifEntriesAreLeftOutAndTheRestIsWritten)
+{
+    // An Exif IFD whose entries have an unknown type with a huge count, a count reaching past the
+    // block, a text tag stored as a number, and one sound entry.
+    ExifFixtures::TiffLayout layout;
+    layout.ifds.push_back ({ { 0x010f, 2, 0x7fffffff, { 'M', 'a', 'k', 'e' } }, { 0x8769, 4, 1, {} } });
+    layout.ifds.push_back ({ { 0x829a, 99, 0xffffffffu, layout.number (1, 4) },
+                             { 0x8827, 3, 0x40000000u, layout.number (8, 4) },
+                             { 0x9003, 4, 1, layout.number (7, 4) },
+                             { 0xa002, 4, 1, layout.number (5, 4) } });
+    layout.exifIfdIndex = 1;
+    const auto tiff = layout.build();
+
+    juce::NamedValueSet properties;
+    PictureMetadata::addExifTiff (properties, tiff.data(), tiff.size());
+    const auto picture = TestPictures::makePhotoLike (6, 4, 1);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (TiffPictureFile::write (*picture, 72.0f, 72.0f, properties, bytes));
+
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("hostile.tif");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto read = SavedMetadata::readTiff (file);
+    ASSERT_TRUE (read.hasExifDirectory);
+    EXPECT_EQ (read.pixelX, 5u);
+    EXPECT_EQ (read.isoSpeed, 0u);
+    EXPECT_EQ (read.make, "") << "a text whose count reaches past the block is left out";
+    EXPECT_NE (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
 }

@@ -250,3 +250,81 @@ TEST (ColorHistoryComponent, SavePaletteWritesTheFilesAndMissingEntriesAreEmpty)
     store.addColor ({ 255, 9, 9, 9 });   // the deleted component is no longer the store's listener
     SUCCEED();
 }
+
+TEST (KwLabelColorPickerWithColorHistory, ADeclinedOrFailedSaveKeepsTheNameOfThePaletteOnDisk)
+{
+    WidgetTest::ensureKitPictures();
+    DormantPanelTest::HostController host;
+    TestFiles::ScratchFolder scratch;
+    ColorHistoryStore store (scratch.getChildFile ("Color History.plist"));
+    store.setColors (palette (27, 5));
+
+    std::uint32_t bound = 0xffu;
+    KwLabelColorPickerWithColorHistory row ("brushColor", "Brush Color", store, &bound);
+    row.paletteFolder = scratch.getChildFile ("ColorPalettes");
+    Recorder recorder;
+    row.listener = &recorder;
+    bool answer = false;
+    KwConfirmQuestion::ScopedAnswerer answerer ([&] (const juce::String&, const juce::String&) { return answer; });
+
+    row.nameEntered ("Sea", nullptr);
+    ASSERT_TRUE (row.paletteFolder.getChildFile ("Sea.mvl").existsAsFile());
+    row.paletteChosen ("Lake", palette (27, 100));
+    recorder.senders.clear();
+
+    // Replacing "Sea" declined: the label still names "Lake", the file keeps Sea's colours.
+    row.nameEntered ("Sea", nullptr);
+    EXPECT_EQ (row.getPaletteLabel()->getText(), "Color Palette : Lake");
+    EXPECT_EQ (ColorPaletteFiles::readPaletteFile (row.paletteFolder.getChildFile ("Sea.mvl")), palette (27, 5));
+
+    // A name that cannot be a file's and a folder that cannot be written: nothing saved, nothing shown.
+    row.nameEntered ("../Escape", nullptr);
+    EXPECT_EQ (row.getPaletteLabel()->getText(), "Color Palette : Lake");
+    row.paletteFolder = scratch.getChildFile ("NotAFolder");
+    ASSERT_TRUE (row.paletteFolder.replaceWithText ("a file where the folder should be"));
+    row.nameEntered ("River", nullptr);
+    EXPECT_EQ (row.getPaletteLabel()->getText(), "Color Palette : Lake");
+    EXPECT_TRUE (recorder.senders.empty()) << "nothing changed, nothing reported";
+
+    // Replacing accepted: the new name shows and is reported.
+    row.paletteFolder = scratch.getChildFile ("ColorPalettes");
+    answer = true;
+    row.nameEntered ("Sea", nullptr);
+    EXPECT_EQ (row.getPaletteLabel()->getText(), "Color Palette : Sea");
+    EXPECT_EQ (ColorPaletteFiles::readPaletteFile (row.paletteFolder.getChildFile ("Sea.mvl")), palette (27, 100));
+    EXPECT_EQ (recorder.senders, std::vector<juce::Component*> ({ &row }));
+}
+
+TEST (ColourHistoryWidgets, ADeletedWidgetClearsTheStoresListenerOnlyWhenItIsItself)
+{
+    WidgetTest::ensureKitPictures();
+    DormantPanelTest::HostController host;
+    TestFiles::ScratchFolder scratch;
+    ColorHistoryStore store (scratch.getChildFile ("Color History.plist"));
+    store.setColors (std::vector<ColorWord> (27, ColorWord {}));
+    std::uint32_t bound = 0xffu;
+
+    // Each kind of colour widget, deleted after a newer one took the store over, leaves the
+    // newer one listening: a colour added later reaches its swatches.
+    for (int olderKind = 0; olderKind < 2; ++olderKind)
+    {
+        auto older = olderKind == 0 ? std::unique_ptr<KwComponent> (std::make_unique<ColorHistoryComponent> ("history", store, nullptr))
+                                    : std::unique_ptr<KwComponent> (std::make_unique<KwLabelColorPickerWithColorHistory> ("older", "Older", store, &bound));
+        KwLabelColorPickerWithColorHistory newer ("newer", "Newer", store, &bound);
+        ASSERT_EQ (store.getListener(), &newer);
+        older.reset();
+        EXPECT_EQ (store.getListener(), &newer) << olderKind;
+
+        const ColorWord added { 255, 1, 2, (std::uint8_t) (3 + olderKind) };
+        store.addColor (added);
+        EXPECT_EQ (newer.getSwatches()[0]->getColour(), KwColorPicker::fromBytes (added)) << olderKind;
+    }
+    EXPECT_EQ (store.getListener(), nullptr) << "the last widget went and took itself off";
+
+    {
+        KwLabelColorPickerWithColorHistory row ("row", "Row", store, &bound);
+        ColorHistoryComponent compact ("history", store, nullptr);
+        ASSERT_EQ (store.getListener(), &compact);
+    }
+    EXPECT_EQ (store.getListener(), nullptr);
+}

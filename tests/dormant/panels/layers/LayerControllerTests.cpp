@@ -481,3 +481,59 @@ TEST_F (LayerDragTest, SubLayerRowsDoNotStartARowDrag)
     release (*panel.getRowContainer(), 120, 150);
     EXPECT_EQ (names(), "one two three");
 }
+
+TEST_F (LayerDragTest, ThreeSelectedRowsDragTogetherAsOneBlockAndTheOthersKeepTheirOrder)
+{
+    stack.removeLayers (false, true);
+    for (auto* name : { "a", "b", "c", "d", "e", "f" })
+        stack.appendLayer (std::make_unique<PanelLayer> (name));
+    panel.update();   // the rows of the removed layers go first
+    panel.setBounds (0, 0, 256, 600);
+    ASSERT_EQ (panel.getRows().size(), 6u);
+    PanelLayer::destroyed = 0;
+
+    // b, d and f selected (rows 1, 3 and 5; the list shows f at the top).
+    click (*row (1));
+    click (*row (3), juce::ModifierKeys::ctrlModifier);
+    click (*row (5), juce::ModifierKeys::ctrlModifier);
+    ASSERT_EQ (stack.getSelectedLayers().size(), 3u);
+
+    auto* container = panel.getRowContainer();
+    LayerItem* pressed = row (3);
+    LayerItem* above = row (5);
+    LayerItem* below = row (1);
+    const int h = pressed->getRowHeight();
+    const int startY = pressed->getY() + 20;
+    press (*pressed, { 50.0f, 20.0f });
+    holdStill();
+
+    // Half-way: the block stays glued to the pressed row, one slot apart each.
+    const int bottomY = row (0)->getY() + 20;
+    dragTo (*container, 50, startY, (startY + bottomY) / 2);
+    EXPECT_EQ (above->getY(), pressed->getY() - (h + 1));
+    EXPECT_EQ (below->getY(), pressed->getY() + (h + 1));
+
+    // At the bottom: the block lands in the lowest three slots, in its own order.
+    dragTo (*container, 50, (startY + bottomY) / 2, bottomY + h);
+    const int renders = stackCallback.renderRequests;
+    release (*container, 50, bottomY + h);
+    EXPECT_EQ (names(), "b d f a c e");
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ (&row (i - 1)->getLayer(), stack.getLayer (i)) << i;
+    EXPECT_EQ (stack.getSelectedLayers().size(), 3u);
+    EXPECT_EQ (PanelLayer::destroyed, 0) << "reordering deletes no layer";
+
+    // One re-render from the lowest moved row and one undo snapshot, a moment later.
+    ASSERT_TRUE (DormantPanelPump::until ([this] { return delegate.undoPushes > 0; }, 3000));
+    EXPECT_EQ (panel.getLowestMovedIndex(), 0);
+    EXPECT_EQ (delegate.undoPushes, 1);
+    EXPECT_EQ (stackCallback.renderRequests, renders + 1);
+
+    // The rows settle into their slots, top to bottom e c a f d b.
+    ASSERT_TRUE (DormantPanelPump::until ([this] {
+        for (int i = 5; i > 0; --i)
+            if (row (i)->getBottom() + 1 != row (i - 1)->getY())
+                return false;
+        return row (5)->getY() == 0;
+    }, 3000));
+}

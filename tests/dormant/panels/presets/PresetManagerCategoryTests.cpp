@@ -47,9 +47,11 @@ namespace
     /** A category browser in an 800 x 600 workspace, created as the interface builder does. */
     struct CategoryBrowser
     {
-        explicit CategoryBrowser (bool projects = false, bool layered = false, int lastCategory = 0)
+        explicit CategoryBrowser (bool projects = false, bool layered = false, int lastCategory = 0,
+                                  const juce::StringArray& applications = {})
         {
             host.layered = layered;
+            host.categoryNames = applications;
             host.settings.setValue ("LastPresetCategory", lastCategory);
             browser = new PresetManagerCategory();
             controller.workspace.setSize (800, 600);
@@ -322,4 +324,98 @@ TEST_F (CategoryBrowserPanel, SavingAProjectOverAnExistingOneAsksAndCancelKeepsI
     EXPECT_EQ (questions.size(), 2);
     EXPECT_EQ (b.shownNames(), juce::StringArray ({ "Lake", "Trip" }));
     EXPECT_EQ (b.browser->getTabRow()->getSelectedIndex(), 0);
+}
+
+namespace
+{
+    /** While it lives, pop-up menus open inside a component instead of on the desktop (a test X
+        server has no window manager for menu windows). Without any X server the framework knows
+        no screen, and a menu cannot lay itself out: a stand-in screen is listed meanwhile.
+    */
+    struct MenusInside : public juce::LookAndFeel_V4
+    {
+        explicit MenusInside (juce::Component& c) : host (c), previous (juce::LookAndFeel::getDefaultLookAndFeel())
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (this);
+
+            if (screens().displays.isEmpty())
+            {
+                juce::Displays::Display screen {};
+                screen.isMain = true;
+                screen.totalArea = screen.userArea = { 0, 0, 1024, 768 };
+                screen.scale = 1.0;
+                screen.dpi = 96.0;
+                screens().displays.add (screen);
+                standInScreen = true;
+            }
+        }
+
+        ~MenusInside() override
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            juce::LookAndFeel::setDefaultLookAndFeel (&previous);
+            if (standInScreen)
+                screens().displays.clear();
+        }
+
+        static juce::Displays& screens() { return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()); }
+
+        juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override { return &host; }
+
+        /** The open pop-up menu, or null. */
+        juce::Component* openMenu() const
+        {
+            for (auto* c : host.getChildren())
+                if (c->getName() == "menu" && c->isVisible())
+                    return c;
+            return nullptr;
+        }
+
+        juce::Component& host;
+        juce::LookAndFeel& previous;
+        bool standInScreen = false;
+    };
+}
+
+TEST_F (CategoryBrowserPanel, TheChangeAppMenuListsTheApplicationsAndSwitchesToTheOneChosen)
+{
+    CategoryBrowser b (false, false, 0, { "Morvane", "Two Tone", "Sketch" });
+    MenusInside menus (b.controller.workspace);
+    auto* change = b.browser->findButton ("changeAppButton");
+    ASSERT_NE (change, nullptr) << "two or more applications: the browser offers the choice";
+    EXPECT_EQ (change->getTooltip(), "Choose which application you would like to use.");
+
+    // The second entry chosen from the keyboard: the second application, effect 0.
+    b.browser->buttonClicked (change);
+    ASSERT_TRUE (pumpUntil ([&] { return menus.openMenu() != nullptr; }));
+    auto* menu = menus.openMenu();
+    EXPECT_EQ (menu->getNumChildComponents(), 3) << "one entry per application";
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return ! b.host.chosenCategories.empty(); }));
+    EXPECT_EQ (b.host.chosenCategories, std::vector<int> ({ 1 }));
+    ASSERT_TRUE (pumpUntil ([&] { return menus.openMenu() == nullptr; }));
+
+    // Dismissed, the menu chooses nothing.
+    b.browser->buttonClicked (change);
+    ASSERT_TRUE (pumpUntil ([&] { return menus.openMenu() != nullptr; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (pumpUntil ([&] { return menus.openMenu() == nullptr; }));
+    WidgetTest::pumpMessages (50);
+    EXPECT_EQ (b.host.chosenCategories.size(), 1u);
+
+    // The browser gone while its menu is open: the choice reaches nobody.
+    b.browser->buttonClicked (change);
+    ASSERT_TRUE (pumpUntil ([&] { return menus.openMenu() != nullptr; }));
+    juce::Component::SafePointer<juce::Component> window (menus.openMenu());
+    window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    delete b.browser;
+    b.browser = nullptr;
+    if (window != nullptr)
+        window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (pumpUntil ([&] { return menus.openMenu() == nullptr; }));
+    WidgetTest::pumpMessages (50);
+    EXPECT_EQ (b.host.chosenCategories.size(), 1u);
 }

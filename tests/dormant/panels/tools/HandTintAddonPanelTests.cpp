@@ -7,6 +7,7 @@
 #include "dormant/tools/KwBrushLineTool.h"
 #include "dormant/tools/KwEyeDropperTool.h"
 #include "dormant/tools/addons/HandTintColorizeBrushPointListAddon.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/pixels/PixelColour.h"
 #include "layers/Layer.h"
 #include "support/TestFiles.h"
@@ -95,6 +96,22 @@ TEST (HandTintAddonPanel, BuildsTheHeaderAndThreePagesAndFollowsTheSelectedTool)
         EXPECT_NE (rig.template find<juce::Component> (name), nullptr) << name;
 
     EXPECT_FALSE (HandTintAddonPanel::getClearSelectionButton (*rig.addon)->isEnabled());
+
+    // The header: the strip's gradient behind the three tools and the reset button, each with its picture.
+    auto* strip = rig.template find<juce::ImageComponent> ("toolStrip");
+    ASSERT_NE (strip, nullptr);
+    EXPECT_TRUE (strip->getImage() == getInterfaceImage ("tab_breaker_bar_gradient"));
+    auto* reset = rig.template find<juce::ImageButton> ("resetToolButton");
+    ASSERT_NE (reset, nullptr);
+    EXPECT_EQ (reset->getParentComponent(), strip);
+    EXPECT_TRUE (reset->getNormalImage() == getInterfaceImage ("icon_Mtab_reset"));
+    EXPECT_TRUE (reset->getDownImage() == getInterfaceImage ("icon_Mtab_reset_active"));
+    for (juce::ImageButton* tool : { (juce::ImageButton*) rig.addon->getBrushOnTool(), (juce::ImageButton*) rig.addon->getBrushOffTool(),
+                                     (juce::ImageButton*) rig.addon->getEyeDropperTool() })
+    {
+        EXPECT_EQ (tool->getParentComponent(), strip) << tool->getName();
+        EXPECT_TRUE (tool->getNormalImage().isValid()) << tool->getName();
+    }
 
     // Choosing a tool on the canvas turns the page and remembers the tool.
     rig.workspace.activateTool (rig.addon->getEyeDropperTool());

@@ -15,6 +15,8 @@ namespace
     {
         KwImageRgbaBytes* getWorkingPicture() override { return working; }
         KwImageRgbaBytes* working = nullptr;
+        bool isHostKind (int kind) override { return kind == 7 && touchHost; }
+        bool touchHost = false;
     };
 
     struct EllipseRig
@@ -68,6 +70,29 @@ TEST (EllipseAddon, AddedEllipseIsStoredInAThousandFrameAndLoadsBack)
     EXPECT_EQ (rig.addon->getEllipses()[0].radii.y, 200.0f);
     EXPECT_EQ (rig.addon->getEllipses()[0].innerFraction, 0.0);
     EXPECT_FALSE (rig.addon->getEllipses()[0].selected);
+}
+
+TEST (EllipseAddon, ANewEllipseIsTurnedSlightlyExceptForATouchDeviceHost)
+{
+    EllipseRig standAlone;
+    bool turned = false;
+    for (int i = 0; i < 4; ++i)
+    {
+        standAlone.add();
+        const auto orientation = standAlone.addon->getEllipses().back().orientation;
+        EXPECT_GE (orientation, -0.1);
+        EXPECT_LT (orientation, 0.1);
+        turned = turned || orientation != 0.0;
+    }
+    EXPECT_TRUE (turned);
+
+    EllipseRig touch;
+    touch.controller.touchHost = true;
+    for (int i = 0; i < 4; ++i)
+        touch.add();
+    ASSERT_EQ (touch.addon->getEllipses().size(), 4u);
+    for (const auto& e : touch.addon->getEllipses())
+        EXPECT_EQ (e.orientation, 0.0);
 }
 
 TEST (EllipseAddon, ThreeRoundTripInOrderAndAFifthIsRefused)

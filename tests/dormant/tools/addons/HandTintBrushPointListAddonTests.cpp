@@ -3,6 +3,7 @@
 #include "dormant/tools/KwEyeDropperTool.h"
 #include "dormant/tools/addons/HandTintColorizeBrushPointListAddon.h"
 #include "imaging/brushes/BrushDabs.h"
+#include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "layers/Layer.h"
@@ -396,4 +397,43 @@ TEST (HandTintBrushPointListAddon, ToolOptionPanelsCarryTheSizeOpacityAndReset)
 
     rig.addon->releaseTools();
     EXPECT_TRUE (rig.layer.getTools().empty());
+}
+
+TEST (HandTintBrushPointListAddon, TheToolsAndTheResetButtonShowTheirInterfacePictures)
+{
+    const auto picture = [] (const char* name)
+    {
+        auto image = getInterfaceImage (name);
+        EXPECT_TRUE (image.isValid()) << name;
+        return image;
+    };
+    const auto expectPictures = [] (const juce::ImageButton* button, const juce::Image& normal, const juce::Image& over,
+                                    const juce::Image& down)
+    {
+        ASSERT_NE (button, nullptr);
+        EXPECT_TRUE (button->getNormalImage() == normal) << button->getName();
+        EXPECT_TRUE (button->getOverImage() == over) << button->getName();
+        EXPECT_TRUE (button->getDownImage() == down) << button->getName();
+    };
+
+    TintRig<> rig;
+    rig.addon->toolOptionPanels = true;
+    rig.layer.attachAddons();
+    expectPictures (rig.addon->getBrushOnTool(), picture ("tool_brush-on"), picture ("tool_brush-on-hover"), picture ("tool_brush-on-active"));
+    expectPictures (rig.addon->getBrushOffTool(), picture ("tool_brush-off"), picture ("tool_brush-off-hover"), picture ("tool_brush-off-active"));
+    expectPictures (rig.addon->getEyeDropperTool(), picture ("tool_eye_dropper"), picture ("tool_eye_dropper"),
+                    picture ("icon_Mtab_eye-dropper_active"));
+    for (auto* tool : { rig.addon->getBrushOnTool(), rig.addon->getBrushOffTool() })
+        expectPictures (dynamic_cast<juce::ImageButton*> (tool->getOptionPanel().getChildComponent (0)),
+                        picture ("icon_Mtab_reset"), picture ("icon_Mtab_reset"), picture ("icon_Mtab_reset_active"));
+
+    // Painting with the photo's own colours has its own brush-on picture.
+    TintRig<HandTintColorizeBrushPointListAddon> colorize;
+    colorize.layer.attachAddons();
+    expectPictures (colorize.addon->getBrushOnTool(), picture ("tool_brush-restore"), picture ("tool_brush-restore-hover"),
+                    picture ("tool_brush-restore-active"));
+    expectPictures (colorize.addon->getBrushOffTool(), picture ("tool_brush-off"), picture ("tool_brush-off-hover"),
+                    picture ("tool_brush-off-active"));
+    rig.addon->releaseTools();
+    colorize.addon->releaseTools();
 }

@@ -2,6 +2,7 @@
 
 #include "dormant/tools/lighting/KwLightTool.h"
 #include "support/FakeToolCanvas.h"
+#include "support/MessageLoop.h"
 #include "support/RecordingLayerCallback.h"
 #include "widgets/KwSlider.h"
 
@@ -282,7 +283,12 @@ TEST_F (LightFixture, TheEditHandleOpensTheCallOutAboveWhenBelowDoesNotFit)
         EXPECT_FLOAT_EQ (light.shadowHeight, 12.0f);
         EXPECT_EQ (listener.calls, juce::StringArray ({ "changed" }));
 
-        box->requestClose();
+        // Closed by its owner, or by a click beside it (the framework's call for a click elsewhere).
+        if (c.above)
+            box->requestClose();
+        else
+            box->inputAttemptWhenModal();
+        EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return tool.getCallOut() == nullptr; }));
         EXPECT_EQ (tool.getCallOut(), nullptr);
         EXPECT_EQ (tool.getLayout(), nullptr);
         EXPECT_TRUE (controller.modal.empty());

@@ -24,6 +24,23 @@ namespace
                 p->setPixel (0xffffffffu, x, y);
         return p;
     }
+
+    /** The smallest rectangle holding every pixel that is not opaque white (empty when none). */
+    juce::Rectangle<int> inkExtent (const KwImageRgbaBytes& picture)
+    {
+        int left = picture.getWidth(), right = -1, top = picture.getHeight(), bottom = -1;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (picture.getPixel (x, y) != 0xffffffffu)
+                {
+                    left = std::min (left, x);
+                    right = std::max (right, x);
+                    top = std::min (top, y);
+                    bottom = std::max (bottom, y);
+                }
+        return right < 0 ? juce::Rectangle<int> (picture.getWidth(), 0, 0, 0)
+                         : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+    }
 }
 
 TEST (KwBubbleItem, CaptionFontAlignmentAndColourRoundTripUnderTheirKeys)
@@ -109,27 +126,57 @@ TEST (KwBubbleItem, ACloneKeepsItsOwnCaptionAndTakesAlignmentTextBoxAndPicture)
     EXPECT_EQ (copy.getImage()->getWidth(), 60);
 }
 
+TEST (KwBubbleItem, EveryRandomFontPickDrawsTheCaption)
+{
+    // Wherever the random value lands (a symbol font among them on many machines), the font it
+    // picks draws letters.
+    const auto& fonts = KwBubbleItem::getFonts();
+    for (int start = 0; start < fonts.size(); ++start)
+    {
+        const float random = fonts.size() > 1 ? (float) start / (float) (fonts.size() - 1) : 0.0f;
+        const int index = KwBubbleItem::fontIndexFor (juce::jmin (random, 0.9999f));
+        ASSERT_TRUE (juce::isPositiveAndBelow (index, fonts.size()));
+
+        KwBubbleItem bubble;
+        bubble.setPicture (whitePicture (300, 100), true);
+        bubble.textBox = { 0, 0, 299, 99 };
+        bubble.setFontIndex (index);
+        bubble.setText ("Hi");
+        EXPECT_LT (inkExtent (*bubble.getImage()).getX(), 300) << "nothing drawn in " << fonts[index] << " (picked from " << fonts[start] << ")";
+    }
+}
+
 TEST (KwBubbleItem, AlignmentTwoInksOnlyTheRightPart)
 {
     if (KwBubbleItem::getFonts().isEmpty())
         GTEST_SKIP() << "no installed fonts";
 
+    // The same caption in the same font under the three alignments: the ink moves as a block,
+    // the centred one half as far as the right-aligned one, all from the same top.
     KwBubbleItem bubble;
     bubble.setPicture (whitePicture (600, 200), true);
     bubble.textBox = { 0, 0, 599, 199 };
+    bubble.setFontIndex (KwBubbleItem::fontIndexFor (0.0f));
     bubble.setText ("Hi");
-    bubble.setAlignmentMode (2);
 
-    auto* rendered = bubble.getImage();
-    ASSERT_NE (rendered, nullptr);
-    int leftmostInk = 600;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 600; ++x)
-            if (rendered->getPixel (x, y) != 0xffffffffu)
-                leftmostInk = std::min (leftmostInk, x);
+    juce::Rectangle<int> ink[3];
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        bubble.setAlignmentMode (mode);
+        ASSERT_NE (bubble.getImage(), nullptr);
+        ink[mode] = inkExtent (*bubble.getImage());
+        ASSERT_FALSE (ink[mode].isEmpty()) << "alignment " << mode << " drew nothing";
+    }
 
-    EXPECT_LT (leftmostInk, 600);   // something was drawn
-    EXPECT_GT (leftmostInk, 300);
+    const int shift = ink[2].getX() - ink[0].getX();
+    EXPECT_GT (shift, 0);
+    EXPECT_NEAR (ink[2].getRight() - ink[0].getRight(), shift, 1);
+    EXPECT_NEAR (ink[1].getX() - ink[0].getX(), shift / 2, 1);
+    EXPECT_EQ (ink[0].getY(), ink[2].getY());
+    EXPECT_EQ (ink[1].getY(), ink[2].getY());
+    // The text area is the box less 5 % on each side (x 30 to 570).
+    EXPECT_GE (ink[0].getX(), 25);
+    EXPECT_LE (ink[2].getRight(), 571);
 
     KwBubbleItem empty;   // no text box: no caption, no crash
     empty.setPicture (whitePicture (10, 10), true);

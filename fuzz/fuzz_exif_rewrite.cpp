@@ -1,0 +1,56 @@
+#include "FuzzTarget.h"
+
+#include "imaging/formats/ExifRewrite.h"
+#include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/PictureMetadata.h"
+#include "imaging/formats/PngFormat.h"
+#include "imaging/formats/TiffPictureFile.h"
+
+#include <cstdlib>
+
+// The input is the TIFF structure of an Exif block (and, the same bytes, a block of image
+// resources). It is rewritten for a saved picture (with and without a new thumbnail), then
+// carried into a PNG, a TIFF (its tags handed to libtiff one by one) and a JPEG, as a save does.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size > ExifRewrite::maxPayloadBytes - 6)
+        return 0;
+
+    juce::MemoryBlock payload ("Exif\0\0", 6);
+    payload.append (data, size);
+
+    const std::uint8_t thumbnailBytes[] = { 0xff, 0xd8, 0xff, 0xd9 };
+    const juce::MemoryBlock thumbnail (thumbnailBytes, sizeof (thumbnailBytes));
+
+    ExifRewrite::hasThumbnail (payload.getData(), payload.getSize());
+    const auto dropped = ExifRewrite::forSavedPicture (payload.getData(), payload.getSize(), 3, 2, {});
+    const auto replaced = ExifRewrite::forSavedPicture (payload.getData(), payload.getSize(), 70000, 2, thumbnail);
+
+    // A rewrite never grows a block by more than the new thumbnail and its alignment byte.
+    if (dropped.getSize() > payload.getSize() || replaced.getSize() > payload.getSize() + 1 + thumbnail.getSize())
+        std::abort();
+
+    // The same bytes as a block of image resources (APP13), whose thumbnails a save drops.
+    juce::NamedValueSet properties;
+    PictureMetadata::addExifTiff (properties, data, size);
+    juce::MemoryBlock resources ("Photoshop 3.0", 14);
+    resources.append (data, size);
+    const int k = JpegMarkers::getCount (properties) + 1;
+    properties.set (JpegMarkers::codeKey (k), 0xed);
+    JpegMarkers::setPayload (properties, k, resources.getData(), resources.getSize());
+    properties.set ("markerCount", k);
+    properties = PictureMetadata::forSavedPicture (properties, 3, 2, [&] { return thumbnail; });
+
+    auto picture = KwImageRgbaBytes::create (3, 2);
+    if (picture == nullptr)
+        return 0;
+
+    juce::MemoryOutputStream png, jpeg;
+    PNGImageFormat::writePicture (*picture, properties, png);
+    JPEGImageFormat().writePicture (*picture, properties, jpeg);
+
+    juce::MemoryBlock tiff;
+    TiffPictureFile::write (*picture, 72.0f, 72.0f, properties, tiff);
+    return 0;
+}
