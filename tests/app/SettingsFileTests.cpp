@@ -2,6 +2,7 @@
 #include "app/SettingsKeys.h"
 #include "platform/NativePath.h"
 #include "AppTestSupport.h"
+#include "support/CraftedStoredFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,14 +238,8 @@ TEST_F (SettingsFileTest, AHundredThousandKeysAreReadAndSavedWhole)
     appFolder().createDirectory();
     const auto file = appFolder().getChildFile ("Morvane.plist");
     constexpr int count = 100000;
-    juce::MemoryOutputStream text;
-    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
-
-    for (int i = 0; i < count; ++i)
-        text << "  <VALUE name=\"key" << i << "\" val=\"" << (i * 7) << "\"/>\n";
-
-    text << "  <VALUE name=\"key5\" val=\"again\"/>\n</PROPERTIES>\n";
-    ASSERT_TRUE (file.replaceWithData (text.getData(), text.getDataSize()));
+    const auto text = CraftedStoredFiles::settingsWithKeys (count);
+    ASSERT_TRUE (file.replaceWithData (text.getData(), text.getSize()));
 
     {
         SettingsFile settings (file);

@@ -102,4 +102,16 @@ juce::MemoryBlock projectWithNestedPictures (int origWidth, int origHeight, int 
     file.write (pairs.getData(), pairs.getDataSize());
     return file.getMemoryBlock();
 }
+
+juce::MemoryBlock settingsWithKeys (int count)
+{
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+
+    for (int i = 0; i < count; ++i)
+        text << "  <VALUE name=\"key" << i << "\" val=\"" << (i * 7) << "\"/>\n";
+
+    text << "  <VALUE name=\"key5\" val=\"again\"/>\n</PROPERTIES>\n";
+    return text.getMemoryBlock();
+}
 }

@@ -30,4 +30,10 @@ namespace CraftedStoredFiles
         2.7 MB project that got two budgets (3.1 GB).
     */
     juce::MemoryBlock projectWithNestedPictures (int origWidth, int origHeight, int count, int width, int height);
+
+    /** A settings file of count keys, "key0" to "key<count - 1>" with the values 0, 7, 14 ...,
+        then "key5" once more with the value "again". With count 100,000 it is the file whose
+        every start took 108 s while keys were looked up one by one.
+    */
+    juce::MemoryBlock settingsWithKeys (int count);
 }
