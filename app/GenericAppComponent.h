@@ -252,6 +252,12 @@ public:
         @returns an empty block when it cannot be made
     */
     virtual std::vector<std::uint8_t> prepareHostWriteBack (KwImageRgbaBytes& result);
+    /** The preview as it is shown in host kinds 2, 9 and 10: the working picture drawn over a
+        copy of rendered through the host's selection, in region (null: the whole picture), so
+        the part the host left out shows as it will come back. In every other kind rendered
+        itself. The copy is kept from one render to the next: a region render updates it.
+    */
+    KwRef<KwImageRgbaBytes> drawHostPictureOverPreview (KwRef<KwImageRgbaBytes> rendered, const KwFloatRect* region);
     /** Draws original over picture through mask, then multiplies picture's alpha by original's. */
     virtual void applyHostMask (KwImageRgbaBytes& picture, const KwImageRgbaBytes& original, const KwImageAlphaByte& mask);
     /** Ends the program for the host with exitCode (0 after Apply or Quit, 174 when the exchange
@@ -855,6 +861,10 @@ private:
         KwImageRgbaBytes* getWorkingPicture() override { return owner.getWorkingPicture(); }
         bool consumeRenderRequest() override { return owner.consumeRenderRequest(); }
         void hideActivityIndicator() override { owner.hideActivityIndicator(); }
+        KwRef<KwImageRgbaBytes> pictureToShow (KwRef<KwImageRgbaBytes> rendered, const KwFloatRect* region) override
+        {
+            return owner.drawHostPictureOverPreview (std::move (rendered), region);
+        }
     private:
         GenericAppComponent& owner;
     };

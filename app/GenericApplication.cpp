@@ -9,7 +9,10 @@
 #include "platform/AppFolders.h"
 #include "platform/CrashHandler.h"
 #include "platform/NativePath.h"
+#include "platform/ProcessThreads.h"
 #include "platform/SingleInstance.h"
+
+#include <iostream>
 
 GenericApplication* GenericApplication::instance = nullptr;
 SingleInstance* GenericApplication::singleInstance = nullptr;
@@ -17,6 +20,33 @@ bool GenericApplication::installsCrashHandler = false;
 
 namespace
 {
+/** How long the framework's timer thread may take to show up once asked for. */
+constexpr int timerThreadWaitMs = 2000;
+
+/** Posted after the controller's deferred start has started its first timer, so after the
+    framework has asked the system for its timer thread: without that thread no timer ever
+    fires, and the window would show nothing and wait forever.
+*/
+struct TimerThreadCheck : public juce::CallbackMessage
+{
+    void messageCallback() override
+    {
+        // The thread's name is the framework's; should it ever change, a thread that the system
+        // lets start shows the thread is no scarce thing here, and the start is asked for again.
+        if (ProcessThreads::waitForOneNamed ("JUCE Timer", timerThreadWaitMs))
+            return;
+
+        if (ProcessThreads::canStartOne())
+        {
+            juce::Timer::callPendingTimersSynchronously();
+            return;
+        }
+
+        if (auto* app = GenericApplication::instance)
+            app->cannotRun ("the system refused to start a thread it needs (is the number of processes limited?)");
+    }
+};
+
 /** Posted once at the end of initialise: the first piece of the controller's deferred start. */
 struct InitializeCompleteMessage : public juce::CallbackMessage
 {
@@ -24,6 +54,8 @@ struct InitializeCompleteMessage : public juce::CallbackMessage
     {
         if (auto* controller = GenericAppComponent::instance)
             controller->initialiseComplete();
+
+        (new TimerThreadCheck())->post();
     }
 };
 }
@@ -134,6 +166,13 @@ bool GenericApplication::openPath (const juce::File& file)
         return mainComponent->openProjectFile (file);
 
     return NativePath::isFile (file) && mainComponent->openImage (file, true);
+}
+
+void GenericApplication::cannotRun (const juce::String& reason)
+{
+    std::cerr << "morvane: the window cannot run: " << reason.toStdString() << std::endl;
+    setApplicationReturnValue (1);
+    quit();
 }
 
 void GenericApplication::systemRequestedQuit()

@@ -47,6 +47,11 @@ public:
     /** Quits when the controller agrees (or there is none). */
     void systemRequestedQuit() override;
 
+    /** Says on one line of the standard error stream that the window cannot run, and why, then
+        quits with exit status 1 (nothing is asked: this happens at start, before any work).
+    */
+    void cannotRun (const juce::String& reason);
+
     void suspended() override;
     void resumed() override;
     void unhandledException (const std::exception*, const juce::String&, int) override {}

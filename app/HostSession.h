@@ -24,6 +24,11 @@ struct HostSession
     /** The host's selection at the picture's size: 255 where a pixel is left out. */
     KwRef<KwImageAlphaByte> selection;
 
+    /** The selection at the working picture's size and the preview drawn through it (host
+        kinds 2, 9 and 10); made at the first preview of a picture. */
+    KwRef<KwImageAlphaByte> previewSelection;
+    KwRef<KwImageRgbaBytes> preview;
+
     /** True once a picture from the host is in the workspace. */
     bool pictureLoaded = false;
 

@@ -107,7 +107,7 @@ int showCrashReportBox()
 }
 }
 
-int runMorvaneDesktop (int argc, char* argv[])
+int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
 {
     // The arguments as text, their bytes kept where they are not UTF-8; the framework gets the
     // same text, since it would take each argument for UTF-8 whatever its bytes.
@@ -140,8 +140,19 @@ int runMorvaneDesktop (int argc, char* argv[])
     SingleInstance singleInstance (AppFolders::getApplicationFolder().getChildFile ("Morvane.lock"),
                                    AppFolders::getRuntimeFolder().getChildFile ("Morvane.socket"));
 
+    const auto sayInstead = [&]
+    {
+        std::cerr << instead.line.toStdString() << std::endl;
+        return instead.exitStatus;
+    };
+
     if (! singleInstance.acquire())
     {
+        // The running instance never acts on a "-r" line: this launch says what it would say
+        // without a window.
+        if (instead.line.isNotEmpty())
+            return sayInstead();
+
         if (SingleInstance::sendToRunningInstance (AppFolders::getRuntimeFolder().getChildFile ("Morvane.socket"),
                                                    GenericApplication::joinCommandLine (handedOver)))
             return 0;
@@ -151,7 +162,7 @@ int runMorvaneDesktop (int argc, char* argv[])
     }
 
     if (! canOpenDisplay())
-        return reportNoDisplay();
+        return instead.line.isNotEmpty() ? sayInstead() : reportNoDisplay();
 
     // No other instance runs: what a killed run left in the picture cache can go.
     AppFolders::removeStalePictureCache();

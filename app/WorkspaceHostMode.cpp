@@ -12,6 +12,7 @@
 #include "document/PictureSaver.h"
 #include "imaging/filters/Resample.h"
 #include "imaging/pixels/Compositing.h"
+#include "imaging/pixels/ImageTransforms.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
@@ -209,6 +210,8 @@ bool GenericAppComponent::readHostImageFile (const juce::File& file, bool header
     hostSession.stateByteCount = host.header.stateByteCount;
     hostSession.record = std::move (host.record);
     hostSession.selection = host.selection;
+    hostSession.previewSelection = nullptr;
+    hostSession.preview = nullptr;
     hostSession.pictureLoaded = true;
     currentDocumentFile = {};
     resetCropState();
@@ -348,6 +351,52 @@ void GenericAppComponent::failHostExchange (const juce::String& message)
 }
 
 //==============================================================================
+KwRef<KwImageRgbaBytes> GenericAppComponent::drawHostPictureOverPreview (KwRef<KwImageRgbaBytes> rendered,
+                                                                       const KwFloatRect* region)
+{
+    auto* working = getWorkingPicture();
+
+    if (! (isHostKind (2) || isHostKind (9) || isHostKind (10)) || rendered == nullptr || working == nullptr
+         || hostSession.selection == nullptr || rendered->getWidth() != working->getWidth()
+         || rendered->getHeight() != working->getHeight())
+        return rendered;
+
+    const int w = working->getWidth(), h = working->getHeight();
+    auto& selection = hostSession.previewSelection;
+
+    if (selection == nullptr || selection->getWidth() != w || selection->getHeight() != h)
+    {
+        selection = hostSession.selection->createCopy();
+
+        if (selection == nullptr || ! ::resize (*selection, w, h, 1))
+        {
+            selection = nullptr;
+            return rendered;
+        }
+    }
+
+    // Drawn on a copy: the rendered picture is the top layer's cache, which the next render
+    // reuses, and drawing on it again would darken what is half selected.
+    auto& preview = hostSession.preview;
+
+    if (region == nullptr || preview == nullptr || preview->getWidth() != w || preview->getHeight() != h)
+    {
+        preview = rendered->createCopy();
+
+        if (preview == nullptr)
+            return rendered;
+
+        compositeThroughMask (*preview, *working, *selection);
+    }
+    else
+    {
+        copyRectFrom (*preview, *rendered, *region, region->left, region->top);
+        compositeThroughMask (*preview, *working, *selection, region);
+    }
+
+    return preview;
+}
+
 void GenericAppComponent::applyHostMask (KwImageRgbaBytes& picture, const KwImageRgbaBytes& original,
                                          const KwImageAlphaByte& mask)
 {

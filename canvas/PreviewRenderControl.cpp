@@ -131,7 +131,7 @@ void PreviewRenderControl::takeRenderedPreview()
         return;
     }
 
-    previewResult = std::move (result);
+    previewResult = host.pictureToShow (std::move (result), nullptr);
 
     if (auto* canvas = host.getCanvas())
         canvas->setImage (previewResult);
@@ -151,7 +151,8 @@ bool PreviewRenderControl::renderRegionNow (const KwFloatRect& rect, bool mode)
         return false;
     }
 
-    previewResult = std::move (result);
+    const auto rendered = clampToWorkingPicture (&rect);
+    previewResult = host.pictureToShow (std::move (result), &rendered);
 
     if (auto* canvas = host.getCanvas())
     {

@@ -33,6 +33,21 @@ public:
 
     /** A render gave no picture (a failure): the canvas keeps the last good preview. */
     virtual void onRenderFailed() {}
+
+    /** The stack's picture is about to become the preview result and reach the canvas.
+        @param rendered  the stack's picture (the top layer's cache, which later renders reuse:
+                         it must not be drawn on)
+        @param region    what was rendered (inclusive working-picture pixels, clamped to the
+                         picture), or null for the whole picture
+        @returns the picture to show: rendered itself (the default), or one the workspace drew
+                 from it (a plug-in host keeps its picture outside the host's selection); the
+                 same object from one region render to the next, so a region only updates it
+    */
+    virtual KwRef<KwImageRgbaBytes> pictureToShow (KwRef<KwImageRgbaBytes> rendered, const KwFloatRect* region)
+    {
+        (void) region;
+        return rendered;
+    }
 };
 
 /** Starts, refuses and hands back preview renders of the workspace's layer stack.

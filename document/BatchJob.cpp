@@ -13,10 +13,12 @@
 #include "platform/NativePath.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace BatchJob
@@ -58,18 +60,22 @@ namespace
         return output.endsWithChar ('/') || last == "." || last == "..";
     }
 
-    /** True when the system refuses to open the file for reading for want of permission. */
-    bool readingIsDenied (const juce::File& file)
+    /** Why the system refuses to open the file for reading ("permission denied", "too many
+        levels of symbolic links" ...), or empty when it opens it.
+    */
+    juce::String whyItCannotBeOpened (const juce::File& file)
     {
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open (NativePath::toBytes (file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
         if (fd >= 0)
         {
             ::close (fd);
-            return false;
+            return {};
         }
 
-        return errno == EACCES || errno == EPERM;
+        const int error = errno == EPERM ? EACCES : errno;
+        const juce::String reason (std::strerror (error));
+        return reason.substring (0, 1).toLowerCase() + reason.substring (1);
     }
 
     /** Watches the pixel allocations of one step: a step that fails after one of them failed
@@ -81,7 +87,24 @@ namespace
         bool memoryRanOut() const noexcept { return PixelLimits::failedAllocations() != failuresBefore; }
     };
 
-    Outcome runJob (const juce::String& input, const juce::String& output)
+    /** What the job is doing, for the line that says memory ran out. */
+    enum class Stage { reading, preparing, painting, writing };
+
+    juce::String outOfMemoryWhile (Stage stage, const juce::String& what)
+    {
+        const char* const doing[] = { "reading", "preparing", "painting", "writing" };
+        return "out of memory while " + juce::String (doing[(int) stage]) + " " + what;
+    }
+
+    /** True when a write failed for want of memory: an encoder's allocation failed (the watch
+        saw it) or the system said so.
+    */
+    bool writeRanOutOfMemory (const juce::Result& saved, const AllocationWatch& watch)
+    {
+        return watch.memoryRanOut() || saved.getErrorMessage().endsWith (": " + juce::String (std::strerror (ENOMEM)));
+    }
+
+    Outcome runJob (const juce::String& input, const juce::String& output, Stage& stage)
     {
         const auto inputFile = CommandLine::toFile (input);
         const auto outputPath = CommandLine::toFile (output);
@@ -93,7 +116,7 @@ namespace
         if (namesAFolder (output))
             return fail (outputNotWritten, "Cannot write " + output + ": it names a folder");
 
-        if (outputPath.isDirectory())
+        if (NativePath::isFolder (outputPath))
             return fail (outputNotWritten, "Cannot write " + outputPath.getFullPathName() + ": it is a folder");
 
         const AllocationWatch watch;
@@ -102,20 +125,19 @@ namespace
         if (document.open (inputFile) != PictureDocument::OpenStatus::opened)
         {
             if (watch.memoryRanOut())
-                return fail (outOfMemory, "out of memory while reading " + inputName);
+                return fail (outOfMemory, outOfMemoryWhile (stage, inputName));
 
-            if (readingIsDenied (inputFile))
-                return fail (inputUnreadable, "cannot read " + inputName + ": permission denied");
-
-            return fail (inputUnreadable, "cannot read " + inputName + " as a picture");
+            const auto reason = whyItCannotBeOpened (inputFile);
+            return fail (inputUnreadable, "cannot read " + inputName + (reason.isEmpty() ? " as a picture" : ": " + reason));
         }
 
+        stage = Stage::preparing;
         LayerManager stack;
         FullResolutionRender::StackOwner owner (stack);
         stack.setCallback (&owner);
 
         if (! FreshProject::start (document, stack, &document))
-            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while preparing " + inputName)
+            return watch.memoryRanOut() ? fail (outOfMemory, outOfMemoryWhile (stage, inputName))
                                         : fail (inputUnreadable, "cannot read " + inputName + " as a picture");
 
         EffectCatalogue::randomizeEffect (stack, &document);
@@ -146,6 +168,7 @@ namespace
             });
         }
 
+        stage = Stage::painting;
         painted = FullResolutionRender::render (stack, document.getWorkingPicture(), document.getFullSizePicture());
         stack.setFinishedRowsListener ({});
 
@@ -154,8 +177,10 @@ namespace
         document.releaseFullSizePicture();
 
         if (painted == nullptr || ! painted->isValid())
-            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while painting " + inputName)
+            return watch.memoryRanOut() ? fail (outOfMemory, outOfMemoryWhile (stage, inputName))
                                         : fail (outputNotWritten, "the picture could not be painted");
+
+        stage = Stage::writing;
 
         // The write that heard of other rows than the result's (or could not start) is dropped.
         if (overlapped != nullptr && (overlapped->getPicture() != painted.get() || ! overlapped->isRunning()))
@@ -165,8 +190,8 @@ namespace
                                                  : PictureSaver::saveAsNewFile (*painted, target, settings, savedFile);
 
         if (saved.failed())
-            return watch.memoryRanOut() ? fail (outOfMemory, "out of memory while writing " + target.getFullPathName())
-                                        : fail (outputNotWritten, saved.getErrorMessage());
+            return writeRanOutOfMemory (saved, watch) ? fail (outOfMemory, outOfMemoryWhile (stage, target.getFullPathName()))
+                                                      : fail (outputNotWritten, saved.getErrorMessage());
 
         Outcome outcome;
         outcome.status = written;
@@ -174,6 +199,25 @@ namespace
         outcome.message = "morvane: wrote " + escapeForOneLine (savedFile.getFullPathName());
         return outcome;
     }
+}
+
+bool inputIsThere (const juce::String& input)
+{
+    if (input.isEmpty())
+        return false;
+
+    struct stat info {};
+
+    if (::stat (NativePath::toBytes (CommandLine::toFile (input)).c_str(), &info) == 0)
+        return true;
+
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+Outcome missingInput (const juce::String& input)
+{
+    return fail (inputUnreadable, input.isEmpty() ? "no input path was given (-r input,output)"
+                                                  : "cannot read " + CommandLine::toFile (input).getFullPathName() + ": it does not exist");
 }
 
 juce::String escapeForOneLine (const juce::String& text)
@@ -204,14 +248,17 @@ juce::String escapeForOneLine (const juce::String& text)
 Outcome run (const juce::String& input, const juce::String& output)
 {
     JobScope scope;
+    auto stage = Stage::reading;
 
     try
     {
-        return runJob (input, output);
+        return runJob (input, output, stage);
     }
     catch (const std::bad_alloc&)
     {
-        return fail (outOfMemory, "out of memory while painting " + CommandLine::toFile (input).getFullPathName());
+        // Said with the file of the stage: the input until the picture is painted, then the output.
+        const auto file = CommandLine::toFile (stage == Stage::writing ? output : input);
+        return fail (outOfMemory, outOfMemoryWhile (stage, file.getFullPathName()));
     }
 }
 }

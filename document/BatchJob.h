@@ -20,7 +20,7 @@ namespace BatchJob
     enum Status
     {
         written = 0,          ///< the painted picture was saved
-        inputUnreadable = 2,  ///< the input exists but cannot be read as a picture (or may not be read)
+        inputUnreadable = 2,  ///< the input cannot be read as a picture, may not be read, or does not exist
         outputNotWritten = 3, ///< the output could not be written
         outOfMemory = 4       ///< memory ran out while reading, painting or writing; nothing was written
     };
@@ -40,6 +40,19 @@ namespace BatchJob
                        ending in a separator (or in "." or "..") names a folder and is refused
     */
     Outcome run (const juce::String& input, const juce::String& output);
+
+    /** True when a job runs for this input: it exists, or looking at it fails for another
+        reason than its absence (a folder on the way that may not be entered, a link loop), which
+        the job then says. An empty path, a missing file or folder on the way, or a link leading
+        nowhere is not there: the command line then runs no job.
+    */
+    bool inputIsThere (const juce::String& input);
+
+    /** What a job would say of an input that is not there (inputIsThere false): status
+        inputUnreadable and "morvane: cannot read PATH: it does not exist". A launch that runs
+        no job for it and cannot start a window of its own either says this.
+    */
+    Outcome missingInput (const juce::String& input);
 
     /** text on one line: backslashes doubled, newline, carriage return and tab written as \n, \r
         and \t, and as \xHH, one for each byte: any other control character's UTF-8 bytes and

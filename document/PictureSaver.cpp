@@ -13,11 +13,15 @@ namespace PictureSaver
 {
 Kind kindOf (const juce::String& path)
 {
-    if (path.endsWithIgnoreCase ("png"))
+    // The whole extension of the last part: "out.notapng" and "out.motif" are none.
+    const auto name = path.fromLastOccurrenceOf ("/", false, false);
+    const auto extension = name.containsChar ('.') ? name.fromLastOccurrenceOf (".", false, false) : juce::String();
+
+    if (extension.equalsIgnoreCase ("png"))
         return Kind::png;
-    if (path.endsWithIgnoreCase ("tiff") || path.endsWithIgnoreCase ("tif"))
+    if (extension.equalsIgnoreCase ("tiff") || extension.equalsIgnoreCase ("tif"))
         return Kind::tiff;
-    if (path.endsWithIgnoreCase ("jpg") || path.endsWithIgnoreCase ("jpeg"))
+    if (extension.equalsIgnoreCase ("jpg") || extension.equalsIgnoreCase ("jpeg"))
         return Kind::jpeg;
     return Kind::none;
 }
@@ -35,8 +39,14 @@ juce::File numberedName (const juce::File& target, int n)
     if (n <= 0)
         return target;
 
-    return target.getParentDirectory().getChildFile (target.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
-                                                     + target.getFileExtension());
+    const auto ending = " (" + juce::String (n) + ")" + target.getFileExtension();
+    auto stem = target.getFileNameWithoutExtension();
+
+    // The stem gives way, a whole character at a time, until the name fits.
+    while (stem.isNotEmpty() && stem.getNumBytesAsUTF8() + ending.getNumBytesAsUTF8() > (size_t) maxNameBytes)
+        stem = stem.dropLastCharacters (1);
+
+    return target.getParentDirectory().getChildFile (stem + ending);
 }
 
 juce::NamedValueSet fileProperties (const Settings& settings)
@@ -121,13 +131,12 @@ namespace
 
         if (kind == Kind::tiff)
         {
-            juce::MemoryBlock bytes;
-
-            if (! TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, fileProperties (settings, picture), bytes))
-                return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the picture could not be encoded");
-
-            return write (target, [&] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); },
-                          "the picture could not be written");
+            return write (target, [&] (juce::OutputStream& out)
+            {
+                juce::MemoryBlock bytes;
+                return TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, fileProperties (settings, picture), bytes)
+                    && out.write (bytes.getData(), bytes.getSize());
+            }, "the picture could not be encoded");
         }
 
         if (kind == Kind::jpeg)

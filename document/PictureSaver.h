@@ -50,16 +50,21 @@ namespace PictureSaver
     /** The kinds of file the saver writes. */
     enum class Kind { none, png, tiff, jpeg };
 
-    /** The kind a path's ending names, tested on the whole path in any letter case in the order
-        "png", "tiff" / "tif", "jpg" / "jpeg"; none for anything else.
+    /** The kind a path's extension names: the whole text after the last dot of its last part,
+        in any letter case: "png", "tiff" / "tif", "jpg" / "jpeg"; none for anything else (no
+        extension, or one that merely ends so: "notapng", "xjpg", "motif").
     */
     Kind kindOf (const juce::String& path);
 
     /** target, with fallbackExtension appended when target has no extension. */
     juce::File withExtension (const juce::File& target, const juce::String& fallbackExtension);
 
+    /** The longest file name the system takes, in bytes. */
+    constexpr int maxNameBytes = 255;
+
     /** The n-th name of the series a save that never replaces tries: target itself for n = 0,
-        else stem + " (" + n + ")" + extension (stem: the path without its extension).
+        else stem + " (" + n + ")" + extension (stem: the name without its extension), the stem
+        shortened by whole characters where the name would pass maxNameBytes.
     */
     juce::File numberedName (const juce::File& target, int n);
 

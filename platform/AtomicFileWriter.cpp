@@ -115,13 +115,14 @@ namespace
         return false;
     }
 
-    /** Moves from to to only when nothing is at to: renameat2 with RENAME_NOREPLACE, or, on a
-        file system without it, a hard link then the removal of from.
+    /** Moves from to to, both names in the folder open as folderFd, only when nothing is at
+        to: renameat2 with RENAME_NOREPLACE, or, on a file system without it, a hard link then
+        the removal of from.
         @returns 0, or the errno (EEXIST when the name is taken)
     */
-    int renameWithoutReplacing (const char* from, const char* to)
+    int renameWithoutReplacing (int folderFd, const char* from, const char* to)
     {
-        if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        if (::renameat2 (folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0)
             return 0;
 
         const int error = errno;
@@ -129,11 +130,27 @@ namespace
         if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
             return error;
 
-        if (::link (from, to) != 0)
+        if (::linkat (folderFd, from, folderFd, to, 0) != 0)
             return errno;
 
-        ::unlink (from);
+        ::unlinkat (folderFd, from, 0);
         return 0;
+    }
+
+    /** The path the folder open as folderFd has now (it may have been moved since it was
+        opened), or fallback when the system cannot say.
+    */
+    juce::File currentPathOf (int folderFd, const juce::File& fallback)
+    {
+        char path[4096];
+        const auto link = "/proc/self/fd/" + std::to_string (folderFd);
+        const auto length = ::readlink (link.c_str(), path, sizeof (path) - 1);
+
+        if (length <= 0 || path[0] != '/')
+            return fallback;
+
+        const auto text = NativePath::toText (path, (std::size_t) length);
+        return text.endsWith (" (deleted)") ? fallback : juce::File (text);
     }
 }
 
@@ -145,6 +162,9 @@ public:
     explicit FileDescriptorStream (int fileDescriptor) : fd (fileDescriptor)
     {
         buffer.malloc (streamBufferBytes);
+
+        if (buffer == nullptr)
+            error = ENOMEM;
     }
 
     ~FileDescriptorStream() override { closeFile(); }
@@ -246,12 +266,24 @@ private:
 };
 
 //==============================================================================
+std::function<void (const juce::File&)> AtomicFileWriter::afterOpeningForTests;
+
 AtomicFileWriter::AtomicFileWriter (const juce::File& targetToUse) : target (targetToUse) {}
 
 AtomicFileWriter::~AtomicFileWriter()
 {
     if (! committed)
         discardTemporary();
+
+    closeFolder();
+}
+
+void AtomicFileWriter::closeFolder()
+{
+    if (folderFd >= 0)
+        ::close (folderFd);
+
+    folderFd = -1;
 }
 
 juce::Result AtomicFileWriter::failure (const juce::String& reason) const
@@ -263,15 +295,17 @@ void AtomicFileWriter::discardTemporary()
 {
     stream.reset();
 
-    // Removed while still locked, so no other writer's sweep takes it meanwhile.
-    if (temporary != juce::File())
-        ::unlink (NativePath::toBytes (temporary).c_str());
+    // Removed while still locked, so no other writer's sweep takes it meanwhile; by its name in
+    // the folder's handle, so it goes wherever the folder has been moved to.
+    if (! temporaryName.empty())
+        ::unlinkat (folderFd, temporaryName.c_str(), 0);
 
     if (lockFd >= 0)
         ::close (lockFd);
 
     lockFd = -1;
     temporary = juce::File();
+    temporaryName.clear();
 }
 
 juce::File AtomicFileWriter::getTemporaryFile() const { return temporary; }
@@ -320,6 +354,7 @@ int AtomicFileWriter::removeAbandonedTemporaries (const juce::File& folder)
 juce::Result AtomicFileWriter::open()
 {
     discardTemporary();
+    closeFolder();
     committed = false;
     committedFile = juce::File();
 
@@ -340,20 +375,20 @@ juce::Result AtomicFileWriter::open()
     if (NativePath::isFolder (landing))
         return failure ("it is a folder");
 
+    // The folder is opened once: the temporary is made, named and removed relative to it, so a
+    // write whose folder is moved meanwhile still lands in it (or leaves nothing there).
     const auto folder = landing.getParentDirectory();
-    struct stat folderInfo {};
+    const auto landingName = NativePath::toBytes (landing.getFileName());
+    folderFd = ::open (NativePath::toBytes (folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 
-    if (::stat (NativePath::toBytes (folder).c_str(), &folderInfo) != 0)
+    if (folderFd < 0)
         return failure (systemReason (errno));
-
-    if (! S_ISDIR (folderInfo.st_mode))
-        return failure (systemReason (ENOTDIR));
 
     removeAbandonedTemporaries (folder);
 
     // A replaced file keeps its permission bits; a new one gets 0666 less the umask (open applies it).
     struct stat targetInfo {};
-    const bool replacing = ::stat (landingPath.c_str(), &targetInfo) == 0;
+    const bool replacing = ::fstatat (folderFd, landingName.c_str(), &targetInfo, 0) == 0;
 
     juce::Random random;
     int fd = -1;
@@ -361,8 +396,8 @@ juce::Result AtomicFileWriter::open()
 
     for (int attempt = 0; attempt < maxNameAttempts && fd < 0; ++attempt)
     {
-        const auto candidate = folder.getChildFile (temporaryPrefix + juce::String (makeTag (random)) + temporarySuffix);
-        fd = ::open (NativePath::toBytes (candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const auto candidate = juce::String (temporaryPrefix) + juce::String (makeTag (random)) + temporarySuffix;
+        fd = ::openat (folderFd, candidate.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
         if (fd < 0)
         {
@@ -379,7 +414,8 @@ juce::Result AtomicFileWriter::open()
 
         if (lock >= 0 && FileLock::lockExclusively (lock, true) && ::fstat (fd, &created) == 0 && created.st_nlink > 0)
         {
-            temporary = candidate;
+            temporary = folder.getChildFile (candidate);
+            temporaryName = candidate.toStdString();
             lockFd = lock;
             break;
         }
@@ -400,6 +436,10 @@ juce::Result AtomicFileWriter::open()
         ::fchmod (fd, targetInfo.st_mode & 07777);
 
     stream = std::make_unique<FileDescriptorStream> (fd);
+
+    if (afterOpeningForTests != nullptr)
+        afterOpeningForTests (temporary);
+
     return juce::Result::ok();
 }
 
@@ -421,9 +461,10 @@ juce::Result AtomicFileWriter::closeTemporary()
 void AtomicFileWriter::finishCommit (const juce::File& written)
 {
     committed = true;
-    committedFile = written;
+    committedFile = currentPathOf (folderFd, written.getParentDirectory()).getChildFile (written.getFileName());
     stream.reset();
     temporary = juce::File();
+    temporaryName.clear();
 
     if (lockFd >= 0)
         ::close (lockFd);
@@ -431,12 +472,12 @@ void AtomicFileWriter::finishCommit (const juce::File& written)
     lockFd = -1;
 
     // Makes the rename itself durable; a folder that cannot be synced changes nothing above.
-    const int folderFd = ::open (NativePath::toBytes (written.getParentDirectory()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int syncFd = ::openat (folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
-    if (folderFd >= 0)
+    if (syncFd >= 0)
     {
-        ::fsync (folderFd);
-        ::close (folderFd);
+        ::fsync (syncFd);
+        ::close (syncFd);
     }
 }
 
@@ -448,13 +489,16 @@ juce::Result AtomicFileWriter::commit()
         return closed;
 
     // Checked again: a folder may have appeared at the target while the bytes were written.
-    if (NativePath::isFolder (landing))
+    const auto name = NativePath::toBytes (landing.getFileName());
+    struct stat targetInfo {};
+
+    if (::fstatat (folderFd, name.c_str(), &targetInfo, 0) == 0 && S_ISDIR (targetInfo.st_mode))
     {
         discardTemporary();
         return failure ("it is a folder");
     }
 
-    if (::rename (NativePath::toBytes (temporary).c_str(), NativePath::toBytes (landing).c_str()) != 0)
+    if (::renameat (folderFd, temporaryName.c_str(), folderFd, name.c_str()) != 0)
     {
         const auto reason = systemReason (errno);
         discardTemporary();
@@ -462,7 +506,9 @@ juce::Result AtomicFileWriter::commit()
     }
 
     finishCommit (landing);
-    committedFile = target;
+
+    if (landing != target)
+        committedFile = target;   // written through a link: the link is the file's name
     return juce::Result::ok();
 }
 
@@ -476,7 +522,7 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
     for (int n = 0; n < maxNames; ++n)
     {
         const auto candidate = nameFor (n);
-        const int error = renameWithoutReplacing (NativePath::toBytes (temporary).c_str(), NativePath::toBytes (candidate).c_str());
+        const int error = renameWithoutReplacing (folderFd, temporaryName.c_str(), NativePath::toBytes (candidate.getFileName()).c_str());
 
         if (error == 0)
         {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 /** Writes a file so that what it replaces survives every failure.
 
@@ -26,6 +27,11 @@
     overwrite, even when other processes claim names in the same folder at the same time).
     Until a commit succeeds the target is untouched; a writer destroyed without a successful
     commit removes its temporary.
+
+    The target's folder is opened once, by open(): the temporary is made, renamed and removed
+    relative to that handle (openat, renameat2, unlinkat), so when the folder is moved or renamed
+    during the write the file still lands in it, under its new path (which getCommittedFile()
+    then names), and a failed write leaves nothing there either.
 
     A target that is a folder is refused (never replaced), as is a target whose folder is
     missing or is not a folder. Every failure comes back as a failed juce::Result whose message
@@ -79,14 +85,16 @@ public:
         nothing is ever replaced. A link counts as a name taken, never as a way through: a writer
         that commits this way is made through writeNewFile, whose temporary lies beside the names.
 
-        @param nameFor   the names to try, all in the target's folder
+        @param nameFor   the names to try, all in the target's folder (only their file names are
+                         used, in the folder the writer opened)
         @param maxNames  how many names to try before giving up
         @returns ok (getCommittedFile() then names the file written), or the failure's reason
                  (the temporary is then removed)
     */
     juce::Result commitAsNewFile (const NameSeries& nameFor, int maxNames);
 
-    /** The file the last successful commit wrote (empty before one). */
+    /** The file the last successful commit wrote, in the folder's path at that moment (empty
+        before one). */
     juce::File getCommittedFile() const { return committedFile; }
 
     /** The temporary file's path (empty before open()); for tests. */
@@ -123,13 +131,20 @@ public:
     static constexpr const char* temporaryPrefix = ".morvane-";
     static constexpr const char* temporarySuffix = ".tmp";
 
+    /** Test hook: called with the temporary's path on the writing thread once open() has made
+        it, before any byte is written (null: nothing).
+    */
+    static std::function<void (const juce::File& temporary)> afterOpeningForTests;
+
 private:
     class FileDescriptorStream;
 
     juce::File target;
     juce::File landing;   // where commit() puts the bytes: the target, or what its links lead to
     juce::File temporary, committedFile;
+    std::string temporaryName;   // the temporary's name in the folder
     std::unique_ptr<FileDescriptorStream> stream;
+    int folderFd = -1; // the target's folder, opened once by open()
     int lockFd = -1;   // the lock on the temporary, held until it is committed or removed
     bool committed = false;
     bool followsLinks = true;   // off for writers that commit as a new file
@@ -138,6 +153,7 @@ private:
     juce::Result closeTemporary();
     void finishCommit (const juce::File& written);
     void discardTemporary();
+    void closeFolder();
     static juce::Result writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeContents,
                                    const juce::String& whatFailed, bool replaces,
                                    const std::function<juce::Result (AtomicFileWriter&)>& commitIt);

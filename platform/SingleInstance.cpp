@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -13,11 +14,13 @@
 
 namespace
 {
-/** How long a connected peer may stay silent before it is dropped. */
-constexpr int peerIdleTimeoutMs = 2000;
-
-/** Peers served at once; more wait in the socket's backlog until one is done. */
+/** Peers served at once; when every slot is taken a new peer takes the slot of the one that has
+    sent the least (the oldest among equals), so slow peers cannot keep them all.
+*/
 constexpr std::size_t maxPeers = 64;
+
+/** The listener's answer once it has read a whole message: taken, or refused. */
+constexpr char replyTaken = 'y', replyRefused = 'n';
 
 bool makeAddress (const juce::File& path, sockaddr_un& address)
 {
@@ -67,13 +70,24 @@ bool peerHasOurUid (int fd)
     return credentials.uid == ::getuid();
 }
 
+/** Milliseconds from now until deadline (a millisecond counter), 0 once it has passed. */
+int msUntil (juce::uint32 deadline) noexcept
+{
+    return juce::jmax (0, (int) (deadline - juce::Time::getMillisecondCounter()));
+}
+
 /** One connected peer, read without blocking as its bytes arrive. */
 class Peer
 {
 public:
     enum class State { reading, done, broken };
 
-    explicit Peer (int socket) noexcept : fd (socket) { touch(); }
+    /** A peer that must have sent its whole message within deadlineMs. */
+    Peer (int socket, int deadlineMs) noexcept
+        : fd (socket), deadline (juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMs)
+    {
+    }
+
     ~Peer() { ::close (fd); }
 
     Peer (const Peer&) = delete;
@@ -81,12 +95,11 @@ public:
 
     int getFd() const noexcept { return fd; }
 
-    /** Milliseconds left before the peer counts as idle (0 when it already does). */
-    int msUntilIdle() const noexcept
-    {
-        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - lastActivity);
-        return juce::jmax (0, peerIdleTimeoutMs - elapsed);
-    }
+    /** Milliseconds left for the rest of the message (0 once the time is up). */
+    int msLeft() const noexcept { return msUntil (deadline); }
+
+    /** The bytes received so far. */
+    size_t received() const noexcept { return headerBytes + body.size(); }
 
     /** Reads what the peer has sent so far.
         @returns done once the whole message is here (getText()), broken when the peer ended
@@ -108,8 +121,6 @@ public:
 
             if (n <= 0)
                 return State::broken;
-
-            touch();
 
             if (headerBytes < 4)
             {
@@ -135,9 +146,13 @@ public:
 
     juce::String getText() const { return juce::String::fromUTF8 (body.data(), (int) body.size()); }
 
-private:
-    void touch() noexcept { lastActivity = juce::Time::getMillisecondCounter(); }
+    /** Tells the peer whether its message was taken (it may be gone: nothing waits). */
+    void reply (char answer) noexcept
+    {
+        [[maybe_unused]] const auto n = ::send (fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
 
+private:
     bool isWellFormed() const
     {
         return body.empty()
@@ -146,7 +161,7 @@ private:
     }
 
     int fd;
-    juce::uint32 lastActivity = 0;
+    juce::uint32 deadline;
     unsigned char header[4] {};
     size_t headerBytes = 0, expected = 0;
     std::vector<char> body;
@@ -157,8 +172,8 @@ private:
 class SingleInstance::Listener : private juce::Thread
 {
 public:
-    Listener (int socketFd, MessageHandler h)
-        : juce::Thread ("single instance listener"), listenFd (socketFd), handler (std::move (h))
+    Listener (int socketFd, MessageHandler h, int peerDeadline)
+        : juce::Thread ("single instance listener"), listenFd (socketFd), handler (std::move (h)), peerDeadlineMs (peerDeadline)
     {
         if (::pipe2 (wakePipe, O_CLOEXEC) != 0)
             wakePipe[0] = wakePipe[1] = -1;
@@ -184,23 +199,25 @@ public:
     bool start() { return wakePipe[0] >= 0 && startThread(); }
 
 private:
+    using Peers = std::vector<std::unique_ptr<Peer>>;
+
     /** Serves every connected peer at once: a slow or silent one never holds up the next. */
     void run() override
     {
-        std::vector<std::unique_ptr<Peer>> peers;
+        Peers peers;
         std::vector<pollfd> fds;
 
         while (! threadShouldExit())
         {
             fds.clear();
             fds.push_back ({ wakePipe[0], POLLIN, 0 });
-            fds.push_back ({ listenFd, (short) (peers.size() < maxPeers ? POLLIN : 0), 0 });
+            fds.push_back ({ listenFd, POLLIN, 0 });
             int timeoutMs = -1;
 
             for (const auto& peer : peers)
             {
                 fds.push_back ({ peer->getFd(), POLLIN, 0 });
-                timeoutMs = timeoutMs < 0 ? peer->msUntilIdle() : juce::jmin (timeoutMs, peer->msUntilIdle());
+                timeoutMs = timeoutMs < 0 ? peer->msLeft() : juce::jmin (timeoutMs, peer->msLeft());
             }
 
             if (::poll (fds.data(), (nfds_t) fds.size(), timeoutMs) < 0)
@@ -215,21 +232,11 @@ private:
                 return;
 
             // Peers first (their entries follow the two fixed ones, in the same order).
-            std::vector<std::unique_ptr<Peer>> stillReading;
+            Peers stillReading;
 
             for (size_t i = 0; i < peers.size(); ++i)
-            {
-                auto state = Peer::State::reading;
-
-                if (fds[i + 2].revents != 0)
-                    state = peers[i]->readAvailable();
-
-                if (state == Peer::State::done)
-                    handler (peers[i]->getText());
-
-                if (state == Peer::State::reading && peers[i]->msUntilIdle() > 0)
+                if (serve (*peers[i], fds[i + 2].revents != 0))
                     stillReading.push_back (std::move (peers[i]));
-            }
 
             peers.swap (stillReading);
 
@@ -238,30 +245,72 @@ private:
         }
     }
 
-    void acceptPeers (std::vector<std::unique_ptr<Peer>>& peers)
+    /** Reads what the peer sent (when it sent anything), hands a whole message on and answers.
+        @returns true when the peer is still sending and has time left
+    */
+    bool serve (Peer& peer, bool readable)
     {
-        while (peers.size() < maxPeers)
+        const auto state = readable ? peer.readAvailable() : Peer::State::reading;
+
+        if (state == Peer::State::done)
+        {
+            handler (peer.getText());
+            peer.reply (replyTaken);
+            return false;
+        }
+
+        if (state == Peer::State::reading && peer.msLeft() > 0)
+            return true;
+
+        peer.reply (replyRefused);
+        return false;
+    }
+
+    /** Accepts every waiting peer. Each is read at once, so one that has sent its whole message
+        never takes a slot; when the slots are full, the peer that has sent the least gives its
+        slot up.
+    */
+    void acceptPeers (Peers& peers)
+    {
+        for (;;)
         {
             const int fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
 
             if (fd < 0)
                 return;
 
-            if (peerHasOurUid (fd))
-                peers.push_back (std::make_unique<Peer> (fd));
-            else
-                ::close (fd);
+            if (! peerHasOurUid (fd))
+            {
+                Peer (fd, 0).reply (replyRefused);
+                continue;
+            }
+
+            auto peer = std::make_unique<Peer> (fd, peerDeadlineMs);
+
+            if (! serve (*peer, true))
+                continue;
+
+            if (peers.size() >= maxPeers)
+            {
+                const auto slowest = std::min_element (peers.begin(), peers.end(), [] (const auto& a, const auto& b)
+                                                       { return a->received() < b->received(); });
+                (*slowest)->reply (replyRefused);
+                peers.erase (slowest);
+            }
+
+            peers.push_back (std::move (peer));
         }
     }
 
     int listenFd;
     MessageHandler handler;
+    int peerDeadlineMs;
     int wakePipe[2] { -1, -1 };
 };
 
 //==============================================================================
-SingleInstance::SingleInstance (const juce::File& lock, const juce::File& socket)
-    : lockFile (lock), socketFile (socket)
+SingleInstance::SingleInstance (const juce::File& lock, const juce::File& socket, int peerDeadline)
+    : lockFile (lock), socketFile (socket), peerDeadlineMs (peerDeadline)
 {
 }
 
@@ -338,7 +387,7 @@ bool SingleInstance::startListening (MessageHandler handler)
     }
 
     listenFd = fd;
-    listener = std::make_unique<Listener> (fd, std::move (handler));
+    listener = std::make_unique<Listener> (fd, std::move (handler), peerDeadlineMs);
 
     if (! listener->start())
     {
@@ -350,6 +399,38 @@ bool SingleInstance::startListening (MessageHandler handler)
     }
 
     return true;
+}
+
+namespace
+{
+    /** Waits up to timeoutMs for the listener's answer to a whole message.
+        @returns true when it took the message; also when it closed without a word, as listeners
+                 of earlier versions do once they have read it
+    */
+    bool waitForReply (int fd, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+        for (;;)
+        {
+            pollfd readable { fd, POLLIN, 0 };
+            const int ready = ::poll (&readable, 1, msUntil (deadline));
+
+            if (ready < 0 && errno == EINTR)
+                continue;
+
+            if (ready <= 0)
+                return false;
+
+            char answer = 0;
+            const auto n = ::recv (fd, &answer, 1, 0);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            return n == 0 || (n == 1 && answer == replyTaken);
+        }
+    }
 }
 
 bool SingleInstance::sendToRunningInstance (const juce::File& socket, const juce::String& text, int timeoutMs)
@@ -378,9 +459,10 @@ bool SingleInstance::sendToRunningInstance (const juce::File& socket, const juce
             const auto size = (juce::uint32) utf8.size();
             const unsigned char header[4] { (unsigned char) (size >> 24), (unsigned char) (size >> 16),
                                             (unsigned char) (size >> 8), (unsigned char) size };
-            const bool sent = writeAll (fd, header, sizeof (header)) && writeAll (fd, utf8.data(), utf8.size());
+            const bool taken = writeAll (fd, header, sizeof (header)) && writeAll (fd, utf8.data(), utf8.size())
+                            && waitForReply (fd, timeoutMs);
             ::close (fd);
-            return sent;
+            return taken;
         }
 
         ::close (fd);

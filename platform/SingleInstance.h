@@ -9,10 +9,15 @@
     The first process takes an exclusive lock on a lock file and listens on a Unix socket; a
     later process finds the lock taken and sends its command line to the socket instead of
     starting. A message is a 4-byte big-endian byte count followed by that many bytes of UTF-8
-    (at most maxMessageBytes). The listener accepts only peers running under its own user id,
-    refuses malformed UTF-8 and oversized messages, and removes a stale socket file left by a
-    process that died before binding its own. It serves up to 64 peers at once without blocking
-    on any: a peer silent for 2 seconds is dropped, and meanwhile the others are read.
+    (at most maxMessageBytes); once the listener has read it whole it answers with one byte,
+    'y' taken or 'n' refused, and closes. The listener accepts only peers running under its own
+    user id, refuses malformed UTF-8 and oversized messages, and removes a stale socket file left
+    by a process that died before binding its own.
+
+    It serves up to 64 peers at once without blocking on any, and no peer can hold a slot: each
+    must send its whole message within a deadline (2 seconds from its connection, however it
+    trickles its bytes), a peer whose message is there when it connects is served at once, and
+    when every slot is taken a new peer takes the slot of the one that has sent the least.
 */
 class SingleInstance
 {
@@ -25,11 +30,15 @@ public:
     /** The longest message: 4 MiB, twice the system's usual limit on a whole command line. */
     static constexpr int maxMessageBytes = 4 * 1024 * 1024;
 
+    /** How long a peer may take to send its whole message, from its connection. */
+    static constexpr int defaultPeerDeadlineMs = 2000;
+
     /** Nothing is opened until acquire.
-        @param lockFile    the file whose lock marks the running instance (its folder is created)
-        @param socketFile  the socket path the running instance listens on
+        @param lockFile        the file whose lock marks the running instance (its folder is created)
+        @param socketFile      the socket path the running instance listens on
+        @param peerDeadlineMs  how long a peer may take to send its whole message
     */
-    SingleInstance (const juce::File& lockFile, const juce::File& socketFile);
+    SingleInstance (const juce::File& lockFile, const juce::File& socketFile, int peerDeadlineMs = defaultPeerDeadlineMs);
 
     /** Stops and joins the listener, removes the socket file this instance created and drops
         the lock.
@@ -58,8 +67,11 @@ public:
     void stopListening();
 
     /** Sends text to the instance listening on socketFile, retrying for up to timeoutMs while
-        the socket is not there yet (the first instance may still be starting).
-        @returns true when the whole message was written
+        the socket is not there yet (the first instance may still be starting), then waits up to
+        timeoutMs for its answer.
+        @returns true when the listener took the whole message (or, as listeners of earlier
+                 versions do, closed without a word once it had read it); false when it refused
+                 it or did not answer in time
     */
     static bool sendToRunningInstance (const juce::File& socketFile, const juce::String& text,
                                        int timeoutMs = 5000);
@@ -68,6 +80,7 @@ private:
     class Listener;
 
     juce::File lockFile, socketFile;
+    int peerDeadlineMs;
     int lockFd = -1;
     int listenFd = -1;
     std::unique_ptr<Listener> listener;

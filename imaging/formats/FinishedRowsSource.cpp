@@ -1,5 +1,8 @@
 #include "imaging/formats/FinishedRowsSource.h"
 
+#include "imaging/pixels/PixelLimits.h"
+
+#include <new>
 #include <system_error>
 
 namespace PixelRows
@@ -55,9 +58,22 @@ OverlappedWrite::OverlappedWrite (int width, int height, bool withAlpha, Writer 
 {
     try
     {
-        thread = std::thread ([this, w = std::move (writer)] { result = w (rows); });
+        thread = std::thread ([this, w = std::move (writer)]
+        {
+            // Running out of memory on this thread fails the write (result stays a failure),
+            // counted as running out of picture memory.
+            try
+            {
+                result = w (rows);
+            }
+            catch (const std::bad_alloc&)
+            {
+                PixelLimits::noteFailedAllocation();
+            }
+        });
     }
     catch (const std::system_error&) {}
+    catch (const std::bad_alloc&) {}
 }
 
 OverlappedWrite::~OverlappedWrite()

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace
 {
@@ -475,6 +477,11 @@ namespace
 
         if (setjmp (state->err.jump) != 0)
         {
+            // The library's working memory (the whole picture's coefficients, for the optimised
+            // tables) is picture memory too: running out of it is said as such.
+            if (state->err.pub.msg_code == JERR_OUT_OF_MEMORY)
+                PixelLimits::noteFailedAllocation();
+
             if (state->created)
                 jpeg_destroy_compress (&cinfo);
 
@@ -556,8 +563,8 @@ namespace
         return std::memcmp (bytes, "JFIF\0", 5) == 0 || std::memcmp (bytes, "Adobe", 5) == 0;
     }
 
-    bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
-                               bool jfifHeader, juce::OutputStream& destStream)
+    bool encodeKeptMarkers (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
+                            bool jfifHeader, juce::OutputStream& destStream)
     {
         const int markerCount = JpegMarkers::getCount (properties);
 
@@ -597,6 +604,13 @@ namespace
         state->buffer.malloc (outputBufferSize);
         state->rows = &rows;
         state->scratch.malloc ((std::size_t) rows.getWidth() * 4);
+
+        if (state->buffer == nullptr || state->scratch == nullptr)
+        {
+            PixelLimits::noteFailedAllocation();
+            return false;
+        }
+
         state->quality = juce::jlimit (0, 100, juce::roundToInt ((quality < 0.0f ? 0.85f : quality) * 100.0f));
         state->jfifHeader = jfifHeader;
         state->dpiX = jfifDensity (properties.getVarPointer ("resX"));
@@ -605,6 +619,23 @@ namespace
         state->numMarkers = (int) markers.size();
 
         return encodeJpeg (state.get());
+    }
+
+    /** Encodes rows with the kept markers of properties; running out of memory on the way is
+        counted (PixelLimits::noteFailedAllocation) and fails the write.
+    */
+    bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
+                               bool jfifHeader, juce::OutputStream& destStream)
+    {
+        try
+        {
+            return encodeKeptMarkers (rows, properties, quality, jfifHeader, destStream);
+        }
+        catch (const std::bad_alloc&)
+        {
+            PixelLimits::noteFailedAllocation();
+            return false;
+        }
     }
 }
 

@@ -28,6 +28,17 @@ namespace
     void onPngError (png_structp png, png_const_charp)  { png_longjmp (png, 1); }
     void onPngWarning (png_structp, png_const_charp)    {}
 
+    /** A write's errors: libpng's and zlib's running out of memory ("Out of memory",
+        "insufficient memory") is counted as running out of picture memory.
+    */
+    void onPngWriteError (png_structp png, png_const_charp message)
+    {
+        if (message != nullptr && juce::String (message).containsIgnoreCase ("memory"))
+            PixelLimits::noteFailedAllocation();
+
+        png_longjmp (png, 1);
+    }
+
     //==============================================================================
     /** What the decoder learns and where it writes. Plain data that lives in the caller's
         frame, so nothing here is lost or left half-destroyed when libpng jumps back.
@@ -299,15 +310,19 @@ namespace
         calls happen in this frame, which set the jump target. */
     bool writePngHeader (PngWriteState* state)
     {
-        png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+        png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, onPngWriteError, onPngWarning);
 
         if (png == nullptr)
+        {
+            PixelLimits::noteFailedAllocation();
             return false;
+        }
 
         png_infop info = png_create_info_struct (png);
 
         if (info == nullptr)
         {
+            PixelLimits::noteFailedAllocation();
             png_destroy_write_struct (&png, nullptr);
             return false;
         }

@@ -1,6 +1,7 @@
 #include "imaging/formats/PngImageData.h"
 
 #include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelLimits.h"
 
 #include <zlib.h>
 
@@ -92,7 +93,10 @@ namespace
                 std::unique_ptr<std::uint8_t[]> bigger (new (std::nothrow) std::uint8_t[grown]);
 
                 if (bigger == nullptr)
+                {
+                    PixelLimits::noteFailedAllocation();
                     return false;
+                }
 
                 std::memcpy (bigger.get(), band.deflated.get(), used);
                 band.deflated = std::move (bigger);
@@ -131,8 +135,14 @@ namespace
 
         z_stream z {};
 
-        if (deflateInit2 (&z, compressionLevel, Z_DEFLATED, -windowBits, memoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (const int status = deflateInit2 (&z, compressionLevel, Z_DEFLATED, -windowBits, memoryLevel, Z_DEFAULT_STRATEGY);
+            status != Z_OK)
+        {
+            if (status == Z_MEM_ERROR)
+                PixelLimits::noteFailedAllocation();
+
             return;
+        }
 
         // Room for the band at its worst, up to a limit past which the buffer grows as needed.
         band.capacity = std::min<std::size_t> (deflateBound (&z, (uLong) ((rowBytes + 1) * (std::size_t) (end - first))) + 16,
@@ -141,6 +151,7 @@ namespace
 
         if (band.deflated == nullptr)
         {
+            PixelLimits::noteFailedAllocation();
             deflateEnd (&z);
             return;
         }
@@ -201,6 +212,7 @@ namespace
         }
         catch (const std::bad_alloc&)
         {
+            PixelLimits::noteFailedAllocation();
             band.ok = false;
         }
     }

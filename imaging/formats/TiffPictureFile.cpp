@@ -8,11 +8,10 @@
 
 #include <tiffio.h>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace
@@ -60,8 +59,19 @@ namespace
         {
             auto& m = *static_cast<MemoryTiff*> (h);
             const auto n = (std::size_t) size;
-            if (m.position + n > m.bytes.size())
-                m.bytes.resize (m.position + n);
+
+            // No exception may cross libtiff: running out of memory fails the write.
+            try
+            {
+                if (m.position + n > m.bytes.size())
+                    m.bytes.resize (m.position + n);
+            }
+            catch (const std::bad_alloc&)
+            {
+                PixelLimits::noteFailedAllocation();
+                return 0;
+            }
+
             std::memcpy (m.bytes.data() + m.position, data, n);
             m.position += n;
             return size;
@@ -88,25 +98,21 @@ namespace
     /** A TIFF read from a seekable stream, from the position it had when opened to its end, and
         the errors libtiff reported while reading it.
 
-        The bytes are also handed to libtiff as a mapping where they can be (memory, or a regular
-        file mapped read-only): libtiff 4.5 refuses uncompressed tiles it has to read in pieces.
+        A file is read through the stream (pread), never mapped: another program may shorten it
+        meanwhile, and touching a mapped page past the new end kills the process. Bytes already in
+        memory are handed to libtiff as a mapping, which libtiff 4.5 needs for uncompressed tiles
+        (it refuses those it has to read in pieces).
     */
     struct StreamTiff
     {
         juce::InputStream& input;
         std::int64_t start, length;
         bool errorReported = false;
-        void* fileMapping = nullptr;
+        bool mapped = false;
 
         explicit StreamTiff (juce::InputStream& in)
             : input (in), start (in.getPosition()), length (juce::jmax ((juce::int64) 0, in.getTotalLength() - start))
         {
-        }
-
-        ~StreamTiff()
-        {
-            if (fileMapping != nullptr)
-                ::munmap (fileMapping, (size_t) length);
         }
 
         StreamTiff (const StreamTiff&) = delete;
@@ -153,34 +159,14 @@ namespace
         static int mapProc (thandle_t h, void** base, toff_t* size)
         {
             auto& s = *static_cast<StreamTiff*> (h);
+            auto* memory = dynamic_cast<juce::MemoryInputStream*> (&s.input);
 
-            if (s.length <= 0)
+            if (s.length <= 0 || memory == nullptr)
                 return 0;
 
-            if (auto* memory = dynamic_cast<juce::MemoryInputStream*> (&s.input))
-            {
-                *base = const_cast<char*> (static_cast<const char*> (memory->getData()) + s.start);
-                *size = (toff_t) s.length;
-                return 1;
-            }
-
-            auto* file = dynamic_cast<RegularFileInputStream*> (&s.input);
-
-            if (file == nullptr || s.start != 0)
-                return 0;
-
-            if (s.fileMapping == nullptr)
-            {
-                void* mapped = ::mmap (nullptr, (size_t) s.length, PROT_READ, MAP_PRIVATE, file->getFileDescriptor(), 0);
-
-                if (mapped == MAP_FAILED)
-                    return 0;
-
-                s.fileMapping = mapped;
-            }
-
-            *base = s.fileMapping;
+            *base = const_cast<char*> (static_cast<const char*> (memory->getData()) + s.start);
             *size = (toff_t) s.length;
+            s.mapped = true;
             return 1;
         }
 
@@ -307,6 +293,46 @@ namespace
         return true;
     }
 
+    /** A copy of a file in memory costs at most twice the bytes its image's tiles hold, or this
+        much for a small picture.
+    */
+    constexpr std::int64_t minCopyBytes = std::int64_t (64) << 20;
+
+    /** True when libtiff reads the current image's data only through a mapping: uncompressed tiles. */
+    bool readsOnlyFromAMapping (TIFF* tif)
+    {
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted (tif, TIFFTAG_COMPRESSION, &compression);
+        return TIFFIsTiled (tif) != 0 && compression == COMPRESSION_NONE;
+    }
+
+    Decoded decodeAndClose (TIFF* tif, StreamTiff& source);
+
+    /** Decodes the TIFF of source from a copy of its bytes in memory. The copy is pixel memory
+        (running out is counted as such); a file that shrank since it was opened is refused.
+    */
+    Decoded decodeCopy (StreamTiff& source, std::int64_t maxBytes)
+    {
+        if (source.length > maxBytes)
+            return {};
+
+        struct Copy
+        {
+            std::size_t size;
+            std::uint8_t* bytes = PixelLimits::allocateZeroedBytes (size);
+            ~Copy() { PixelLimits::freeBuffer (bytes, size); }
+        } copy { (std::size_t) source.length };
+
+        if (copy.bytes == nullptr
+            || ! source.input.setPosition (source.start)
+            || StreamTiff::readProc (&source, copy.bytes, (tmsize_t) copy.size) != (tmsize_t) copy.size)
+            return {};
+
+        juce::MemoryInputStream memory (copy.bytes, copy.size, false);
+        StreamTiff inMemory (memory);
+        return decodeAndClose (inMemory.open(), inMemory);
+    }
+
     /** Decodes the first image of a TIFF opened from source, and closes it. */
     Decoded decodeAndClose (TIFF* tif, StreamTiff& source)
     {
@@ -353,6 +379,13 @@ namespace
         {
             TIFFClose (tif);
             return result;
+        }
+
+        if (! source.mapped && readsOnlyFromAMapping (tif))
+        {
+            const auto tileBytes = (std::int64_t) TIFFTileSize64 (tif) * (std::int64_t) TIFFNumberOfTiles (tif);
+            TIFFClose (tif);
+            return decodeCopy (source, std::max (minCopyBytes, 2 * tileBytes));
         }
 
         auto picture = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes ((int) width, (int) height));
@@ -440,7 +473,24 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
     if (! picture.isValid())
         return false;
 
+    const std::uint32_t width = (std::uint32_t) picture.getWidth();
+    const std::uint32_t height = (std::uint32_t) picture.getHeight();
+    std::vector<std::uint8_t> row;
     MemoryTiff memory;
+
+    // The whole file is made in memory, in one piece of its final size (the pixels and a page
+    // for the header and directory): running out is said as running out of picture memory.
+    try
+    {
+        row.resize ((std::size_t) width * 4);
+        memory.bytes.reserve ((std::size_t) width * height * 4 + 4096);
+    }
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
+    }
+
     TIFF* tif = TIFFClientOpen ("picture", "w", &memory, MemoryTiff::readProc, MemoryTiff::writeProc,
                                 MemoryTiff::seekProc, MemoryTiff::closeProc, MemoryTiff::sizeProc,
                                 MemoryTiff::mapProc, MemoryTiff::unmapProc);
@@ -448,8 +498,6 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
     if (tif == nullptr)
         return false;
 
-    const std::uint32_t width = (std::uint32_t) picture.getWidth();
-    const std::uint32_t height = (std::uint32_t) picture.getHeight();
     const std::uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
 
     // The Exif and GPS directories go first, so the image's directory can point at them.
@@ -475,8 +523,6 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
            && (xmp.getSize() == 0 || TIFFSetField (tif, TIFFTAG_XMLPACKET, (std::uint32_t) xmp.getSize(), xmp.getData()) == 1)
            && TiffExifTags::setMainTags (tif, exif, exifOffsets);
 
-    std::vector<std::uint8_t> row ((std::size_t) width * 4, 0);
-
     for (std::uint32_t y = 0; ok && y < height; ++y)
     {
         const std::uint8_t* __restrict src = picture.getRowPointer ((int) y);
@@ -496,7 +542,16 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
     if (! ok)
         return false;
 
-    out.replaceAll (memory.bytes.data(), memory.bytes.size());
+    try
+    {
+        out.replaceAll (memory.bytes.data(), memory.bytes.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
+    }
+
     return true;
 }
 }

@@ -49,7 +49,11 @@ namespace TiffPictureFile
     bool canUnderstand (juce::InputStream& input);
 
     /** Reads a TIFF file (its first image). Only a regular file is opened (RegularFile::open, at
-        most maxPictureFileBytes), so a fifo or a device never blocks the reader.
+        most maxPictureFileBytes), so a fifo or a device never blocks the reader. The file is read
+        through its stream and never mapped, so another program shortening it meanwhile only
+        makes the read fail. Uncompressed tiles, which libtiff reads only from memory, are read
+        from a copy of the file made first (pixel memory, at most twice the bytes the tiles hold
+        or 64 MB, else the file is refused).
         @returns a null picture when the file cannot be opened, libtiff cannot read its
                  directory, a check of the class notes refuses it, memory runs out or the
                  pixels cannot be read

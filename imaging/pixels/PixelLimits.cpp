@@ -131,6 +131,11 @@ int failedAllocations() noexcept
     return failures.load (std::memory_order_relaxed);
 }
 
+void noteFailedAllocation() noexcept
+{
+    failures.fetch_add (1, std::memory_order_relaxed);
+}
+
 int pendingRefusals() noexcept
 {
     return refusalsLeft.load();

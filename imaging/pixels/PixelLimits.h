@@ -57,6 +57,11 @@ namespace PixelLimits
     */
     int failedAllocations() noexcept;
 
+    /** Counts an allocation that failed outside this gate while a picture was decoded or
+        encoded (a codec's own buffers), so that failedAllocations() tells of it. Any thread.
+    */
+    void noteFailedAllocation() noexcept;
+
     //==============================================================================
     /** Test hook: lets the next allowedFirst allocations through the gate pass, then refuses
         the count after them. Replaces any earlier request; refuseAllocations (0) disarms.

@@ -557,3 +557,55 @@ TEST_F (HostModeTest, TheLayeredStackHandedToTheHostComesBackWhole)
     EXPECT_EQ (classes(), painted);
     EXPECT_EQ (FakeHost::read (exchangeFolder()).doneValue, 32);
 }
+
+TEST_F (HostModeTest, ThePreviewShowsWhatTheSelectionLeavesOutAsTheHostsOwnPicture)
+{
+    FakeHost::Picture host;
+    host.layout = Layout::rgb8;
+    host.mask = true;   // the left half is left out
+    ASSERT_TRUE (FakeHost::write (exchangeFolder(), host));
+    start (2);
+    ASSERT_TRUE (waitForPicture());
+    changeStrength (0.6f);
+
+    const auto* working = product->getWorkingPicture();
+    ASSERT_NE (working, nullptr);
+    // Where the working picture is not quite opaque (its resampled edge) it is drawn over the
+    // painting, which shows through by a level at most.
+    const auto sameAsWorking = [working] (const KwImageRgbaBytes& picture, int x, int y)
+    {
+        const auto* a = picture.getRowPointer (y) + 4 * x;
+        const auto* b = working->getRowPointer (y) + 4 * x;
+        if (b[0] == 255)
+            return std::memcmp (a, b, 4) == 0;
+        return a[0] == 255 && std::abs (a[1] - b[1]) <= 2 && std::abs (a[2] - b[2]) <= 2 && std::abs (a[3] - b[3]) <= 2;
+    };
+    const auto count = [&] (const KwImageRgbaBytes& picture, int fromX, int toX, bool same)
+    {
+        int n = 0;
+        for (int y = 0; y < working->getHeight(); ++y)
+            for (int x = fromX; x < toX; ++x)
+                n += sameAsWorking (picture, x, y) == same;
+        return n;
+    };
+    const int w = working->getWidth(), h = working->getHeight();
+    // The selection is enlarged with the picture: around the middle it fades over a host pixel.
+    const int ramp = 2 * w / host.width + 1, left = w / 2 - ramp, right = w / 2 + ramp;
+
+    auto* shown = product->getCanvas()->getImage();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (count (*shown, 0, left, false), 0) << "the part left out shows the host's picture";
+    EXPECT_GT (count (*shown, right, w, false), (w - right) * h / 2) << "the selected part shows the painting";
+
+    // The stack's own picture stays painted everywhere: the preview is drawn on a copy.
+    auto stackPicture = product->getLayerStack()->renderLayers (nullptr, false, false);
+    ASSERT_NE (stackPicture, nullptr);
+    EXPECT_NE (stackPicture.get(), shown);
+    EXPECT_GT (count (*stackPicture, 0, left, false), left * h / 2);
+
+    // A region render updates the same shown picture, again through the selection.
+    product->renderRegionNow (KwFloatRect (0.0f, 0.0f, (float) w - 1.0f, (float) h / 2.0f), false);
+    EXPECT_EQ (product->getCanvas()->getImage(), shown);
+    EXPECT_EQ (count (*shown, 0, left, false), 0);
+    EXPECT_GT (count (*shown, right, w, false), (w - right) * h / 2);
+}

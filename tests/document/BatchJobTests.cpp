@@ -15,13 +15,18 @@
 #include "support/PictureFileWalkers.h"
 #include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
+#include "support/TestPictures.h"
 #include "support/TestProcess.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <thread>
 
 using namespace DocumentFixtures;
@@ -30,6 +35,19 @@ using namespace DocumentFixtures;
 
 namespace
 {
+    /** True when the program (built as these tests are) runs under a sanitizer. */
+  #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    constexpr bool programUnderSanitizer = true;
+  #elif defined (__has_feature)
+   #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+    constexpr bool programUnderSanitizer = true;
+   #else
+    constexpr bool programUnderSanitizer = false;
+   #endif
+  #else
+    constexpr bool programUnderSanitizer = false;
+  #endif
+
     class BatchJobProcess : public ::testing::Test
     {
     protected:
@@ -240,6 +258,9 @@ TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
         { "missing/out.jpg", "No such file or directory" },
         { "outdir", "it is a folder" },
         { "out.bmp", "must end in" },
+        { "out.notapng", "must end in" },   // endings that merely end in a known extension
+        { "out.xjpg", "must end in" },
+        { "out.motif", "must end in" },
         { "", "no output path" },
     };
 
@@ -313,6 +334,16 @@ TEST_F (BatchJobProcess, OutputNamesAreTakenAsTheyAreAndSaidOnOneLine)
     EXPECT_EQ (run.exitCode, 0) << run.standardError;
     EXPECT_NE (PictureOpener::open (work.getChildFile (longName)).fullSize, nullptr);
 
+    // A taken name of the system's 255 bytes: the numbered name gives way in its stem.
+    const auto fullName = juce::String::repeatedString ("y", 251) + ".jpg";
+    ASSERT_TRUE (writeBytes (work.getChildFile (fullName), { 'm', 'i', 'n', 'e' }));
+    const auto full = morvane ({ "-r", "in.jpg," + fullName });
+    EXPECT_EQ (full.exitCode, 0) << full.standardError;
+    const auto numbered = work.getChildFile (juce::String::repeatedString ("y", 247) + " (1).jpg");
+    EXPECT_EQ (full.standardError.trim(), "morvane: wrote " + numbered.getFullPathName());
+    EXPECT_NE (PictureOpener::open (numbered).fullSize, nullptr);
+    EXPECT_EQ (work.getChildFile (fullName).loadFileAsString(), "mine");
+
     // A name holding a newline, a tab and a backslash is written as it is and said escaped.
     const juce::String oddName ("two\nlines\tand\\.png");
     const auto odd = morvane ({ "-r", "in.jpg," + oddName });
@@ -336,30 +367,8 @@ TEST_F (BatchJobProcess, OutputNamesAreTakenAsTheyAreAndSaidOnOneLine)
 
 TEST_F (BatchJobProcess, WithoutADisplayTheWindowSaysSoAndEndsWithoutASignal)
 {
-    // Every line that does not arm a job wants the window: a missing input, a link loop, a comma
-    // inside the input's name, a plain path, no line at all.
-    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, work.getChildFile ("a,b.jpg")));
-    ASSERT_EQ (::symlink ("loop.jpg", work.getChildFile ("loop.jpg").getFullPathName().toRawUTF8()), 0);
-
-    std::vector<juce::StringArray> lines = {
-        { "-r", "missing.jpg,out.png" },
-        { "-r", "loop.jpg,out.png" },
-        { "-r", "a,b.jpg,out.png" },
-        { "missing.jpg" },
-        {},
-    };
-
-    // A folder the user cannot enter (root enters every folder).
-    if (::geteuid() != 0)
-    {
-        const auto closed = work.getChildFile ("closed");
-        ASSERT_TRUE (closed.createDirectory());
-        ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, closed.getChildFile ("in.jpg")));
-        ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0), 0);
-        lines.push_back ({ "-r", "closed/in.jpg,out.png" });
-    }
-
-    for (const auto& line : lines)
+    // Every line that wants the window: a plain path, no line at all.
+    for (const auto& line : { juce::StringArray ({ "missing.jpg" }), juce::StringArray() })
     {
         const auto run = morvane (line);
         EXPECT_EQ (run.exitCode, 1) << line.joinIntoString (" ") << ": " << run.standardError;
@@ -367,10 +376,59 @@ TEST_F (BatchJobProcess, WithoutADisplayTheWindowSaysSoAndEndsWithoutASignal)
         EXPECT_TRUE (run.standardError.contains ("display")) << run.standardError;
     }
 
-    ::chmod (work.getChildFile ("closed").getFullPathName().toRawUTF8(), 0755);
-
     EXPECT_FALSE (home.getChildFile (".config/QuorbixCommon/CrashDumps").exists()) << "no crash report";
+}
+
+TEST_F (BatchJobProcess, AnInputThatIsNotThereOrMayNotBeReachedIsSaidAsSuch)
+{
+    // These once started the window (or, where one ran, exited 0 saying nothing): an input that
+    // does not exist runs no job and, with no window to start here, says so; a link loop and a
+    // folder that may not be entered are inputs that cannot be read. Where a window runs the
+    // lines are the same (the desktop test checks that).
+    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, work.getChildFile ("a,b.jpg")));
+    ASSERT_EQ (::symlink ("loop.jpg", work.getChildFile ("loop.jpg").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("nowhere.jpg", work.getChildFile ("dangling.jpg").getFullPathName().toRawUTF8()), 0);
+
+    struct Case { const char* line; const char* input; const char* says; };
+    const Case cases[] = {
+        { "missing.jpg,out.png", "missing.jpg", "it does not exist" },
+        { "a,b.jpg,out.png", "a", "it does not exist" },               // the input ends at the first comma
+        { "missing/in.jpg,out.png", "missing/in.jpg", "it does not exist" },
+        { "dangling.jpg,out.png", "dangling.jpg", "it does not exist" },
+        { "loop.jpg,out.png", "loop.jpg", "too many levels of symbolic links" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = morvane ({ "-r", c.line });
+        EXPECT_EQ (run.exitCode, 2) << c.line << ": " << run.standardError;
+        EXPECT_EQ (run.standardError, "morvane: cannot read " + work.getChildFile (c.input).getFullPathName() + ": " + c.says + "\n");
+    }
+
     EXPECT_FALSE (work.getChildFile ("out.png").exists());
+    EXPECT_FALSE (home.getChildFile (".config/QuorbixCommon/CrashDumps").exists()) << "no crash report";
+
+    // A picture in a folder the user may not enter; root enters every folder, so as root the
+    // program runs as another user, in a folder that user can reach.
+    char openName[] = "/tmp/morvane-closed-XXXXXX";
+    ASSERT_NE (::mkdtemp (openName), nullptr);
+    const juce::File open (openName);
+    ::chmod (openName, 0755);
+    const auto closed = open.getChildFile ("closed");
+    ASSERT_TRUE (closed.createDirectory());
+    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, closed.getChildFile ("in.jpg")));
+    ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0), 0);
+
+    TestProcess::Options asUser;
+    asUser.userId = ::geteuid() == 0 ? 65534 : -1;
+    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("morvane"), { "-r", "closed/in.jpg,out.png" },
+                                       open.getChildFile ("home"), open, asUser);
+    ::chmod (closed.getFullPathName().toRawUTF8(), 0755);
+
+    EXPECT_EQ (run.exitCode, 2) << run.standardError;
+    EXPECT_EQ (run.standardError, "morvane: cannot read " + closed.getChildFile ("in.jpg").getFullPathName() + ": permission denied\n");
+    EXPECT_FALSE (open.getChildFile ("out.png").exists());
+    open.deleteRecursively();
 }
 
 //==============================================================================
@@ -531,4 +589,129 @@ TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
         // a busy machine); the reading itself is timed in process by the readers' own tests.
         EXPECT_LT (elapsed, 5000u) << name;
     }
+}
+
+TEST (BatchJob, AnOutputFolderMovedDuringTheJobGetsThePictureWhereItNowIs)
+{
+    // The folder was once found again by its path at the end: the rename failed (exit 3) and the
+    // whole picture stayed behind as a hidden temporary in the moved folder.
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("in.jpg");
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (300, 200), {}, input));
+    const auto outFolder = scratch.getChildFile ("out");
+    int moves = 0;
+
+    // Renames the output folder once the job has made its temporary there.
+    AtomicFileWriter::afterOpeningForTests = [&] (const juce::File& temporary)
+    {
+        if (temporary.getParentDirectory() == outFolder)
+        {
+            ASSERT_TRUE (outFolder.moveFileTo (scratch.getChildFile ("moved" + juce::String (++moves))));
+        }
+    };
+
+    for (const char* name : { "painted.png", "painted.jpg", "painted.tif" })
+    {
+        ASSERT_TRUE (outFolder.createDirectory());
+        const auto outcome = BatchJob::run (input.getFullPathName(), outFolder.getChildFile (name).getFullPathName());
+        const auto moved = scratch.getChildFile ("moved" + juce::String (moves));
+
+        EXPECT_EQ (outcome.status, BatchJob::written) << name << ": " << outcome.message;
+        EXPECT_EQ (outcome.output, moved.getChildFile (name));
+        EXPECT_EQ (outcome.message, "morvane: wrote " + moved.getChildFile (name).getFullPathName());
+        EXPECT_NE (PictureOpener::open (moved.getChildFile (name)).fullSize, nullptr) << name;
+        EXPECT_EQ (moved.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << name << ": a temporary left";
+    }
+
+    // A write that fails after the move leaves nothing in the moved folder either: here the
+    // file-size limit stops it (the program catches SIGXFSZ, as this test does).
+    struct sigaction catching {}, before {};
+    catching.sa_handler = [] (int) {};
+    sigemptyset (&catching.sa_mask);
+    ASSERT_EQ (::sigaction (SIGXFSZ, &catching, &before), 0);
+    rlimit limit {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &limit), 0);
+    const auto unlimited = limit;
+
+    for (const char* name : { "big.png", "big.jpg", "big.tif" })
+    {
+        ASSERT_TRUE (outFolder.createDirectory());
+        limit.rlim_cur = 4096;
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
+        const auto outcome = BatchJob::run (input.getFullPathName(), outFolder.getChildFile (name).getFullPathName());
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &unlimited), 0);
+
+        const auto moved = scratch.getChildFile ("moved" + juce::String (moves));
+        EXPECT_EQ (outcome.status, BatchJob::outputNotWritten) << name << ": " << outcome.message;
+        EXPECT_TRUE (outcome.message.endsWith ("File too large")) << outcome.message;
+        EXPECT_EQ (moved.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << name << ": a temporary left";
+    }
+
+    AtomicFileWriter::afterOpeningForTests = nullptr;
+    ::sigaction (SIGXFSZ, &before, nullptr);
+    EXPECT_EQ (moves, 6);
+    EXPECT_FALSE (outFolder.exists());
+}
+
+TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
+{
+    // Running out while a JPEG was encoded once said "could not be encoded" (exit 3); a TIFF
+    // encoding that ran out said "while painting".
+    if (programUnderSanitizer)
+        GTEST_SKIP() << "the sanitizers' own memory does not run under an address-space limit";
+
+    // Each case runs in a fresh process of these tests, whose address space is then held to
+    // what it uses once the writer has made its temporary, and a megabyte more: too little to
+    // encode a picture of this size. There the allocator keeps one arena and maps every
+    // allocation from 64 KB up on its own, so neither memory freed earlier nor the room another
+    // thread's arena holds in reserve can serve the encoder within that space.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const juce::String tunables (std::getenv ("GLIBC_TUNABLES"));
+    ::setenv ("GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=65536", 1);
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("in.jpg");
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (1600, 1200), {}, input));
+
+    const auto limitOnceOpened = []
+    {
+        AtomicFileWriter::afterOpeningForTests = [] (const juce::File&)
+        {
+            const auto pageBytes = (std::uint64_t) ::sysconf (_SC_PAGESIZE);
+            std::uint64_t pages = 0;
+            std::ifstream ("/proc/self/statm") >> pages;
+            const rlimit limit { (rlim_t) (pages * pageBytes + (1 << 20)), RLIM_INFINITY };
+            ::setrlimit (RLIMIT_AS, &limit);
+        };
+    };
+
+    const auto onlyTheInputLeft = [&] { return scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 1; };
+
+    // The encoders: the save fails, the failed allocation is counted, nothing is left.
+    for (const char* name : { "saved.jpg", "saved.tif" })
+    {
+        EXPECT_EXIT (
+        {
+            limitOnceOpened();
+            auto picture = TestPictures::makePhotoLike (1600, 1200);
+            const int failuresBefore = PixelLimits::failedAllocations();
+            juce::File written;
+            const auto saved = PictureSaver::saveAsNewFile (*picture, scratch.getChildFile (name), {}, written);
+            std::fprintf (stderr, "%s\n", saved.getErrorMessage().toRawUTF8());
+            std::_Exit (saved.failed() && PixelLimits::failedAllocations() > failuresBefore && onlyTheInputLeft() ? 0 : 1);
+        }, ::testing::ExitedWithCode (0), "could not be encoded") << name;
+    }
+
+    // The job, whose TIFF is encoded once the picture is painted: exit 4, said while writing.
+    EXPECT_EXIT (
+    {
+        limitOnceOpened();
+        const auto outcome = BatchJob::run (input.getFullPathName(), scratch.getChildFile ("job.tif").getFullPathName());
+        std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
+        std::_Exit (onlyTheInputLeft() ? (int) outcome.status : 1);
+    }, ::testing::ExitedWithCode (BatchJob::outOfMemory), "^morvane: out of memory while writing [^\n]*/job.tif\n$");
+
+    if (tunables.isEmpty())
+        ::unsetenv ("GLIBC_TUNABLES");
+    else
+        ::setenv ("GLIBC_TUNABLES", tunables.toRawUTF8(), 1);
 }

@@ -221,6 +221,7 @@ TEST (PictureSaver, FailedSavesSayWhyAndLeaveNothingBehind)
 
     const std::pair<juce::File, const char*> targets[] = {
         { scratch.getChildFile ("picture.bmp"), "must end in" },
+        { scratch.getChildFile ("picture.notapng"), "must end in" },
         { scratch.getChildFile ("missing/picture.png"), "No such file or directory" },
         { scratch.getChildFile ("folder.png"), "folder" },
     };
@@ -442,4 +443,43 @@ TEST (PictureSaver, AProfileTravelsFromEveryFormatIntoEveryOther)
     ASSERT_NE (opened.fullSize, nullptr);
     EXPECT_EQ (opened.fullSize->getWidth(), 64);
     EXPECT_EQ (ExifOrientation::readFromProperties (opened.properties), 1);
+}
+
+TEST (PictureSaver, TheKindIsTheWholeExtensionAndNumberedNamesFitTheSystemsLimit)
+{
+    using SaveKind = PictureSaver::Kind;
+    const std::pair<const char*, SaveKind> kinds[] = {
+        { "out.png", SaveKind::png }, { "/a/b/OUT.PnG", SaveKind::png }, { "out.tif", SaveKind::tiff }, { "out.TIFF", SaveKind::tiff },
+        { "out.jpg", SaveKind::jpeg }, { "out.Jpeg", SaveKind::jpeg }, { "a.png/out.jpg", SaveKind::jpeg },
+        // Endings that merely end in a known one, and names without an extension.
+        { "out.notapng", SaveKind::none }, { "out.xjpg", SaveKind::none }, { "out.motif", SaveKind::none }, { "outpng", SaveKind::none },
+        { "png", SaveKind::none }, { "a.png/out", SaveKind::none }, { "out.png.bak", SaveKind::none }, { "", SaveKind::none },
+    };
+
+    for (const auto& [path, kind] : kinds)
+        EXPECT_EQ (PictureSaver::kindOf (path), kind) << path;
+
+    // A name at the system's limit gives way in its stem, whole characters at a time (2-byte
+    // ones here), so each numbered name fits; the extension and the number stay.
+    const juce::File folder ("/tmp/folder");
+    const auto e = juce::String::fromUTF8 ("\xc3\xa9");
+    const juce::String longStems[] = { juce::String::repeatedString ("x", 251), juce::String::repeatedString (e, 125) + "x" };
+
+    for (const auto& stem : longStems)
+    {
+        const auto target = folder.getChildFile (stem + ".png");
+        ASSERT_EQ (target.getFileName().getNumBytesAsUTF8(), 255u);
+
+        for (const int n : { 1, 12, 1000000 })
+        {
+            const auto name = PictureSaver::numberedName (target, n).getFileName();
+            const auto ending = " (" + juce::String (n) + ").png";
+            EXPECT_TRUE (name.endsWith (ending)) << name;
+            EXPECT_LE (name.getNumBytesAsUTF8(), 255u) << name;
+            EXPECT_GT (name.getNumBytesAsUTF8(), 255u - 2) << name;
+            EXPECT_TRUE (stem.startsWith (name.dropLastCharacters (ending.length()))) << name;
+        }
+    }
+
+    EXPECT_EQ (PictureSaver::numberedName (folder.getChildFile ("short.png"), 3), folder.getChildFile ("short (3).png"));
 }

@@ -2,8 +2,11 @@
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -50,6 +53,113 @@ int runInChild (Body body)
     ::waitpid (pid, &status, 0);
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
+
+/** A first instance listening in a folder of its own, with the inbox of what it receives. */
+struct ListeningInstance
+{
+    explicit ListeningInstance (int peerDeadlineMs)
+        : first (scratch.getChildFile ("Morvane.lock"), socketFile, peerDeadlineMs)
+    {
+        EXPECT_TRUE (first.acquire());
+        EXPECT_TRUE (first.startListening (inbox.handler()));
+    }
+
+    TestFiles::ScratchFolder scratch;
+    const juce::File socketFile = scratch.getChildFile ("Morvane.socket");
+    Inbox inbox;
+    SingleInstance first;
+};
+
+/** Connects to the socket; -1 when it cannot. */
+int connectTo (const juce::File& socketFile)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+    if (fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+    {
+        ::close (fd);
+        return -1;
+    }
+
+    return fd;
+}
+
+/** Peers that announce a 4 MiB message and then send it a byte at a time, each byte soon after
+    the last (every peer gets one every few milliseconds), until they are told no or dropped.
+*/
+class TricklingPeers
+{
+public:
+    TricklingPeers (const juce::File& socketFile, int count)
+    {
+        const unsigned char header[4] { 0, 0x40, 0, 0 };
+
+        for (int i = 0; i < count; ++i)
+        {
+            const int fd = connectTo (socketFile);
+            EXPECT_GE (fd, 0);
+
+            if (fd >= 0 && ::write (fd, header, sizeof (header)) == (ssize_t) sizeof (header))
+                fds.push_back (fd);
+        }
+
+        trickler = std::thread ([this]
+        {
+            while (! stop)
+            {
+                for (const int fd : fds)
+                    [[maybe_unused]] const auto n = ::send (fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        });
+    }
+
+    ~TricklingPeers()
+    {
+        stop = true;
+        trickler.join();
+
+        for (const int fd : fds)
+            ::close (fd);
+    }
+
+    /** Waits (at most timeoutMs) until the listener answers or drops peer i.
+        @returns the answer byte, 0 when the peer was closed without one, -1 on time-out
+    */
+    int waitForAnswer (size_t i, int timeoutMs) const
+    {
+        pollfd readable { fds[i], POLLIN, 0 };
+
+        if (::poll (&readable, 1, timeoutMs) <= 0)
+            return -1;
+
+        char answer = 0;
+        return ::recv (fds[i], &answer, 1, 0) == 1 ? answer : 0;
+    }
+
+    /** How many peers the listener has answered or dropped so far. */
+    int answered() const
+    {
+        int count = 0;
+
+        for (const int fd : fds)
+        {
+            pollfd readable { fd, POLLIN, 0 };
+            count += ::poll (&readable, 1, 0) > 0 ? 1 : 0;
+        }
+
+        return count;
+    }
+
+private:
+    std::vector<int> fds;
+    std::atomic<bool> stop { false };
+    std::thread trickler;
+};
 
 /** Connects to the socket and writes raw bytes, as a misbehaving peer would. */
 bool sendRaw (const juce::File& socketFile, const void* data, size_t size)
@@ -264,4 +374,42 @@ TEST (SingleInstance, SocketPathTooLongIsRefused)
     ASSERT_TRUE (first.acquire());
     EXPECT_FALSE (first.startListening ([] (const juce::String&) {}));
     EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, "x", 0));
+}
+
+TEST (SingleInstance, TricklingPeersCannotHoldTheSlots)
+{
+    // Peers of the same user that sent a byte now and then once held every slot for as long as
+    // they kept it up: a second launch still exited 0, but its picture opened only after they
+    // left. With deadlines out of the way, only the slot rule lets it through here.
+    ListeningInstance listening (600000);
+    const TricklingPeers peers (listening.socketFile, 80);
+    EXPECT_TRUE (SingleInstance::sendToRunningInstance (listening.socketFile, "/home/u/photo.jpg")) << "no answer";
+    ASSERT_TRUE (listening.inbox.arrived.wait (60000));
+    EXPECT_EQ (listening.inbox.snapshot(), juce::StringArray ("/home/u/photo.jpg"));
+    EXPECT_LE (peers.answered(), 80 - 63) << "only the slots the new peers needed were given up";
+}
+
+TEST (SingleInstance, APeerMustSendItsWholeMessageByItsDeadlineHoweverItTrickles)
+{
+    ListeningInstance listening (300);
+    const TricklingPeers peer (listening.socketFile, 1);
+    EXPECT_EQ (peer.waitForAnswer (0, 60000), 'n') << "the listener never gave up on it";
+    EXPECT_TRUE (listening.inbox.snapshot().isEmpty());
+}
+
+TEST (SingleInstance, ALaunchThatIsNotAnsweredIsNotTakenForHandedOver)
+{
+    // A socket that accepts connections but nobody reads: the message fits in its buffer, which
+    // once counted as handed over (exit 0).
+    TestFiles::ScratchFolder scratch;
+    const auto socketFile = scratch.getChildFile ("Morvane.socket");
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    const int deaf = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ (::bind (deaf, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::listen (deaf, 8), 0);
+
+    EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, "/home/u/photo.jpg", 200));
+    ::close (deaf);
 }

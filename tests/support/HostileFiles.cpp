@@ -111,6 +111,61 @@ Bytes tiffNoiseUnderCompression (std::uint16_t compression, std::uint32_t dataBy
                   noise);
 }
 
+Bytes tiffDirectoryFirst (std::uint32_t side, bool tiled)
+{
+    const std::uint32_t block = 16;
+    const std::uint32_t count = tiled ? (side / block) * (side / block) : side / block;
+    const std::uint32_t blockBytes = block * (tiled ? block : side) * 3;
+
+    std::vector<Entry> entries = { { 256, longType, 1, side }, { 257, longType, 1, side }, { 258, shortType, 1, 8 },
+                                   { 259, shortType, 1, 1 }, { 262, shortType, 1, 2 }, { 277, shortType, 1, 3 } };
+    const auto arraysEntries = entries.size() + (tiled ? 4u : 3u);
+    const auto offsetsAt = dataStart + 2 + (std::uint32_t) arraysEntries * 12 + 4;
+    const auto countsAt = offsetsAt + count * 4;
+    const auto pixelsAt = countsAt + count * 4;
+
+    if (tiled)
+        entries.insert (entries.end(), { { 322, longType, 1, block }, { 323, longType, 1, block },
+                                         { 324, longType, count, offsetsAt }, { 325, longType, count, countsAt } });
+    else
+        entries.insert (entries.end(), { { 273, longType, count, offsetsAt }, { 278, longType, 1, block },
+                                         { 279, longType, count, countsAt } });
+
+    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.tag < b.tag; });
+
+    Bytes out = { 'I', 'I', 42, 0 };
+    put32 (out, dataStart);
+    put16 (out, (std::uint32_t) entries.size());
+
+    for (const auto& e : entries)
+    {
+        put16 (out, e.tag);
+        put16 (out, e.type);
+        put32 (out, e.count);
+
+        if (e.type == shortType)
+        {
+            put16 (out, e.value);
+            put16 (out, 0);
+        }
+        else
+        {
+            put32 (out, e.value);
+        }
+    }
+
+    put32 (out, 0);
+
+    for (std::uint32_t i = 0; i < count; ++i)
+        put32 (out, pixelsAt + i * blockBytes);
+
+    for (std::uint32_t i = 0; i < count; ++i)
+        put32 (out, blockBytes);
+
+    out.resize (out.size() + (std::size_t) count * blockBytes, 0x80);
+    return out;
+}
+
 Bytes gifClaiming (std::uint32_t side)
 {
     const auto lo = (std::uint8_t) side, hi = (std::uint8_t) (side >> 8);

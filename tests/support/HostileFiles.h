@@ -40,6 +40,12 @@ namespace HostileFiles
     */
     Bytes tiffNoiseUnderCompression (std::uint16_t compression, std::uint32_t dataBytes);
 
+    /** A side x side 8-bit RGB file, all grey 0x80, uncompressed in strips of 16 rows (or tiles
+        of 16 x 16 when tiled), whose directory comes first and its pixel data last, so a file cut
+        short still opens and loses only data. side is a multiple of 16, at least 32.
+    */
+    Bytes tiffDirectoryFirst (std::uint32_t side, bool tiled);
+
     /** A 35-byte GIF whose image claims side x side pixels (side at most 65535) over two bytes
         of data.
     */

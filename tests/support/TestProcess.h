@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 /** Runs a program of the build as a child process, the way a user would from a shell (but with
     an argument array, never through a shell), with its own HOME and XDG folders.
 */
@@ -15,6 +19,17 @@ namespace TestProcess
         juce::String standardError;
     };
 
+    /** What a child may be held to besides its folders. */
+    struct Options
+    {
+        /** Resource limits set in the child before it starts (RLIMIT_FSIZE, RLIMIT_AS ...), each
+            as the soft and hard limit. */
+        std::vector<std::pair<int, std::uint64_t>> limits;
+
+        /** When not negative, the child runs as this user and group id (the test must be root). */
+        int userId = -1;
+    };
+
     /** Runs executable with arguments and waits for it.
 
         The child's environment is this process's with HOME set to home and XDG_CONFIG_HOME,
@@ -26,4 +41,8 @@ namespace TestProcess
     */
     Result run (const juce::File& executable, const juce::StringArray& arguments,
                 const juce::File& home, const juce::File& workingFolder);
+
+    /** run, with the child held to options (started with fork and exec). */
+    Result run (const juce::File& executable, const juce::StringArray& arguments,
+                const juce::File& home, const juce::File& workingFolder, const Options& options);
 }

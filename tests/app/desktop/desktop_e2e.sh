@@ -3,7 +3,7 @@
 # with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
 # under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
 # windows.
-#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|paint|bell> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|paint|bell|threads> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -102,9 +102,24 @@ ask_to_quit() {   # the close button of a window with changes: the question come
     "$probe" wait "Save changes?" 1000 || fail "closing with changes asked nothing"
     wait_focus "Save changes?"
 }
+answer_question() {   # key title -> presses the key; waits until the question titled so goes
+    # The question runs in the close request's own event: a key read with another call's reply
+    # waits there for the next event (see close_program). While the question stays up the pointer
+    # moves over it now and then, as a user's hand does, which sends that next event.
+    local i qx qy qw qh
+    "$probe" key "$1"
+    for i in $(seq 1 200); do
+        [ "$("$probe" count "$2")" -eq 0 ] && return 0
+        if [ $((i % 20)) -eq 0 ] && read -r qx qy qw qh < <("$probe" geometry "$2"); then
+            "$probe" move $((qx + qw / 2 + i / 20)) $((qy + qh / 4))
+        fi
+        sleep 0.1
+    done
+    fail "the question \"$2\" stayed after $1"
+}
 quit_without_saving() {   # ask_to_quit, answered "Don't Save": the program ends with status 0
     ask_to_quit
-    "$probe" key d
+    answer_question d "Save changes?"
     wait_exit "$first" 20
     [ "$status" -eq 0 ] || fail "exit status $status after Don't Save"
 }
@@ -183,6 +198,24 @@ second)
     [ -s "$out" ] || fail "the -r launch wrote no picture"
     sleep 1
     [ "$(grep -c "Render Complete" "$renders_log")" -eq 1 ] || fail "a -r launch reached the first instance"
+    # A -r line that runs no job (its input does not exist) or whose input cannot be read says so
+    # as it does where no window runs (here: a HOME of its own and no display), line and status.
+    ln -s loop.jpg "$HOME/loop.jpg"
+    lines=("missing.jpg,$HOME/never.png" "loop.jpg,$HOME/never.png")
+    if [ "$(id -u)" -ne 0 ]; then   # root enters every folder
+        mkdir "$HOME/closed" && cp "$picture" "$HOME/closed/in.jpg" && chmod 0 "$HOME/closed"
+        lines+=("closed/in.jpg,$HOME/never.png")
+    fi
+    mkdir -p "$HOME/alone/run"
+    for line in "${lines[@]}"; do
+        (cd "$HOME" && "$program" -r "$line") > "$HOME/with.txt" 2>&1; with=$?
+        (cd "$HOME" && env -u DISPLAY HOME="$HOME/alone" XDG_RUNTIME_DIR="$HOME/alone/run" "$program" -r "$line") > "$HOME/without.txt" 2>&1; without=$?
+        [ "$with" -eq 2 ] && [ "$(wc -l < "$HOME/with.txt")" -eq 1 ] || fail "-r $line with a window: exit status $with, said: $(cat "$HOME/with.txt")"
+        [ "$without" -eq "$with" ] && cmp -s "$HOME/with.txt" "$HOME/without.txt" \
+            || fail "-r $line: '$(cat "$HOME/with.txt")' ($with) with a window, '$(cat "$HOME/without.txt")' ($without) without"
+    done
+    [ -d "$HOME/closed" ] && chmod 755 "$HOME/closed"
+    [ -e "$HOME/never.png" ] && fail "a -r line that runs no job wrote a picture"
     kill -0 "$first" 2>/dev/null || fail "the first instance ended"
     windows=$(( $("$probe" count "$title") + $("$probe" count Morvane) ))
     [ "$windows" -eq 1 ] || fail "$windows windows titled $title or Morvane"
@@ -307,8 +340,7 @@ quit)
     change_slider
     ask_to_quit
     "$probe" screenshot "$outdir/desktop-quit-question.png"
-    "$probe" key Escape
-    wait_gone "Save changes?"
+    answer_question Escape "Save changes?"
     kill -0 "$first" 2>/dev/null || fail "Cancel quit the program"
     before=$(renders)
     "$probe" key ctrl+z
@@ -321,7 +353,7 @@ quit)
     start_with_photo
     change_slider
     ask_to_quit
-    "$probe" key Return
+    answer_question Return "Save changes?"
     "$probe" wait "Save Image Location" 60000 || fail "Save opened no save dialog"
     kill -0 "$first" 2>/dev/null || fail "the program ended before the save"
     click_chooser_button "Save Image Location" Save
@@ -569,6 +601,25 @@ bell)
     grep -q $'\a' "$log" && fail "the alert sound went to the terminal"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
+    ;;
+threads)
+    # Under a limit of one process the framework's timer thread cannot start, and the window
+    # once showed nothing and waited forever: it says so on one line and exits 1. The limit binds
+    # no root process, so as root the program runs as another user.
+    if [ "$(id -u)" -eq 0 ]; then
+        chmod 755 "$HOME" && cp "$XAUTHORITY" "$HOME/xauth" && chown -R 65534:65534 "$HOME" \
+            || fail "could not give the home folder to another user"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env XAUTHORITY="$HOME/xauth")
+    else
+        as_user=()
+    fi
+    "${as_user[@]}" prlimit --nproc=1 -- "$program" > "$log" 2>&1 &
+    limited=$!
+    pids+=("$limited")
+    wait_exit "$limited" 60
+    [ "$status" -eq 1 ] || fail "exit status $status under a process limit"
+    [ "$(wc -l < "$log")" -eq 1 ] && grep -q "^morvane: the window cannot run: .*thread" "$log" || fail "no line saying why"
+    ls "$HOME/.config/QuorbixCommon/CrashDumps/"crash-* 2>/dev/null && fail "a crash report was written"
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;

@@ -2,17 +2,24 @@
 #include "imaging/formats/PictureMetadata.h"
 #include "support/ExifFixtures.h"
 #include "support/SavedMetadata.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "support/PictureFileWalkers.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/HostileFiles.h"
+#include "platform/RegularFile.h"
 
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -260,4 +267,64 @@ TEST (TiffPictureFile, HostileExifEntriesAreLeftOutAndTheRestIsWritten)
     EXPECT_EQ (read.isoSpeed, 0u);
     EXPECT_EQ (read.make, "") << "a text whose count reaches past the block is left out";
     EXPECT_NE (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
+}
+
+TEST (TiffPictureFile, AFileAnotherThreadShortensWhileItIsReadIsRefusedAndNothingElse)
+{
+    // Another program may cut a file short while it is read. The reader once mapped the file,
+    // and touching a page past the new end killed the process (SIGBUS).
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("cut.tif");
+
+    for (const bool tiled : { false, true })
+    {
+        const auto bytes = HostileFiles::tiffDirectoryFirst (256, tiled);
+        const auto write = [&] { return file.replaceWithData (bytes.data(), bytes.size()); };
+        ASSERT_TRUE (write());
+
+        const auto whole = TiffPictureFile::read (file);
+        ASSERT_NE (whole.picture, nullptr) << tiled;
+        EXPECT_EQ (whole.picture->getPixel (255, 255), PixelColour::pack (255, 0x80, 0x80, 0x80));
+
+        // Cut by a second thread once the file is open, to a page that keeps the directory.
+        {
+            RegularFile::Status status;
+            const auto stream = RegularFile::open (file, maxPictureFileBytes, status);
+            ASSERT_NE (stream, nullptr);
+            std::thread cutter ([&] { ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 4096), 0); });
+            cutter.join();
+            EXPECT_EQ (TiffPictureFile::readFromStream (*stream).picture, nullptr) << tiled;
+        }
+
+        // Uncompressed tiles are read from a copy in memory, which may cost no more than twice
+        // what the tiles hold (or 64 MB): a small picture in a large file is refused unread.
+        if (tiled)
+        {
+            ASSERT_TRUE (write());
+            ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 80 << 20), 0);
+            const PixelLimits::ScopedRefusal watch (1);
+            EXPECT_EQ (TiffPictureFile::read (file).picture, nullptr);
+            EXPECT_EQ (PixelLimits::pendingRefusals(), 1) << "the file was read";
+        }
+
+        // Cut while the read runs, wherever it is: the whole picture or nothing.
+        for (const off_t keep : { 0, 16, 4096, 65536 })
+        {
+            ASSERT_TRUE (write());
+            std::atomic<bool> reading { false };
+            TiffPictureFile::Decoded decoded;
+            std::thread reader ([&] { reading = true; decoded = TiffPictureFile::read (file); });
+
+            while (! reading)
+                std::this_thread::yield();
+
+            ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), keep), 0);
+            reader.join();
+
+            if (decoded.picture != nullptr)
+            {
+                EXPECT_EQ (decoded.picture->getPixel (255, 255), PixelColour::pack (255, 0x80, 0x80, 0x80)) << keep;
+            }
+        }
+    }
 }
