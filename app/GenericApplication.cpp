@@ -8,6 +8,7 @@
 #include "document/CommandLine.h"
 #include "platform/AppFolders.h"
 #include "platform/CrashHandler.h"
+#include "platform/NativePath.h"
 #include "platform/ProcessThreads.h"
 #include "platform/SingleInstance.h"
 
@@ -164,7 +165,7 @@ bool GenericApplication::openPath (const juce::File& file)
     if (path.endsWithIgnoreCase (".mvd") || path.endsWithIgnoreCase (".mvt") || path.endsWithIgnoreCase (projectSuffix))
         return mainComponent->openProjectFile (file);
 
-    return file.existsAsFile() && mainComponent->openImage (file, true);
+    return NativePath::isFile (file) && mainComponent->openImage (file, true);
 }
 
 void GenericApplication::cannotRun (const juce::String& reason)

@@ -4,12 +4,15 @@
 #include "assets/EmbeddedImages.h"
 #include "assets/StyleThumbnails.h"
 #include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 #include "platform/SingleInstance.h"
 
 #include <dlfcn.h>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 void keepWindowSystemLibrariesLoaded()
 {
@@ -106,17 +109,30 @@ int showCrashReportBox()
 
 int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
 {
+    // The arguments as text, their bytes kept where they are not UTF-8; the framework gets the
+    // same text, since it would take each argument for UTF-8 whatever its bytes.
     juce::StringArray args;
+    std::vector<std::string> frameworkArguments { NativePath::toText (argc > 0 ? argv[0] : nullptr).toStdString() };
 
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String (juce::CharPointer_UTF8 (argv[i])));
+    {
+        args.add (NativePath::toText (argv[i]));
+        frameworkArguments.push_back (args[args.size() - 1].toStdString());
+    }
+
+    std::vector<const char*> frameworkArgv;
+
+    for (const auto& argument : frameworkArguments)
+        frameworkArgv.push_back (argument.c_str());
+
+    frameworkArgv.push_back (nullptr);
 
     // The running instance has its own working folder: hand it absolute paths.
     auto handedOver = args;
 
     for (auto& arg : handedOver)
         if (! arg.startsWithChar ('-') && arg.isNotEmpty() && ! juce::File::isAbsolutePath (arg))
-            arg = juce::File::getCurrentWorkingDirectory().getChildFile (arg).getFullPathName();
+            arg = NativePath::getCurrentFolder().getChildFile (arg).getFullPathName();
 
     if (args.size() == 2 && args[0] == "--crash-report")
         return canOpenDisplay() ? showCrashReportBox() : reportNoDisplay();
@@ -164,7 +180,7 @@ int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
     DiagnosticsLogger logger;
     juce::Logger::setCurrentLogger (&logger);
 
-    const int result = juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+    const int result = juce::JUCEApplicationBase::main (argc, frameworkArgv.data());
     juce::Logger::setCurrentLogger (nullptr);
     GenericApplication::singleInstance = nullptr;
     return result;

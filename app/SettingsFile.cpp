@@ -1,12 +1,16 @@
 #include "app/SettingsFile.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -41,6 +45,51 @@ bool parseValueElement (const std::string& text, pugi::xml_document& doc)
     return doc.load_buffer (text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)
         && doc.first_child().type() == pugi::node_element;
 }
+
+/** The pairs of a document, a repeated key taking its last value; keys and values as
+    NativePath::toText reads them.
+*/
+bool parseDocument (const char* bytes, std::size_t numBytes, std::unordered_map<juce::String, juce::String>& pairs)
+{
+    pugi::xml_document doc;
+
+    if (! doc.load_buffer (bytes, numBytes, parseOptions, pugi::encoding_utf8))
+        return false;
+
+    const auto root = doc.child ("PROPERTIES");
+
+    if (root.empty())
+        return false;
+
+    for (auto entry = root.child ("VALUE"); entry; entry = entry.next_sibling ("VALUE"))
+    {
+        const auto name = NativePath::toText (entry.attribute ("name").value());
+
+        if (name.isEmpty())
+            continue;
+
+        juce::String value;
+
+        if (const auto child = entry.find_child ([] (pugi::xml_node n) { return n.type() == pugi::node_element; }))
+        {
+            if (elementDepth (child) > SettingsFile::maxValueDepth)
+                continue;
+
+            std::ostringstream out;
+            child.print (out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+            const auto printed = out.str();
+            value = NativePath::toText (printed.data(), printed.size());
+        }
+        else
+        {
+            value = NativePath::toText (entry.attribute ("val").value());
+        }
+
+        pairs[name] = value;
+    }
+
+    return true;
+}
 }
 
 SettingsFile::SettingsFile (const juce::File& f, int delay)
@@ -58,85 +107,66 @@ SettingsFile::~SettingsFile()
 void SettingsFile::reload()
 {
     const juce::ScopedValueSetter<bool> quiet (loading, true);
+    const juce::ScopedLock sl (getLock());
     clear();
 
     juce::MemoryBlock bytes;
+    std::unordered_map<juce::String, juce::String> values;
 
-    if (RegularFile::read (file, maxFileBytes, bytes) != RegularFile::Status::ok)
+    if (RegularFile::read (file, maxFileBytes, bytes) != RegularFile::Status::ok
+         || ! parseDocument (static_cast<const char*> (bytes.getData()), bytes.getSize(), values))
         return;
 
-    juce::StringPairArray values;
-
-    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize())
-         || ! parseDocumentText (bytes.toString(), values))
-        return;
-
-    for (int i = 0; i < values.size(); ++i)
-        setValue (values.getAllKeys()[i], values.getAllValues()[i]);
-
+    // Filled in one pass: setting the pairs one by one looks every key up in all the others.
+    getAllProperties().addUnorderedMap (values);
     changed = false;
 }
 
 bool SettingsFile::parseDocumentText (const juce::String& text, juce::StringPairArray& values)
 {
-    pugi::xml_document doc;
-    const auto utf8 = text.toStdString();
+    const auto bytes = NativePath::toBytes (text);
+    std::unordered_map<juce::String, juce::String> parsed;
 
-    if (! doc.load_buffer (utf8.data(), utf8.size(), parseOptions, pugi::encoding_utf8))
+    if (! parseDocument (bytes.data(), bytes.size(), parsed))
         return false;
 
-    const auto root = doc.child ("PROPERTIES");
-
-    if (root.empty())
-        return false;
-
-    juce::StringPairArray result (false);
-
-    for (auto entry = root.child ("VALUE"); entry; entry = entry.next_sibling ("VALUE"))
-    {
-        const juce::String name (juce::CharPointer_UTF8 (entry.attribute ("name").value()));
-
-        if (name.isEmpty())
-            continue;
-
-        if (const auto child = entry.find_child ([] (pugi::xml_node n) { return n.type() == pugi::node_element; }))
-        {
-            if (elementDepth (child) > maxValueDepth)
-                continue;
-
-            std::ostringstream out;
-            child.print (out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-            result.set (name, juce::String (juce::CharPointer_UTF8 (out.str().c_str())));
-        }
-        else
-        {
-            result.set (name, juce::String (juce::CharPointer_UTF8 (entry.attribute ("val").value())));
-        }
-    }
-
-    values.addArray (result);
+    values.addUnorderedMap (parsed);
     return true;
 }
 
 juce::String SettingsFile::createDocumentText() const
 {
+    const auto bytes = createDocumentBytes();
+    return NativePath::toText (bytes.data(), bytes.size());
+}
+
+std::string SettingsFile::createDocumentBytes() const
+{
     auto& self = const_cast<SettingsFile&> (*this);   // the framework offers no const access
     const juce::ScopedLock sl (getLock());
     const auto& values = self.getAllProperties();
-    auto keys = values.getAllKeys();
-    keys.sortNatural();
+
+    // The keys in natural order, each with its value: one pass, no lookup of a key among the others.
+    std::vector<std::pair<juce::String, juce::String>> pairs;
+    pairs.reserve ((std::size_t) values.size());
+
+    for (int i = 0; i < values.size(); ++i)
+        pairs.emplace_back (values.getAllKeys()[i], values.getAllValues()[i]);
+
+    std::stable_sort (pairs.begin(), pairs.end(), [] (const auto& a, const auto& b) { return a.first.compareNatural (b.first) < 0; });
 
     // One line a value: the value's own XML is written as it stands, never re-indented, so a
-    // file read and written again keeps its size.
+    // file read and written again keeps its size. Keys and values are written as the bytes they
+    // stand for (NativePath::toBytes): a path that is not UTF-8 keeps its own bytes.
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
 
-    for (const auto& key : keys)
+    for (const auto& [key, text] : pairs)
     {
         pugi::xml_document entryDoc;
         auto entry = entryDoc.append_child ("VALUE");
-        entry.append_attribute ("name") = key.toRawUTF8();
-        const auto value = values[key].toStdString();
+        entry.append_attribute ("name") = NativePath::toBytes (key).c_str();
+        const auto value = NativePath::toBytes (text);
         pugi::xml_document valueDoc;
 
         if (parseValueElement (value, valueDoc))
@@ -150,17 +180,17 @@ juce::String SettingsFile::createDocumentText() const
     }
 
     out << "</PROPERTIES>\n";
-    return juce::String (juce::CharPointer_UTF8 (out.str().c_str()));
+    return out.str();
 }
 
 bool SettingsFile::save()
 {
     stopTimer();
 
-    if (! file.getParentDirectory().createDirectory())
+    if (! NativePath::createFolder (file.getParentDirectory()))
         return false;
 
-    const auto text = createDocumentText().toStdString();
+    const auto text = createDocumentBytes();
     const auto result = AtomicFileWriter::write (file, [&text] (juce::OutputStream& out)
     {
         return out.write (text.data(), text.size());

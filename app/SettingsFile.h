@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <string>
+
 /** The per-user settings file: string keys and values, stored as an XML properties document
     (a "PROPERTIES" element holding one "VALUE" element per key, with the value in its "val"
     attribute, or as a child element when the value is itself XML text).
@@ -14,7 +16,13 @@
     re-indented, so the file keeps its size from one start to the next. Every
     change marks the set as changed and (re)starts the save delay; the file is then written
     through a temporary file beside it that replaces the old one, so a failed write leaves the
-    previous file whole. Message thread.
+    previous file whole; a settings file that is a link (kept in a dotfiles folder) is written
+    through to the file it leads to and stays a link (AtomicFileWriter).
+
+    Keys and values are read and written as the bytes they stand for (NativePath): a stored path
+    that is not UTF-8 comes back as the same path, and a file with such bytes is read, not
+    dropped. Reading and saving take time in proportion to the number of keys (tens of
+    thousands of them start at once), never in proportion to its square. Message thread.
 */
 class SettingsFile : public juce::PropertySet,
                      private juce::Timer
@@ -57,11 +65,16 @@ public:
     /** Replaces every value with the file's contents (or nothing, when it cannot be read). */
     void reload();
 
-    /** The document text of the values as they would be saved (keys in sorted order). */
+    /** The document text of the values as they would be saved (keys in natural order). */
     juce::String createDocumentText() const;
 
-    /** Parses document text into key/value pairs; false (and nothing added) when the text is
-        not a well-formed properties document.
+    /** The document as the bytes that are saved: createDocumentText with every kept byte
+        (NativePath) written as itself.
+    */
+    std::string createDocumentBytes() const;
+
+    /** Parses document text into key/value pairs (a repeated key takes its last value); false
+        (and nothing added) when the text is not a well-formed properties document.
     */
     static bool parseDocumentText (const juce::String& text, juce::StringPairArray& values);
 

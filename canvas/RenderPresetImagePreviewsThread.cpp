@@ -57,6 +57,10 @@ bool RenderPresetImagePreviewsThread::readPresetFile (const juce::File& file, Kw
 
     const auto* data = static_cast<const char*> (bytes.getData());
 
+    // A preset's pictures are held to what an effect layer's settings can need.
+    const auto budget = std::make_shared<StoredPictureBudget> (StoredPictureBudget::presetBytes);
+    set.setPictureBudget (budget);
+
     if (bytes.getSize() >= 4 && (std::memcmp (data, "VER2", 4) == 0 || std::memcmp (data, "VER3", 4) == 0))
     {
         const size_t skip = std::memcmp (data, "VER3", 4) == 0 ? 12 : 4;
@@ -68,7 +72,7 @@ bool RenderPresetImagePreviewsThread::readPresetFile (const juce::File& file, Kw
         return set.loadFromBinary (in);
     }
 
-    return LayerSettingsText::fromPlistText (bytes.toString(), set);
+    return LayerSettingsText::fromPlistText (bytes.toString(), set, budget);
 }
 
 void RenderPresetImagePreviewsThread::post (const juce::String& fileName, KwRef<KwImageRgbaBytes> thumbnail)

@@ -10,6 +10,7 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "layers/LayerPrototypeList.h"
 #include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -64,7 +65,7 @@ namespace
     */
     juce::String whyItCannotBeOpened (const juce::File& file)
     {
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open (NativePath::toBytes (file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
         if (fd >= 0)
         {
@@ -115,7 +116,7 @@ namespace
         if (namesAFolder (output))
             return fail (outputNotWritten, "Cannot write " + output + ": it names a folder");
 
-        if (outputPath.isDirectory())
+        if (NativePath::isFolder (outputPath))
             return fail (outputNotWritten, "Cannot write " + outputPath.getFullPathName() + ": it is a folder");
 
         const AllocationWatch watch;
@@ -210,7 +211,7 @@ bool inputIsThere (const juce::String& input)
 
     struct stat info {};
 
-    if (::stat (CommandLine::toFile (input).getFullPathName().toRawUTF8(), &info) == 0)
+    if (::stat (NativePath::toBytes (CommandLine::toFile (input)).c_str(), &info) == 0)
         return true;
 
     return errno != ENOENT && errno != ENOTDIR;
@@ -230,13 +231,16 @@ juce::String escapeForOneLine (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
+        const auto kept = NativePath::keptByte (c);
 
-        if (c == '\\')        line << "\\\\";
+        if (kept >= 0)        line << "\\x" << juce::String::toHexString (kept);   // a name's byte that is not UTF-8
+        else if (c == '\\')   line << "\\\\";
         else if (c == '\n')   line << "\\n";
         else if (c == '\r')   line << "\\r";
         else if (c == '\t')   line << "\\t";
         else if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
-            line << "\\x" << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+            for (const auto byte : juce::String::charToString (c).toStdString())   // every \x is one byte
+                line << "\\x" << juce::String::toHexString ((int) (std::uint8_t) byte).paddedLeft ('0', 2);
         else
             line << juce::String::charToString (c);
     }

@@ -55,7 +55,9 @@ namespace BatchJob
     Outcome missingInput (const juce::String& input);
 
     /** text on one line: backslashes doubled, newline, carriage return and tab written as \n, \r
-        and \t, any other control character as \xHH.
+        and \t, and as \xHH, one for each byte: any other control character's UTF-8 bytes and
+        every byte of a name that is not UTF-8 (kept by NativePath::toText), so that the line
+        names the file's bytes exactly.
     */
     juce::String escapeForOneLine (const juce::String& text);
 }

@@ -1,5 +1,7 @@
 #include "document/CommandLine.h"
 
+#include "platform/NativePath.h"
+
 namespace CommandLine
 {
 namespace
@@ -28,7 +30,7 @@ juce::String joinArguments (int argc, const char* const* argv)
 
     for (int i = 1; i < argc; ++i)
     {
-        auto argument = juce::String (juce::CharPointer_UTF8 (argv[i]));
+        auto argument = NativePath::toText (argv[i]);
 
         if (argument.containsChar (' ') && ! argument.isQuotedString())
             argument = argument.quoted ('"');
@@ -67,11 +69,14 @@ juce::File toFile (const juce::String& path)
     if (path.isEmpty())
         return {};
 
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    if (juce::File::isAbsolutePath (path))
+        return juce::File (path);
+
+    return NativePath::getCurrentFolder().getChildFile (path);
 }
 
 bool namesSomething (const juce::String& path)
 {
-    return path.isNotEmpty() && toFile (path).exists();
+    return path.isNotEmpty() && NativePath::exists (toFile (path));
 }
 }

@@ -22,7 +22,8 @@ namespace CommandLine
 
     /** The command line as one text, the way the framework hands it over: the arguments after
         the program name joined by single spaces, an argument holding a space and not already
-        quoted enclosed in double quotes.
+        quoted enclosed in double quotes. Each argument is read through NativePath::toText, so
+        bytes that are not UTF-8 (a Latin-1 name) are kept, never taken for UTF-8.
     */
     juce::String joinArguments (int argc, const char* const* argv);
 
@@ -37,13 +38,14 @@ namespace CommandLine
     */
     Request parse (const juce::String& commandLine);
 
-    /** A path from the command line as a file: relative paths are taken from the current folder;
-        an empty path gives an empty File.
+    /** A path from the command line as a file: relative paths are taken from the current folder
+        (NativePath::getCurrentFolder); an empty path gives an empty File.
     */
     juce::File toFile (const juce::String& path);
 
     /** True when the path is not empty and names an existing file or folder: a batch line is
-        then armed, a picture path opened. Otherwise the line is ignored.
+        then armed, a picture path opened. Otherwise the line is ignored. The path's own bytes
+        are asked for (NativePath::exists), so a name that is not UTF-8 is found.
     */
     bool namesSomething (const juce::String& path);
 }

@@ -1,9 +1,11 @@
 #include "document/HostExchangeFile.h"
 
+#include "platform/NativePath.h"
+
 #include <limits>
 
 HostExchangeFile::HostExchangeFile (const juce::File& file, const char* mode)
-    : stream (std::fopen (file.getFullPathName().toRawUTF8(), mode))
+    : stream (std::fopen (NativePath::toBytes (file).c_str(), mode))
 {
     measure();
 }
@@ -146,7 +148,8 @@ bool HostExchangeFile::readString (juce::String& text, std::int64_t maxBytes)
     while (end < bytes.size() && bytes[end] != 0)
         ++end;
 
-    text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes.data()), static_cast<int> (end));
+    // The host's bytes need not be UTF-8: any others are kept, never walked over as text.
+    text = NativePath::toText (reinterpret_cast<const char*> (bytes.data()), end);
     return true;
 }
 
@@ -170,7 +173,6 @@ bool HostExchangeFile::writeBlock (const void* data, std::size_t size)
 
 bool HostExchangeFile::writeString (const juce::String& text)
 {
-    const auto size = text.getNumBytesAsUTF8();
-    const char* bytes = text.toRawUTF8();
-    return writeBlock (bytes, size + 1); // the terminating zero travels with the text
+    const auto bytes = NativePath::toBytes (text);   // kept bytes go back as they came
+    return writeBlock (bytes.c_str(), bytes.size() + 1); // the terminating zero travels with the text
 }

@@ -2,6 +2,8 @@
 
 #include "document/ProjectFile.h"
 #include "layers/BuiltInStyles.h"
+#include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 
 #include <climits>
 #include <cstdlib>
@@ -17,12 +19,20 @@ namespace
     juce::String realPath (const juce::File& file)
     {
         char resolved[PATH_MAX];
-        return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? juce::String::fromUTF8 (resolved) : juce::String();
+        return ::realpath (NativePath::toBytes (file).c_str(), resolved) != nullptr ? NativePath::toText (resolved) : juce::String();
+    }
+
+    /** A file (or link) of the preset folders removed; a folder there is left and counts as a failure. */
+    /** The file name in folder, joined as text: getChildFile would take a name beginning with
+        "~" for a path of its own (another user's home folder). */
+    juce::File childOf (const juce::File& folder, const juce::String& name)
+    {
+        return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
     }
 
     bool deleteIfPresent (const juce::File& file)
     {
-        return ! file.exists() || file.deleteFile();
+        return ! NativePath::isFolder (file) && NativePath::removeFile (file);
     }
 
     /** Writes <name><extension> in folder; once it is written, <name><other> and the stand-alone
@@ -38,12 +48,12 @@ namespace
         if (! folder.isDirectory() && ! folder.createDirectory())
             return juce::Result::fail ("The preset folder " + folder.getFullPathName() + " could not be created");
 
-        const auto result = ProjectFile::writePreset (folder.getChildFile (bare + extension), payload, composed);
+        const auto result = ProjectFile::writePreset (childOf (folder, bare + extension), payload, composed);
 
         if (result.wasOk())
         {
-            deleteIfPresent (folder.getChildFile (bare + other));
-            deleteIfPresent (folder.getChildFile (bare + thumbnailExtension));
+            deleteIfPresent (childOf (folder, bare + other));
+            deleteIfPresent (childOf (folder, bare + thumbnailExtension));
         }
 
         return result;
@@ -68,7 +78,7 @@ juce::String PresetStore::bareName (const juce::String& name)
 juce::File PresetStore::getPresetFile (const juce::File& folder, const juce::String& name)
 {
     const auto bare = bareName (name);
-    return bare.isEmpty() ? juce::File() : folder.getChildFile (bare + presetExtension);
+    return bare.isEmpty() ? juce::File() : childOf (folder, bare + presetExtension);
 }
 
 juce::Result PresetStore::save (const juce::File& folder, const juce::String& name,
@@ -98,7 +108,7 @@ bool PresetStore::remove (const juce::File& folder, const juce::String& name)
     bool ok = true;
 
     for (auto extension : { presetExtension, layerPresetExtension, thumbnailExtension })
-        ok &= deleteIfPresent (folder.getChildFile (bare + extension));
+        ok &= deleteIfPresent (childOf (folder, bare + extension));
 
     return ok;
 }
@@ -114,7 +124,7 @@ bool PresetStore::upgradePresetFolders (const juce::File& applicationFolder)
 
     const auto presets = applicationFolder.getChildFile (presetsFolderName);
 
-    if (! presets.isDirectory())
+    if (! NativePath::isFolder (presets))
         return true;
 
     bool ok = true;
@@ -132,13 +142,13 @@ bool PresetStore::upgradePresetFolders (const juce::File& applicationFolder)
         return parent == root || parent.startsWith (root + "/");
     };
 
-    for (const auto& entry : juce::RangedDirectoryIterator (presets, true, "*", juce::File::findFiles))
-        if (! entry.isHidden() && isInside (entry.getFile()))
-            ok &= entry.getFile().deleteFile();
+    // The system's own listing: names that are not UTF-8 are removed like any other.
+    for (const auto& file : FolderListing::list (presets, juce::File::findFiles, "*", true))
+        if (! file.getFileName().startsWithChar ('.') && isInside (file))
+            ok &= NativePath::removeFile (file);
 
-    for (const auto& entry : juce::RangedDirectoryIterator (presets, false, "*", juce::File::findDirectories))
-        if (! entry.isHidden())
-            ok &= entry.getFile().isSymbolicLink() ? entry.getFile().deleteFile() : entry.getFile().deleteRecursively (false);
+    for (const auto& folder : FolderListing::list (presets, juce::File::findDirectories | juce::File::ignoreHiddenFiles))
+        ok &= FolderListing::removeTree (folder);
 
     return ok;
 }

@@ -105,8 +105,12 @@ namespace
         return std::isfinite (value) && value > 0.0 && value < 1.0e6 ? (float) value : 72.0f;
     }
 
-    juce::Result readPayloadForm (juce::MemoryInputStream& in, ProjectFile::Contents& out, StoredPictureBudget& budget)
+    juce::Result readPayloadForm (juce::MemoryInputStream& in, ProjectFile::Contents& out, const std::shared_ptr<StoredPictureBudget>& budget)
     {
+        // The pictures of the layer settings stored in the payload share the file's one budget
+        // with the full-size picture.
+        out.payload.setPictureBudget (budget);
+
         if (! out.payload.loadFromBinary (in))
             return juce::Result::fail ("The project file is damaged or incomplete");
 
@@ -115,7 +119,7 @@ namespace
         if (text.isEmpty())
             return juce::Result::fail ("The project file holds no picture");
 
-        auto picture = ImagePropertyPayload::decodeRgba (text, budget);
+        auto picture = ImagePropertyPayload::decodeRgba (text, *budget);
 
         if (picture == nullptr || picture->getWidth() < 1 || picture->getHeight() < 1)
             return juce::Result::fail ("The project's picture is damaged or too large");
@@ -220,14 +224,14 @@ juce::Result ProjectFile::readFromMemory (const void* data, std::size_t size, Co
             return juce::Result::fail ("The project file is damaged or incomplete");
 
         in.setPosition (12);
-        return readPayloadForm (in, out, *budget);
+        return readPayloadForm (in, out, budget);
     }
 
     if (hasTag (data, size, "VER2"))
     {
         out.form = Form::ver2;
         in.setPosition (4);
-        return readPayloadForm (in, out, *budget);
+        return readPayloadForm (in, out, budget);
     }
 
     return readUntagged (in, out, budget);
@@ -239,7 +243,10 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
     if (data == nullptr || size == 0)
         return false;
 
+    // A preset's pictures are held to what an effect layer's settings can need.
+    const auto budget = std::make_shared<StoredPictureBudget> (StoredPictureBudget::presetBytes);
     KwPropertySet set;
+    set.setPictureBudget (budget);
     juce::MemoryInputStream in (data, size, false);
     bool whole = false;
 
@@ -255,7 +262,12 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
     }
     else
     {
-        whole = set.loadFromPlistText (juce::String::fromUTF8 (static_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max())));
+        // Parsed from the bytes as they are: a copy of them as text would double what a large
+        // preset costs. The document ends at the first 0 byte, as text would.
+        const auto* bytes = static_cast<const char*> (data);
+        const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
+        const auto plist = XmlText::readPlist (bytes, zero != nullptr ? (std::size_t) (zero - bytes) : size);
+        whole = plist.has_value() && set.loadFromPlist (*plist, budget);
     }
 
     if (! whole || set.size() == 0)

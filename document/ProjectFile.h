@@ -66,7 +66,9 @@ namespace ProjectFile
     juce::Result writePreset (const juce::File& target, const KwPropertySet& settings,
                               const KwImageRgbaBytes* composed);
 
-    /** Reads a project file into out (which should be fresh). On failure out may hold partial
+    /** Reads a project file into out (which should be fresh). The full-size picture and every
+        picture folded into the stored layer settings share one StoredPictureBudget (the payload's
+        getPictureBudget). On failure out may hold partial
         data and must be dropped. Only a regular file of at most maxFileBytes is read, without
         blocking on what the path names (RegularFile): a fifo, a device or a folder fails at
         once, with a message naming the file and the reason. */
@@ -75,7 +77,9 @@ namespace ProjectFile
     /** The same from bytes in memory. */
     juce::Result readFromMemory (const void* data, std::size_t size, Contents& out);
 
-    /** Reads preset settings in the "VER3", "VER2" or plist XML form.
+    /** Reads preset settings in the "VER3", "VER2" or plist XML form. The pictures folded into
+        them are decoded only when a reader asks for one, and then held to one budget of
+        StoredPictureBudget::presetBytes for the whole file.
         @returns false (out left empty) for anything else, a truncated container or no pairs
     */
     bool readSettings (const void* data, std::size_t size, KwPropertySet& out);

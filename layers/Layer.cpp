@@ -4,6 +4,7 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
+#include "platform/FolderListing.h"
 #include "platform/ThreadChecks.h"
 
 #include <algorithm>
@@ -156,10 +157,8 @@ juce::File Layer::getEffectPresetsFolder() const
 
 bool Layer::folderHoldsPresets (const juce::File& folder)
 {
-    if (! folder.isDirectory())
-        return false;
-
-    return folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*") > 1;
+    // The system's own listing: a name that is not UTF-8 is counted like any other.
+    return FolderListing::list (folder, juce::File::findFiles | juce::File::ignoreHiddenFiles).size() > 1;
 }
 
 bool Layer::hasEffectPresets() const

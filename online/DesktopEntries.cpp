@@ -1,5 +1,7 @@
 #include "online/DesktopEntries.h"
 
+#include "platform/FolderListing.h"
+
 #include <algorithm>
 
 namespace DesktopEntries
@@ -167,7 +169,7 @@ std::vector<Entry> findPictureApplications (const juce::Array<juce::File>& folde
         if (! folder.isDirectory())
             continue;
 
-        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.desktop");
+        auto files = FolderListing::list (folder, juce::File::findFiles, "*.desktop");
         std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                    { return a.getFileName() < b.getFileName(); });
 

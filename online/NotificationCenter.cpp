@@ -4,6 +4,7 @@
 #include "imaging/stored/KwPropertySet.h"
 #include "online/HttpFetch.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/FolderListing.h"
 
 namespace
 {
@@ -85,7 +86,7 @@ juce::Array<juce::File> NotificationCenter::findReminderFiles() const
     if (! getReminderFolder().isDirectory())
         return {};
 
-    return getReminderFolder().findChildFiles (juce::File::findFiles, true, "*.quorNotification");
+    return FolderListing::list (getReminderFolder(), juce::File::findFiles, "*.quorNotification", true);
 }
 
 void NotificationCenter::loadReminders()

@@ -2,6 +2,8 @@
 
 #include "imaging/formats/ImageFormats.h"
 #include "platform/AppFolders.h"
+#include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 
 juce::String PresetThumbnailFiles::bareName (const juce::String& name)
@@ -78,6 +80,16 @@ void PresetThumbnailFiles::sortNatural (juce::Array<juce::File>& files)
     {
         return compareNatural (x.getFileName(), y.getFileName()) < 0;
     });
+}
+
+juce::Array<juce::File> PresetThumbnailFiles::listFiles (const juce::File& folder, const juce::String& pattern)
+{
+    return FolderListing::list (folder, juce::File::findFiles, pattern);
+}
+
+bool PresetThumbnailFiles::deleteFile (const juce::File& file)
+{
+    return ! NativePath::isFolder (file) && NativePath::removeFile (file);
 }
 
 juce::StringArray PresetThumbnailFiles::parseFavourites (const juce::String& stored)

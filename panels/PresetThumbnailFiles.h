@@ -27,6 +27,17 @@ namespace PresetThumbnailFiles
     /** Sorts files by their names (with extension) with compareNatural. */
     void sortNatural (juce::Array<juce::File>& files);
 
+    /** The files directly in folder whose names match pattern (see FolderListing::list), in
+        listing order; nothing for an empty File or a folder that cannot be read. Names that are
+        not UTF-8 are listed under their own bytes (NativePath).
+    */
+    juce::Array<juce::File> listFiles (const juce::File& folder, const juce::String& pattern);
+
+    /** Removes a preset's file or thumbnail (never a folder).
+        @returns true when it is gone (or was never there)
+    */
+    bool deleteFile (const juce::File& file);
+
     /** The favourite names of a stored "presetFavString" text: the text is trimmed, every piece
         ending in ";" gives one name, empty pieces and names already taken (ignoring case) are
         skipped, and text after the last ";" is ignored.

@@ -17,17 +17,6 @@ namespace
     constexpr int longPressTimer = 100;
     constexpr int rebuildTimer = 200;
 
-    juce::Array<juce::File> listFiles (const juce::File& folder, const juce::String& pattern)
-    {
-        juce::Array<juce::File> files;
-
-        if (folder != juce::File() && folder.isDirectory())
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
-                files.add (entry.getFile());
-
-        return files;
-    }
-
     juce::Image asFrameworkImage (const KwImageRgbaBytes& picture)
     {
         return juce::Image (new ImageRGBAPixelData (picture)).createCopy();
@@ -98,22 +87,22 @@ juce::File PresetImageList::getLayerFolder (const juce::String& subFolder)
 
 juce::Array<juce::File> PresetImageList::listEffectPresetFiles (const juce::String& subFolder)
 {
-    return listFiles (getEffectFolder (subFolder), "*.pre*");
+    return PresetThumbnailFiles::listFiles (getEffectFolder (subFolder), "*.pre*");
 }
 
 juce::Array<juce::File> PresetImageList::listEffectThumbnailFiles (const juce::String& subFolder)
 {
-    return listFiles (getEffectFolder (subFolder), "*.jpg");
+    return PresetThumbnailFiles::listFiles (getEffectFolder (subFolder), "*.jpg");
 }
 
 juce::Array<juce::File> PresetImageList::listLayerPresetFiles (const juce::String& subFolder)
 {
-    return listFiles (getLayerFolder (subFolder), "*.pre");
+    return PresetThumbnailFiles::listFiles (getLayerFolder (subFolder), "*.pre");
 }
 
 juce::Array<juce::File> PresetImageList::listLayerThumbnailFiles (const juce::String& subFolder)
 {
-    return listFiles (getLayerFolder (subFolder), "*.jpg");
+    return PresetThumbnailFiles::listFiles (getLayerFolder (subFolder), "*.jpg");
 }
 
 juce::Array<juce::File> PresetImageList::listAllPresetFiles()
@@ -471,7 +460,7 @@ void PresetImageList::deletePreset (int index)
 {
     const auto file = presetFiles[index];
 
-    if (file.exists() && ! file.deleteFile())
+    if (! PresetThumbnailFiles::deleteFile (file))
         return;
 
     const auto path = file.getFullPathName();
@@ -488,7 +477,7 @@ void PresetImageList::deletePreset (int index)
 
     for (const auto& thumbnail : thumbnailFiles)
         if (thumbnail.getFileNameWithoutExtension() == name)
-            thumbnail.deleteFile();
+            PresetThumbnailFiles::deleteFile (thumbnail);
 
     juce::WeakReference<PresetImageList> self (this);
 

@@ -1,6 +1,9 @@
 #include "platform/AppFolders.h"
 
+#include "platform/NativePath.h"
 #include "platform/OwnedFolder.h"
+
+#include <cstdlib>
 
 namespace AppFolders
 {
@@ -41,7 +44,7 @@ juce::File getCrashDumpFolder()
 
 juce::File getCacheFolder()
 {
-    const auto cacheHome = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+    const auto cacheHome = NativePath::toText (std::getenv ("XDG_CACHE_HOME"));
 
     if (juce::File::isAbsolutePath (cacheHome))
         return juce::File (cacheHome).getChildFile ("Morvane");
@@ -59,7 +62,7 @@ juce::File getPictureCacheFile()
     const auto parent = getCacheFolder();
     const auto& held = cache.folder.getFolder();
 
-    if (! cache.folder.isClaimed() || held.getParentDirectory() != parent || ! held.isDirectory())
+    if (! cache.folder.isClaimed() || held.getParentDirectory() != parent || ! NativePath::isFolder (held))
     {
         cache.folder.release();
         OwnedFolder::removeAbandoned (parent, processFolderPrefix);
@@ -95,19 +98,19 @@ void removeStalePictureCache()
     OwnedFolder::removeAbandoned (getCacheFolder(), processFolderPrefix);
 
     for (const auto& file : { getCacheFolder().getChildFile (pictureCacheName), getApplicationFolder().getChildFile (pictureCacheName) })
-        if (file.existsAsFile())
-            file.deleteFile();
+        if (NativePath::isFile (file))
+            NativePath::removeFile (file);
 }
 
 juce::File getRuntimeFolder()
 {
-    const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    const auto runtime = NativePath::toText (std::getenv ("XDG_RUNTIME_DIR"));
 
     if (juce::File::isAbsolutePath (runtime))
     {
         const juce::File folder (runtime);
 
-        if (folder.isDirectory())
+        if (NativePath::isFolder (folder))
             return folder;
     }
 

@@ -1,7 +1,9 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/FileLock.h"
+#include "platform/NativePath.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,17 +23,96 @@ namespace
     }
 
     constexpr int maxNameAttempts = 100;
-    constexpr int randomCharacters = 8;
     constexpr size_t streamBufferBytes = 65536;
+    constexpr int maxLinksFollowed = 40;
+
+    /** A temporary's eight characters: five random ones, then three that a keyed hash of those
+        five gives, so that the sweep tells the names this program made from names that merely
+        look alike (a user's ".morvane-notes123.tmp" stays).
+    */
+    constexpr int randomCharacters = 5;
+    constexpr int checkCharacters = 3;
+    constexpr const char* tagAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+    std::string checkCharactersFor (const char* random)
+    {
+        std::uint32_t hash = 2166136261u;   // FNV-1a over a key, then the random characters
+
+        for (const char* p = "morvane temporary"; *p != 0; ++p)
+            hash = (hash ^ (std::uint8_t) *p) * 16777619u;
+
+        for (int i = 0; i < randomCharacters; ++i)
+            hash = (hash ^ (std::uint8_t) random[i]) * 16777619u;
+
+        std::string check;
+
+        for (int i = 0; i < checkCharacters; ++i, hash /= 36)
+            check += tagAlphabet[hash % 36];
+
+        return check;
+    }
+
+    std::string makeTag (juce::Random& random)
+    {
+        std::string tag;
+
+        for (int i = 0; i < randomCharacters; ++i)
+            tag += tagAlphabet[random.nextInt (36)];
+
+        return tag + checkCharactersFor (tag.c_str());
+    }
 
     bool isTemporaryName (const char* name)
     {
         const auto prefixBytes = std::strlen (AtomicFileWriter::temporaryPrefix);
         const auto suffixBytes = std::strlen (AtomicFileWriter::temporarySuffix);
+        const auto tagBytes = (size_t) (randomCharacters + checkCharacters);
 
-        return std::strlen (name) == prefixBytes + randomCharacters + suffixBytes
-            && std::strncmp (name, AtomicFileWriter::temporaryPrefix, prefixBytes) == 0
-            && std::strcmp (name + prefixBytes + randomCharacters, AtomicFileWriter::temporarySuffix) == 0;
+        if (std::strlen (name) != prefixBytes + tagBytes + suffixBytes
+            || std::strncmp (name, AtomicFileWriter::temporaryPrefix, prefixBytes) != 0
+            || std::strcmp (name + prefixBytes + tagBytes, AtomicFileWriter::temporarySuffix) != 0)
+            return false;
+
+        const char* tag = name + prefixBytes;
+
+        for (size_t i = 0; i < tagBytes; ++i)
+            if (std::strchr (tagAlphabet, tag[i]) == nullptr)
+                return false;
+
+        return checkCharactersFor (tag).compare (0, (size_t) checkCharacters, tag + randomCharacters, (size_t) checkCharacters) == 0;
+    }
+
+    /** The path a write of path lands on: path itself, or, when it is a link, the end of its
+        chain of links (a link leading nowhere gives the path it names, which the write creates).
+        @returns false with error ELOOP for a chain longer than the system would follow
+    */
+    bool followLinks (std::string path, std::string& landing, int& error)
+    {
+        for (int followed = 0; followed <= maxLinksFollowed; ++followed)
+        {
+            struct stat info {};
+
+            if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            {
+                landing = path;
+                return true;
+            }
+
+            std::string text (PATH_MAX, '\0');
+            const auto length = ::readlink (path.c_str(), text.data(), text.size());
+
+            if (length <= 0 || (size_t) length >= text.size())
+            {
+                error = length < 0 ? errno : ENAMETOOLONG;
+                return false;
+            }
+
+            text.resize ((size_t) length);
+            path = text.front() == '/' ? text : path.substr (0, path.rfind ('/') + 1) + text;
+        }
+
+        error = ELOOP;
+        return false;
     }
 
     /** Moves from to to, both names in the folder open as folderFd, only when nothing is at
@@ -68,7 +149,7 @@ namespace
         if (length <= 0 || path[0] != '/')
             return fallback;
 
-        const juce::String text (juce::CharPointer_UTF8 (path), (size_t) length);
+        const auto text = NativePath::toText (path, (std::size_t) length);
         return text.endsWith (" (deleted)") ? fallback : juce::File (text);
     }
 }
@@ -232,38 +313,41 @@ juce::OutputStream* AtomicFileWriter::getStream() noexcept { return stream.get()
 
 int AtomicFileWriter::removeAbandonedTemporaries (const juce::File& folder)
 {
-    std::vector<juce::File> candidates;
+    auto* listing = ::opendir (NativePath::toBytes (folder).c_str());
 
-    if (auto* listing = ::opendir (folder.getFullPathName().toRawUTF8()))
-    {
-        while (auto* entry = ::readdir (listing))
-            if (isTemporaryName (entry->d_name))
-                candidates.push_back (folder.getChildFile (juce::String::fromUTF8 (entry->d_name)));
+    if (listing == nullptr)
+        return 0;
 
-        ::closedir (listing);
-    }
+    const int folderFd = ::dirfd (listing);
+    std::vector<std::string> candidates;
+
+    while (auto* entry = ::readdir (listing))
+        if (isTemporaryName (entry->d_name))
+            candidates.emplace_back (entry->d_name);
 
     int removed = 0;
 
-    for (const auto& candidate : candidates)
+    for (const auto& name : candidates)
     {
-        const auto path = candidate.getFullPathName();
-        const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat (folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 
         if (fd < 0)
             continue;
 
         struct stat held {}, named {};
 
-        // Only a regular file whose writer is gone, and still the one under that name.
-        if (::fstat (fd, &held) == 0 && S_ISREG (held.st_mode) && FileLock::lockExclusively (fd, false)
-            && ::lstat (path.toRawUTF8(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino
-            && ::unlink (path.toRawUTF8()) == 0)
+        // Only a regular file of this user whose writer is gone, still the one under that name.
+        if (::fstat (fd, &held) == 0 && S_ISREG (held.st_mode) && held.st_uid == ::geteuid()
+            && FileLock::lockExclusively (fd, false)
+            && ::fstatat (folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino
+            && ::unlinkat (folderFd, name.c_str(), 0) == 0)
             ++removed;
 
         ::close (fd);
     }
 
+    ::closedir (listing);
     return removed;
 }
 
@@ -277,13 +361,25 @@ juce::Result AtomicFileWriter::open()
     if (target == juce::File() || target.getFileName().isEmpty())
         return failure ("no file name");
 
-    if (target.isDirectory())
+    // A link is written through: the file it leads to gets the bytes and the link stays.
+    std::string landingPath;
+    int linkError = 0;
+
+    if (! followsLinks)
+        landingPath = NativePath::toBytes (target);
+    else if (! followLinks (NativePath::toBytes (target), landingPath, linkError))
+        return failure (systemReason (linkError));
+
+    landing = juce::File (NativePath::toText (landingPath.c_str()));
+
+    if (NativePath::isFolder (landing))
         return failure ("it is a folder");
 
     // The folder is opened once: the temporary is made, named and removed relative to it, so a
     // write whose folder is moved meanwhile still lands in it (or leaves nothing there).
-    const auto folder = target.getParentDirectory();
-    folderFd = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto folder = landing.getParentDirectory();
+    const auto landingName = NativePath::toBytes (landing.getFileName());
+    folderFd = ::open (NativePath::toBytes (folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 
     if (folderFd < 0)
         return failure (systemReason (errno));
@@ -292,7 +388,7 @@ juce::Result AtomicFileWriter::open()
 
     // A replaced file keeps its permission bits; a new one gets 0666 less the umask (open applies it).
     struct stat targetInfo {};
-    const bool replacing = ::fstatat (folderFd, target.getFileName().toRawUTF8(), &targetInfo, 0) == 0;
+    const bool replacing = ::fstatat (folderFd, landingName.c_str(), &targetInfo, 0) == 0;
 
     juce::Random random;
     int fd = -1;
@@ -300,12 +396,7 @@ juce::Result AtomicFileWriter::open()
 
     for (int attempt = 0; attempt < maxNameAttempts && fd < 0; ++attempt)
     {
-        juce::String tag;
-
-        for (int i = 0; i < randomCharacters; ++i)
-            tag << juce::String::charToString ((juce::juce_wchar) "abcdefghijklmnopqrstuvwxyz0123456789"[random.nextInt (36)]);
-
-        const auto candidate = juce::String (temporaryPrefix) + tag + temporarySuffix;
+        const auto candidate = juce::String (temporaryPrefix) + juce::String (makeTag (random)) + temporarySuffix;
         fd = ::openat (folderFd, candidate.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
         if (fd < 0)
@@ -398,23 +489,26 @@ juce::Result AtomicFileWriter::commit()
         return closed;
 
     // Checked again: a folder may have appeared at the target while the bytes were written.
-    const auto name = target.getFileName();
+    const auto name = NativePath::toBytes (landing.getFileName());
     struct stat targetInfo {};
 
-    if (::fstatat (folderFd, name.toRawUTF8(), &targetInfo, 0) == 0 && S_ISDIR (targetInfo.st_mode))
+    if (::fstatat (folderFd, name.c_str(), &targetInfo, 0) == 0 && S_ISDIR (targetInfo.st_mode))
     {
         discardTemporary();
         return failure ("it is a folder");
     }
 
-    if (::renameat (folderFd, temporaryName.c_str(), folderFd, name.toRawUTF8()) != 0)
+    if (::renameat (folderFd, temporaryName.c_str(), folderFd, name.c_str()) != 0)
     {
         const auto reason = systemReason (errno);
         discardTemporary();
         return failure (reason);
     }
 
-    finishCommit (target);
+    finishCommit (landing);
+
+    if (landing != target)
+        committedFile = target;   // written through a link: the link is the file's name
     return juce::Result::ok();
 }
 
@@ -428,7 +522,7 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
     for (int n = 0; n < maxNames; ++n)
     {
         const auto candidate = nameFor (n);
-        const int error = renameWithoutReplacing (folderFd, temporaryName.c_str(), candidate.getFileName().toRawUTF8());
+        const int error = renameWithoutReplacing (folderFd, temporaryName.c_str(), NativePath::toBytes (candidate.getFileName()).c_str());
 
         if (error == 0)
         {
@@ -449,10 +543,11 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
 
 juce::Result AtomicFileWriter::writeWith (const juce::File& target,
                                           const std::function<bool (juce::OutputStream&)>& writeContents,
-                                          const juce::String& whatFailed,
+                                          const juce::String& whatFailed, bool replaces,
                                           const std::function<juce::Result (AtomicFileWriter&)>& commitIt)
 {
     AtomicFileWriter writer (target);
+    writer.followsLinks = replaces;
     const auto opened = writer.open();
 
     if (opened.failed())
@@ -472,7 +567,7 @@ juce::Result AtomicFileWriter::write (const juce::File& target,
                                       const std::function<bool (juce::OutputStream&)>& writeContents,
                                       const juce::String& whatFailed)
 {
-    return writeWith (target, writeContents, whatFailed, [] (AtomicFileWriter& writer) { return writer.commit(); });
+    return writeWith (target, writeContents, whatFailed, true, [] (AtomicFileWriter& writer) { return writer.commit(); });
 }
 
 juce::Result AtomicFileWriter::writeNewFile (const NameSeries& nameFor, int maxNames,
@@ -480,7 +575,7 @@ juce::Result AtomicFileWriter::writeNewFile (const NameSeries& nameFor, int maxN
                                              const juce::String& whatFailed, juce::File& written)
 {
     written = juce::File();
-    const auto result = writeWith (nameFor (0), writeContents, whatFailed, [&] (AtomicFileWriter& writer)
+    const auto result = writeWith (nameFor (0), writeContents, whatFailed, false, [&] (AtomicFileWriter& writer)
     {
         auto committedResult = writer.commitAsNewFile (nameFor, maxNames);
         written = writer.getCommittedFile();

@@ -9,10 +9,16 @@
 /** Writes a file so that what it replaces survives every failure.
 
     The bytes go to a new temporary file in the target's own folder, named ".morvane-" + eight
-    random characters + ".tmp" (hidden, short whatever the target's name, and recognisable when
-    a killed run leaves one behind). The writer holds a lock (flock) on its temporary while it
-    lives; opening a writer removes the temporaries of that pattern in the folder whose lock
-    nobody holds: their writers were killed.
+    characters + ".tmp" (hidden, and short whatever the target's name): five random characters
+    from [a-z0-9] and three that a keyed hash of those five gives, so that a name this program
+    made is told from one that merely looks alike. The writer holds a lock (flock) on its
+    temporary while it lives; opening a writer removes the temporaries in the folder that this
+    program made (name and check characters), that belong to this user, and whose lock nobody
+    holds: their writers were killed. Nothing else in the folder is ever touched.
+
+    A target that is a symbolic link (a settings file kept in a dotfiles folder) is written
+    through: the file at the end of the chain of links gets the new bytes, its temporary lies in
+    that file's folder, and the link stays a link. A link leading nowhere gets the file it names.
 
     commit() flushes the temporary, fsyncs it, closes it and renames it over the target, then
     fsyncs the folder, so after a power loss the target holds either the old bytes or the new
@@ -62,7 +68,8 @@ public:
     */
     juce::OutputStream* getStream() noexcept;
 
-    /** Flushes, fsyncs and closes the temporary, then renames it over the target.
+    /** Flushes, fsyncs and closes the temporary, then renames it over the target (over what the
+        target's links lead to, for a link).
         @returns ok, or the first failure's reason (the temporary is then removed and the target
                  left as it was)
     */
@@ -75,7 +82,8 @@ public:
         nameFor (1) ... that nothing holds yet: no file, folder or link, a dangling link
         included. A name is claimed atomically (renameat2 with RENAME_NOREPLACE, or link then
         unlink where the file system lacks it), so two writers never get the same name and
-        nothing is ever replaced.
+        nothing is ever replaced. A link counts as a name taken, never as a way through: a writer
+        that commits this way is made through writeNewFile, whose temporary lies beside the names.
 
         @param nameFor   the names to try, all in the target's folder (only their file names are
                          used, in the folder the writer opened)
@@ -112,12 +120,14 @@ public:
                                       const std::function<bool (juce::OutputStream&)>& writeContents,
                                       const juce::String& whatFailed, juce::File& written);
 
-    /** Removes the temporaries in folder whose writers are gone (their lock is free).
+    /** Removes the temporaries in folder whose writers are gone: regular files of this user
+        whose name this program made (see the class comment) and whose lock is free.
         @returns how many were removed
     */
     static int removeAbandonedTemporaries (const juce::File& folder);
 
-    /** Every temporary's name is temporaryPrefix, eight characters from [a-z0-9], temporarySuffix. */
+    /** Every temporary's name is temporaryPrefix, eight characters from [a-z0-9] (five random,
+        three checking them), temporarySuffix. */
     static constexpr const char* temporaryPrefix = ".morvane-";
     static constexpr const char* temporarySuffix = ".tmp";
 
@@ -130,12 +140,14 @@ private:
     class FileDescriptorStream;
 
     juce::File target;
+    juce::File landing;   // where commit() puts the bytes: the target, or what its links lead to
     juce::File temporary, committedFile;
     std::string temporaryName;   // the temporary's name in the folder
     std::unique_ptr<FileDescriptorStream> stream;
     int folderFd = -1; // the target's folder, opened once by open()
     int lockFd = -1;   // the lock on the temporary, held until it is committed or removed
     bool committed = false;
+    bool followsLinks = true;   // off for writers that commit as a new file
 
     juce::Result failure (const juce::String& reason) const;
     juce::Result closeTemporary();
@@ -143,5 +155,6 @@ private:
     void discardTemporary();
     void closeFolder();
     static juce::Result writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeContents,
-                                   const juce::String& whatFailed, const std::function<juce::Result (AtomicFileWriter&)>& commitIt);
+                                   const juce::String& whatFailed, bool replaces,
+                                   const std::function<juce::Result (AtomicFileWriter&)>& commitIt);
 };

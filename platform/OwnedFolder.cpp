@@ -1,6 +1,10 @@
 #include "platform/OwnedFolder.h"
 #include "platform/FileLock.h"
+#include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -18,24 +22,29 @@ namespace
     constexpr int maxClaimAttempts = 20;
 
     /** Opens a folder (never a link to one) for its lock; -1 for anything else. */
-    int openFolder (const juce::String& path)
+    int openFolder (const std::string& path)
     {
-        return ::open (path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        return ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     }
 
     /** True when path still names the folder open on fd: a folder that another process removed
         (and perhaps made again under the same name) while this one waited for its lock fails.
     */
-    bool pathNamesOpenFolder (const juce::String& path, int fd)
+    bool pathNamesOpenFolder (const std::string& path, int fd)
     {
         struct stat held {}, named {};
-        return ::fstat (fd, &held) == 0 && ::lstat (path.toRawUTF8(), &named) == 0
+        return ::fstat (fd, &held) == 0 && ::lstat (path.c_str(), &named) == 0
             && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
     }
 
-    bool isClaimName (const juce::String& name, const juce::String& prefix)
+    /** prefix, "-", then six of the characters mkdtemp draws from. */
+    bool isClaimName (const std::string& name, const std::string& prefix)
     {
-        return name.length() == prefix.length() + 1 + randomCharacters && name.startsWith (prefix + "-");
+        if (name.size() != prefix.size() + 1 + randomCharacters || name.compare (0, prefix.size() + 1, prefix + "-") != 0)
+            return false;
+
+        return std::all_of (name.begin() + (std::ptrdiff_t) prefix.size() + 1, name.end(),
+                            [] (char c) { return std::isalnum ((unsigned char) c) != 0; });
     }
 }
 
@@ -48,17 +57,16 @@ bool OwnedFolder::claim (const juce::File& parent, const juce::String& prefix)
 {
     release();
 
-    if (! parent.isDirectory() && ! parent.createDirectory())
+    if (! NativePath::createFolder (parent))
         return false;
 
     for (int attempt = 0; attempt < maxClaimAttempts; ++attempt)
     {
-        std::string pattern = parent.getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
+        std::string path = NativePath::toBytes (parent.getChildFile (prefix + "-XXXXXX"));
 
-        if (::mkdtemp (pattern.data()) == nullptr)
+        if (::mkdtemp (path.data()) == nullptr)
             return false;
 
-        const auto path = juce::String::fromUTF8 (pattern.c_str());
         const int fd = openFolder (path);
 
         if (fd < 0)
@@ -69,7 +77,7 @@ bool OwnedFolder::claim (const juce::File& parent, const juce::String& prefix)
         if (FileLock::lockExclusively (fd, true) && pathNamesOpenFolder (path, fd))
         {
             lockFd = fd;
-            folder = juce::File (path);
+            folder = juce::File (NativePath::toText (path.c_str()));
             return true;
         }
 
@@ -85,7 +93,7 @@ void OwnedFolder::release()
         return;
 
     // Removed while still locked, so no other process takes it for abandoned half-way.
-    folder.deleteRecursively (false);
+    FolderListing::removeTree (folder);
     ::close (lockFd);
     lockFd = -1;
     folder = juce::File();
@@ -93,17 +101,16 @@ void OwnedFolder::release()
 
 int OwnedFolder::removeAbandoned (const juce::File& parent, const juce::String& prefix)
 {
-    std::vector<juce::String> names;
+    const auto parentPath = NativePath::toBytes (parent);
+    const auto prefixBytes = NativePath::toBytes (prefix);
+    std::vector<std::string> names;
 
-    if (auto* listing = ::opendir (parent.getFullPathName().toRawUTF8()))
+    // Names are compared as the bytes they are: a name that is not UTF-8 never becomes text here.
+    if (auto* listing = ::opendir (parentPath.c_str()))
     {
         while (auto* entry = ::readdir (listing))
-        {
-            const auto name = juce::String::fromUTF8 (entry->d_name);
-
-            if (isClaimName (name, prefix))
-                names.push_back (name);
-        }
+            if (isClaimName (entry->d_name, prefixBytes))
+                names.emplace_back (entry->d_name);
 
         ::closedir (listing);
     }
@@ -112,7 +119,7 @@ int OwnedFolder::removeAbandoned (const juce::File& parent, const juce::String& 
 
     for (const auto& name : names)
     {
-        const auto path = parent.getChildFile (name).getFullPathName();
+        const auto path = parentPath + "/" + name;
         const int fd = openFolder (path);
 
         if (fd < 0)
@@ -120,7 +127,7 @@ int OwnedFolder::removeAbandoned (const juce::File& parent, const juce::String& 
 
         if (FileLock::lockExclusively (fd, false) && pathNamesOpenFolder (path, fd))
         {
-            juce::File (path).deleteRecursively (false);
+            FolderListing::removeTree (juce::File (NativePath::toText (path.c_str())));
             ++removed;
         }
 

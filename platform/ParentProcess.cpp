@@ -1,4 +1,5 @@
 #include "platform/ParentProcess.h"
+#include "platform/NativePath.h"
 
 #include <climits>
 #include <unistd.h>
@@ -27,6 +28,6 @@ juce::String getExecutablePath (int pid)
     if (length <= 0)
         return {};
 
-    return juce::String::fromUTF8 (buffer, static_cast<int> (length));
+    return NativePath::toText (buffer, static_cast<std::size_t> (length));
 }
 }

@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/NativePath.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,9 +91,9 @@ juce::String describe (Status status)
 
 std::unique_ptr<RegularFileInputStream> open (const juce::File& file, std::int64_t maxBytes, Status& status)
 {
-    const auto path = file.getFullPathName();
+    const auto path = NativePath::toBytes (file);
 
-    if (path.isEmpty())
+    if (path.empty())
     {
         status = Status::missing;
         return nullptr;
@@ -102,7 +104,7 @@ std::unique_ptr<RegularFileInputStream> open (const juce::File& file, std::int64
     // between.
     struct stat info {};
 
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    if (::stat (path.c_str(), &info) != 0)
     {
         status = statusForErrno (errno);
         return nullptr;
@@ -117,7 +119,7 @@ std::unique_ptr<RegularFileInputStream> open (const juce::File& file, std::int64
     int fd = -1;
 
     do
-        fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
 
     if (fd < 0)

@@ -6,6 +6,7 @@
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 
 #include <cstdlib>
@@ -257,7 +258,7 @@ juce::File findAssetPackFile()
 
     if (const char* fromEnvironment = std::getenv ("MORVANE_ASSET_PACK"))
         if (*fromEnvironment != 0)
-            return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (fromEnvironment));
+            return NativePath::getCurrentFolder().getChildFile (NativePath::toText (fromEnvironment));
 
     const auto folder = executableFolder();
     const auto beside = folder.getChildFile (AssetPackFormat::packFileName);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <vector>
+#include <utility>
 
 namespace
 {
@@ -80,37 +80,10 @@ namespace
         return complete && PixelLimits::isAcceptableSize (width, height);
     }
 
-    /** Inflates exactly numBytes into out, growing it only as the data arrives, so a short
-        stream claiming a large picture costs what it holds.
-        @returns false when the stream ends before numBytes or memory runs out
+    /** Deflate packs at most about 1032 bytes into one: a header claiming more pixels than the
+        compressed bytes can hold is refused before anything is allocated.
     */
-    bool inflateGrowing (ZlibInflater& in, std::size_t numBytes, std::vector<std::uint8_t>& out)
-    {
-        constexpr std::size_t firstStep = 64 * 1024;
-        std::size_t filled = 0;
-        std::size_t capacity = std::min (numBytes, firstStep);
-
-        try
-        {
-            for (;;)
-            {
-                out.resize (capacity);
-                filled += in.read (out.data() + filled, capacity - filled);
-
-                if (filled < capacity)
-                    return false;
-
-                if (filled == numBytes)
-                    return true;
-
-                capacity = numBytes - capacity > capacity ? capacity * 2 : numBytes;
-            }
-        }
-        catch (const std::bad_alloc&)
-        {
-            return false;
-        }
-    }
+    constexpr std::uint64_t maxInflateRatio = 1040;
 
     template <class Image>
     KwRef<Image> decode (juce::StringRef text, int bytesPerPixel, StoredPictureBudget& budget)
@@ -129,34 +102,31 @@ namespace
             return KwRef<Image>::adopt (new (std::nothrow) Image());
 
         const auto numBytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * (std::size_t) bytesPerPixel;
-        std::vector<std::uint8_t> inflated;
 
-        // The picture is allocated only once its data has arrived whole, and charged to the
-        // budget of the file it comes from.
-        if (! budget.allows (numBytes) || ! inflateGrowing (in, numBytes, inflated) || ! budget.take (numBytes))
+        // The picture is inflated straight into its own buffer, so it costs its size once. It is
+        // allocated only when the compressed bytes can hold it and the budget of the file it
+        // comes from can pay for it; a big buffer is a mapping of its own, whose pages cost
+        // memory only as the data fills them.
+        if ((std::uint64_t) numBytes > (std::uint64_t) compressed.getSize() * maxInflateRatio + 64 || ! budget.take (numBytes))
             return KwRef<Image>::adopt (new (std::nothrow) Image());
 
         auto image = Image::create (width, height);
 
-        if (image == nullptr)
+        if (image == nullptr || in.read (image->getRowPointer (0), numBytes) != numBytes)
+        {
+            budget.give (numBytes);
             return KwRef<Image>::adopt (new (std::nothrow) Image());
-
-        std::uint8_t* __restrict pixels = image->getRowPointer (0);
-        const std::uint8_t* __restrict source = inflated.data();
+        }
 
         if (flag && bytesPerPixel == 4)
         {
+            std::uint8_t* __restrict pixels = image->getRowPointer (0);
+
             for (std::size_t i = 0; i < numBytes; i += 4)
             {
-                pixels[i]     = source[i + 3];
-                pixels[i + 1] = source[i + 2];
-                pixels[i + 2] = source[i + 1];
-                pixels[i + 3] = source[i];
+                std::swap (pixels[i], pixels[i + 3]);
+                std::swap (pixels[i + 1], pixels[i + 2]);
             }
-        }
-        else
-        {
-            std::memcpy (pixels, source, numBytes);
         }
 
         return image;

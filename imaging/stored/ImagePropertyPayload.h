@@ -42,10 +42,10 @@ namespace ImagePropertyPayload
 
     /** Decodes a stored "_data" text into an RGBA picture.
 
-        The pixel data is inflated into a buffer that grows as the data arrives, so what a text
-        costs follows what it holds, not the size its header claims; the picture itself is
-        allocated, and its bytes charged to budget, only once the data has reached the declared
-        size.
+        The pixels are inflated straight into the picture's own buffer, so a picture costs its
+        size once. The buffer is allocated only when the compressed bytes could hold the size the
+        header claims (deflate packs at most about 1032 bytes into one) and the budget can pay
+        for it; the bytes stay charged to budget only when the picture was read whole.
 
         @returns nullptr for an empty text; otherwise a new picture: the stored one; or an empty
                  picture (0 x 0, no buffer) when the text is not a memory block, the bytes are not

@@ -272,7 +272,7 @@ bool KwPropertySet::addImage (KwImageRgbaBytes* image, const juce::String& path)
     if (image == nullptr || imagePaths.contains (path))
         return false;
 
-    images.push_back (KwRef<KwImageRgbaBytes>::share (image));
+    images.push_back ({ KwRef<KwImageRgbaBytes>::share (image), nullptr });
     imagePaths.add (path);
     return true;
 }
@@ -282,19 +282,39 @@ bool KwPropertySet::addAlphaImage (KwImageAlphaByte* mask, const juce::String& p
     if (mask == nullptr || alphaImagePaths.contains (path))
         return false;
 
-    alphaImages.push_back (KwRef<KwImageAlphaByte>::share (mask));
+    alphaImages.push_back ({ KwRef<KwImageAlphaByte>::share (mask), nullptr });
     alphaImagePaths.add (path);
     return true;
 }
 
+template <class Image>
+Image* KwPropertySet::pictureOf (std::vector<ListedPicture<Image>>& list, int index) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index, (int) list.size()))
+        return nullptr;
+
+    const juce::ScopedLock sl (lock);
+    auto& listed = list[(size_t) index];
+
+    // The first reader of a folded picture decodes it; this set then holds its own reference,
+    // and lets go of the text once every copy has.
+    if (listed.picture == nullptr && listed.folded != nullptr)
+    {
+        listed.picture = listed.folded->get();
+        listed.folded.reset();
+    }
+
+    return listed.picture.get();
+}
+
 KwImageRgbaBytes* KwPropertySet::getImage (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, getNumImages()) ? images[(size_t) index].get() : nullptr;
+    return pictureOf (images, index);
 }
 
 KwImageAlphaByte* KwPropertySet::getAlphaImage (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, getNumAlphaImages()) ? alphaImages[(size_t) index].get() : nullptr;
+    return pictureOf (alphaImages, index);
 }
 
 KwImageRgbaBytes* KwPropertySet::findImage (const juce::String& path) const noexcept

@@ -3,6 +3,7 @@
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
+#include "imaging/stored/FoldedPicture.h"
 #include "imaging/stored/StoredPictureBudget.h"
 #include "imaging/stored/XmlText.h"
 
@@ -28,7 +29,10 @@
     Stored forms: plist XML (createPlistXml / loadFromPlist, pictures folded in as compressed
     text pairs) and binary pairs (writeBinaryPairs / loadFromBinary, pairs only). Neither carries
     the child sets. A set read from a stored form keeps that file's picture budget
-    (getPictureBudget), so that sets nested in its values are charged to the same budget.
+    (getPictureBudget), so that sets nested in its values are charged to the same budget. The
+    pictures folded into a stored form are listed when it is read but decoded only when a reader
+    first asks for one (getImage, findImage and their mask forms; see FoldedPicture): a picture
+    nobody uses costs neither time nor pixel memory.
 
     Threads: every getter and setter of the pairs, loadFromPlist and the tree building of
     createPlistXml hold the set's lock. Copying, assignment, the picture and child-set lists and
@@ -144,7 +148,9 @@ public:
     int getNumImages() const noexcept      { return (int) images.size(); }
     int getNumAlphaImages() const noexcept { return (int) alphaImages.size(); }
 
-    /** The picture at index, borrowed (the set keeps its reference); nullptr out of range. */
+    /** The picture at index, borrowed (the set keeps its reference); nullptr out of range. A
+        picture read from a stored form is decoded here the first time any copy asks for it.
+    */
     KwImageRgbaBytes* getImage (int index) const noexcept;
 
     /** The mask at index, borrowed; nullptr out of range. */
@@ -163,8 +169,9 @@ public:
         every value as text. A working copy first gets "propertyImageCount", then for each picture
         i the pairs propertyImage<i>_data (compressed picture) and propertyPath<i>; then
         "propertyAlphaImageCount", propertyAlphaImage<i>_data and propertyAlphaPath<i> for the
-        masks. A pair of one of those names already present keeps its position. The set itself is
-        not changed.
+        masks. A pair of one of those names already present keeps its position. A picture read
+        from a stored form and never asked for is written as the text it was read from. The set
+        itself is not changed.
         The tree is built in time proportional to the number of pairs.
         @returns the new tree, owned by the caller
     */
@@ -173,11 +180,12 @@ public:
     /** Replaces the pairs by those of a parsed plist and adds the pictures folded into it.
 
         Pairs are taken in order; a key given twice keeps its first position and its last value.
-        Then propertyImageCount pictures are read from propertyImage<i>_data with their paths
-        propertyPath<i> (removed afterwards) and listed with addImage; the loop stops at the first
-        index without a stored picture. The same for the masks. Every picture is charged to
-        budget (a fresh StoredPictureBudget when null), which the set then keeps. Pictures and
-        child sets already in the set remain; the count and data pairs stay among the pairs.
+        Then propertyImageCount pictures are listed from propertyImage<i>_data with their paths
+        propertyPath<i> (removed afterwards), a path already listed keeping its first picture; the
+        loop stops at the first index without a stored picture. The same for the masks. A listed
+        picture is decoded when a reader first asks for it, and charged then to budget (a fresh
+        StoredPictureBudget when null), which the set keeps. Pictures and child sets already in
+        the set remain; the count and data pairs stay among the pairs.
 
         @returns false when the document has no dictionary (the set's pairs are then cleared)
     */
@@ -197,6 +205,12 @@ public:
 
     /** The picture budget of the stored file this set was read from; null for a set never read. */
     const std::shared_ptr<StoredPictureBudget>& getPictureBudget() const noexcept { return pictureBudget; }
+
+    /** Gives the set the budget of the stored file it is about to be read from, so that
+        loadFromBinary charges the pictures of the sets nested in its values to the budget the
+        file's other pictures share.
+    */
+    void setPictureBudget (std::shared_ptr<StoredPictureBudget> budget) noexcept { pictureBudget = std::move (budget); }
 
     /** Writes the pairs in the binary form: int32 LE count, then for each pair the key and the
         value as UTF-8 bytes each followed by one 0 byte. Pictures and children are not written.
@@ -223,13 +237,21 @@ private:
         juce::String key, value;
     };
 
+    /** A listed picture: this set's reference once read, and until then where it is read from. */
+    template <class Image>
+    struct ListedPicture
+    {
+        KwRef<Image> picture;
+        std::shared_ptr<FoldedPicture<Image>> folded;
+    };
+
     juce::CriticalSection lock;
     std::vector<Pair> pairs;
     std::unordered_map<juce::String, std::size_t> pairIndex;
     std::shared_ptr<StoredPictureBudget> pictureBudget;
-    std::vector<KwRef<KwImageRgbaBytes>> images;
+    mutable std::vector<ListedPicture<KwImageRgbaBytes>> images;   // read on first use
     juce::StringArray imagePaths;
-    std::vector<KwRef<KwImageAlphaByte>> alphaImages;
+    mutable std::vector<ListedPicture<KwImageAlphaByte>> alphaImages;
     juce::StringArray alphaImagePaths;
     std::vector<std::unique_ptr<KwPropertySet>> childSets;
     juce::StringArray childSetNames;
@@ -237,7 +259,10 @@ private:
     void takeListsFrom (const KwPropertySet& other);
     const Pair* findPair (juce::StringRef key) const;
     void removeKeys (const juce::StringArray& keys);
-    void readFoldedImages (StoredPictureBudget& budget);
+    void readFoldedImages (const std::shared_ptr<StoredPictureBudget>& budget);
+
+    template <class Image>
+    Image* pictureOf (std::vector<ListedPicture<Image>>& list, int index) const noexcept;
     bool readPairs (juce::InputStream& buffered);
 
     JUCE_LEAK_DETECTOR (KwPropertySet)

@@ -2,11 +2,61 @@
 
 #include "imaging/stored/ImagePropertyPayload.h"
 
+#include <unordered_set>
+
 namespace
 {
     juce::String indexedKey (const char* stem, int index)
     {
         return juce::String (stem) + juce::String (index);
+    }
+
+    /** Stores a listed picture under baseKey: the picture when it was read or made, else the
+        text it would be read from. */
+    template <class Listed>
+    void writeListed (KwPropertySet& set, const juce::String& baseKey, const Listed& listed)
+    {
+        if (listed.picture != nullptr)
+            listed.picture->writeToPropertySet (set, baseKey, false);
+        else if (listed.folded != nullptr)
+            set.setStringValue (baseKey + "_data", listed.folded->getStoredText());
+    }
+
+    /** Lists the pictures folded into a set's pairs (see KwPropertySet::loadFromPlist): none is
+        decoded here.
+        @returns the path keys to remove
+    */
+    template <class Image, class Listed>
+    juce::StringArray listFolded (const KwPropertySet& set, const char* countKey, const char* dataStem, const char* pathStem,
+                                  std::vector<Listed>& list, juce::StringArray& paths,
+                                  const std::shared_ptr<StoredPictureBudget>& budget)
+    {
+        juce::StringArray pathKeys;
+        std::unordered_set<juce::String> listed (paths.begin(), paths.end());
+
+        // A stored count is hostile: the loop ends at the first index without a stored picture.
+        const int count = set.getIntValue (countKey, 0);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto text = set.getValue (indexedKey (dataStem, i) + "_data");
+
+            if (text.isEmpty())
+                break;
+
+            const auto pathKey = indexedKey (pathStem, i);
+            const auto path = set.getValue (pathKey);
+
+            if (listed.insert (path).second)
+            {
+                list.push_back ({ nullptr, std::make_shared<FoldedPicture<Image>> (text, budget) });
+                paths.add (path);
+            }
+
+            pathKeys.add (pathKey);
+        }
+
+        return pathKeys;
     }
 }
 
@@ -24,7 +74,7 @@ std::unique_ptr<juce::XmlElement> KwPropertySet::createPlistXml() const
 
         for (size_t i = 0; i < images.size(); ++i)
         {
-            images[i]->writeToPropertySet (copy, indexedKey ("propertyImage", (int) i), false);
+            writeListed (copy, indexedKey ("propertyImage", (int) i), images[i]);
             copy.setStringValue (indexedKey ("propertyPath", (int) i), imagePaths[(int) i]);
         }
     }
@@ -35,7 +85,7 @@ std::unique_ptr<juce::XmlElement> KwPropertySet::createPlistXml() const
 
         for (size_t i = 0; i < alphaImages.size(); ++i)
         {
-            alphaImages[i]->writeToPropertySet (copy, indexedKey ("propertyAlphaImage", (int) i), false);
+            writeListed (copy, indexedKey ("propertyAlphaImage", (int) i), alphaImages[i]);
             copy.setStringValue (indexedKey ("propertyAlphaPath", (int) i), alphaImagePaths[(int) i]);
         }
     }
@@ -90,7 +140,7 @@ bool KwPropertySet::loadFromPlist (const XmlText::Plist& plist, std::shared_ptr<
     if (! plist.hasDictionary)
         return false;
 
-    readFoldedImages (*budget);
+    readFoldedImages (budget);
     return true;
 }
 
@@ -106,38 +156,10 @@ bool KwPropertySet::loadFromPlistFile (const juce::File& file)
     return plist.has_value() && loadFromPlist (*plist);
 }
 
-void KwPropertySet::readFoldedImages (StoredPictureBudget& budget)
+void KwPropertySet::readFoldedImages (const std::shared_ptr<StoredPictureBudget>& budget)
 {
-    juce::StringArray pathKeys;
-
-    // A stored count is hostile: the loops end at the first index without a stored picture.
-    const int imageCount = getIntValue ("propertyImageCount", 0);
-
-    for (int i = 0; i < imageCount; ++i)
-    {
-        auto image = createFromPropertySet<KwImageRgbaBytes> (*this, indexedKey ("propertyImage", i), budget);
-
-        if (image == nullptr)
-            break;
-
-        const auto pathKey = indexedKey ("propertyPath", i);
-        addImage (image.get(), getValue (pathKey));
-        pathKeys.add (pathKey);
-    }
-
-    const int maskCount = getIntValue ("propertyAlphaImageCount", 0);
-
-    for (int i = 0; i < maskCount; ++i)
-    {
-        auto mask = createFromPropertySet<KwImageAlphaByte> (*this, indexedKey ("propertyAlphaImage", i), budget);
-
-        if (mask == nullptr)
-            break;
-
-        const auto pathKey = indexedKey ("propertyAlphaPath", i);
-        addAlphaImage (mask.get(), getValue (pathKey));
-        pathKeys.add (pathKey);
-    }
-
+    auto pathKeys = listFolded<KwImageRgbaBytes> (*this, "propertyImageCount", "propertyImage", "propertyPath", images, imagePaths, budget);
+    pathKeys.addArray (listFolded<KwImageAlphaByte> (*this, "propertyAlphaImageCount", "propertyAlphaImage", "propertyAlphaPath",
+                                                     alphaImages, alphaImagePaths, budget));
     removeKeys (pathKeys);
 }

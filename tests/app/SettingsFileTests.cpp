@@ -1,9 +1,13 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "platform/NativePath.h"
 #include "AppTestSupport.h"
+#include "support/CraftedStoredFiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <string>
 #include <vector>
 
 using SettingsFileTest = AppTest;
@@ -175,4 +179,117 @@ TEST_F (SettingsFileTest, OnlyARegularFileIsRead)
         EXPECT_EQ (settings.getAllProperties().size(), 0) << file.getFileName();
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u) << file.getFileName();
     }
+}
+
+TEST_F (SettingsFileTest, EveryKeyIsStoredUnderTheNameTheFileFormatGivesIt)
+{
+    // The stored names as literals, not through the constants the code reads them by: a
+    // misspelt constant writes a key no other version of the program reads.
+    const std::pair<const char*, const char*> keys[] = {
+        { SettingsKeys::windowSavedState, "windowSavedState" },
+        { SettingsKeys::freshProject, "freshProject" },
+        { SettingsKeys::feshProject, "feshProject" },
+        { SettingsKeys::freshProjectUndoCount, "freshProjectUndoCount" },
+        { SettingsKeys::imagePath, "ImagePath" },
+        { SettingsKeys::needsToLoadImagePath, "NeedsToLoadImagePath" },
+        { SettingsKeys::useImageLocation, "useImageLocation" },
+        { SettingsKeys::lastVersionNumber, "lastVersionNumber" },
+        { SettingsKeys::startupLayerSettings, "startupLayerSettings" },
+        { SettingsKeys::currentSaveCount, "currentSaveCount_v2" },
+        { SettingsKeys::showToolTips, "showToolTips" },
+        { SettingsKeys::manualRedraw, "manualRedraw" },
+        { SettingsKeys::layerSplitterBarSize, "layerSplitterBarSize" },
+        { SettingsKeys::controlSplitterBarSize, "controlSplitterBarSize" },
+        { SettingsKeys::presetManagerOpened, "PresetManagerOpened" },
+        { SettingsKeys::effectControlComponentOpened, "effectControlComponentOpened" },
+        { SettingsKeys::lastNotifyValue, "lastNotifyValue" },
+        { SettingsKeys::lastCategory, "LastCategory" },
+        { SettingsKeys::backgroundRed, "backgroundColor.red" },
+        { SettingsKeys::backgroundGreen, "backgroundColor.green" },
+        { SettingsKeys::backgroundBlue, "backgroundColor.blue" },
+        { SettingsKeys::backgroundAlpha, "backgroundColor.alpha" },
+    };
+
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+    {
+        SettingsFile settings (file);
+        int i = 0;
+
+        for (const auto& key : keys)
+            settings.setValue (key.first, ++i);
+
+        ASSERT_TRUE (settings.save());
+    }
+
+    const auto written = file.loadFileAsString();
+    int i = 0;
+
+    for (const auto& key : keys)
+        EXPECT_TRUE (written.contains ("<VALUE name=\"" + juce::String (key.second) + "\" val=\"" + juce::String (++i) + "\"/>"))
+            << key.second << " is written as " << key.first;
+
+    EXPECT_EQ (SettingsFile (file).getAllProperties().size(), (int) std::size (keys));
+}
+
+TEST_F (SettingsFileTest, AHundredThousandKeysAreReadAndSavedWhole)
+{
+    // Every start once looked each key up among all the others (100,000 keys took 108 s); a
+    // repeated key keeps the last of its values.
+    appFolder().createDirectory();
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+    constexpr int count = 100000;
+    const auto text = CraftedStoredFiles::settingsWithKeys (count);
+    ASSERT_TRUE (file.replaceWithData (text.getData(), text.getSize()));
+
+    {
+        SettingsFile settings (file);
+        ASSERT_EQ (settings.getAllProperties().size(), count);
+        EXPECT_EQ (settings.getValue ("key5"), "again");
+        EXPECT_EQ (settings.getIntValue ("key99999"), 99999 * 7);
+        EXPECT_FALSE (settings.needsToBeSaved());
+        settings.setValue (SettingsKeys::lastVersionNumber, currentVersionNumber);
+        ASSERT_TRUE (settings.save());
+    }
+
+    SettingsFile reread (file);
+    EXPECT_EQ (reread.getAllProperties().size(), count + 1);
+    EXPECT_EQ (reread.getIntValue ("key0", -1), 0);
+    EXPECT_EQ (reread.getValue ("key5"), "again");
+    EXPECT_EQ (reread.getIntValue ("key54321"), 54321 * 7);
+    EXPECT_EQ (reread.getIntValue (SettingsKeys::lastVersionNumber), currentVersionNumber);
+
+    // Natural order: key2 before key10.
+    const auto written = file.loadFileAsString();
+    EXPECT_LT (written.indexOf ("name=\"key2\""), written.indexOf ("name=\"key10\""));
+}
+
+TEST_F (SettingsFileTest, StoredPathsKeepTheirBytesAndALinkedFileStaysALink)
+{
+    // A path that is not UTF-8 (a Latin-1 folder) is stored and read back as the same bytes, and
+    // a file written with such bytes by hand is read, not dropped.
+    appFolder().createDirectory();
+    const auto dotfiles = home.getChildFile ("dotfiles");
+    ASSERT_TRUE (dotfiles.createDirectory());
+    const auto kept = dotfiles.getChildFile ("Morvane.plist");
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+    ASSERT_TRUE (kept.replaceWithText ("<PROPERTIES><VALUE name=\"lastNotifyValue\" val=\"3\"/></PROPERTIES>"));
+    ASSERT_EQ (::symlink ("../../dotfiles/Morvane.plist", file.getFullPathName().toRawUTF8()), 0);
+
+    const auto latin = NativePath::toText ("/home/u/Fotos \xe0/caf\xe9.jpg");
+    {
+        SettingsFile settings (file);
+        EXPECT_EQ (settings.getIntValue (SettingsKeys::lastNotifyValue), 3);
+        settings.setValue (SettingsKeys::imagePath, latin);
+        ASSERT_TRUE (settings.save());
+    }
+
+    EXPECT_TRUE (file.isSymbolicLink()) << "the first save replaced the link with a plain file";
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (kept.loadFileAsData (bytes));
+    const std::string written (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    EXPECT_NE (written.find ("name=\"ImagePath\" val=\"/home/u/Fotos \xe0/caf\xe9.jpg\""), std::string::npos) << written;
+
+    SettingsFile reread (file);
+    EXPECT_EQ (reread.getValue (SettingsKeys::imagePath), latin);
+    EXPECT_EQ (reread.getIntValue (SettingsKeys::lastNotifyValue), 3);
 }

@@ -1,7 +1,14 @@
+#include "DocumentFixtures.h"
 #include "document/CommandLine.h"
+#include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "support/TestFiles.h"
+#include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 using Kind = CommandLine::Request::Kind;
 
@@ -49,6 +56,13 @@ TEST (CommandLine, JoinsArgumentsQuotingThoseWithSpaces)
 
     const char* none[] = { "morvane" };
     EXPECT_EQ (CommandLine::parse (CommandLine::joinArguments (1, none)).kind, Kind::nothing);
+
+    // Latin-1 bytes (0xe0 once overran the text's buffer) are kept, never read as UTF-8.
+    const char* latin[] = { "morvane", "-r", "in\xe0\xc0.jpg,out\xf0\x80 \xff.png" };
+    const auto request = CommandLine::parse (CommandLine::joinArguments (3, latin));
+    EXPECT_EQ (request.kind, Kind::batch);
+    EXPECT_EQ (NativePath::toBytes (request.inputPath), "in\xe0\xc0.jpg");
+    EXPECT_EQ (NativePath::toBytes (request.outputPath), "out\xf0\x80 \xff.png");
 }
 
 TEST (CommandLine, OnlyAnExistingInputArmsTheJob)
@@ -62,4 +76,43 @@ TEST (CommandLine, OnlyAnExistingInputArmsTheJob)
     EXPECT_FALSE (CommandLine::namesSomething (scratch.getChildFile ("missing.jpg").getFullPathName()));
     EXPECT_FALSE (CommandLine::namesSomething (""));
     EXPECT_FALSE (CommandLine::namesSomething (CommandLine::parse ("-r \"" + picture.getFullPathName() + "\",\"out.jpg\"").inputPath));
+}
+
+TEST (CommandLine, TheBatchJobReadsAndWritesNamesThatAreNotUtf8)
+{
+    // A folder, an input and an output named in Latin-1, given relative to the current folder as
+    // a user's shell would: the job reads the picture, writes the output under its own bytes
+    // and names it on one line with every such byte escaped.
+    TestFiles::ScratchFolder scratch;
+    const auto folder = scratch.get().getChildFile (NativePath::toText ("Fotos \xe0"));
+    ASSERT_TRUE (NativePath::createFolder (folder));
+    const auto plain = scratch.getChildFile ("in.jpg");
+    ASSERT_TRUE (DocumentFixtures::writeJpeg (*DocumentFixtures::quadrants (64, 48), {}, plain));
+    const auto input = NativePath::toBytes (folder) + "/in\xe0\xc0.jpg";
+    ASSERT_EQ (std::rename (plain.getFullPathName().toRawUTF8(), input.c_str()), 0);
+
+    const auto program = TestFiles::binaryDir().getChildFile ("morvane");
+    if (! program.existsAsFile())
+        throw TestFiles::MissingFixture ("the program is not built: " + program.getFullPathName().toStdString());
+
+    const auto argument = NativePath::toText ("-r");
+    const auto pair = NativePath::toText ("in\xe0\xc0.jpg,out\xff\x80.png");
+    const auto escapedFolder = folder.getParentDirectory().getFullPathName() + "/Fotos \\xe0";
+    const std::pair<const char*, const char*> outputs[] = { { "out\xff\x80.png", "out\\xff\\x80.png" },
+                                                            { "out\xff\x80 (1).png", "out\\xff\\x80 (1).png" } };
+
+    for (const auto& [written, shown] : outputs)
+    {
+        const auto result = TestProcess::run (program, { argument, pair }, scratch.getChildFile ("home"), folder);
+        EXPECT_EQ (result.exitCode, 0) << result.standardError;
+        EXPECT_EQ (result.standardError, "morvane: wrote " + escapedFolder + "/" + shown + "\n");
+
+        juce::MemoryBlock bytes;
+        const auto output = folder.getChildFile (NativePath::toText (written));
+        ASSERT_EQ (RegularFile::read (output, 1 << 24, bytes), RegularFile::Status::ok) << shown;
+        EXPECT_EQ (std::memcmp (bytes.getData(), "\x89PNG", 4), 0);
+        EXPECT_EQ (::access ((NativePath::toBytes (folder) + "/" + written).c_str(), F_OK), 0);
+    }
+
+    EXPECT_EQ (::access (input.c_str(), F_OK), 0);
 }

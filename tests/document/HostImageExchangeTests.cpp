@@ -1,10 +1,12 @@
 #include "document/HostImageExchange.h"
+#include "platform/NativePath.h"
 
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -270,6 +272,25 @@ TEST (HostImageExchange, StringAndStateCountsAreChecked)
     EXPECT_EQ (header.stateByteCount, 2);
     std::int32_t skipped = 0;
     EXPECT_FALSE (in.skipCountedBytes (skipped)) << "a state count beyond the end of the file";
+}
+
+TEST (HostImageExchange, StringsThatAreNotUtf8KeepTheirBytesBothWays)
+{
+    // A Latin-1 name from the host: each byte kept, never walked over as text, and written back
+    // as it came.
+    std::uint8_t bytes[] = { 5, 0, 0, 0, 'c', 'a', 'f', 0xe9, 0 };
+    HostExchangeFile in (fmemopen (bytes, sizeof (bytes), "rb"));
+    juce::String text;
+    ASSERT_TRUE (in.readString (text, maxStringBytes));
+    EXPECT_EQ (text.length(), 4);
+    EXPECT_EQ (NativePath::toBytes (text), "caf\xe9");
+
+    char written[16] = {};
+    {
+        HostExchangeFile out (fmemopen (written, sizeof (written), "wb"));
+        ASSERT_TRUE (out.writeString (text));
+    }
+    EXPECT_EQ (std::memcmp (written, bytes, sizeof (bytes)), 0);
 }
 
 TEST (HostImageExchange, WriteBackIsReadByTheHostAndDoneFileComesLast)

@@ -3,6 +3,7 @@
 #include "document/ProjectFile.h"
 #include "layers/BuiltInStyles.h"
 #include "layers/Watercolor.h"
+#include "support/CraftedStoredFiles.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
@@ -98,6 +99,12 @@ TEST (PresetStore, NamesAreBareAndBadFilesAreRefused)
     EXPECT_TRUE (folder.getChildFile ("escape.pre").existsAsFile());
     EXPECT_FALSE (scratch.getChildFile ("escape.pre").exists());
 
+    // A name beginning with "~" is a name, not another user's home folder.
+    ASSERT_TRUE (PresetStore::save (folder, "~root", {}, nullptr).wasOk());
+    EXPECT_EQ (PresetStore::getPresetFile (folder, "~root").getParentDirectory(), folder);
+    EXPECT_TRUE (PresetStore::remove (folder, "~root"));
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "~*").isEmpty());
+
     juce::Random random (7);
     juce::MemoryBlock noise (3000);
     random.fillBitsRandomly (noise.getData(), noise.getSize());
@@ -163,4 +170,47 @@ TEST (PresetStore, UpgradeClearsOnlyThePresetFolders)
     EXPECT_TRUE (presets.getChildFile (".keep").existsAsFile());
     EXPECT_TRUE (app.getChildFile ("settings.xml").existsAsFile());
     EXPECT_TRUE (outside.getChildFile ("precious.txt").existsAsFile());
+}
+
+// The trial's 1.4 MB preset folded in a 16384 x 16384 picture that no effect uses: reading and
+// applying it cost 2.1 GB and froze the window for 15.7 s. Here pictures of 4100 x 4100 (67 MB,
+// a little more than a preset can need) and of 64 x 64.
+TEST (PresetStore, APresetsPicturesAreDecodedOnlyWhenUsedAndHeldToWhatAPresetCanNeed)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto big = scratch.getChildFile ("big.pre");
+    const auto bytes = CraftedStoredFiles::plistPresetWithPictures (2, 4100, 4100);
+    ASSERT_TRUE (big.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    KwPropertySet preset;
+    ASSERT_TRUE (PresetStore::load (big, preset));
+    const auto budget = preset.getPictureBudget();
+    ASSERT_NE (budget, nullptr);
+    EXPECT_EQ (budget->getRemaining(), StoredPictureBudget::presetBytes) << "reading decodes nothing";
+
+    // Applied as a style is, copied as an undo snapshot is, written back as a preset is.
+    Watercolor layer;
+    layer.loadSettings (preset, {});
+    EXPECT_FLOAT_EQ (layer.getSettings().overallStrength, 0.5f);
+    const KwPropertySet snapshot (preset);
+    const auto written = preset.createPlistXml()->toString();
+    EXPECT_EQ (budget->getRemaining(), StoredPictureBudget::presetBytes) << "nor does applying, copying or writing";
+
+    KwPropertySet reread;
+    ASSERT_TRUE (reread.loadFromPlistText (written));
+    EXPECT_EQ (reread.getNumImages(), 2) << "the unread pictures are written back as they were stored";
+
+    ASSERT_EQ (snapshot.getNumImages(), 2);
+    EXPECT_FALSE (snapshot.getImage (0)->isValid()) << "more than a preset's budget";
+    EXPECT_EQ (budget->getRemaining(), StoredPictureBudget::presetBytes);
+
+    // A picture a preset can hold is read once, for every copy, when first asked for.
+    const auto small = CraftedStoredFiles::plistPresetWithPictures (1, 64, 64);
+    KwPropertySet first;
+    ASSERT_TRUE (ProjectFile::readSettings (small.getData(), small.getSize(), first));
+    const KwPropertySet second (first);
+    ASSERT_NE (first.getImage (0), nullptr);
+    EXPECT_EQ (first.getImage (0)->getWidth(), 64);
+    EXPECT_EQ (second.getImage (0), first.getImage (0));
+    EXPECT_EQ (first.getPictureBudget()->getRemaining(), StoredPictureBudget::presetBytes - 64 * 64 * 4);
 }

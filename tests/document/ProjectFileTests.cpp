@@ -9,8 +9,10 @@
 #include "layers/BuiltInStyles.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerPrototypeList.h"
+#include "layers/LayerSettingsText.h"
 #include "layers/StaticImageLayer.h"
 #include "layers/Watercolor.h"
+#include "support/CraftedStoredFiles.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
@@ -337,4 +339,31 @@ TEST (ProjectFile, FuzzSeedsAreGoodProjects)
         EXPECT_TRUE (result.wasOk()) << name << ": " << result.getErrorMessage();
         EXPECT_EQ (contents.dpiX, 300.0f);
     }
+}
+
+// The trial's 2.7 MB project: its full-size picture and the pictures folded into its stored
+// effect settings had a budget each (3.1 GB between them). One budget serves the whole file,
+// and a folded picture no reader asks for is never decoded.
+TEST (ProjectFile, OneBudgetServesEveryPictureOfTheFile)
+{
+    const auto bytes = CraftedStoredFiles::projectWithNestedPictures (64, 48, 2, 32, 16);
+    ProjectFile::Contents contents;
+    ASSERT_TRUE (ProjectFile::readFromMemory (bytes.getData(), bytes.getSize(), contents).wasOk());
+    ASSERT_EQ (contents.picture->getWidth(), 64);
+
+    const auto budget = contents.payload.getPictureBudget();
+    ASSERT_NE (budget, nullptr);
+    const auto afterPicture = StoredPictureBudget::defaultBytes - 64 * 48 * 4;
+    EXPECT_EQ (budget->getRemaining(), afterPicture);
+
+    // Restored as the window restores a project's effect.
+    KwPropertySet stored;
+    ASSERT_TRUE (LayerSettingsText::fromPlistText (contents.payload.getValue ("EffectDictionary1"), stored, budget));
+    Watercolor layer;
+    layer.loadSettings (stored, {});
+    EXPECT_EQ (budget->getRemaining(), afterPicture) << "no folded picture is decoded for an effect that uses none";
+
+    ASSERT_EQ (stored.getNumImages(), 2);
+    EXPECT_EQ (stored.getImage (1)->getWidth(), 32);
+    EXPECT_EQ (budget->getRemaining(), afterPicture - 32 * 16 * 4) << "charged to the file's one budget";
 }

@@ -1,9 +1,12 @@
 #include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -185,13 +188,32 @@ TEST (AtomicFileWriter, WritersRunningTogetherClaimNewNamesEachAndReplaceNothing
     EXPECT_EQ (numChildren (scratch.get()), writers + 1);
 }
 
-TEST (AtomicFileWriter, TheNextWriteRemovesTemporariesWhoseWriterIsGone)
+TEST (AtomicFileWriter, TheNextWriteRemovesOnlyTheTemporariesOfWritersThatAreGone)
 {
     TestFiles::ScratchFolder scratch;
-    const auto abandoned = scratch.getChildFile (".morvane-abcd1234.tmp");   // what a killed save leaves
-    const auto notOurs = scratch.getChildFile (".morvane-notours.tmp");
-    ASSERT_TRUE (abandoned.replaceWithText ("half a picture"));
-    ASSERT_TRUE (notOurs.replaceWithText ("someone else's"));
+
+    // What a killed save leaves: a writer whose process ended with its temporary still there.
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        AtomicFileWriter killed (scratch.getChildFile ("killed.png"));
+        ::_exit (killed.open().wasOk() ? 0 : 1);
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    const auto left = scratch.get().findChildFiles (juce::File::findFiles, false, ".morvane-*.tmp");
+    ASSERT_EQ (left.size(), 1);
+    const auto abandoned = left[0];
+
+    // Names of the same shape that this program did not make stay, whatever their lock.
+    juce::StringArray lookAlikes { ".morvane-abcd1234.tmp", ".morvane-notours.tmp", ".morvane-ABCDEFGH.tmp",
+                                   ".morvane-" + abandoned.getFileName().substring (9, 16) + "_.tmp" };
+    for (const auto& name : lookAlikes)
+        ASSERT_TRUE (scratch.getChildFile (name).replaceWithText ("someone else's"));
 
     // A writer that is still at work keeps its temporary.
     AtomicFileWriter working (scratch.getChildFile ("slow.png"));
@@ -202,12 +224,90 @@ TEST (AtomicFileWriter, TheNextWriteRemovesTemporariesWhoseWriterIsGone)
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
 
     EXPECT_FALSE (abandoned.exists());
-    EXPECT_TRUE (notOurs.existsAsFile());
+    for (const auto& name : lookAlikes)
+        EXPECT_TRUE (scratch.getChildFile (name).existsAsFile()) << name;
     EXPECT_TRUE (workingTemporary.existsAsFile());
 
     ASSERT_TRUE (writeText (*working.getStream(), "slow"));
     ASSERT_TRUE (working.commit().wasOk());
     EXPECT_EQ (scratch.getChildFile ("slow.png").loadFileAsString(), "slow");
     EXPECT_EQ (AtomicFileWriter::removeAbandonedTemporaries (scratch.get()), 0);
-    EXPECT_EQ (numChildren (scratch.get()), 3);
+    EXPECT_EQ (numChildren (scratch.get()), 2 + lookAlikes.size());
+}
+
+TEST (AtomicFileWriter, ALinkIsWrittenThroughToWhatItLeadsTo)
+{
+    // A settings file kept in a dotfiles folder: the link stays, its file gets the bytes.
+    TestFiles::ScratchFolder scratch;
+    const auto config = scratch.getChildFile ("config");
+    const auto dotfiles = scratch.getChildFile ("dotfiles");
+    ASSERT_TRUE (config.createDirectory() && dotfiles.createDirectory());
+    const auto kept = dotfiles.getChildFile ("Morvane.plist");
+    ASSERT_TRUE (kept.replaceWithText ("old"));
+    ASSERT_EQ (::chmod (kept.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto link = config.getChildFile ("Morvane.plist");
+    const auto second = config.getChildFile ("Second.plist");
+    ASSERT_EQ (::symlink ("../dotfiles/Morvane.plist", link.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("Morvane.plist", second.getFullPathName().toRawUTF8()), 0);   // a chain of two
+
+    for (const auto& target : { link, second })
+    {
+        const auto text = target.getFileName();
+        const auto result = AtomicFileWriter::write (target, [&] (juce::OutputStream& out) { return writeText (out, text.toRawUTF8()); });
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (second.isSymbolicLink());
+        EXPECT_EQ (kept.loadFileAsString(), text);
+        EXPECT_EQ (permissionBits (kept), 0600);
+    }
+
+    EXPECT_EQ (numChildren (config), 2) << "no temporary, no plain file in place of a link";
+    EXPECT_EQ (numChildren (dotfiles), 1);
+
+    // A link leading nowhere gets the file it names; a loop is refused and changes nothing.
+    const auto dangling = config.getChildFile ("New.plist");
+    ASSERT_EQ (::symlink ("../dotfiles/New.plist", dangling.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (AtomicFileWriter::write (dangling, [] (juce::OutputStream& out) { return writeText (out, "new"); }).wasOk());
+    EXPECT_TRUE (dangling.isSymbolicLink());
+    EXPECT_EQ (dotfiles.getChildFile ("New.plist").loadFileAsString(), "new");
+
+    const auto loop = config.getChildFile ("Loop.plist");
+    ASSERT_EQ (::symlink ("Loop.plist", loop.getFullPathName().toRawUTF8()), 0);
+    const auto refused = AtomicFileWriter::write (loop, [] (juce::OutputStream& out) { return writeText (out, "x"); });
+    EXPECT_TRUE (refused.getErrorMessage().endsWith ("Too many levels of symbolic links")) << refused.getErrorMessage();
+    EXPECT_TRUE (loop.isSymbolicLink());
+
+    // Writing a new file never goes through a link: the link is a name taken.
+    juce::File written;
+    const auto nameFor = [&] (int n) { return n == 0 ? link : config.getChildFile ("Morvane (" + juce::String (n) + ").plist"); };
+    ASSERT_TRUE (AtomicFileWriter::writeNewFile (nameFor, 10, [] (juce::OutputStream& out) { return writeText (out, "beside"); },
+                                                 "failed", written).wasOk());
+    EXPECT_EQ (written, config.getChildFile ("Morvane (1).plist"));
+    EXPECT_EQ (kept.loadFileAsString(), second.getFileName());
+}
+
+TEST (AtomicFileWriter, NamesThatAreNotUtf8AreWrittenUnderTheirOwnBytes)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto target = scratch.get().getChildFile (NativePath::toText ("out\xff\xe0.png"));
+    const auto raw = NativePath::toBytes (scratch.get()) + "/out\xff\xe0.png";
+
+    for (const char* text : { "first", "second" })   // made, then replaced
+    {
+        const auto result = AtomicFileWriter::write (target, [&] (juce::OutputStream& out) { return writeText (out, text); });
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        juce::MemoryBlock bytes;
+        ASSERT_EQ (RegularFile::read (target, 100, bytes), RegularFile::Status::ok);
+        EXPECT_EQ (bytes.toString(), text);
+    }
+
+    EXPECT_EQ (::access (raw.c_str(), F_OK), 0);
+
+    juce::File written;
+    const auto nameFor = [&] (int n) { return n == 0 ? target : scratch.get().getChildFile (NativePath::toText ("out\xff\xe0 (1).png")); };
+    ASSERT_TRUE (AtomicFileWriter::writeNewFile (nameFor, 2, [] (juce::OutputStream& out) { return writeText (out, "third"); },
+                                                 "failed", written).wasOk());
+    EXPECT_EQ (NativePath::toBytes (written), NativePath::toBytes (scratch.get()) + "/out\xff\xe0 (1).png");
+    EXPECT_EQ (::access (NativePath::toBytes (written).c_str(), F_OK), 0);
 }

@@ -1,8 +1,11 @@
+#include "platform/NativePath.h"
 #include "platform/OwnedFolder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST (OwnedFolder, EachClaimIsAFolderOfItsOwnThatOnlyItsOwnersEndFrees)
@@ -54,4 +57,33 @@ TEST (OwnedFolder, EachClaimIsAFolderOfItsOwnThatOnlyItsOwnersEndFrees)
     OwnedFolder impossible;
     EXPECT_FALSE (impossible.claim (shared.getChildFile ("run-afile").getChildFile ("below"), "run"));
     EXPECT_FALSE (impossible.isClaimed());
+}
+
+TEST (OwnedFolder, NamesThatAreNotUtf8NeitherStopNorEscapeTheSweep)
+{
+    // Such names in the cache folder once overran the listing at every window start.
+    TestFiles::ScratchFolder scratch;
+    const auto shared = scratch.getChildFile ("cache");
+    ASSERT_TRUE (shared.createDirectory());
+    const auto raw = NativePath::toBytes (shared);
+
+    for (const char* name : { "/\xe0x", "/run-\xe0\xc0\xf0", "/run-\xe0\xe0\xe0\xe0\xe0\xe0", "/run-k1lled" })
+        ASSERT_EQ (::mkdir ((raw + name).c_str(), 0755), 0) << name;
+
+    // The killed run's folder goes with whatever it holds; the others are no claims of ours.
+    ASSERT_EQ (::mkdir ((raw + "/run-k1lled/sub\x80").c_str(), 0755), 0);
+    ASSERT_EQ (::close (::open ((raw + "/run-k1lled/sub\x80/pic\xff.tmp").c_str(), O_WRONLY | O_CREAT, 0644)), 0);
+
+    EXPECT_EQ (OwnedFolder::removeAbandoned (shared, "run"), 1);
+    EXPECT_NE (::access ((raw + "/run-k1lled").c_str(), F_OK), 0);
+    EXPECT_EQ (::access ((raw + "/\xe0x").c_str(), F_OK), 0);
+    EXPECT_EQ (::access ((raw + "/run-\xe0\xe0\xe0\xe0\xe0\xe0").c_str(), F_OK), 0);
+
+    // A held folder that came to hold such a name is still removed whole at release.
+    OwnedFolder held;
+    ASSERT_TRUE (held.claim (shared, "run"));
+    const auto folder = NativePath::toBytes (held.getFolder());
+    ASSERT_EQ (::close (::open ((folder + "/\xc0\x80").c_str(), O_WRONLY | O_CREAT, 0644)), 0);
+    held.release();
+    EXPECT_NE (::access (folder.c_str(), F_OK), 0);
 }

@@ -1,5 +1,7 @@
 #include "support/TestFiles.h"
 
+#include "platform/FolderListing.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -63,7 +65,7 @@ ScratchFolder::ScratchFolder()
 ScratchFolder::~ScratchFolder()
 {
     if (folder != juce::File())
-        folder.deleteRecursively();
+        FolderListing::removeTree (folder);   // any names, those that are not UTF-8 too
 }
 
 PrivateUserFolders::PrivateUserFolders()
@@ -91,6 +93,6 @@ PrivateUserFolders::PrivateUserFolders()
 
 PrivateUserFolders::~PrivateUserFolders()
 {
-    root.deleteRecursively();
+    FolderListing::removeTree (root);
 }
 }

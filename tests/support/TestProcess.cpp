@@ -1,5 +1,7 @@
 #include "support/TestProcess.h"
 
+#include "platform/NativePath.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <spawn.h>
@@ -113,7 +115,7 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
 
     argText.push_back (executable.getFullPathName().toStdString());
     for (const auto& a : arguments)
-        argText.push_back (a.toStdString());
+        argText.push_back (NativePath::toBytes (a));   // bytes kept by NativePath::toText go as themselves
 
     std::vector<char*> envp, argv;
     for (auto& s : envText) envp.push_back (s.data());
@@ -134,7 +136,7 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
     }
 
     const auto outPath = outFile.getFullPathName().toStdString(), errPath = errFile.getFullPathName().toStdString();
-    const auto workPath = workingFolder.getFullPathName().toStdString();
+    const auto workPath = NativePath::toBytes (workingFolder);
     const pid_t pid = options.limits.empty() && options.userId < 0 ? spawn (argv, envp, outPath, errPath, workPath)
                                                                    : forkAndExec (argv, envp, outPath, errPath, workPath, options);
 

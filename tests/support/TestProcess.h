@@ -35,7 +35,9 @@ namespace TestProcess
         The child's environment is this process's with HOME set to home and XDG_CONFIG_HOME,
         XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR set to folders under it
         (created here); DISPLAY and WAYLAND_DISPLAY are removed. The child starts in workingFolder.
-        Its output streams go to files in home, read back into the result.
+        Its output streams go to files in home, read back into the result. The arguments and the
+        working folder reach the child as NativePath::toBytes of their text, so a test names files
+        whose names are not UTF-8 as a user's shell would.
     */
     Result run (const juce::File& executable, const juce::StringArray& arguments,
                 const juce::File& home, const juce::File& workingFolder);

@@ -6,6 +6,8 @@
 #include "imaging/pixels/PaletteOps.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 
 namespace ColorPaletteFiles
 {
@@ -18,14 +20,14 @@ juce::File getPaletteFolder (const juce::String& applicationName)
 
 juce::Array<juce::File> listPaletteFiles (const juce::File& folder)
 {
-    if (! folder.isDirectory())
-        return {};
-    return folder.findChildFiles (juce::File::findFiles, false, "*.mvl");
+    return FolderListing::list (folder, juce::File::findFiles, "*.mvl");
 }
 
 juce::File thumbnailFor (const juce::File& paletteFile)
 {
-    return juce::File (paletteFile.getFullPathName().replace (".mvl", ".jpg"));
+    // Only the name's own ending changes: ".mvl" elsewhere in the path (a folder "a.mvl.d")
+    // must never lead to a thumbnail in another folder.
+    return paletteFile.hasFileExtension ("mvl") ? paletteFile.withFileExtension (".jpg") : juce::File();
 }
 
 std::vector<ColorWord> readPaletteFile (const juce::File& paletteFile)
@@ -134,10 +136,10 @@ juce::Result writePalette (const juce::File& folder, const juce::String& name, c
 
 bool deletePalette (const juce::File& paletteFile)
 {
-    if (paletteFile.isDirectory() || ! paletteFile.deleteFile())
+    if (NativePath::isFolder (paletteFile) || ! NativePath::removeFile (paletteFile))
         return false;
     const auto thumbnail = thumbnailFor (paletteFile);
-    return ! thumbnail.isDirectory() && thumbnail.deleteFile();
+    return thumbnail == juce::File() || (! NativePath::isFolder (thumbnail) && NativePath::removeFile (thumbnail));
 }
 
 bool isValidPaletteName (const juce::String& name)

@@ -34,7 +34,10 @@ namespace ColorPaletteFiles
     /** The palette files directly inside folder ("*.mvl", no sub-folders), in listing order. */
     juce::Array<juce::File> listPaletteFiles (const juce::File& folder);
 
-    /** The thumbnail beside a palette file: its path with ".mvl" replaced by ".jpg". */
+    /** The thumbnail beside a palette file: the same folder and name with its extension ".mvl"
+        changed to ".jpg" (nothing else in the path changes); an empty File for a file whose
+        extension is not ".mvl".
+    */
     juce::File thumbnailFor (const juce::File& paletteFile);
 
     /** The colours of one palette file (see the namespace comment); empty when it cannot be
@@ -59,7 +62,7 @@ namespace ColorPaletteFiles
                                const std::vector<ColorWord>& colours);
 
     /** Deletes a palette file and, when that worked, its thumbnail (a missing file counts as
-        deleted). @returns true when both are gone
+        deleted; a folder is never removed). @returns true when both are gone
     */
     bool deletePalette (const juce::File& paletteFile);
 

@@ -3,17 +3,13 @@
 #include "dormant/panels/presets/PresetManagerCategoryHost.h"
 #include "panels/PresetManagerCallback.h"
 #include "panels/PresetThumbnailFiles.h"
+#include "platform/FolderListing.h"
 
 namespace
 {
     juce::Array<juce::File> filesOf (const juce::File& folder, const juce::String& pattern)
     {
-        juce::Array<juce::File> files;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
-            files.add (entry.getFile());
-
-        return files;
+        return FolderListing::list (folder, juce::File::findFiles, pattern);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "dormant/panels/presets/PresetManagerCategoryHost.h"
 #include "panels/PresetManagerPictures.h"
 #include "panels/PresetThumbnailFiles.h"
+#include "platform/FolderListing.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwColorComponent.h"
 #include "widgets/KwComponent.h"
@@ -46,11 +47,7 @@ juce::Array<juce::File> PresetManagerCategory::getCategoryFolders()
     if (root == juce::File())
         return {};
 
-    juce::Array<juce::File> folders;
-
-    if (root.isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
-            folders.add (entry.getFile());
+    auto folders = FolderListing::list (root, juce::File::findDirectories);
 
     PresetThumbnailFiles::sortNatural (folders);
 

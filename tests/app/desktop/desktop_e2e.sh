@@ -3,7 +3,7 @@
 # with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
 # under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
 # windows.
-#   desktop_e2e.sh <launch|second|crash|edit|save|quit|dialogs|paint|bell|threads> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|paint|bell|threads> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -221,6 +221,34 @@ second)
     [ "$windows" -eq 1 ] || fail "$windows windows titled $title or Morvane"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
+    ;;
+latin1)
+    # Names that are not UTF-8 (Latin-1 bytes: 0xe0, 0xc0) once overran the framework's text at
+    # every start: in the cache folder, in the preset folder, and as the picture named on the
+    # command line, given relative to a folder named in Latin-1 too.
+    export LC_ALL=C
+    e0=$(printf '\xe0') c0=$(printf '\xc0')
+    mkdir -p "$cachedir/run-k1lled" "$cachedir/${e0}x" "$appdir/EffectPresets/Morvane"
+    echo stale > "$cachedir/run-k1lled/pic${c0}.tmp"
+    echo '<plist><dict><key>globalStrength</key><string>0.5</string></dict></plist>' > "$appdir/EffectPresets/Morvane/Mine ${e0}.pre"
+    folder="$HOME/Fotos ${e0}"
+    mkdir -p "$folder" && cp "$picture" "$folder/photo ${e0}.jpg" || fail "could not make the Latin-1 files"
+    # The window names the picture; its title is text, where each such byte is kept as a
+    # character of its own (U+DCE0, in UTF-8 0xed 0xb3 0xa0).
+    title=$(printf 'photo \xed\xb3\xa0.jpg')
+    cd "$folder" || fail "no Latin-1 folder"
+    start_first "photo ${e0}.jpg"
+    cd / || fail "cannot leave the folder"
+    for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
+    grep -q "Render Complete" "$renders_log" || fail "no preview render of the Latin-1 picture was logged"
+    [ -e "$cachedir/run-k1lled" ] && fail "the killed run's cache folder was kept"
+    [ -d "$cachedir/${e0}x" ] || fail "a folder that is not the program's was removed"
+    [ -f "$appdir/EffectPresets/Morvane/Mine ${e0}.pre" ] || fail "the Latin-1 preset went"
+    [ "$(ls "$appdir/EffectPresets/Morvane" | wc -l)" -eq 65 ] || fail "Watercolor styles not installed beside the Latin-1 preset"
+    "$probe" screenshot "$outdir/desktop-latin1.png"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status after the close button"
+    grep -qF "name=\"ImagePath\" val=\"$folder/photo ${e0}.jpg\"" "$appdir/Morvane.plist" || fail "the picture's path was not kept byte for byte"
     ;;
 crash)
     start_first

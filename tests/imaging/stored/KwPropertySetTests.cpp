@@ -12,6 +12,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -504,4 +506,56 @@ TEST (KwPropertySetPlist, FoldedPicturesOfOneFileShareItsBudget)
     EXPECT_FALSE (second.getImage (0)->isValid());
     EXPECT_EQ (second.getPictureBudget(), budget);
     EXPECT_EQ (KwPropertySet (second).getPictureBudget(), budget) << "copies keep the file's budget";
+}
+
+TEST (KwPropertySetPlist, FoldedPicturesAreDecodedOnceWhenFirstAskedForFromAnyThread)
+{
+    auto picture = TestPictures::makePhotoLike (8, 8, 3);
+    auto mask = KwImageAlphaByte::create (8, 8);
+    mask->getData()[5] = 200;
+    KwPropertySet source;
+    source.setIntValue ("a", 1);
+    source.addImage (picture.get(), "p");
+    source.addAlphaImage (mask.get(), "m");
+    const auto text = source.createPlistXml()->toString();
+
+    auto budget = std::make_shared<StoredPictureBudget> (4096);
+    KwPropertySet loaded;
+    ASSERT_TRUE (loaded.loadFromPlistText (text, budget));
+    EXPECT_EQ (budget->getRemaining(), 4096u) << "listed, not decoded";
+    EXPECT_EQ (loaded.getNumImages(), 1);
+    EXPECT_EQ (loaded.getImagePath (0), "p");
+    EXPECT_FALSE (loaded.containsKey ("propertyPath0"));
+
+    // Copies made before the first read, read on threads of their own at once: one decode, one
+    // charge, the same picture everywhere, and each set holding its own reference.
+    std::vector<KwPropertySet> copies (4, loaded);
+    std::vector<KwImageRgbaBytes*> pictures (copies.size());
+    std::vector<KwImageAlphaByte*> masks (copies.size());
+    std::vector<std::thread> readers;
+
+    for (size_t i = 0; i < copies.size(); ++i)
+        readers.emplace_back ([&, i] { pictures[i] = copies[i].findImage ("p"); masks[i] = copies[i].findAlphaImage ("m"); });
+
+    for (auto& reader : readers)
+        reader.join();
+
+    ASSERT_NE (pictures[0], nullptr);
+    EXPECT_TRUE (TestPictures::samePixels (*pictures[0], *picture));
+    EXPECT_EQ (masks[0]->getData()[5], 200);
+
+    for (size_t i = 1; i < copies.size(); ++i)
+    {
+        EXPECT_EQ (pictures[i], pictures[0]);
+        EXPECT_EQ (masks[i], masks[0]);
+    }
+
+    EXPECT_EQ (budget->getRemaining(), 4096u - 8 * 8 * 4 - 8 * 8);
+    EXPECT_EQ (loaded.getImage (0), pictures[0]);
+    EXPECT_EQ (pictures[0]->getReferenceCount(), 5);
+
+    // Written again, a read picture is encoded anew and reads back the same.
+    KwPropertySet again;
+    ASSERT_TRUE (again.loadFromPlistText (copies[2].createPlistXml()->toString()));
+    EXPECT_TRUE (TestPictures::samePixels (*again.getImage (0), *picture));
 }

@@ -188,3 +188,28 @@ TEST (ColorPaletteFiles, OverwritingAsksFirstAndCancelKeepsBothFiles)
     EXPECT_TRUE (PaletteSaving::savePalette (scratch.get(), "Lake", seaColours (2)));
     EXPECT_EQ (asked.size(), 2) << "a new name is written without a question";
 }
+
+TEST (ColorPaletteFiles, DeletingAPaletteTakesOnlyItsOwnThumbnail)
+{
+    // ".mvl" elsewhere in the path once led the thumbnail path to a picture in another folder.
+    TestFiles::ScratchFolder scratch;
+    const auto elsewhere = scratch.getChildFile ("x.jpg");
+    const auto folder = scratch.getChildFile ("x.mvl");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (elsewhere.getChildFile ("Sea.jpg").replaceWithText ("someone's picture"));
+    ASSERT_TRUE (ColorPaletteFiles::writePalette (folder, "Sea", { { 255, 1, 2, 3 } }).wasOk());
+
+    const auto palette = folder.getChildFile ("Sea.mvl");
+    EXPECT_EQ (ColorPaletteFiles::thumbnailFor (palette), folder.getChildFile ("Sea.jpg"));
+    EXPECT_EQ (ColorPaletteFiles::thumbnailFor (folder.getChildFile ("notes.txt")), juce::File());
+    EXPECT_TRUE (ColorPaletteFiles::deletePalette (palette));
+    EXPECT_FALSE (palette.exists());
+    EXPECT_FALSE (folder.getChildFile ("Sea.jpg").exists());
+    EXPECT_EQ (elsewhere.getChildFile ("Sea.jpg").loadFileAsString(), "someone's picture");
+
+    // Only what is not a palette is refused: no ".jpg" of another name goes with it.
+    const auto notes = folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (notes.replaceWithText ("x") && folder.getChildFile ("notes.jpg").replaceWithText ("kept"));
+    EXPECT_TRUE (ColorPaletteFiles::deletePalette (notes));
+    EXPECT_TRUE (folder.getChildFile ("notes.jpg").existsAsFile());
+}

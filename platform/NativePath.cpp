@@ -1,0 +1,201 @@
+#include "platform/NativePath.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    using Byte = unsigned char;
+
+    /** The first character a kept byte becomes: U+DC00 + 0x80. */
+    constexpr juce::juce_wchar firstKeptCharacter = 0xdc80;
+    constexpr juce::juce_wchar lastKeptCharacter = 0xdcff;
+
+    /** The length of the valid UTF-8 sequence at the start of bytes (shortest form, no surrogate,
+        at most U+10FFFF), or 0 when the first byte does not begin one.
+    */
+    std::size_t validSequenceLength (const Byte* bytes, std::size_t available) noexcept
+    {
+        const Byte lead = bytes[0];
+
+        if (lead < 0x80)
+            return 1;
+
+        std::size_t extra = 0;
+        juce::uint32 value = 0, smallest = 0;
+
+        if ((lead & 0xe0) == 0xc0)      { extra = 1; value = lead & 0x1fu; smallest = 0x80; }
+        else if ((lead & 0xf0) == 0xe0) { extra = 2; value = lead & 0x0fu; smallest = 0x800; }
+        else if ((lead & 0xf8) == 0xf0) { extra = 3; value = lead & 0x07u; smallest = 0x10000; }
+        else return 0;
+
+        if (available <= extra)
+            return 0;
+
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            if ((bytes[k] & 0xc0) != 0x80)
+                return 0;
+
+            value = (value << 6) | (bytes[k] & 0x3fu);
+        }
+
+        if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return 0;
+
+        return extra + 1;
+    }
+
+    bool statPath (const juce::File& file, struct stat& info)
+    {
+        const auto path = NativePath::toBytes (file);
+        return ! path.empty() && ::stat (path.c_str(), &info) == 0;
+    }
+}
+
+namespace NativePath
+{
+juce::String toText (const char* bytes, std::size_t numBytes)
+{
+    if (bytes == nullptr)
+        return {};
+
+    if (const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, numBytes)))
+        numBytes = (std::size_t) (zero - bytes);
+
+    numBytes = std::min (numBytes, (std::size_t) INT_MAX / 3);
+    const auto* in = reinterpret_cast<const Byte*> (bytes);
+    std::string text;
+    text.reserve (numBytes);
+
+    for (std::size_t i = 0; i < numBytes;)
+    {
+        if (const auto length = validSequenceLength (in + i, numBytes - i))
+        {
+            text.append (bytes + i, length);
+            i += length;
+            continue;
+        }
+
+        // U+DC00 + byte in UTF-8: 0xed, then 0xb2 or 0xb3, then the byte's low six bits.
+        const auto kept = (juce::juce_wchar) (0xdc00 + in[i++]);
+        text += (char) 0xed;
+        text += (char) (0x80 | ((kept >> 6) & 0x3f));
+        text += (char) (0x80 | (kept & 0x3f));
+    }
+
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+juce::String toText (const char* name)
+{
+    return name != nullptr ? toText (name, std::strlen (name)) : juce::String();
+}
+
+std::string toBytes (const juce::String& text)
+{
+    const auto* utf8 = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    // Every kept byte begins with 0xed: text without one is its own bytes.
+    if (std::memchr (utf8, 0xed, numBytes) == nullptr)
+        return std::string (utf8, numBytes);
+
+    const auto* in = reinterpret_cast<const Byte*> (utf8);
+    std::string bytes;
+    bytes.reserve (numBytes);
+
+    for (std::size_t i = 0; i < numBytes;)
+    {
+        if (in[i] == 0xed && i + 2 < numBytes && (in[i + 1] == 0xb2 || in[i + 1] == 0xb3) && (in[i + 2] & 0xc0) == 0x80)
+        {
+            bytes += (char) (0x80 | ((in[i + 1] & 1) << 6) | (in[i + 2] & 0x3f));
+            i += 3;
+        }
+        else
+        {
+            bytes += (char) in[i++];
+        }
+    }
+
+    return bytes;
+}
+
+std::string toBytes (const juce::File& file)
+{
+    return toBytes (file.getFullPathName());
+}
+
+int keptByte (juce::juce_wchar c) noexcept
+{
+    return c >= firstKeptCharacter && c <= lastKeptCharacter ? (int) (c - 0xdc00) : -1;
+}
+
+bool keepsBytes (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (keptByte (p.getAndAdvance()) >= 0)
+            return true;
+
+    return false;
+}
+
+juce::File getCurrentFolder()
+{
+    std::vector<char> buffer (PATH_MAX);
+
+    while (::getcwd (buffer.data(), buffer.size()) == nullptr)
+    {
+        if (errno != ERANGE || buffer.size() > (std::size_t (1) << 20))
+            return {};
+
+        buffer.resize (buffer.size() * 2);
+    }
+
+    const auto path = toText (buffer.data());
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+bool exists (const juce::File& file)
+{
+    struct stat info {};
+    return statPath (file, info);
+}
+
+bool isFolder (const juce::File& file)
+{
+    struct stat info {};
+    return statPath (file, info) && S_ISDIR (info.st_mode);
+}
+
+bool isFile (const juce::File& file)
+{
+    struct stat info {};
+    return statPath (file, info) && ! S_ISDIR (info.st_mode);
+}
+
+bool createFolder (const juce::File& folder)
+{
+    if (folder == juce::File() || isFolder (folder))
+        return folder != juce::File();
+
+    const auto parent = folder.getParentDirectory();
+
+    if (parent != folder && ! createFolder (parent))
+        return false;
+
+    const auto path = toBytes (folder);
+    return ::mkdir (path.c_str(), 0777) == 0 || isFolder (folder);
+}
+
+bool removeFile (const juce::File& file)
+{
+    const auto path = toBytes (file);
+    return ! path.empty() && (::unlink (path.c_str()) == 0 || errno == ENOENT);
+}
+}
