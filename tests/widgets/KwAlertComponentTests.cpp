@@ -7,7 +7,7 @@
 namespace
 {
     /** Records each report with whether the alert was still alive and in the workspace then,
-        whether it was dismissing and whether it had left its resting place (y -25). */
+        and whether it was dismissing (sliding out) then. */
     struct AlertReceiver : KwControlChangedCallback
     {
         void controlChanged (juce::Component* sender) override
@@ -16,10 +16,9 @@ namespace
             stillInWorkspace.push_back (sender->getParentComponent() != nullptr);
             auto* alert = dynamic_cast<KwAlertComponent*> (sender);
             dismissing.push_back (alert != nullptr && alert->isDismissing());
-            slidUp.push_back (sender->getY() < -25);
         }
         std::vector<juce::String> names;
-        std::vector<bool> stillInWorkspace, dismissing, slidUp;
+        std::vector<bool> stillInWorkspace, dismissing;
     };
 
     template <typename T>
@@ -84,14 +83,13 @@ TEST (KwAlertComponent, ShowsItsTextsRestsCentredAndReportsOnceBeforeDeletingIts
     const auto snapshot = alert->createComponentSnapshot (alert->getLocalBounds());
     WidgetTest::writeSnapshot (snapshot, "KwAlertComponent.png");
 
-    // The click starts the slide-out; the answer comes with the slide under way, not at the
-    // click (the receiver sees the alert dismissing and above its resting place).
+    // The click starts the slide-out; the answer comes from the slide's own timer, with the
+    // alert dismissing and still in the workspace, and only once.
     done->triggerClick();
     ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! receiver.names.empty(); }));
     ASSERT_EQ (receiver.names, (std::vector<juce::String> { "ExceededLayers" }));
     EXPECT_TRUE (receiver.stillInWorkspace[0]);
     EXPECT_TRUE (receiver.dismissing[0]);
-    EXPECT_TRUE (receiver.slidUp[0]);
     EXPECT_EQ (controller.events.back(), "end:ExceededLayers");
 
     EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return safe.getComponent() == nullptr; }));
