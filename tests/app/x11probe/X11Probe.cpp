@@ -108,6 +108,21 @@ std::vector<Window> windowsTitled (Display* display, const std::string& title)
     return found;
 }
 
+/** Sends the window's program a client message of the type named, with data0 as its first
+    value and the current time as its second. */
+void sendClientMessage (Display* display, Window window, const char* type, long data0)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, type, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = data0;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XFlush (display);
+}
+
 /** The first mapped window titled title, or 0. */
 Window findWindow (Display* display, const std::string& title)
 {
@@ -384,15 +399,7 @@ int main (int argc, char** argv)
     {
         if (const Window window = findWindow (display, argv[2]))
         {
-            XEvent event {};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent (display, window, False, NoEventMask, &event);
-            XFlush (display);
+            sendClientMessage (display, window, "WM_PROTOCOLS", (long) XInternAtom (display, "WM_DELETE_WINDOW", False));
             result = 0;
         }
     }
@@ -400,13 +407,7 @@ int main (int argc, char** argv)
     {
         if (const Window window = findWindow (display, argv[2]))
         {
-            XEvent event {};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom (display, "MORVANE_PROBE_NUDGE", False);
-            event.xclient.format = 32;
-            XSendEvent (display, window, False, NoEventMask, &event);
-            XFlush (display);
+            sendClientMessage (display, window, "MORVANE_PROBE_NUDGE", 0);
             result = 0;
         }
     }
