@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Paints the same pictures with every built-in style in two builds and compares the bytes: a speed
+# change must leave every painted pixel as it was. Pictures: photo-like JPEGs at the preview's
+# size, an odd small size and 24 megapixels, and a PNG with transparency; each style is painted at
+# two seeds (the 24-megapixel photo with every fourth style, to keep the run short). Prints each
+# difference and exits 1 when there is one.
+#   bench/compare-renders.sh OTHER_BUILD [cores]
+#   e.g. bench/compare-renders.sh /tmp/old/build/release 0-7
+# (needs a Release build in build/release; the other build needs morvane-render)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+other="${1:?usage: bench/compare-renders.sh OTHER_BUILD [cores]}"
+cores="${2:-0-7}"
+build="build/release"
+
+cmake --build "$build" --target morvane-render morvane-bench-photo >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME"
+
+photo="$build/bench/batch/morvane-bench-photo"
+"$photo" 1501 1001 "$work/preview.jpg"
+"$photo" 333 97 "$work/odd.jpg"
+"$photo" 6000 4000 "$work/big.jpg"
+cp ../shared/testdata/pngsuite/tbrn2c08.png "$work/alpha.png"
+
+"$build/tools/render/morvane-render" --write-styles "$work/styles" >/dev/null
+
+differences=0
+paintings=0
+
+paint() {
+  local picture="$1" preset="$2" effect="$3" seed="$4"
+  local name
+  name="$(basename "$picture")-$effect-$(basename "$preset" .pre | tr ' ' _)-$seed.png"
+
+  taskset -c "$cores" "$build/tools/render/morvane-render" --seed "$seed" --effect "$effect" --preset "$preset" "$picture" "$work/new-$name"
+  taskset -c "$cores" "$other/tools/render/morvane-render" --seed "$seed" --effect "$effect" --preset "$preset" "$picture" "$work/old-$name"
+  paintings=$((paintings + 1))
+
+  if ! cmp -s "$work/new-$name" "$work/old-$name"; then
+    echo "differs: $name"
+    differences=$((differences + 1))
+  fi
+
+  rm -f "$work/new-$name" "$work/old-$name"
+}
+
+for effect in Watercolor TwoTone; do
+  i=0
+  for preset in "$work/styles/$effect"/*.pre; do
+    for picture in "$work/preview.jpg" "$work/odd.jpg" "$work/alpha.png"; do
+      for seed in 1 7; do
+        paint "$picture" "$preset" "$effect" "$seed"
+      done
+    done
+    [ $((i % 4)) -eq 0 ] && paint "$work/big.jpg" "$preset" "$effect" 3
+    i=$((i + 1))
+  done
+done
+
+echo "$paintings paintings compared, $differences differ"
+[ "$differences" -eq 0 ]
