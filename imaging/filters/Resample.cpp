@@ -24,6 +24,11 @@ namespace
     using ResampleCore::LinearTap;
     using ResampleCore::linearTap;
 
+    /** resampleAfterPixelStep's chunks of the compact copy: about this many pixels, and at least
+        this many rows. */
+    constexpr int compactChunkPixels = 1 << 19;
+    constexpr int compactChunkMinRows = 16;
+
     //==============================================================================
     struct RgbaJob
     {
@@ -49,9 +54,10 @@ namespace
 
     /** The bilinear resample of the job with the column taps given. The rows are tapped as in a
         source srcH rows high; when rowOf is given, the job's source holds only some of those
-        rows (row i being rowOf[i] of the job's source) and the taps point into its columns.
+        rows (row i being row rowOf[i] - rowOffset of the job's source) and the taps point into
+        its columns.
     */
-    void rgbaBilinear (const RgbaJob& job, int srcH, const std::vector<LinearTap>& taps, const int* rowOf)
+    void rgbaBilinear (const RgbaJob& job, int srcH, const std::vector<LinearTap>& taps, const int* rowOf, int rowOffset = 0)
     {
         const int n = job.cols.count();
 
@@ -62,7 +68,7 @@ namespace
             ResampleCore::MixedRowPair pair (n);
             auto mixRow = [&] (int sourceRow, std::uint8_t* out)
             {
-                ResampleCore::mixColumns (job.src.getRowPointer (rowOf != nullptr ? rowOf[sourceRow] : sourceRow), taps.data(), n, out);
+                ResampleCore::mixColumns (job.src.getRowPointer (rowOf != nullptr ? rowOf[sourceRow] - rowOffset : sourceRow), taps.data(), n, out);
             };
 
             for (int r = r0; r < r1; ++r)
@@ -195,7 +201,13 @@ bool resampleAfterPixelStep (KwImageRgbaBytes& self, const KwImageRgbaBytes& sou
 
     if (self.getWidth() == srcW && self.getHeight() == srcH)
     {
-        // Equal sizes copy every pixel: the step runs on the whole copy.
+        // Equal sizes copy every pixel: the step runs on self, after the copy.
+        if (&self != &source)
+        {
+            self.copyPixelsFrom (source);
+            return pixelStep (self);
+        }
+
         auto copy = source.createCopy();
 
         if (copy == nullptr || ! pixelStep (*copy))
@@ -242,35 +254,59 @@ bool resampleAfterPixelStep (KwImageRgbaBytes& self, const KwImageRgbaBytes& sou
             rows.push_back (y);
         }
 
-    auto compact = KwImageRgbaBytes::create (static_cast<int> (columns.size()), static_cast<int> (rows.size()));
-
-    if (compact == nullptr)
-        return false;
-
-    const int compactWidth = compact->getWidth();
-
-    ParallelRows::run (compact->getHeight(), [&] (int, int r0, int r1)
-    {
-        for (int r = r0; r < r1; ++r)
-        {
-            const std::uint32_t* __restrict in = reinterpret_cast<const std::uint32_t*> (source.getRowPointer (rows[static_cast<std::size_t> (r)]));
-            std::uint32_t* __restrict out = reinterpret_cast<std::uint32_t*> (compact->getRowPointer (r));
-
-            for (int i = 0; i < compactWidth; ++i)
-                out[i] = in[columns[static_cast<std::size_t> (i)]];
-        }
-    }, bandsFor (compact->getHeight(), compactWidth));
-
-    if (! pixelStep (*compact))
-        return false;
-
     for (auto& t : taps)
     {
         t.i0 = compactColumn[static_cast<std::size_t> (t.i0)];
         t.i1 = compactColumn[static_cast<std::size_t> (t.i1)];
     }
 
-    const RgbaJob job { *compact, self, full.cols, full.rows, 0.0f, 0.0f, 0.0f, 0.0f, full.kx, full.ky };
-    rgbaBilinear (job, srcH, taps, compactRow.data());
+    // The compact copy is made, stepped and read in chunks of rows, so that a large reduction
+    // (a whole photo to the work size) never holds all the tapped pixels at once and each chunk
+    // is read back while it is still in the processor's cache. A chunk holds the compact rows of
+    // a run of destination rows; neighbouring chunks may share a row, which is then stepped twice,
+    // to the same pixels.
+    const int compactWidth = static_cast<int> (columns.size());
+    const int chunkRows = std::max (compactChunkMinRows, compactChunkPixels / std::max (1, compactWidth));
+    auto compactRowOf = [&] (int destRow, bool upper)
+    {
+        const LinearTap t = linearTap (full.sourceY (full.rows.first + destRow), srcH);
+        return compactRow[static_cast<std::size_t> (upper ? t.i1 : t.i0)];
+    };
+
+    for (int first = 0; first < full.rows.count();)
+    {
+        const int top = compactRowOf (first, false);
+        int end = first + 1;
+
+        while (end < full.rows.count() && compactRowOf (end, true) < top + chunkRows)
+            ++end;
+
+        const int chunkHeight = compactRowOf (end - 1, true) - top + 1;
+        auto chunk = KwImageRgbaBytes::create (compactWidth, chunkHeight);
+
+        if (chunk == nullptr)
+            return false;
+
+        ParallelRows::run (chunkHeight, [&] (int, int r0, int r1)
+        {
+            for (int r = r0; r < r1; ++r)
+            {
+                const std::uint32_t* __restrict in = reinterpret_cast<const std::uint32_t*> (source.getRowPointer (rows[static_cast<std::size_t> (top + r)]));
+                std::uint32_t* __restrict out = reinterpret_cast<std::uint32_t*> (chunk->getRowPointer (r));
+
+                for (int i = 0; i < compactWidth; ++i)
+                    out[i] = in[columns[static_cast<std::size_t> (i)]];
+            }
+        }, bandsFor (chunkHeight, compactWidth));
+
+        if (! pixelStep (*chunk))
+            return false;
+
+        const RgbaJob job { *chunk, self, full.cols, { full.rows.first + first, full.rows.first + end - 1 },
+                            0.0f, 0.0f, 0.0f, 0.0f, full.kx, full.ky };
+        rgbaBilinear (job, srcH, taps, compactRow.data(), top);
+        first = end;
+    }
+
     return true;
 }

@@ -384,6 +384,7 @@ TEST (Resample, AfterPixelStepEqualsTheStepOnAWholeCopy)
     const std::pair<std::pair<int, int>, std::pair<int, int>> cases[] = {
         { { 97, 61 }, { 24, 15 } },    // a reduction: only the tapped rows and columns are stepped
         { { 600, 400 }, { 150, 100 } },
+        { { 3000, 2400 }, { 700, 500 } },   // the compact copy goes in several chunks of rows
         { { 40, 30 }, { 40, 30 } },    // equal sizes copy
         { { 20, 10 }, { 57, 33 } },    // an enlargement reads every pixel
         { { 300, 7 }, { 11, 3 } },
