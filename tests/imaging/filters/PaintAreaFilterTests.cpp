@@ -151,8 +151,8 @@ TEST (PaintAreaFilter, OldTwoPartSplitAgreesOnTallPictures)
 TEST (PaintAreaFilter, OddHeightsFlatAreasAndEitherPickMatchReference)
 {
     // Rows are filtered two at a time, so an odd height leaves a lone last row; flat blocks (one
-    // against the left edge, one across the bottom rows) give windows of one or two bins. The
-    // SSE2 pick must give the 256-bit pick's bytes.
+    // against the left edge, one across the bottom rows) give windows of one or two bins. Every
+    // pick the processor runs must give the reference's bytes.
     struct Size { int w, h; };
 
     for (auto size : { Size { 61, 47 }, Size { 40, 33 }, Size { 37, 30 } })
@@ -164,14 +164,17 @@ TEST (PaintAreaFilter, OddHeightsFlatAreasAndEitherPickMatchReference)
                 if ((x < 12 && y > 5 && y < 25) || y >= size.h - 4)
                     source->getRowPointer (y)[x * 4 + 1] = source->getRowPointer (y)[x * 4 + 2] = source->getRowPointer (y)[x * 4 + 3] = 90;
 
-        for (bool refuseAvx : { false, true })
+        for (auto path : { PaintAreaHistogram::PickPath::avx512, PaintAreaHistogram::PickPath::avx, PaintAreaHistogram::PickPath::sse2 })
         {
-            PaintAreaHistogram::refuseAvxForTests (refuseAvx);
+            if (path > PaintAreaHistogram::fastestPickPath())
+                continue;
+
+            PaintAreaHistogram::limitPickForTests (path);
             expectBandsMatchReference (*source, *footprintFor (0.5f), { 1, 2, 5, 64 },
-                                       std::to_string (size.w) + "x" + std::to_string (size.h) + (refuseAvx ? ", SSE2, " : ", "));
+                                       std::to_string (size.w) + "x" + std::to_string (size.h) + ", path " + std::to_string (static_cast<int> (path)) + ", ");
         }
 
-        PaintAreaHistogram::refuseAvxForTests (false);
+        PaintAreaHistogram::unlimitPickForTests();
     }
 }
 
