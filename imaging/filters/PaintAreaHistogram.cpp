@@ -190,28 +190,6 @@ namespace
         return static_cast<std::uint32_t> (_mm256_movemask_epi8 (_mm256_cmpgt_epi8 (marks, _mm256_setzero_si256())));
     }
 
-    /** Lists, in ascending order, every bin that any pair marks (stale marks included) and
-        returns how many.
-    */
-    __attribute__ ((target ("avx2,bmi")))
-    inline int listMarkedBins (const PairHistogram* pairs, std::uint8_t* list) noexcept
-    {
-        int n = 0;
-
-        for (int part = 0; part < 4; ++part)
-        {
-            std::uint64_t bits = markBits (pairs, part * 64) | static_cast<std::uint64_t> (markBits (pairs, part * 64 + 32)) << 32;
-
-            while (bits != 0)
-            {
-                list[n++] = static_cast<std::uint8_t> (part * 64 + __builtin_ctzll (bits));
-                bits &= bits - 1;
-            }
-        }
-
-        return n;
-    }
-
     /** p / d from the correctly rounded reciprocal y of d: q = p y, corrected once to
         q + (p - q d) y with both steps fused. That is the correctly rounded quotient, the bits
         a division gives, wherever nothing underflows.
@@ -261,28 +239,35 @@ namespace
     __attribute__ ((target ("avx512f,avx512bw,avx512vl,avx2,fma,bmi")))
     void pickGroupAvx512 (PairHistogram* pairs, WeightTable& table, std::uint8_t* const* out) noexcept
     {
+        // Lists, in ascending order, every bin that any pair marks. Each window's largest count
+        // is lane 0, 4, 8 or 12 of a running maximum over the listed bins' lanes. The marks of
+        // bins that a pair has emptied are cleared; those bins stay in this pick's list, where
+        // that pair's lanes are all 0, so they weigh 0 and add +0.
         std::uint8_t list[256];
-        const int n = listMarkedBins (pairs, list);
-
-        // Each window's largest count is lane 0, 4, 8 or 12 of a running maximum over the listed
-        // bins' lanes. The marks of bins that a pair has emptied are cleared; those bins stay in
-        // this pick's list, where that pair's lanes are all 0, so they weigh 0 and add +0.
+        int n = 0;
         __m512i largest[vectorsPerGroup];
 
         for (auto& l : largest)
             l = _mm512_set1_epi32 (1);
 
-        for (int i = 0; i < n; ++i)
+        for (int part = 0; part < 4; ++part)
         {
-            const int bin = list[i];
+            std::uint64_t bits = markBits (pairs, part * 64) | static_cast<std::uint64_t> (markBits (pairs, part * 64 + 32)) << 32;
 
-            for (int j = 0; j < vectorsPerGroup; ++j)
+            while (bits != 0)
             {
-                const __m512i v = loadTwoPairs (pairs, j, bin);
-                largest[j] = _mm512_max_epi32 (largest[j], v);
-                const unsigned held = _mm512_mask_test_epi32_mask (0x1111, v, v);
-                pairs[2 * j].marked[bin] = (held & 0x11u) != 0 ? 1 : 0;
-                pairs[2 * j + 1].marked[bin] = (held & 0x1100u) != 0 ? 1 : 0;
+                const int bin = part * 64 + __builtin_ctzll (bits);
+                bits &= bits - 1;
+                list[n++] = static_cast<std::uint8_t> (bin);
+
+                for (int j = 0; j < vectorsPerGroup; ++j)
+                {
+                    const __m512i v = loadTwoPairs (pairs, j, bin);
+                    largest[j] = _mm512_max_epi32 (largest[j], v);
+                    const unsigned held = _mm512_mask_test_epi32_mask (0x1111, v, v);
+                    pairs[2 * j].marked[bin] = (held & 0x11u) != 0 ? 1 : 0;
+                    pairs[2 * j + 1].marked[bin] = (held & 0x1100u) != 0 ? 1 : 0;
+                }
             }
         }
 
@@ -351,14 +336,17 @@ namespace
             }
         }
 
+        // Each channel is sum / total, clamped into 0..255 and truncated, as writeColour does
+        // (neither is ever NaN: the totals are at least 0.000001). Lane 0 of each window is
+        // its count, which is not written.
         for (int j = 0; j < vectorsPerGroup; ++j)
         {
-            alignas (64) float sums[16], totals[16];
-            _mm512_store_ps (sums, acc[j]);
-            _mm512_store_ps (totals, total[j]);
+            const __m512 channels = _mm512_min_ps (_mm512_max_ps (_mm512_div_ps (acc[j], total[j]), _mm512_setzero_ps()), _mm512_set1_ps (255.0f));
+            alignas (16) std::uint8_t bytes[16];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (bytes), _mm512_cvtepi32_epi8 (_mm512_cvttps_epi32 (channels)));
 
             for (int k = 0; k < 4; ++k)
-                writeColour (sums + 4 * k, totals[4 * k], out[4 * j + k]);
+                std::memcpy (out[4 * j + k] + 1, bytes + 4 * k + 1, 3);
         }
     }
 
