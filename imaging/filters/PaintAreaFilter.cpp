@@ -134,7 +134,11 @@ namespace
     constexpr int rowsPerGroup = 2 * PaintAreaHistogram::pairsPerGroup;
 
     /** One footprint pixel of a window row that enters or leaves when the window moves right. */
-    struct Tap { const std::uint8_t* lum; const std::uint32_t* px; int offset; };
+    struct Tap
+    {
+        std::ptrdiff_t at;      // the planes' index of the tap's pixel when the window is at column 0
+        int offset;             // its column then
+    };
 
     /** One worker's scratch: the group's pairs of histograms, its weight table and the tap lists
         of the group's windows. In cache lines of its own: what a worker writes at every pixel never
@@ -186,41 +190,43 @@ namespace
                     histogram.add<window % 2> (lum[o], px[o]);
             }
 
+            const auto row = static_cast<std::ptrdiff_t> (rowStart);
+
             for (int i = kernel.leaveStart[k]; i < kernel.leaveStart[k + 1]; ++i)
-                leaving.push_back ({ lum, px, kernel.leave[static_cast<std::size_t> (i)] });
+            {
+                const int o = kernel.leave[static_cast<std::size_t> (i)];
+                leaving.push_back ({ row + o, o });
+            }
 
             for (int i = kernel.enterStart[k]; i < kernel.enterStart[k + 1]; ++i)
-                entering.push_back ({ lum, px, kernel.enter[static_cast<std::size_t> (i)] });
+            {
+                const int o = kernel.enter[static_cast<std::size_t> (i)];
+                entering.push_back ({ row + o, o });
+            }
         }
     }
 
     /** Moves window `window` from column x - 1 to x; `inside` when every tap's column is in the row. */
     template <int window, bool inside>
-    inline void slideWindow (PaintAreaScratch& s, int x, int width) noexcept
+    inline void slideWindow (PaintAreaScratch& s, const SourcePlanes& src, int x) noexcept
     {
         auto& h = s.histograms[window / 2];
+        const std::uint8_t* const lum = src.luminance.get() + x;
+        const std::uint32_t* const px = src.pixels.get() + x;
 
         for (const Tap& t : s.leaving[window])
-        {
-            const int i = x + t.offset;
-
-            if (inside || (i >= 0 && i < width))
-                h.remove<window % 2> (t.lum[i], t.px[i]);
-        }
+            if (inside || static_cast<unsigned> (x + t.offset) < static_cast<unsigned> (src.width))
+                h.remove<window % 2> (lum[t.at], px[t.at]);
 
         for (const Tap& t : s.entering[window])
-        {
-            const int i = x + t.offset;
-
-            if (inside || (i >= 0 && i < width))
-                h.add<window % 2> (t.lum[i], t.px[i]);
-        }
+            if (inside || static_cast<unsigned> (x + t.offset) < static_cast<unsigned> (src.width))
+                h.add<window % 2> (lum[t.at], px[t.at]);
     }
 
     template <bool inside, int... windows>
-    inline void slideWindows (PaintAreaScratch& s, int x, int width, std::integer_sequence<int, windows...>) noexcept
+    inline void slideWindows (PaintAreaScratch& s, const SourcePlanes& src, int x, std::integer_sequence<int, windows...>) noexcept
     {
-        (slideWindow<windows, inside> (s, x, width), ...);
+        (slideWindow<windows, inside> (s, src, x), ...);
     }
 
     template <int... windows>
@@ -264,9 +270,9 @@ namespace
         for (int x = 1; x < width; ++x)
         {
             if (x >= safeFirst && x < safeEnd)
-                slideWindows<true> (s, x, width, windows);
+                slideWindows<true> (s, src, x, windows);
             else
-                slideWindows<false> (s, x, width, windows);
+                slideWindows<false> (s, src, x, windows);
 
             std::uint8_t* out[rowsPerGroup];
 
