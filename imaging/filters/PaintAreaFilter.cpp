@@ -140,10 +140,11 @@ namespace
         int offset;             // its column then
     };
 
-    /** One worker's scratch: the group's pairs of histograms, its weight table and the tap lists
-        of the group's windows. In cache lines of its own: what a worker writes at every pixel never
-        shares a line with what another worker's thread writes (a shared line made the whole
-        pass up to three times slower, depending on where the heap put things).
+    /** One worker's scratch: the group's pairs of histograms, its weight table and the tap
+        lists of the group's windows. In cache lines of its own: what a worker writes at every
+        pixel never shares a line with what another worker's thread writes (a shared line made
+        the whole pass up to three times slower, depending on where the heap put things). Two
+        pairs keep the histograms within the first-level cache; four made the pass slower.
     */
     struct alignas (64) PaintAreaScratch
     {

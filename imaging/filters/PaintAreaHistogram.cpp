@@ -324,9 +324,9 @@ namespace
 
             for (int j = 0; j < vectorsPerGroup; ++j)
             {
-                const std::int32_t* upper = pairs[2 * j].bins[bin];
-                const std::int32_t* lower = pairs[2 * j + 1].bins[bin];
-                const int c0 = upper[0], c1 = upper[4], c2 = lower[0], c3 = lower[4];
+                const std::int32_t* first = pairs[2 * j].bins[bin];
+                const std::int32_t* second = pairs[2 * j + 1].bins[bin];
+                const int c0 = first[0], c1 = first[4], c2 = second[0], c3 = second[4];
                 const float* const* r = rows + 4 * j;
                 const __m512 w = _mm512_permutexvar_ps (spread, _mm512_castps128_ps512 (_mm_setr_ps (r[0][c0], r[1][c1], r[2][c2], r[3][c3])));
                 const __m512 y = _mm512_permutexvar_ps (spread, _mm512_castps128_ps512 (_mm_setr_ps (recip[c0], recip[c1], recip[c2], recip[c3])));

@@ -141,7 +141,9 @@ namespace PaintAreaHistogram
     */
     GroupPick chooseGroupPick() noexcept;
 
-    /** Test hook: while set, choosePairPick() returns no faster path than `path`. */
+    /** Test hook: while set, choosePairPick() and chooseGroupPick() return no faster path
+        than `path`.
+    */
     void limitPickForTests (PickPath path) noexcept;
 
     /** Ends limitPickForTests. */
