@@ -1,4 +1,5 @@
 #include "imaging/filters/PaintAreaFilter.h"
+#include "imaging/filters/PaintAreaHistogram.h"
 #include "imaging/filters/WetEdgeMap.h"
 
 #include "support/TestPictures.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <random>
 
 namespace
 {
@@ -67,11 +70,80 @@ namespace
         }
     }
 
+    /** The group pick alone, on windows of the preview's size (about 180 pixels each over some
+        30 luminance bins, as on a photo) that differ by a few pixels from pick to pick. */
+    void runPick (benchmark::State& state, PaintAreaHistogram::PickPath path)
+    {
+        using namespace PaintAreaHistogram;
+
+        if (path > fastestPickPath())
+        {
+            state.SkipWithError ("this processor has no such pick");
+            return;
+        }
+
+        limitPickForTests (path);
+        const auto pick = chooseGroupPick();
+        auto pairs = std::make_unique<PairHistogram[]> (pairsPerGroup);
+        WeightTable weights (180);
+
+        std::mt19937 random (7);
+        constexpr std::size_t pixels = 180, swaps = 16, windows = 2 * pairsPerGroup;
+        struct Pixel { int lum; std::uint32_t argb; };
+        std::vector<Pixel> pool (4096);
+
+        for (auto& p : pool)
+            p = { 100 + static_cast<int> (random() % 32u), static_cast<std::uint32_t> ((random() & 0xffffff00u) | 1u) };
+
+        for (std::size_t k = 0; k < pairsPerGroup; ++k)
+        {
+            pairs[k].clear();
+
+            for (std::size_t i = 0; i < pixels; ++i)
+            {
+                pairs[k].add<0> (pool[i + 14 * k].lum, pool[i + 14 * k].argb);
+                pairs[k].add<1> (pool[i + 14 * k + 7].lum, pool[i + 14 * k + 7].argb);
+            }
+        }
+
+        std::uint8_t colours[windows][4] = {};
+        std::uint8_t* out[windows];
+
+        for (std::size_t k = 0; k < windows; ++k)
+            out[k] = colours[k];
+
+        std::size_t next = 0;
+
+        for (auto _ : state)
+        {
+            // Pixels leave and enter as when the windows move one column, then all are picked.
+            for (std::size_t i = 0; i < swaps; ++i, ++next)
+            {
+                const auto& leaving = pool[next % pool.size()];
+                const auto& entering = pool[(next + pixels) % pool.size()];
+
+                for (std::size_t k = 0; k < pairsPerGroup; ++k)
+                {
+                    pairs[k].remove<0> (leaving.lum, leaving.argb);
+                    pairs[k].add<0> (entering.lum, entering.argb);
+                }
+            }
+
+            pick (pairs.get(), weights, out);
+            benchmark::DoNotOptimize (colours);
+        }
+
+        unlimitPickForTests();
+    }
+
     const bool registered = []
     {
         benchmark::RegisterBenchmark ("BM_PaintAreaFilter/1501x1126", runFilter, 0.5f)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
         benchmark::RegisterBenchmark ("BM_PaintAreaFilter/1501x1126/size0", runFilter, 0.0f)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
         benchmark::RegisterBenchmark ("BM_WetEdgeMap/1501x1126", runWetEdgeMap)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        benchmark::RegisterBenchmark ("BM_PaintAreaPick/SSE2", runPick, PaintAreaHistogram::PickPath::sse2);
+        benchmark::RegisterBenchmark ("BM_PaintAreaPick/AVX", runPick, PaintAreaHistogram::PickPath::avx);
+        benchmark::RegisterBenchmark ("BM_PaintAreaPick/AVX-512", runPick, PaintAreaHistogram::PickPath::avx512);
         return true;
     }();
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace
@@ -125,36 +126,50 @@ namespace
         }
     };
 
-    /** Runs of row pairs per worker: enough that the workers finish together whatever the
+    /** Runs of row groups per worker: enough that the workers finish together whatever the
         picture's content, few enough that a run is still tens of rows on the preview's size. */
     constexpr int runsPerWorker = 6;
 
-    /** One footprint pixel of a window row that enters or leaves when the window moves right. */
-    struct Tap { const std::uint8_t* lum; const std::uint32_t* px; int offset; };
+    /** Rows filtered together: their pairs of windows slide along them side by side. */
+    constexpr int rowsPerGroup = 2 * PaintAreaHistogram::pairsPerGroup;
 
-    /** One worker's scratch: the pair of histograms, its weight table and the tap lists. In
-        cache lines of its own: what a worker writes at every pixel never shares a line with
-        what another worker's thread writes (a shared line made the whole pass up to three times
-        slower, depending on where the heap put things).
+    /** One footprint pixel of a window row that enters or leaves when the window moves right. */
+    struct Tap
+    {
+        std::ptrdiff_t at;      // the planes' index of the tap's pixel when the window is at column 0
+        int offset;             // its column then
+    };
+
+    /** One worker's scratch: the group's pairs of histograms, its weight table and the tap
+        lists of the group's windows. In cache lines of its own: what a worker writes at every
+        pixel never shares a line with what another worker's thread writes (a shared line made
+        the whole pass up to three times slower, depending on where the heap put things). Two
+        pairs keep the histograms within the first-level cache; four made the pass slower.
     */
     struct alignas (64) PaintAreaScratch
     {
         explicit PaintAreaScratch (int maxCount) : weights (maxCount) {}
 
-        PaintAreaHistogram::PairHistogram histogram;
+        PaintAreaHistogram::PairHistogram histograms[PaintAreaHistogram::pairsPerGroup];
         PaintAreaHistogram::WeightTable weights;
-        std::vector<Tap> leaving[2], entering[2];
+        std::vector<Tap> leaving[rowsPerGroup], entering[rowsPerGroup];
     };
 
-    /** Fills window `half` of the histogram for output row y at column 0, and lists its taps. */
-    template <int half>
+    /** Fills the histogram of window `window` (pair window / 2, half window % 2) for output
+        row y at column 0, and lists its taps; a window below the picture stays empty.
+    */
+    template <int window>
     void startWindow (PaintAreaScratch& s, const SourcePlanes& src, const KernelRows& kernel, int y) noexcept
     {
         const int width = src.width, height = src.height, r = kernel.r;
-        auto& leaving = s.leaving[half];
-        auto& entering = s.entering[half];
+        auto& histogram = s.histograms[window / 2];
+        auto& leaving = s.leaving[window];
+        auto& entering = s.entering[window];
         leaving.clear();
         entering.clear();
+
+        if (y >= height)
+            return;
 
         for (int dy = 0; dy < 2 * r + 1; ++dy)
         {
@@ -173,67 +188,82 @@ namespace
                 const int o = kernel.all[static_cast<std::size_t> (i)];
 
                 if (o >= 0 && o < width)
-                    s.histogram.add<half> (lum[o], px[o]);
+                    histogram.add<window % 2> (lum[o], px[o]);
             }
 
+            const auto row = static_cast<std::ptrdiff_t> (rowStart);
+
             for (int i = kernel.leaveStart[k]; i < kernel.leaveStart[k + 1]; ++i)
-                leaving.push_back ({ lum, px, kernel.leave[static_cast<std::size_t> (i)] });
+            {
+                const int o = kernel.leave[static_cast<std::size_t> (i)];
+                leaving.push_back ({ row + o, o });
+            }
 
             for (int i = kernel.enterStart[k]; i < kernel.enterStart[k + 1]; ++i)
-                entering.push_back ({ lum, px, kernel.enter[static_cast<std::size_t> (i)] });
+            {
+                const int o = kernel.enter[static_cast<std::size_t> (i)];
+                entering.push_back ({ row + o, o });
+            }
         }
     }
 
-    /** Moves window `half` from column x - 1 to x; `inside` when every tap's column is in the row. */
-    template <int half, bool inside>
-    inline void slideWindow (PaintAreaScratch& s, int x, int width) noexcept
+    /** Moves window `window` from column x - 1 to x; `inside` when every tap's column is in the row. */
+    template <int window, bool inside>
+    inline void slideWindow (PaintAreaScratch& s, const SourcePlanes& src, int x) noexcept
     {
-        auto& h = s.histogram;
+        auto& h = s.histograms[window / 2];
+        const std::uint8_t* const lum = src.luminance.get() + x;
+        const std::uint32_t* const px = src.pixels.get() + x;
 
-        for (const Tap& t : s.leaving[half])
-        {
-            const int i = x + t.offset;
+        for (const Tap& t : s.leaving[window])
+            if (inside || static_cast<unsigned> (x + t.offset) < static_cast<unsigned> (src.width))
+                h.remove<window % 2> (lum[t.at], px[t.at]);
 
-            if (inside || (i >= 0 && i < width))
-                h.remove<half> (t.lum[i], t.px[i]);
-        }
-
-        for (const Tap& t : s.entering[half])
-        {
-            const int i = x + t.offset;
-
-            if (inside || (i >= 0 && i < width))
-                h.add<half> (t.lum[i], t.px[i]);
-        }
+        for (const Tap& t : s.entering[window])
+            if (inside || static_cast<unsigned> (x + t.offset) < static_cast<unsigned> (src.width))
+                h.add<window % 2> (lum[t.at], px[t.at]);
     }
 
-    /** Filters output rows y and y + 1 (y alone when it is the picture's last row) from the
-        unfiltered planes, sliding both windows along the rows together.
+    template <bool inside, int... windows>
+    inline void slideWindows (PaintAreaScratch& s, const SourcePlanes& src, int x, std::integer_sequence<int, windows...>) noexcept
+    {
+        (slideWindow<windows, inside> (s, src, x), ...);
+    }
+
+    template <int... windows>
+    inline void startWindows (PaintAreaScratch& s, const SourcePlanes& src, const KernelRows& kernel, int y,
+                              std::integer_sequence<int, windows...>) noexcept
+    {
+        (startWindow<windows> (s, src, kernel, y + windows), ...);
+    }
+
+    /** Filters output rows y to y + rowsPerGroup - 1 (those of them inside the picture) from
+        the unfiltered planes, sliding the group's windows along the rows together. A window
+        below the picture has no taps and is picked into a scratch pixel.
     */
-    void filterRowPair (KwImageRgbaBytes& image, const SourcePlanes& src, const KernelRows& kernel,
-                        PaintAreaScratch& s, PaintAreaHistogram::PairPick pick, int y) noexcept
+    void filterRowGroup (KwImageRgbaBytes& image, const SourcePlanes& src, const KernelRows& kernel,
+                         PaintAreaScratch& s, PaintAreaHistogram::GroupPick pick, int y) noexcept
     {
         const int width = src.width, r = kernel.r;
-        const bool pair = y + 1 < src.height;
+        const auto windows = std::make_integer_sequence<int, rowsPerGroup>();
 
-        s.histogram.clear();
-        startWindow<0> (s, src, kernel, y);
+        for (auto& h : s.histograms)
+            h.clear();
 
-        if (pair)
-            startWindow<1> (s, src, kernel, y + 1);
-        else
+        startWindows (s, src, kernel, y, windows);
+
+        std::uint8_t unused[4] = {};
+        std::uint8_t* rows[rowsPerGroup];
+        int steps[rowsPerGroup];
+
+        for (int k = 0; k < rowsPerGroup; ++k)
         {
-            s.leaving[1].clear();
-            s.entering[1].clear();
+            const bool inside = y + k < src.height;
+            rows[k] = inside ? image.getRowPointer (y + k) : unused;
+            steps[k] = inside ? 4 : 0;
         }
 
-        // A lone last row picks the empty lower window into a scratch pixel.
-        std::uint8_t unused[4] = {};
-        std::uint8_t* const upper = image.getRowPointer (y);
-        std::uint8_t* const lower = pair ? image.getRowPointer (y + 1) : unused;
-        const int lowerStep = pair ? 4 : 0;
-
-        pick (s.histogram, s.weights, upper, lower);
+        pick (s.histograms, s.weights, rows);
 
         // Columns where every leaving and entering offset (-r - 1 .. r) lies inside the row.
         const int safeFirst = r + 1, safeEnd = width - r;
@@ -241,17 +271,16 @@ namespace
         for (int x = 1; x < width; ++x)
         {
             if (x >= safeFirst && x < safeEnd)
-            {
-                slideWindow<0, true> (s, x, width);
-                slideWindow<1, true> (s, x, width);
-            }
+                slideWindows<true> (s, src, x, windows);
             else
-            {
-                slideWindow<0, false> (s, x, width);
-                slideWindow<1, false> (s, x, width);
-            }
+                slideWindows<false> (s, src, x, windows);
 
-            pick (s.histogram, s.weights, upper + x * 4, lower + x * lowerStep);
+            std::uint8_t* out[rowsPerGroup];
+
+            for (int k = 0; k < rowsPerGroup; ++k)
+                out[k] = rows[k] + x * steps[k];
+
+            pick (s.histograms, s.weights, out);
         }
     }
 }
@@ -304,18 +333,18 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
         return false;
 
     // Every window reads the whole unfiltered picture, so any split of the rows gives the same
-    // bytes. The rows go out in short runs of row pairs that the workers claim in turn, so a
+    // bytes. The rows go out in short runs of row groups that the workers claim in turn, so a
     // worker held up by costly rows leaves the rest to the others; each worker keeps one scratch
     // (its weight table fills as it goes). A picture lower than two windows is not worth splitting.
     const int height = image.getHeight();
-    const int numPairs = (height + 1) / 2;
+    const int numGroups = (height + rowsPerGroup - 1) / rowsPerGroup;
     int workers = numBands > 0 ? numBands : ParallelRows::defaultBandCount();
 
     if (height < 2 * n)
         workers = 1;
 
-    workers = std::min (workers, numPairs);
-    const int numRuns = workers == 1 ? 1 : std::min (numPairs, workers * runsPerWorker);
+    workers = std::min (workers, numGroups);
+    const int numRuns = workers == 1 ? 1 : std::min (numGroups, workers * runsPerWorker);
 
     std::vector<std::unique_ptr<PaintAreaScratch>> scratch;
 
@@ -331,10 +360,10 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
                 return false;
 
             // The tap lists never grow during the pass.
-            for (int half = 0; half < 2; ++half)
+            for (int window = 0; window < rowsPerGroup; ++window)
             {
-                s->leaving[half].reserve (kernel.leave.size());
-                s->entering[half].reserve (kernel.enter.size());
+                s->leaving[window].reserve (kernel.leave.size());
+                s->entering[window].reserve (kernel.enter.size());
             }
 
             scratch.push_back (std::move (s));
@@ -345,7 +374,7 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
         return false;
     }
 
-    const auto pick = PaintAreaHistogram::choosePairPick();
+    const auto pick = PaintAreaHistogram::chooseGroupPick();
     std::atomic<int> nextRun { 0 };
 
     ParallelRows::run (workers, [&] (int worker, int, int)
@@ -354,10 +383,10 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
 
         for (int run = nextRun.fetch_add (1); run < numRuns; run = nextRun.fetch_add (1))
         {
-            const int end = ParallelRows::bandStart (numPairs, numRuns, run + 1);
+            const int end = ParallelRows::bandStart (numGroups, numRuns, run + 1);
 
-            for (int p = ParallelRows::bandStart (numPairs, numRuns, run); p < end; ++p)
-                filterRowPair (image, src, kernel, s, pick, 2 * p);
+            for (int g = ParallelRows::bandStart (numGroups, numRuns, run); g < end; ++g)
+                filterRowGroup (image, src, kernel, s, pick, rowsPerGroup * g);
         }
     }, workers);
 

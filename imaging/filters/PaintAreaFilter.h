@@ -14,7 +14,7 @@
     Luminance groups are int(0.2126 R + 0.7152 G + 0.0722 B) in double precision.
 
     The filter is the costliest step of a watercolour render: it runs on the reduced work copy
-    only, slides the histograms of two adjacent rows' windows along the rows together, and
+    only, slides the histograms of eight adjacent rows' windows along the rows together, and
     shares the rows among workers on the shared pool. Every window reads the whole unfiltered
     picture, so the output is the same bytes for any worker count.
 */
@@ -54,7 +54,7 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
 
 /** Filters the picture in place with the paint-area filter.
 
-    Alpha is left as it was; red, green and blue are replaced. The rows are filtered two at a
+    Alpha is left as it was; red, green and blue are replaced. The rows are filtered eight at a
     time by workers on the shared pool; a picture fewer than 2 x int(window) rows high is
     filtered by one worker.
 

@@ -9,9 +9,10 @@
 
 /** The sliding histograms of the paint-area filter and the colour pick over them.
 
-    The filter slides two windows at once, those of two vertically adjacent output pixels, and
-    picks both colours in one visit of the bins either window occupies. Each window's result is
-    the same bytes as pickHistogramColour with the exponent 8 gives for it alone.
+    The filter slides the windows of vertically adjacent output pixels together, two to a pair
+    histogram and a group of pairs at once, and picks all their colours in one visit of the bins
+    any of them occupies. Each window's result is the same bytes as pickHistogramColour with the
+    exponent 8 gives for it alone.
 */
 namespace PaintAreaHistogram
 {
@@ -111,14 +112,50 @@ namespace PaintAreaHistogram
     */
     using PairPick = void (*) (PairHistogram& histogram, WeightTable& weights, std::uint8_t* upper, std::uint8_t* lower) noexcept;
 
-    /** The pick for this processor: the 256-bit one where the processor has AVX and it is not
-        refused, else the SSE2 one. Both give the same bytes.
+    /** The pairs of windows the filter slides together, over adjacent rows. */
+    constexpr int pairsPerGroup = 2;
+
+    /** Picks the colours of a group of pairs' windows at once: pair k's upper and lower window
+        into out[2k] and out[2k + 1], each the bytes a PairPick gives for its pair.
+    */
+    using GroupPick = void (*) (PairHistogram* pairs, WeightTable& weights, std::uint8_t* const* out) noexcept;
+
+    /** The instruction sets a pick can use, slowest first. All give the same bytes. */
+    enum class PickPath
+    {
+        sse2,       ///< every x86-64 processor
+        avx,        ///< 256-bit lanes
+        avx512      ///< four windows per 512-bit vector, no division per bin
+    };
+
+    /** The fastest path this processor runs. */
+    PickPath fastestPickPath() noexcept;
+
+    /** The pair pick of the fastest path that this processor runs and the test hook allows
+        (at most AVX: the AVX-512 path picks two pairs at once).
     */
     PairPick choosePairPick() noexcept;
 
-    /** Whether the processor can run the 256-bit pick. */
-    bool hasAvx() noexcept;
+    /** The group pick of the fastest path that this processor runs and the test hook allows;
+        below AVX-512 it picks each pair with the pair pick.
+    */
+    GroupPick chooseGroupPick() noexcept;
 
-    /** Test hook: while refused, choosePairPick() returns the SSE2 pick. */
-    void refuseAvxForTests (bool refuse) noexcept;
+    /** Test hook: while set, choosePairPick() and chooseGroupPick() return no faster path
+        than `path`.
+    */
+    void limitPickForTests (PickPath path) noexcept;
+
+    /** Ends limitPickForTests. */
+    void unlimitPickForTests() noexcept;
+
+    /** Test hook: how many of the numerators 1 + k 2^-23, k = first .. first + count - 1
+        (modulo 2^23), the AVX-512 pick divides by `divisor` into other bits than a division
+        does. It divides with the count's correctly rounded reciprocal y, corrected once:
+        q = p y, then q + (p - q d) y with both steps fused. Scaling a numerator by a power of
+        two scales every step exactly, so numerators in [1, 2) stand for all that neither
+        underflow nor overflow. -1 unless fastestPickPath() is avx512 and divisor is 1 to
+        WeightTable::tableLimit.
+    */
+    int fusedQuotientMismatchesForTests (int divisor, std::uint32_t firstSignificand, std::uint32_t count) noexcept;
 }

@@ -150,9 +150,9 @@ TEST (PaintAreaFilter, OldTwoPartSplitAgreesOnTallPictures)
 
 TEST (PaintAreaFilter, OddHeightsFlatAreasAndEitherPickMatchReference)
 {
-    // Rows are filtered two at a time, so an odd height leaves a lone last row; flat blocks (one
-    // against the left edge, one across the bottom rows) give windows of one or two bins. The
-    // SSE2 pick must give the 256-bit pick's bytes.
+    // Rows are filtered four at a time, so these heights leave a short last group; flat blocks
+    // (one against the left edge, one across the bottom rows) give windows of one or two bins.
+    // Every pick the processor runs must give the reference's bytes.
     struct Size { int w, h; };
 
     for (auto size : { Size { 61, 47 }, Size { 40, 33 }, Size { 37, 30 } })
@@ -164,14 +164,58 @@ TEST (PaintAreaFilter, OddHeightsFlatAreasAndEitherPickMatchReference)
                 if ((x < 12 && y > 5 && y < 25) || y >= size.h - 4)
                     source->getRowPointer (y)[x * 4 + 1] = source->getRowPointer (y)[x * 4 + 2] = source->getRowPointer (y)[x * 4 + 3] = 90;
 
-        for (bool refuseAvx : { false, true })
+        for (auto path : { PaintAreaHistogram::PickPath::avx512, PaintAreaHistogram::PickPath::avx, PaintAreaHistogram::PickPath::sse2 })
         {
-            PaintAreaHistogram::refuseAvxForTests (refuseAvx);
+            if (path > PaintAreaHistogram::fastestPickPath())
+                continue;
+
+            PaintAreaHistogram::limitPickForTests (path);
             expectBandsMatchReference (*source, *footprintFor (0.5f), { 1, 2, 5, 64 },
-                                       std::to_string (size.w) + "x" + std::to_string (size.h) + (refuseAvx ? ", SSE2, " : ", "));
+                                       std::to_string (size.w) + "x" + std::to_string (size.h) + ", path " + std::to_string (static_cast<int> (path)) + ", ");
         }
 
-        PaintAreaHistogram::refuseAvxForTests (false);
+        PaintAreaHistogram::unlimitPickForTests();
+    }
+}
+
+TEST (PaintAreaFilter, EveryWindowSizeOnEveryPathMatchesReference)
+{
+    // The windows the effect uses run from 1 to about 40 pixels. Each size, on every pick the
+    // processor runs, on a picture wider than most windows but lower than the large ones and on
+    // one narrower than them, with a flat block among the noise.
+    struct Size { int w, h; };
+
+    for (auto size : { Size { 45, 23 }, Size { 9, 50 } })
+    {
+        auto source = makeFixture (size.w, size.h, 31);
+
+        for (int y = 2; y < 12; ++y)
+            for (int x = 0; x < 6; ++x)
+                source->getRowPointer (y)[x * 4 + 1] = source->getRowPointer (y)[x * 4 + 2] = source->getRowPointer (y)[x * 4 + 3] = 200;
+
+        for (int n = 1; n <= 41; ++n)
+        {
+            const auto footprint = makeOctagonBrush (n + 1);
+            const auto expected = filteredByReference (*source, *footprint);
+
+            for (auto path : { PaintAreaHistogram::PickPath::avx512, PaintAreaHistogram::PickPath::avx, PaintAreaHistogram::PickPath::sse2 })
+            {
+                if (path > PaintAreaHistogram::fastestPickPath())
+                    continue;
+
+                PaintAreaHistogram::limitPickForTests (path);
+
+                for (int bands : { 1, 3 })
+                {
+                    auto actual = source->createCopy();
+                    ASSERT_TRUE (paintAreaFilterWithFootprint (*actual, *footprint, bands));
+                    EXPECT_TRUE (TestPictures::samePixels (*expected, *actual))
+                        << size.w << "x" << size.h << ", window " << n << ", path " << static_cast<int> (path) << ", " << bands << " bands";
+                }
+            }
+
+            PaintAreaHistogram::unlimitPickForTests();
+        }
     }
 }
 

@@ -1,10 +1,14 @@
 #include "imaging/filters/PaintAreaFilter.h"
 #include "imaging/filters/PaintAreaHistogram.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "imaging/pixels/PixelColour.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -117,23 +121,119 @@ namespace
         }
     }
 
-    /** Refuses the 256-bit pick for the life of the object. */
-    struct ScopedAvxRefusal
+    /** Holds choosePairPick() to a path for the life of the object. */
+    struct ScopedPickLimit
     {
-        ScopedAvxRefusal() { refuseAvxForTests (true); }
-        ~ScopedAvxRefusal() { refuseAvxForTests (false); }
+        explicit ScopedPickLimit (PickPath path) { limitPickForTests (path); }
+        ~ScopedPickLimit() { unlimitPickForTests(); }
     };
+
+    const char* nameOf (PickPath path)
+    {
+        return path == PickPath::avx512 ? "AVX-512" : path == PickPath::avx ? "AVX" : "SSE2";
+    }
 }
 
 TEST (PaintAreaHistogram, PairPickGivesThePlainPicksBytes)
 {
+    for (auto path : { PickPath::sse2, PickPath::avx })
     {
-        ScopedAvxRefusal refusal;
-        expectPairPickMatchesPlain (choosePairPick(), "SSE2");
+        if (path > fastestPickPath())
+        {
+            std::cout << "this processor has no " << nameOf (path) << " pick\n";
+            continue;
+        }
+
+        ScopedPickLimit limit (path);
+        expectPairPickMatchesPlain (choosePairPick(), nameOf (path));
     }
+}
 
-    if (! hasAvx())
-        GTEST_SKIP() << "this processor has no AVX; only the SSE2 pick was checked";
+TEST (PaintAreaHistogram, GroupPickGivesThePairPicksBytes)
+{
+    // Each pair of the group gets one of the pair cases, in turn, so that the group's bins mix
+    // empty, sparse, disjoint and table-busting windows; every path's group pick must give each
+    // pair the bytes the plain pick gives each window.
+    const auto cases = pairCases();
 
-    expectPairPickMatchesPlain (choosePairPick(), "AVX");
+    for (auto path : { PickPath::sse2, PickPath::avx, PickPath::avx512 })
+    {
+        if (path > fastestPickPath())
+            continue;
+
+        ScopedPickLimit limit (path);
+        const auto pick = chooseGroupPick();
+
+        for (std::size_t first = 0; first < cases.size(); ++first)
+        {
+            auto pairs = std::make_unique<PairHistogram[]> (pairsPerGroup);
+            std::vector<PlainHistogram> plain (2 * pairsPerGroup);
+            int maxCount = 0;
+
+            for (std::size_t k = 0; k < pairsPerGroup; ++k)
+            {
+                const auto& c = cases[(first + k) % cases.size()];
+                auto& h = pairs[k];
+                h.clear();
+                maxCount = std::max (maxCount, c.maxCount);
+
+                for (const auto& p : c.upper) { h.add<0> (p.lum, p.argb); plain[2 * k].change (p, 1); }
+                for (const auto& p : c.lower) { h.add<1> (p.lum, p.argb); plain[2 * k + 1].change (p, 1); }
+                for (const auto& p : c.upperLeaves) { h.remove<0> (p.lum, p.argb); plain[2 * k].change (p, -1); }
+                for (const auto& p : c.lowerLeaves) { h.remove<1> (p.lum, p.argb); plain[2 * k + 1].change (p, -1); }
+            }
+
+            WeightTable weights (maxCount);
+
+            for (int round = 0; round < 2; ++round)
+            {
+                std::uint8_t colours[2 * pairsPerGroup][4];
+                std::uint8_t* out[2 * pairsPerGroup];
+
+                for (int w = 0; w < 2 * pairsPerGroup; ++w)
+                {
+                    colours[w][0] = static_cast<std::uint8_t> (40 + w);
+                    colours[w][1] = colours[w][2] = colours[w][3] = 7;
+                    out[w] = colours[w];
+                }
+
+                pick (pairs.get(), weights, out);
+
+                for (std::size_t w = 0; w < 2 * pairsPerGroup; ++w)
+                {
+                    std::uint8_t expected[4] = { static_cast<std::uint8_t> (40 + w), 0, 0, 0 };
+                    const auto& p = plain[w];
+                    pickHistogramColour (p.counts, p.red, p.green, p.blue, 8.0f, expected);
+                    EXPECT_EQ (std::memcmp (colours[w], expected, 4), 0)
+                        << nameOf (path) << ", first case " << first << ", window " << w << ", round " << round;
+                }
+            }
+        }
+    }
+}
+
+TEST (PaintAreaHistogram, FusedDivisionGivesTheQuotientsBitsForEveryCount)
+{
+    // The AVX-512 pick divides each bin's (sum x weight) by its count with the count's
+    // reciprocal and one fused correction. The numerators are 0 or at least (1 / 1500)^8, far
+    // from underflow, and far below overflow; scaling one by a power of two scales every step
+    // exactly. So every significand against every count the table holds is the whole proof.
+    if (fastestPickPath() != PickPath::avx512)
+        GTEST_SKIP() << "this processor has no AVX-512 pick";
+
+    std::atomic<int> failingCounts { 0 }, lastFailing { 0 };
+
+    ParallelRows::run (WeightTable::tableLimit, [&] (int, int first, int end)
+    {
+        for (int count = first + 1; count <= end; ++count)
+            if (fusedQuotientMismatchesForTests (count, 0, 1u << 23) != 0)
+            {
+                ++failingCounts;
+                lastFailing = count;
+            }
+    });
+
+    EXPECT_EQ (failingCounts.load(), 0) << "quotients by " << lastFailing.load() << " and others differ from the division's";
+    EXPECT_EQ (fusedQuotientMismatchesForTests (0, 0, 16), -1);
+    EXPECT_EQ (fusedQuotientMismatchesForTests (WeightTable::tableLimit + 1, 0, 16), -1);
 }
