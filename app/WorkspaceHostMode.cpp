@@ -7,6 +7,7 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/GenericApplication.h"
+#include "app/MessageQueueWake.h"
 #include "canvas/GenericAppDocument.h"
 #include "document/HostImageExchange.h"
 #include "document/PictureSaver.h"
@@ -332,9 +333,13 @@ void GenericAppComponent::quitForHost (int exitCode)
         app->setApplicationReturnValue (exitCode);
 
     // The answer arrives deep inside a click whose handler ran the full-size render's modal loop;
-    // a stop posted from there can stay unread in the framework's Linux message queue, so the
-    // loop is told to stop once the stack has unwound.
-    juce::Timer::callAfterDelay (1, [] { juce::JUCEApplicationBase::quit(); });
+    // the loop is told to stop once the stack has unwound, and made to read its queue until the
+    // stop arrives (a stop can otherwise stay unread in the framework's Linux message queue).
+    juce::Timer::callAfterDelay (1, []
+    {
+        juce::JUCEApplicationBase::quit();
+        keepReadingMessagesUntilQuit();
+    });
 }
 
 void GenericAppComponent::failHostExchange (const juce::String& message)

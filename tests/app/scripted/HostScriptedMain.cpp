@@ -31,7 +31,15 @@
 #include "widgets/KwAlertComponent.h"
 #include "widgets/KwPluginAlertComponent.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <iostream>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -76,6 +84,59 @@ T* findShown (juce::Component& root, const juce::String& name)
     return nullptr;
 }
 
+/** Watches the program's end once the question is answered: a program that is still running a
+    minute later is stuck. It then says what the message thread last saw and, where gdb is
+    installed, where every thread stands, and ends the run with status 1, so that a hang shows as
+    a failure with its cause rather than as the test's time-out.
+*/
+class EndWatch
+{
+public:
+    ~EndWatch()
+    {
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            ended = true;
+        }
+        changed.notify_all();
+
+        if (watcher.joinable())
+            watcher.join();
+    }
+
+    void start()
+    {
+        watcher = std::thread ([this]
+        {
+            {
+                std::unique_lock<std::mutex> sl (lock);
+
+                if (changed.wait_for (sl, std::chrono::minutes (1), [this] { return ended; }))
+                    return;
+            }
+
+            const auto sinceTick = juce::Time::getMillisecondCounter() - lastTick.load();
+            say ("FAILED: the program has not ended a minute after the answer; the message thread last ran "
+                 + juce::String (sinceTick) + " ms ago and saw " + juce::String (lastSeen.load())
+                 + (juce::MessageManager::getInstance()->hasStopMessageBeenSent() ? "; the quit was asked for" : ""));
+            const auto command = "command -v gdb >/dev/null && gdb -p " + juce::String (getpid())
+                               + " -batch -ex 'thread apply all bt' 2>&1 | grep -v '^\\[New LWP'";
+            [[maybe_unused]] const int status = std::system (command.toRawUTF8());
+            std::_Exit (1);
+        });
+    }
+
+    /** What the message thread saw on its last turn (see HostScriptedApplication::observeEnd). */
+    std::atomic<juce::uint32> lastTick { 0 };
+    std::atomic<const char*> lastSeen { "nothing yet" };
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ended = false;
+    std::thread watcher;
+};
+
 /** The application with a driver in place of the user. */
 class HostScriptedApplication : public GenericApplication,
                                 private juce::Timer
@@ -102,6 +163,7 @@ public:
 
     void shutdown() override
     {
+        endWatch.lastSeen = "the shutdown";
         stopTimer();
         GenericApplication::shutdown();
     }
@@ -113,7 +175,13 @@ private:
     {
         auto* controller = getMainComponent();
 
-        if (controller == nullptr || stage == Stage::done)
+        if (stage == Stage::done)
+        {
+            observeEnd (controller);
+            return;
+        }
+
+        if (controller == nullptr)
             return;
 
         if (juce::Time::getMillisecondCounter() - started > 120000)
@@ -169,6 +237,7 @@ private:
                     say ("\"" + answer + "\" is pressed in \"Quit or Apply?\"");
                     (answer == "quit" ? question->getQuitButton() : question->getApplyButton())->triggerClick();
                     stage = Stage::done;
+                    endWatch.start();
                 }
                 break;
 
@@ -177,8 +246,32 @@ private:
         }
     }
 
+    /** Notes, for the end watch, what the program is doing after the answer. */
+    void observeEnd (GenericAppComponent* controller)
+    {
+        const char* seen = "no window";
+
+        if (controller != nullptr)
+        {
+            if (findShown<KwAlertComponent> (*controller, "hostExchangeAlert") != nullptr || findShown<KwAlertComponent> (*controller, "fileErrorAlert") != nullptr)
+                seen = "an alert";
+            else if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+                seen = "a modal component";
+            else if (controller->isBusy())
+                seen = "the window busy";
+            else if (exchangeFolder().getChildFile (".QuorData.dat").existsAsFile())
+                seen = "the done file written, the window idle";
+            else
+                seen = "no done file, the window idle";
+        }
+
+        endWatch.lastSeen = seen;
+        endWatch.lastTick = juce::Time::getMillisecondCounter();
+    }
+
     Stage stage = Stage::waitForPicture;
     juce::uint32 started = 0;
+    EndWatch endWatch;
 };
 
 juce::JUCEApplicationBase* createHostScriptedApplication()
