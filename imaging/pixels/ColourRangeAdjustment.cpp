@@ -33,6 +33,70 @@ namespace
     constexpr int bandBounds[7] = { 21, 64, 106, 149, 192, 234, 255 };
 
     int rangeOfBand (int band) noexcept { return band >= 6 ? 0 : band; }
+
+    /** True when every hue the maps give lies on 0..255, the hues the integer conversion back
+        to red, green and blue takes (a hue shift of a turn or more leaves the circle).
+    */
+    bool hueMapStaysOnTheCircle (const ColourRangeAdjustment& adjustment) noexcept
+    {
+        for (const auto& map : adjustment.hueMap)
+            for (const int h : map)
+                if (h < 0 || h > 255)
+                    return false;
+
+        return true;
+    }
+
+    /** The adjustment without feather, in integers: the same bytes as the general loop of
+        apply(), whose conversions the integer ones match on their whole domain. The range of
+        each hue is looked up in a table made by the general loop's own band search (a feather
+        up to 1 still moves a hue on a bound to the band below).
+    */
+    void applyUnfeathered (const ColourRangeAdjustment& adjustment, double g, const KwImageRgbaBytes& source,
+                           KwImageRgbaBytes& destination) noexcept
+    {
+        std::uint8_t rangeOf[256];
+
+        for (int hue = 0; hue < 256; ++hue)
+        {
+            int band = 0;
+
+            while (band < 6 && ! (hue < bandBounds[band] + g))
+                ++band;
+
+            rangeOf[hue] = static_cast<std::uint8_t> (rangeOfBand (band));
+        }
+
+        const int width = source.getWidth();
+
+        ParallelRows::run (source.getHeight(), [&] (int, int y0, int y1)
+        {
+            for (int y = y0; y < y1; ++y)
+            {
+                // No __restrict: source and destination may be one picture.
+                const std::uint8_t* src = source.getRowPointer (y);
+                std::uint8_t* dst = destination.getRowPointer (y);
+
+                for (int x = 0; x < width; ++x)
+                {
+                    const std::uint8_t* s = src + x * 4;
+                    int hue, sat, light;
+                    convertRgbToHsl255InIntegers (s[1], s[2], s[3], hue, sat, light);
+
+                    const int range = rangeOf[hue];
+                    int r, gr, b;
+                    convertHslToRgb255InIntegers (adjustment.hueMap[range][hue], adjustment.saturationMap[range][sat],
+                                                  adjustment.lightnessMap[range][light], r, gr, b);
+
+                    std::uint8_t* d = dst + x * 4;
+                    d[0] = s[0];
+                    d[1] = static_cast<std::uint8_t> (r);
+                    d[2] = static_cast<std::uint8_t> (gr);
+                    d[3] = static_cast<std::uint8_t> (b);
+                }
+            }
+        }, bandsFor (source.getHeight()));
+    }
 }
 
 void ColourRangeAdjustment::reset() noexcept
@@ -92,6 +156,12 @@ bool ColourRangeAdjustment::apply (const KwImageRgbaBytes& source, KwImageRgbaBy
     const double g = feather / 100.0 * 21.0;
     const bool feathered = g > 1.0;
     const int width = source.getWidth();
+
+    if (! feathered && hueMapStaysOnTheCircle (*this))
+    {
+        applyUnfeathered (*this, g, source, destination);
+        return true;
+    }
 
     ParallelRows::run (source.getHeight(), [&] (int, int y0, int y1)
     {

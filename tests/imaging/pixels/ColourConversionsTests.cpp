@@ -172,3 +172,53 @@ TEST (ColourConversions, IntegerHslConversionsMatchTheFloatingPointOnesEverywher
 
     EXPECT_EQ (hslMismatches, 0);
 }
+
+TEST (ColourConversions, IntegerConversionsOnThe255CircleMatchTheFloatingPointOnesEverywhere)
+{
+    int rgbMismatches = 0;
+
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b)
+            {
+                int h1, s1, l1, h2, s2, l2;
+                convertRgbToHsl255 (r, g, b, h1, s1, l1);
+                convertRgbToHsl255InIntegers (r, g, b, h2, s2, l2);
+
+                if ((h1 != h2 || s1 != s2 || l1 != l2) && ++rgbMismatches <= 5)
+                    ADD_FAILURE() << "rgb " << r << " " << g << " " << b << ": " << h1 << " " << s1 << " " << l1
+                                  << " against " << h2 << " " << s2 << " " << l2;
+            }
+
+    EXPECT_EQ (rgbMismatches, 0);
+    int hslMismatches = 0;
+
+    for (int h = 0; h < 256; ++h)
+        for (int s = 0; s < 256; ++s)
+            for (int l = 0; l < 256; ++l)
+            {
+                int r1, g1, b1, r2, g2, b2;
+                convertHslToRgb255 (h, s, l, r1, g1, b1);
+                convertHslToRgb255InIntegers (h, s, l, r2, g2, b2);
+
+                if ((r1 != r2 || g1 != g2 || b1 != b2) && ++hslMismatches <= 5)
+                    ADD_FAILURE() << "hsl " << h << " " << s << " " << l << ": " << r1 << " " << g1 << " " << b1
+                                  << " against " << r2 << " " << g2 << " " << b2;
+            }
+
+    EXPECT_EQ (hslMismatches, 0);
+}
+
+TEST (ColourConversions, SmallDivisionsByMultiplicationAreExact)
+{
+    // Every divisor the integer conversions use, with every numerator they can meet.
+    int mismatches = 0;
+
+    for (int d = 2; d <= 510; ++d)
+        for (int n = 0; n < (1 << 18); ++n)
+            if (ColourConversionsDetail::divideSmall (n, d) != n / d && ++mismatches <= 5)
+                ADD_FAILURE() << n << " / " << d;
+
+    EXPECT_EQ (mismatches, 0);
+}
+
