@@ -3,6 +3,7 @@
 #include "imaging/pixels/ParallelRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -26,10 +27,11 @@ namespace
         a fine one of 256 bins, the fine ones grouped by coarse bin so that a window segment update
         walks consecutive memory.
     */
-    struct ColumnHistograms
+    template <typename Count>
+    struct Histograms
     {
-        std::vector<std::int32_t> coarse;   // [column][16]
-        std::vector<std::int32_t> fine;     // [coarse bin][column][16]
+        std::vector<Count> coarse;   // [column][16]
+        std::vector<Count> fine;     // [coarse bin][column][16]
 
         void reset (int columns)
         {
@@ -37,6 +39,17 @@ namespace
             fine.assign (static_cast<std::size_t> (columns) * 256, 0);
         }
     };
+
+    /** A band's histograms: 16-bit counts while the window's (2r + 1)^2 values fit them (half the
+        memory, twice the bins an instruction), 32-bit ones for larger radii.
+    */
+    struct ColumnHistograms
+    {
+        Histograms<std::uint16_t> narrow;
+        Histograms<std::int32_t> wide;
+    };
+
+    constexpr int maxRadiusForNarrowCounts = 127;   // 255 x 255 values: below 65536
 
     struct StripeJob
     {
@@ -47,9 +60,12 @@ namespace
     };
 
     /** Filters rows y0 .. y1 - 1 of one channel of a stripe. The column histograms start from the
-        window of row y0, so any band of rows gives the same bytes as the whole stripe.
+        window of row y0, so any band of rows gives the same bytes as the whole stripe. Counts wrap
+        nowhere: a Count holds every count the window can reach (see ColumnHistograms).
     */
-    void filterStripeRows (const StripeJob& job, int channel, int y0, int y1, ColumnHistograms& hist)
+    template <typename Count>
+    inline __attribute__ ((always_inline)) void filterStripeRowsWith (const StripeJob& job, int channel, int y0, int y1,
+                                                                       Histograms<Count>& hist)
     {
         const int sw = job.width;
         const int r = job.radius;
@@ -61,8 +77,8 @@ namespace
             return;
 
         hist.reset (sw);
-        std::int32_t* __restrict coarse = hist.coarse.data();
-        std::int32_t* __restrict fine = hist.fine.data();
+        Count* __restrict coarse = hist.coarse.data();
+        Count* __restrict fine = hist.fine.data();
         const std::size_t fineStride = static_cast<std::size_t> (sw) * 16;   // one coarse bin's segment block
 
         auto sourceRow = [&] (int y)
@@ -85,8 +101,8 @@ namespace
         const int threshold = 2 * r * r + 2 * r;
         auto clampColumn = [sw] (int c) { return c < 0 ? 0 : (c >= sw ? sw - 1 : c); };
 
-        std::int32_t windowCoarse[16];
-        std::int32_t windowFine[16][16];
+        Count windowCoarse[16];
+        Count windowFine[16][16];
         int upToDate[16];
 
         for (int y = y0; y < y1; ++y)
@@ -111,10 +127,10 @@ namespace
 
             for (int t = -r; t <= r; ++t)
             {
-                const std::int32_t* __restrict h = coarse + clampColumn (outFirst + t) * 16;
+                const Count* __restrict h = coarse + clampColumn (outFirst + t) * 16;
 
                 for (int b = 0; b < 16; ++b)
-                    windowCoarse[b] += h[b];
+                    windowCoarse[b] = static_cast<Count> (windowCoarse[b] + h[b]);
             }
 
             std::fill (upToDate, upToDate + 16, INT_MIN);
@@ -124,11 +140,11 @@ namespace
             {
                 if (c > outFirst)
                 {
-                    const std::int32_t* __restrict in = coarse + clampColumn (c + r) * 16;
-                    const std::int32_t* __restrict gone = coarse + clampColumn (c - r - 1) * 16;
+                    const Count* __restrict in = coarse + clampColumn (c + r) * 16;
+                    const Count* __restrict gone = coarse + clampColumn (c - r - 1) * 16;
 
                     for (int b = 0; b < 16; ++b)
-                        windowCoarse[b] += in[b] - gone[b];
+                        windowCoarse[b] = static_cast<Count> (windowCoarse[b] + in[b] - gone[b]);
                 }
 
                 int below = 0;
@@ -137,8 +153,8 @@ namespace
                 while (k < 15 && below + windowCoarse[k] <= threshold)
                     below += windowCoarse[k++];
 
-                std::int32_t* __restrict segment = windowFine[k];
-                const std::int32_t* __restrict fineK = fine + static_cast<std::size_t> (k) * fineStride;
+                Count* __restrict segment = windowFine[k];
+                const Count* __restrict fineK = fine + static_cast<std::size_t> (k) * fineStride;
 
                 // Bring the segment to column c: rebuild it when that is cheaper than sliding.
                 if (upToDate[k] == INT_MIN || c - upToDate[k] > r)
@@ -147,21 +163,21 @@ namespace
 
                     for (int t = -r; t <= r; ++t)
                     {
-                        const std::int32_t* __restrict h = fineK + clampColumn (c + t) * 16;
+                        const Count* __restrict h = fineK + clampColumn (c + t) * 16;
 
                         for (int b = 0; b < 16; ++b)
-                            segment[b] += h[b];
+                            segment[b] = static_cast<Count> (segment[b] + h[b]);
                     }
                 }
                 else
                 {
                     for (int t = upToDate[k] + 1; t <= c; ++t)
                     {
-                        const std::int32_t* __restrict in = fineK + clampColumn (t + r) * 16;
-                        const std::int32_t* __restrict gone = fineK + clampColumn (t - r - 1) * 16;
+                        const Count* __restrict in = fineK + clampColumn (t + r) * 16;
+                        const Count* __restrict gone = fineK + clampColumn (t - r - 1) * 16;
 
                         for (int b = 0; b < 16; ++b)
-                            segment[b] += in[b] - gone[b];
+                            segment[b] = static_cast<Count> (segment[b] + in[b] - gone[b]);
                     }
                 }
 
@@ -176,6 +192,34 @@ namespace
                 out[c * bpp] = static_cast<std::uint8_t> (k * 16 + b);
             }
         }
+    }
+
+    void filterStripeRowsSse2 (const StripeJob& job, int channel, int y0, int y1, ColumnHistograms& hist)
+    {
+        if (job.radius <= maxRadiusForNarrowCounts)
+            filterStripeRowsWith (job, channel, y0, y1, hist.narrow);
+        else
+            filterStripeRowsWith (job, channel, y0, y1, hist.wide);
+    }
+
+    /** The same rows compiled for AVX2: a 16-bin histogram of 16-bit counts is one register. */
+    __attribute__ ((target ("avx2")))
+    void filterStripeRowsAvx2 (const StripeJob& job, int channel, int y0, int y1, ColumnHistograms& hist)
+    {
+        if (job.radius <= maxRadiusForNarrowCounts)
+            filterStripeRowsWith (job, channel, y0, y1, hist.narrow);
+        else
+            filterStripeRowsWith (job, channel, y0, y1, hist.wide);
+    }
+
+    std::atomic<bool> avx2Refused { false };
+
+    using StripeRows = void (*) (const StripeJob&, int, int, int, ColumnHistograms&);
+
+    StripeRows chooseStripeRows() noexcept
+    {
+        static const bool hasAvx2 = __builtin_cpu_supports ("avx2") != 0;
+        return hasAvx2 && ! avx2Refused.load() ? &filterStripeRowsAvx2 : &filterStripeRowsSse2;
     }
 
     int bandsFor (int width, int height) noexcept
@@ -236,6 +280,8 @@ void medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int wid
 
     const StripeJob job { source, dest, width, height, sourceStride, destStride, r, bytesPerPixel, touchesLeftBorder, touchesRightBorder };
 
+    const StripeRows filterStripeRows = chooseStripeRows();
+
     ParallelRows::run (height, [&] (int, int y0, int y1)
     {
         ColumnHistograms hist;
@@ -294,6 +340,8 @@ void medianFilterStripes (const std::uint8_t* source, std::uint8_t* dest, int wi
         start = end - 2 * r;
     }
 
+    const StripeRows filterStripeRows = chooseStripeRows();
+
     ParallelRows::run (height, [&] (int, int y0, int y1)
     {
         ColumnHistograms hist;
@@ -337,3 +385,9 @@ bool medianFilterRgba (const KwImageRgbaBytes& source, KwImageRgbaBytes& dest, i
                          source.getWidth() * 4, dest.getWidth() * 4, radius, 4);
     return true;
 }
+
+void medianFilterRefuseAvx2ForTests (bool refuse) noexcept
+{
+    avx2Refused = refuse;
+}
+

@@ -74,15 +74,58 @@ TEST (MedianFilter, EqualsSortedWindowsWithRepeatedBorders)
         { 970, 40, 7, 7 },
     };
 
-    for (const auto& c : cases)
+    // Both processor paths: the AVX2 one where the processor has it, and the SSE2 one.
+    for (const bool refuseAvx2 : { false, true })
     {
-        const Mask source = noiseMask (c.w, c.h, static_cast<std::uint32_t> (c.w * 31 + c.r));
-        KwImageAlphaByte dest;
-        ASSERT_TRUE (medianFilterMask (*source.get(), dest, c.r));
-        ASSERT_EQ (dest.getWidth(), c.w);
-        EXPECT_EQ (bytesOf (dest), referenceMedian (source.get()->getData(), c.w, c.h, 1, c.fitted))
-            << c.w << "x" << c.h << " r" << c.r;
+        medianFilterRefuseAvx2ForTests (refuseAvx2);
+
+        for (const auto& c : cases)
+        {
+            const Mask source = noiseMask (c.w, c.h, static_cast<std::uint32_t> (c.w * 31 + c.r));
+            KwImageAlphaByte dest;
+            ASSERT_TRUE (medianFilterMask (*source.get(), dest, c.r));
+            ASSERT_EQ (dest.getWidth(), c.w);
+            EXPECT_EQ (bytesOf (dest), referenceMedian (source.get()->getData(), c.w, c.h, 1, c.fitted))
+                << c.w << "x" << c.h << " r" << c.r << (refuseAvx2 ? " without AVX2" : "");
+        }
     }
+
+    medianFilterRefuseAvx2ForTests (false);
+}
+
+TEST (MedianFilter, WindowsOfMoreThan65535ValuesCountWithoutWrapping)
+{
+    // Radius 128: 257 x 257 = 66049 values a window, past what 16-bit counts hold. Every row is
+    // 40 left of column 150 and 200 from it on, so a window's median is 200 exactly when more
+    // than half of its columns (the border column repeated) lie at 150 or beyond.
+    const int w = 300, h = 260, r = 128, split = 150;
+    Mask source = noiseMask (w, h, 1);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            source.get()->getRowPointer (y)[x] = x < split ? 40 : 200;
+
+    for (const bool refuseAvx2 : { false, true })
+    {
+        medianFilterRefuseAvx2ForTests (refuseAvx2);
+        KwImageAlphaByte dest;
+        ASSERT_TRUE (medianFilterMask (*source.get(), dest, r));
+
+        for (int x = 0; x < w; ++x)
+        {
+            int right = 0;
+
+            for (int t = -r; t <= r; ++t)
+                right += std::min (w - 1, std::max (0, x + t)) >= split ? 1 : 0;
+
+            const int expected = right > r ? 200 : 40;
+
+            for (int y = 0; y < h; y += 37)
+                ASSERT_EQ (dest.getRowPointer (y)[x], expected) << x << "," << y << (refuseAvx2 ? " without AVX2" : "");
+        }
+    }
+
+    medianFilterRefuseAvx2ForTests (false);
 }
 
 TEST (MedianFilter, RgbaFiltersEveryByteAlone)
