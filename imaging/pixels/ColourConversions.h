@@ -348,24 +348,25 @@ namespace ColourConversionsDetail
         if (x > 360)    x -= 360;
         else if (x < 0) x += 360;
 
-        std::int64_t v;
+        // At most 60 x 130050 + 130050 x 60 in size: twice that stays well inside an int.
+        int v;
 
-        if (x < 60)        v = 60 * (std::int64_t) b + (std::int64_t) (a - b) * x;
-        else if (x < 180)  v = 60 * (std::int64_t) a;
-        else if (x < 240)  v = 60 * (std::int64_t) b + (std::int64_t) (a - b) * (240 - x);
-        else               v = 60 * (std::int64_t) b;
+        if (x < 60)        v = 60 * b + (a - b) * x;
+        else if (x < 180)  v = 60 * a;
+        else if (x < 240)  v = 60 * b + (a - b) * (240 - x);
+        else               v = 60 * b;
 
-        const std::int64_t twice = 2 * v + 15300;
+        const int twice = 2 * v + 15300;
+        const int byte = twice / 30600;
 
-        if (twice % 30600 == 0)
+        if (byte * 30600 == twice)
         {
             double p, q;
             lightnessTerms (saturation, lightness, p, q);
             return hueToChannelByte (p, q, static_cast<double> (x));
         }
 
-        const auto byte = twice / 30600;
-        return byte < 0 ? 0 : (byte > 255 ? 255 : static_cast<int> (byte));
+        return byte < 0 ? 0 : (byte > 255 ? 255 : byte);
     }
 }
 
