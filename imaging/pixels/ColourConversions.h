@@ -443,3 +443,23 @@ inline void convertHslToRgb255InIntegers (int hue, int saturation, int lightness
     green = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue, saturation, lightness);
     blue  = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue - 85, saturation, lightness);
 }
+
+//==============================================================================
+/** convertRgbToHsl255InIntegers over count (alpha, red, green, blue) pixels, into three arrays
+    of count values; eight pixels at a time where the processor has AVX2.
+*/
+void convertPixelsToHsl255 (const std::uint8_t* pixels, int count, std::int32_t* hue, std::int32_t* saturation,
+                            std::int32_t* lightness) noexcept;
+
+/** convertHslToRgb255InIntegers over count colours (hues 0..255, saturations and lightnesses
+    0..255) into the red, green and blue bytes of count (alpha, red, green, blue) pixels; the
+    alpha bytes are kept. Eight colours at a time where the processor has AVX2.
+*/
+void convertHsl255ToPixels (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                            int count, std::uint8_t* pixels) noexcept;
+
+/** Test hook: while refused, the two pixel-run conversions take their scalar code on a processor
+    with AVX2 too.
+*/
+void refuseAvx2HslForTests (bool refuse) noexcept;
+

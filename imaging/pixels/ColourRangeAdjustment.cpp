@@ -68,31 +68,34 @@ namespace
         }
 
         const int width = source.getWidth();
+        constexpr int run = 256;
 
         ParallelRows::run (source.getHeight(), [&] (int, int y0, int y1)
         {
+            std::int32_t hue[run], sat[run], light[run];
+
             for (int y = y0; y < y1; ++y)
             {
-                // No __restrict: source and destination may be one picture.
+                // No __restrict: source and destination may be one picture (each run of pixels
+                // is read whole before any of it is written).
                 const std::uint8_t* src = source.getRowPointer (y);
                 std::uint8_t* dst = destination.getRowPointer (y);
 
-                for (int x = 0; x < width; ++x)
+                for (int x0 = 0; x0 < width; x0 += run)
                 {
-                    const std::uint8_t* s = src + x * 4;
-                    int hue, sat, light;
-                    convertRgbToHsl255InIntegers (s[1], s[2], s[3], hue, sat, light);
+                    const int count = std::min (run, width - x0);
+                    convertPixelsToHsl255 (src + x0 * 4, count, hue, sat, light);
 
-                    const int range = rangeOf[hue];
-                    int r, gr, b;
-                    convertHslToRgb255InIntegers (adjustment.hueMap[range][hue], adjustment.saturationMap[range][sat],
-                                                  adjustment.lightnessMap[range][light], r, gr, b);
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const int range = rangeOf[hue[i]];
+                        hue[i] = adjustment.hueMap[range][hue[i]];
+                        sat[i] = adjustment.saturationMap[range][sat[i]];
+                        light[i] = adjustment.lightnessMap[range][light[i]];
+                        dst[(x0 + i) * 4] = src[(x0 + i) * 4];
+                    }
 
-                    std::uint8_t* d = dst + x * 4;
-                    d[0] = s[0];
-                    d[1] = static_cast<std::uint8_t> (r);
-                    d[2] = static_cast<std::uint8_t> (gr);
-                    d[3] = static_cast<std::uint8_t> (b);
+                    convertHsl255ToPixels (hue, sat, light, count, dst + x0 * 4);
                 }
             }
         }, bandsFor (source.getHeight()));

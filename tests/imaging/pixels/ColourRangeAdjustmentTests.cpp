@@ -282,7 +282,7 @@ TEST (ColourRangeAdjustment, ApplyMatchesTheFloatingPointAdjustmentForEveryColou
         }
 
         KwImageRgbaBytes adjusted (4096, 4096), expected (4096, 4096);
-        ASSERT_TRUE (adjustment->apply (everyColour, adjusted));
+        adjustment->buildTables();
 
         ParallelRows::run (4096, [&] (int, int y0, int y1)
         {
@@ -291,7 +291,15 @@ TEST (ColourRangeAdjustment, ApplyMatchesTheFloatingPointAdjustmentForEveryColou
                     referencePixel (*adjustment, everyColour.getRowPointer (y) + x * 4, expected.getRowPointer (y) + x * 4);
         });
 
-        EXPECT_TRUE (TestPictures::samePixels (adjusted, expected)) << c.name;
+        // The AVX2 conversions where the processor has them, and the scalar ones.
+        for (const bool refuseAvx2 : { false, true })
+        {
+            refuseAvx2HslForTests (refuseAvx2);
+            ASSERT_TRUE (adjustment->apply (everyColour, adjusted));
+            EXPECT_TRUE (TestPictures::samePixels (adjusted, expected)) << c.name << (refuseAvx2 ? " without AVX2" : "");
+        }
+
+        refuseAvx2HslForTests (false);
     }
 }
 
