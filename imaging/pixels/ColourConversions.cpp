@@ -11,23 +11,47 @@ namespace
 {
     std::atomic<bool> avx2Refused { false };
 
-    void pixelsToHsl255Scalar (const std::uint8_t* pixels, int count, std::int32_t* hue,
-                               std::int32_t* saturation, std::int32_t* lightness) noexcept
+    /** The two hue circles of the pixel-run conversions: the 0..255 one and degrees. Ramp
+        values are whole numbers over `rampDenominator` (see hsl255ChannelInIntegers and
+        hslChannelInIntegers); `rampReciprocal` is ceil(2^42 / (2 x rampDenominator)).
+    */
+    struct Circle255
+    {
+        static constexpr int turn = 255, twoSixths = 85, third = 85, rampTop = 85, rampEnd = 340;
+        static constexpr int rampDenominator = 21675, rampReciprocal = 101454361;
+
+        static void toHsl (int r, int g, int b, std::int32_t& h, std::int32_t& s, std::int32_t& l) noexcept { convertRgbToHsl255InIntegers (r, g, b, h, s, l); }
+        static void fromHsl (int h, int s, int l, int& r, int& g, int& b) noexcept { convertHslToRgb255InIntegers (h, s, l, r, g, b); }
+    };
+
+    struct CircleDegrees
+    {
+        static constexpr int turn = 360, twoSixths = 120, third = 120, rampTop = 60, rampEnd = 240;
+        static constexpr int rampDenominator = 15300, rampReciprocal = 143727011;
+
+        static void toHsl (int r, int g, int b, std::int32_t& h, std::int32_t& s, std::int32_t& l) noexcept { convertRgbToHslInIntegers (r, g, b, h, s, l); }
+        static void fromHsl (int h, int s, int l, int& r, int& g, int& b) noexcept { convertHslToRgbInIntegers (h, s, l, r, g, b); }
+    };
+
+    template <typename Circle>
+    void pixelsToHslScalar (const std::uint8_t* pixels, int count, std::int32_t* hue,
+                            std::int32_t* saturation, std::int32_t* lightness) noexcept
     {
         for (int i = 0; i < count; ++i)
         {
             const std::uint8_t* p = pixels + i * 4;
-            convertRgbToHsl255InIntegers (p[1], p[2], p[3], hue[i], saturation[i], lightness[i]);
+            Circle::toHsl (p[1], p[2], p[3], hue[i], saturation[i], lightness[i]);
         }
     }
 
-    void hsl255ToPixelsScalar (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
-                               int count, std::uint8_t* pixels) noexcept
+    template <typename Circle>
+    void hslToPixelsScalar (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                            int count, std::uint8_t* pixels) noexcept
     {
         for (int i = 0; i < count; ++i)
         {
             int r, g, b;
-            convertHslToRgb255InIntegers (hue[i], saturation[i], lightness[i], r, g, b);
+            Circle::fromHsl (hue[i], saturation[i], lightness[i], r, g, b);
             std::uint8_t* p = pixels + i * 4;
             p[1] = static_cast<std::uint8_t> (r);
             p[2] = static_cast<std::uint8_t> (g);
@@ -57,11 +81,12 @@ namespace
         return multiplyHigh (n, _mm256_i32gather_epi32 (table, d, 4));
     }
 
-    /** Eight pixels at a time as convertRgbToHsl255InIntegers; a pixel whose hue is an exact
+    /** Eight pixels at a time as rgbToHslOnCircleInIntegers; a pixel whose hue is an exact
         halfway case goes to the scalar code, which hands it to single precision.
     */
+    template <typename Circle>
     __attribute__ ((target ("avx2")))
-    void pixelsToHsl255Avx2 (const std::uint8_t* pixels, int count, std::int32_t* hue,
+    void pixelsToHslAvx2 (const std::uint8_t* pixels, int count, std::int32_t* hue,
                              std::int32_t* saturation, std::int32_t* lightness) noexcept
     {
         const __m256i byteMask = _mm256_set1_epi32 (255);
@@ -97,7 +122,7 @@ namespace
             n = _mm256_add_epi32 (n, _mm256_and_si256 (_mm256_cmpgt_epi32 (zero, n),
                                                        _mm256_mullo_epi32 (range, _mm256_set1_epi32 (6))));
 
-            const __m256i twice = _mm256_add_epi32 (_mm256_mullo_epi32 (n, _mm256_set1_epi32 (85)), range);
+            const __m256i twice = _mm256_add_epi32 (_mm256_mullo_epi32 (n, _mm256_set1_epi32 (Circle::twoSixths)), range);
             const __m256i quotient = divideSmallLanes (twice, range2);
             const __m256i halfway = _mm256_andnot_si256 (grey, _mm256_cmpeq_epi32 (_mm256_mullo_epi32 (quotient, range2), twice));
 
@@ -108,45 +133,48 @@ namespace
             for (int lanes = _mm256_movemask_ps (_mm256_castsi256_ps (halfway)); lanes != 0; lanes &= lanes - 1)
             {
                 const int k = i + __builtin_ctz (static_cast<unsigned> (lanes));
-                pixelsToHsl255Scalar (pixels + k * 4, 1, hue + k, saturation + k, lightness + k);
+                pixelsToHslScalar<Circle> (pixels + k * 4, 1, hue + k, saturation + k, lightness + k);
             }
         }
 
-        pixelsToHsl255Scalar (pixels + i * 4, count - i, hue + i, saturation + i, lightness + i);
+        pixelsToHslScalar<Circle> (pixels + i * 4, count - i, hue + i, saturation + i, lightness + i);
     }
 
-    /** One channel of eight colours as hsl255ChannelInIntegers, with the lanes whose byte is an
-        exact halfway case marked in halfway.
+    /** One channel of eight colours as hsl255ChannelInIntegers or hslChannelInIntegers, with the
+        lanes whose byte is an exact halfway case marked in halfway.
     */
-    __attribute__ ((target ("avx2"))) inline __m256i hsl255ChannelLanes (__m256i a, __m256i b, __m256i x, __m256i& halfway) noexcept
+    template <typename Circle>
+    __attribute__ ((target ("avx2"))) inline __m256i hslChannelLanes (__m256i a, __m256i b, __m256i x, __m256i& halfway) noexcept
     {
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i turn = _mm256_set1_epi32 (255);
+        const __m256i turn = _mm256_set1_epi32 (Circle::turn);
 
         x = _mm256_sub_epi32 (x, _mm256_and_si256 (_mm256_cmpgt_epi32 (x, turn), turn));
         x = _mm256_add_epi32 (x, _mm256_and_si256 (_mm256_cmpgt_epi32 (zero, x), turn));
 
-        // Twice the ramp's rise: 2 x up to 42, 85 up to 127, 2 (170 - x) down to 170, then 0.
-        const __m256i x2 = _mm256_add_epi32 (x, x);
-        const __m256i rise = _mm256_max_epi32 (zero, _mm256_min_epi32 (_mm256_set1_epi32 (85),
-                                                  _mm256_min_epi32 (x2, _mm256_sub_epi32 (_mm256_set1_epi32 (340), x2))));
-        const __m256i v = _mm256_add_epi32 (_mm256_mullo_epi32 (b, _mm256_set1_epi32 (85)),
+        // The ramp's rise in whole units: up with x over the first sixth, flat to the half turn,
+        // down to two thirds, then 0 (on the 0..255 circle x and the sixth are doubled).
+        const __m256i up = Circle::turn == 255 ? _mm256_add_epi32 (x, x) : x;
+        const __m256i rise = _mm256_max_epi32 (zero, _mm256_min_epi32 (_mm256_set1_epi32 (Circle::rampTop),
+                                                  _mm256_min_epi32 (up, _mm256_sub_epi32 (_mm256_set1_epi32 (Circle::rampEnd), up))));
+        const __m256i v = _mm256_add_epi32 (_mm256_mullo_epi32 (b, _mm256_set1_epi32 (Circle::rampTop)),
                                             _mm256_mullo_epi32 (_mm256_sub_epi32 (a, b), rise));
-        const __m256i twice = _mm256_add_epi32 (_mm256_add_epi32 (v, v), _mm256_set1_epi32 (21675));
+        const __m256i twice = _mm256_add_epi32 (_mm256_add_epi32 (v, v), _mm256_set1_epi32 (Circle::rampDenominator));
 
-        // twice / 43350 as (twice x ceil(2^42 / 43350)) >> 42: exact for every twice below
-        // 2^42 / 43350 (about 10^8); twice stays under 2.3 x 10^7.
-        const __m256i byte = _mm256_srli_epi32 (multiplyHigh (twice, _mm256_set1_epi32 (101454361)), 10);
+        // twice / D (D = 2 x rampDenominator) as (twice x ceil(2^42 / D)) >> 42: exact for every
+        // twice below 2^42 / D (above 10^8); twice stays under 2.3 x 10^7.
+        const __m256i byte = _mm256_srli_epi32 (multiplyHigh (twice, _mm256_set1_epi32 (Circle::rampReciprocal)), 10);
 
-        halfway = _mm256_or_si256 (halfway, _mm256_cmpeq_epi32 (_mm256_mullo_epi32 (byte, _mm256_set1_epi32 (43350)), twice));
-        return _mm256_min_epi32 (byte, turn);
+        halfway = _mm256_or_si256 (halfway, _mm256_cmpeq_epi32 (_mm256_mullo_epi32 (byte, _mm256_set1_epi32 (2 * Circle::rampDenominator)), twice));
+        return _mm256_min_epi32 (byte, _mm256_set1_epi32 (255));
     }
 
-    /** Eight colours at a time as convertHslToRgb255InIntegers; a colour with a halfway byte
-        goes to the scalar code, which hands that byte to double precision.
+    /** Eight colours at a time as convertHslToRgb255InIntegers or convertHslToRgbInIntegers; a
+        colour with a halfway byte goes to the scalar code, which hands that byte to double precision.
     */
+    template <typename Circle>
     __attribute__ ((target ("avx2")))
-    void hsl255ToPixelsAvx2 (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+    void hslToPixelsAvx2 (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
                              int count, std::uint8_t* pixels) noexcept
     {
         const __m256i zero = _mm256_setzero_si256();
@@ -166,9 +194,10 @@ namespace
             const __m256i b = _mm256_sub_epi32 (_mm256_mullo_epi32 (l, _mm256_set1_epi32 (510)), a);
 
             __m256i halfway = zero;
-            const __m256i red = hsl255ChannelLanes (a, b, _mm256_add_epi32 (h, _mm256_set1_epi32 (85)), halfway);
-            const __m256i green = hsl255ChannelLanes (a, b, h, halfway);
-            const __m256i blue = hsl255ChannelLanes (a, b, _mm256_sub_epi32 (h, _mm256_set1_epi32 (85)), halfway);
+            const __m256i third = _mm256_set1_epi32 (Circle::third);
+            const __m256i red = hslChannelLanes<Circle> (a, b, _mm256_add_epi32 (h, third), halfway);
+            const __m256i green = hslChannelLanes<Circle> (a, b, h, halfway);
+            const __m256i blue = hslChannelLanes<Circle> (a, b, _mm256_sub_epi32 (h, third), halfway);
 
             const __m256i grey = _mm256_cmpeq_epi32 (s, zero);
             const __m256i rgb = _mm256_or_si256 (_mm256_or_si256 (_mm256_slli_epi32 (red, 8), _mm256_slli_epi32 (green, 16)),
@@ -182,35 +211,64 @@ namespace
             for (int lanes = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_andnot_si256 (grey, halfway))); lanes != 0; lanes &= lanes - 1)
             {
                 const int k = i + __builtin_ctz (static_cast<unsigned> (lanes));
-                hsl255ToPixelsScalar (hue + k, saturation + k, lightness + k, 1, pixels + k * 4);
+                hslToPixelsScalar<Circle> (hue + k, saturation + k, lightness + k, 1, pixels + k * 4);
             }
         }
 
-        hsl255ToPixelsScalar (hue + i, saturation + i, lightness + i, count - i, pixels + i * 4);
+        hslToPixelsScalar<Circle> (hue + i, saturation + i, lightness + i, count - i, pixels + i * 4);
     }
    #endif
+}
+
+namespace
+{
+    template <typename Circle>
+    void pixelsToHsl (const std::uint8_t* pixels, int count, std::int32_t* hue, std::int32_t* saturation,
+                      std::int32_t* lightness) noexcept
+    {
+       #if MORVANE_HSL_AVX2
+        if (hasAvx2() && ! avx2Refused.load (std::memory_order_relaxed))
+            return pixelsToHslAvx2<Circle> (pixels, count, hue, saturation, lightness);
+       #endif
+
+        pixelsToHslScalar<Circle> (pixels, count, hue, saturation, lightness);
+    }
+
+    template <typename Circle>
+    void hslToPixels (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                      int count, std::uint8_t* pixels) noexcept
+    {
+       #if MORVANE_HSL_AVX2
+        if (hasAvx2() && ! avx2Refused.load (std::memory_order_relaxed))
+            return hslToPixelsAvx2<Circle> (hue, saturation, lightness, count, pixels);
+       #endif
+
+        hslToPixelsScalar<Circle> (hue, saturation, lightness, count, pixels);
+    }
 }
 
 void convertPixelsToHsl255 (const std::uint8_t* pixels, int count, std::int32_t* hue, std::int32_t* saturation,
                             std::int32_t* lightness) noexcept
 {
-   #if MORVANE_HSL_AVX2
-    if (hasAvx2() && ! avx2Refused.load (std::memory_order_relaxed))
-        return pixelsToHsl255Avx2 (pixels, count, hue, saturation, lightness);
-   #endif
-
-    pixelsToHsl255Scalar (pixels, count, hue, saturation, lightness);
+    pixelsToHsl<Circle255> (pixels, count, hue, saturation, lightness);
 }
 
 void convertHsl255ToPixels (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
                             int count, std::uint8_t* pixels) noexcept
 {
-   #if MORVANE_HSL_AVX2
-    if (hasAvx2() && ! avx2Refused.load (std::memory_order_relaxed))
-        return hsl255ToPixelsAvx2 (hue, saturation, lightness, count, pixels);
-   #endif
+    hslToPixels<Circle255> (hue, saturation, lightness, count, pixels);
+}
 
-    hsl255ToPixelsScalar (hue, saturation, lightness, count, pixels);
+void convertPixelsToHsl (const std::uint8_t* pixels, int count, std::int32_t* hue, std::int32_t* saturation,
+                         std::int32_t* lightness) noexcept
+{
+    pixelsToHsl<CircleDegrees> (pixels, count, hue, saturation, lightness);
+}
+
+void convertHslToPixels (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                         int count, std::uint8_t* pixels) noexcept
+{
+    hslToPixels<CircleDegrees> (hue, saturation, lightness, count, pixels);
 }
 
 void refuseAvx2HslForTests (bool refuse) noexcept

@@ -458,7 +458,15 @@ void convertPixelsToHsl255 (const std::uint8_t* pixels, int count, std::int32_t*
 void convertHsl255ToPixels (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
                             int count, std::uint8_t* pixels) noexcept;
 
-/** Test hook: while refused, the two pixel-run conversions take their scalar code on a processor
+/** convertRgbToHslInIntegers over count (alpha, red, green, blue) pixels, as convertPixelsToHsl255. */
+void convertPixelsToHsl (const std::uint8_t* pixels, int count, std::int32_t* hue, std::int32_t* saturation,
+                         std::int32_t* lightness) noexcept;
+
+/** convertHslToRgbInIntegers over count colours (hues 0..360), as convertHsl255ToPixels. */
+void convertHslToPixels (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                         int count, std::uint8_t* pixels) noexcept;
+
+/** Test hook: while refused, the pixel-run conversions take their scalar code on a processor
     with AVX2 too.
 */
 void refuseAvx2HslForTests (bool refuse) noexcept;

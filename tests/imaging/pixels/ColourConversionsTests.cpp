@@ -224,75 +224,94 @@ TEST (ColourConversions, SmallDivisionsByMultiplicationAreExact)
     EXPECT_EQ (mismatches, 0);
 }
 
-TEST (ColourConversions, PixelRunConversionsMatchTheOneColourOnesEverywhere)
+namespace
 {
-    // Every colour, through the AVX2 code (where the processor has it) and the scalar code, in
-    // runs whose lengths leave a tail of up to seven colours. Alpha bytes are left as they were.
-    std::vector<std::uint8_t> pixelStore (65536 * 4), rebuiltStore (65536 * 4);
-    std::vector<std::int32_t> hueStore (65536), saturationStore (65536), lightnessStore (65536);
-    std::uint8_t* pixels = pixelStore.data();
-    std::uint8_t* rebuilt = rebuiltStore.data();
-    std::int32_t* hue = hueStore.data();
-    std::int32_t* saturation = saturationStore.data();
-    std::int32_t* lightness = lightnessStore.data();
+    using PixelsToHsl = void (*) (const std::uint8_t*, int, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
+    using HslToPixels = void (*) (const std::int32_t*, const std::int32_t*, const std::int32_t*, int, std::uint8_t*) noexcept;
+    using OneToHsl = void (*) (int, int, int, int&, int&, int&) noexcept;
 
-    for (const bool refuseAvx2 : { false, true })
+    /** Every colour through a pair of pixel-run conversions against the one-colour ones, with
+        the AVX2 code (where the processor has it) and the scalar code, in runs whose lengths
+        leave a tail of up to seven colours; alpha bytes must stay as they were.
+    */
+    void checkPixelRuns (PixelsToHsl toHsl, HslToPixels fromHsl, OneToHsl oneToHsl, OneToHsl oneFromHsl, int hues)
     {
-        refuseAvx2HslForTests (refuseAvx2);
-        int rgbMismatches = 0, hslMismatches = 0;
+        std::vector<std::uint8_t> pixelStore (65536 * 4), rebuiltStore (65536 * 4);
+        std::vector<std::int32_t> hueStore (65536), saturationStore (65536), lightnessStore (65536);
+        std::uint8_t* pixels = pixelStore.data();
+        std::uint8_t* rebuilt = rebuiltStore.data();
+        std::int32_t* hue = hueStore.data();
+        std::int32_t* saturation = saturationStore.data();
+        std::int32_t* lightness = lightnessStore.data();
 
-        for (int r = 0; r < 256; ++r)
+        for (const bool refuseAvx2 : { false, true })
         {
-            for (int i = 0; i < 65536; ++i)
+            refuseAvx2HslForTests (refuseAvx2);
+            int rgbMismatches = 0, hslMismatches = 0;
+
+            for (int r = 0; r < std::max (256, hues); ++r)
             {
-                pixels[i * 4] = static_cast<std::uint8_t> (i * 7);
-                pixels[i * 4 + 1] = static_cast<std::uint8_t> (r);
-                pixels[i * 4 + 2] = static_cast<std::uint8_t> (i >> 8);
-                pixels[i * 4 + 3] = static_cast<std::uint8_t> (i);
+                if (r < 256)
+                {
+                    for (int i = 0; i < 65536; ++i)
+                    {
+                        pixels[i * 4] = static_cast<std::uint8_t> (i * 7);
+                        pixels[i * 4 + 1] = static_cast<std::uint8_t> (r);
+                        pixels[i * 4 + 2] = static_cast<std::uint8_t> (i >> 8);
+                        pixels[i * 4 + 3] = static_cast<std::uint8_t> (i);
+                    }
+
+                    for (int start = 0, length = 8001; start < 65536; start += length)
+                        toHsl (pixels + start * 4, std::min (length, 65536 - start), hue + start, saturation + start, lightness + start);
+
+                    for (int i = 0; i < 65536; ++i)
+                    {
+                        int h, s, l;
+                        oneToHsl (r, i >> 8, i & 255, h, s, l);
+
+                        if ((h != hue[i] || s != saturation[i] || l != lightness[i]) && ++rgbMismatches <= 5)
+                            ADD_FAILURE() << "rgb " << r << " " << (i >> 8) << " " << (i & 255) << (refuseAvx2 ? " without AVX2" : "");
+                    }
+                }
+
+                if (r >= hues)
+                    continue;
+
+                // Hue r with every saturation and lightness, into pixels with every alpha.
+                for (int i = 0; i < 65536; ++i)
+                {
+                    hue[i] = r;
+                    saturation[i] = i >> 8;
+                    lightness[i] = i & 255;
+                    pixels[i * 4] = static_cast<std::uint8_t> (i * 7);
+                }
+
+                rebuiltStore = pixelStore;
+
+                for (int start = 0, length = 8003; start < 65536; start += length)
+                    fromHsl (hue + start, saturation + start, lightness + start, std::min (length, 65536 - start), rebuilt + start * 4);
+
+                for (int i = 0; i < 65536; ++i)
+                {
+                    int red, green, blue;
+                    oneFromHsl (r, i >> 8, i & 255, red, green, blue);
+                    const std::uint8_t* p = rebuilt + i * 4;
+
+                    if ((p[0] != pixels[i * 4] || p[1] != red || p[2] != green || p[3] != blue) && ++hslMismatches <= 5)
+                        ADD_FAILURE() << "hsl " << r << " " << (i >> 8) << " " << (i & 255) << (refuseAvx2 ? " without AVX2" : "");
+                }
             }
 
-            for (int start = 0, length = 8001; start < 65536; start += length)
-                convertPixelsToHsl255 (pixels + start * 4, std::min (length, 65536 - start),
-                                       hue + start, saturation + start, lightness + start);
-
-            for (int i = 0; i < 65536; ++i)
-            {
-                int h, s, l;
-                convertRgbToHsl255InIntegers (r, i >> 8, i & 255, h, s, l);
-
-                if ((h != hue[i] || s != saturation[i] || l != lightness[i]) && ++rgbMismatches <= 5)
-                    ADD_FAILURE() << "rgb " << r << " " << (i >> 8) << " " << (i & 255) << (refuseAvx2 ? " without AVX2" : "");
-            }
-
-            // The same run of pixels as hue r with every saturation and lightness.
-            for (int i = 0; i < 65536; ++i)
-            {
-                hue[i] = r;
-                saturation[i] = i >> 8;
-                lightness[i] = i & 255;
-            }
-
-            rebuiltStore = pixelStore;
-
-            for (int start = 0, length = 8003; start < 65536; start += length)
-                convertHsl255ToPixels (hue + start, saturation + start, lightness + start,
-                                       std::min (length, 65536 - start), rebuilt + start * 4);
-
-            for (int i = 0; i < 65536; ++i)
-            {
-                int red, green, blue;
-                convertHslToRgb255InIntegers (r, i >> 8, i & 255, red, green, blue);
-                const std::uint8_t* p = rebuilt + i * 4;
-
-                if ((p[0] != pixels[i * 4] || p[1] != red || p[2] != green || p[3] != blue) && ++hslMismatches <= 5)
-                    ADD_FAILURE() << "hsl " << r << " " << (i >> 8) << " " << (i & 255) << (refuseAvx2 ? " without AVX2" : "");
-            }
+            EXPECT_EQ (rgbMismatches, 0);
+            EXPECT_EQ (hslMismatches, 0);
         }
 
-        EXPECT_EQ (rgbMismatches, 0);
-        EXPECT_EQ (hslMismatches, 0);
+        refuseAvx2HslForTests (false);
     }
-
-    refuseAvx2HslForTests (false);
 }
 
+TEST (ColourConversions, PixelRunConversionsMatchTheOneColourOnesEverywhere)
+{
+    checkPixelRuns (&convertPixelsToHsl255, &convertHsl255ToPixels, &convertRgbToHsl255InIntegers, &convertHslToRgb255InIntegers, 256);
+    checkPixelRuns (&convertPixelsToHsl, &convertHslToPixels, &convertRgbToHslInIntegers, &convertHslToRgbInIntegers, 361);
+}
