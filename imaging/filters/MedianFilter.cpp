@@ -6,7 +6,13 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #define MORVANE_MEDIAN_AVX2 1
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -59,11 +65,36 @@ namespace
         bool touchesLeft, touchesRight;
     };
 
+   #if MORVANE_MEDIAN_AVX2
+    /** How many of the running sums below + counts[0], below + counts[0] + counts[1], ... (16 of
+        them) stay at or under threshold, for 16-bit counts whose total fits 16 bits; the sums are
+        left in sums. One register replaces a loop whose end a branch predictor cannot guess.
+    */
+    __attribute__ ((target ("avx2"))) inline int sumsAtMost (const std::uint16_t* counts, int below, int threshold,
+                                                             std::uint16_t* sums) noexcept
+    {
+        __m256i x = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (counts));
+        x = _mm256_add_epi16 (x, _mm256_slli_si256 (x, 2));
+        x = _mm256_add_epi16 (x, _mm256_slli_si256 (x, 4));
+        x = _mm256_add_epi16 (x, _mm256_slli_si256 (x, 8));
+
+        // The low half's total carried into the high half.
+        const __m256i lastOfHalf = _mm256_unpackhi_epi64 (_mm256_shufflehi_epi16 (x, 0xff), _mm256_shufflehi_epi16 (x, 0xff));
+        x = _mm256_add_epi16 (x, _mm256_permute2x128_si256 (lastOfHalf, lastOfHalf, 0x08));
+        x = _mm256_add_epi16 (x, _mm256_set1_epi16 (static_cast<short> (below)));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (sums), x);
+
+        const __m256i limit = _mm256_set1_epi16 (static_cast<short> (threshold));
+        const auto atMost = static_cast<unsigned> (_mm256_movemask_epi8 (_mm256_cmpeq_epi16 (_mm256_min_epu16 (x, limit), x)));
+        return __builtin_popcount (atMost) / 2;
+    }
+   #endif
+
     /** Filters rows y0 .. y1 - 1 of one channel of a stripe. The column histograms start from the
         window of row y0, so any band of rows gives the same bytes as the whole stripe. Counts wrap
         nowhere: a Count holds every count the window can reach (see ColumnHistograms).
     */
-    template <typename Count>
+    template <typename Count, bool avx2>
     inline __attribute__ ((always_inline)) void filterStripeRowsWith (const StripeJob& job, int channel, int y0, int y1,
                                                                        Histograms<Count>& hist)
     {
@@ -150,8 +181,20 @@ namespace
                 int below = 0;
                 int k = 0;
 
-                while (k < 15 && below + windowCoarse[k] <= threshold)
-                    below += windowCoarse[k++];
+               #if MORVANE_MEDIAN_AVX2
+                std::uint16_t sums[16];
+
+                if constexpr (avx2 && std::is_same_v<Count, std::uint16_t>)
+                {
+                    k = std::min (15, sumsAtMost (windowCoarse, 0, threshold, sums));
+                    below = k > 0 ? sums[k - 1] : 0;
+                }
+                else
+               #endif
+                {
+                    while (k < 15 && below + windowCoarse[k] <= threshold)
+                        below += windowCoarse[k++];
+                }
 
                 Count* __restrict segment = windowFine[k];
                 const Count* __restrict fineK = fine + static_cast<std::size_t> (k) * fineStride;
@@ -184,10 +227,20 @@ namespace
                 upToDate[k] = c;
 
                 int b = 0;
-                below += segment[0];
 
-                while (b < 15 && below <= threshold)
-                    below += segment[++b];
+               #if MORVANE_MEDIAN_AVX2
+                if constexpr (avx2 && std::is_same_v<Count, std::uint16_t>)
+                {
+                    b = std::min (15, sumsAtMost (segment, below, threshold, sums));
+                }
+                else
+               #endif
+                {
+                    below += segment[0];
+
+                    while (b < 15 && below <= threshold)
+                        below += segment[++b];
+                }
 
                 out[c * bpp] = static_cast<std::uint8_t> (k * 16 + b);
             }
@@ -197,20 +250,24 @@ namespace
     void filterStripeRowsSse2 (const StripeJob& job, int channel, int y0, int y1, ColumnHistograms& hist)
     {
         if (job.radius <= maxRadiusForNarrowCounts)
-            filterStripeRowsWith (job, channel, y0, y1, hist.narrow);
+            filterStripeRowsWith<std::uint16_t, false> (job, channel, y0, y1, hist.narrow);
         else
-            filterStripeRowsWith (job, channel, y0, y1, hist.wide);
+            filterStripeRowsWith<std::int32_t, false> (job, channel, y0, y1, hist.wide);
     }
 
-    /** The same rows compiled for AVX2: a 16-bin histogram of 16-bit counts is one register. */
+   #if MORVANE_MEDIAN_AVX2
+    /** The same rows compiled for AVX2: a 16-bin histogram of 16-bit counts is one register,
+        searched without a loop.
+    */
     __attribute__ ((target ("avx2")))
     void filterStripeRowsAvx2 (const StripeJob& job, int channel, int y0, int y1, ColumnHistograms& hist)
     {
         if (job.radius <= maxRadiusForNarrowCounts)
-            filterStripeRowsWith (job, channel, y0, y1, hist.narrow);
+            filterStripeRowsWith<std::uint16_t, true> (job, channel, y0, y1, hist.narrow);
         else
-            filterStripeRowsWith (job, channel, y0, y1, hist.wide);
+            filterStripeRowsWith<std::int32_t, true> (job, channel, y0, y1, hist.wide);
     }
+   #endif
 
     std::atomic<bool> avx2Refused { false };
 
@@ -218,8 +275,14 @@ namespace
 
     StripeRows chooseStripeRows() noexcept
     {
+       #if MORVANE_MEDIAN_AVX2
         static const bool hasAvx2 = __builtin_cpu_supports ("avx2") != 0;
-        return hasAvx2 && ! avx2Refused.load() ? &filterStripeRowsAvx2 : &filterStripeRowsSse2;
+
+        if (hasAvx2 && ! avx2Refused.load())
+            return &filterStripeRowsAvx2;
+       #endif
+
+        return &filterStripeRowsSse2;
     }
 
     int bandsFor (int width, int height) noexcept

@@ -93,6 +93,42 @@ TEST (MedianFilter, EqualsSortedWindowsWithRepeatedBorders)
     medianFilterRefuseAvx2ForTests (false);
 }
 
+TEST (MedianFilter, ExtremeValuesOnBothProcessorPaths)
+{
+    // Windows whose values all sit in the first or the last bin, or straddle the middle: the
+    // searches must stop at the right end of the histogram.
+    const int w = 70, h = 40, r = 6;
+    struct Case { const char* name; int (*value) (int x, int y); };
+    const Case cases[] = {
+        { "black", [] (int, int) { return 0; } },
+        { "white", [] (int, int) { return 255; } },
+        { "black and white", [] (int x, int y) { return (x * 3 + y * 5) % 7 < 3 ? 0 : 255; } },
+        { "one bin each side of the middle", [] (int x, int y) { return (x + y) % 2 == 0 ? 127 : 128; } },
+        { "a ramp", [] (int x, int y) { return (x * 4 + y) & 255; } },
+    };
+
+    for (const bool refuseAvx2 : { false, true })
+    {
+        medianFilterRefuseAvx2ForTests (refuseAvx2);
+
+        for (const auto& c : cases)
+        {
+            Mask source = noiseMask (w, h, 3);
+
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    source.get()->getRowPointer (y)[x] = static_cast<std::uint8_t> (c.value (x, y));
+
+            KwImageAlphaByte dest;
+            ASSERT_TRUE (medianFilterMask (*source.get(), dest, r));
+            EXPECT_EQ (bytesOf (dest), referenceMedian (source.get()->getData(), w, h, 1, r))
+                << c.name << (refuseAvx2 ? " without AVX2" : "");
+        }
+    }
+
+    medianFilterRefuseAvx2ForTests (false);
+}
+
 TEST (MedianFilter, WindowsOfMoreThan65535ValuesCountWithoutWrapping)
 {
     // Radius 128: 257 x 257 = 66049 values a window, past what 16-bit counts hold. Every row is
