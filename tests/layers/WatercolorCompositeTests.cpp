@@ -35,20 +35,22 @@ namespace
                 overlay[std::size_t (x)] = static_cast<std::uint32_t> (random());
             }
 
-            for (int x = 0; x < 16; ++x)
+            // Each combination twice running, so that it falls on both pixels of a pair.
+            for (int x = 0; x < 32; ++x)
             {
-                const std::uint8_t v = (x & 1) != 0 ? 255 : 0;
-                std::fill_n (picture.begin() + x * 4, 4, (x & 2) != 0 ? 255 : 0);
-                alpha[std::size_t (x * 4)] = (x & 4) != 0 ? 255 : 0;
+                const int k = x >> 1;
+                const std::uint8_t v = (k & 1) != 0 ? 255 : 0;
+                std::fill_n (picture.begin() + x * 4, 4, (k & 2) != 0 ? 255 : 0);
+                alpha[std::size_t (x * 4)] = (k & 4) != 0 ? 255 : 0;
                 edges[std::size_t (x)] = v;
-                grey[std::size_t (x)] = (x & 8) != 0 ? 0xffffffffu : 0u;
-                overlay[std::size_t (x)] = (x & 4) != 0 ? 0xffffffffu : 0xff;
+                grey[std::size_t (x)] = (k & 8) != 0 ? 0xffffffffu : 0u;
+                overlay[std::size_t (x)] = (k & 4) != 0 ? 0xffffffffu : 0xff;
             }
         }
 
-        /** Composites a copy of the picture row with the kernel. */
+        /** Composites a copy of the picture row (its first `columns` pixels) with the kernel. */
         std::vector<std::uint8_t> composite (const WatercolorComposite::Params& params, WatercolorComposite::Kernel kernel,
-                                             bool alphaFromOutput) const
+                                             bool alphaFromOutput, int columns = width) const
         {
             std::vector<std::uint8_t> out = picture;
             WatercolorComposite::Row row;
@@ -57,7 +59,7 @@ namespace
             row.grey = grey.data();
             row.overlay = overlay.data();
             row.edges = edges.data();
-            row.width = width;
+            row.width = columns;
             WatercolorComposite::run (params, row, kernel);
             return out;
         }
@@ -121,6 +123,11 @@ TEST (WatercolorComposite, EveryKernelGivesTheScalarBytes)
                     EXPECT_EQ (rows.composite (params, Kernel::scalar, inPlace), rows.composite (params, kernel, inPlace))
                         << "kernel " << static_cast<int> (kernel) << ", edge strength " << edgeStrength
                         << ", overall strength " << strength << (inPlace ? ", alpha from the output" : "");
+
+                    // An odd width leaves a last pixel after the pairs of the widest kernel.
+                    const int odd = RandomRows::width - 1;
+                    EXPECT_EQ (rows.composite (params, Kernel::scalar, inPlace, odd), rows.composite (params, kernel, inPlace, odd))
+                        << "kernel " << static_cast<int> (kernel) << ", odd width" << (inPlace ? ", alpha from the output" : "");
                 }
             }
         }
