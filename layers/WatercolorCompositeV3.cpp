@@ -64,6 +64,14 @@ namespace
                                               _mm256_mul_ps (m, halves (weights.on[a0], weights.on[a1]))));
     }
 
+    /** Two pixels' lanes, truncated and saturated to bytes, as 8 bytes at out. */
+    inline void storeTwo (__m256 v, void* out) noexcept
+    {
+        const __m256i ints = _mm256_cvttps_epi32 (v);
+        const __m128i words = _mm_packs_epi32 (_mm256_castsi256_si128 (ints), _mm256_extracti128_si256 (ints, 1));
+        _mm_storel_epi64 (static_cast<__m128i*> (out), _mm_packus_epi16 (words, words));
+    }
+
     inline int firstAlpha (__m256 v) noexcept  { return static_cast<int> (_mm256_cvtss_f32 (v)); }
     inline int secondAlpha (__m256 v) noexcept { return static_cast<int> (_mm_cvtss_f32 (_mm256_extractf128_ps (v, 1))); }
 
@@ -136,9 +144,7 @@ namespace
                                       halfMasks (mv0 != 0, mv1 != 0));
             }
 
-            const __m256i ints = _mm256_cvttps_epi32 (v);
-            const __m128i words = _mm_packs_epi32 (_mm256_castsi256_si128 (ints), _mm256_extracti128_si256 (ints, 1));
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (words, words));
+            storeTwo (v, d);
         }
 
         if (x < row.width)
@@ -155,6 +161,52 @@ namespace
     }
 }
 
+namespace
+{
+    /** makeOverlaySimd on two pixels at once. */
+    void makeOverlayTwoAtATime (const WatercolorComposite::OverlayRow& row) noexcept
+    {
+        const BlendPixels::Desaturation& grey = *row.grey;
+        const __m256 weights = _mm256_set_ps (grey.blueWeight, grey.greenWeight, grey.redWeight, 0.0f,
+                                              grey.blueWeight, grey.greenWeight, grey.redWeight, 0.0f);
+        const __m256 amount = _mm256_set1_ps (grey.amount);
+        const __m256 keep = _mm256_set1_ps (1.0f - grey.amount);
+        int x = 0;
+
+        for (; x + 2 <= row.width; x += 2)
+        {
+            std::uint32_t paper[2];
+            std::memcpy (paper, row.paper + x * 4, 8);
+            __m256 v = lanesOfTwo (paper[0], paper[1]);
+
+            if (row.tintedWash != nullptr)
+                v = multipliedTwo (v, row.tintedWash[x], row.tintedWash[x + 1], *row.weights);
+
+            // (red x red weight + green x green weight) + blue x blue weight, in every lane of each half.
+            const __m256 products = _mm256_mul_ps (v, weights);
+            const __m256 sum = _mm256_add_ps (_mm256_add_ps (_mm256_shuffle_ps (products, products, _MM_SHUFFLE (1, 1, 1, 1)),
+                                                             _mm256_shuffle_ps (products, products, _MM_SHUFFLE (2, 2, 2, 2))),
+                                              _mm256_shuffle_ps (products, products, _MM_SHUFFLE (3, 3, 3, 3)));
+            const __m256 greyPixel = alphaFrom (v, clampedByteTwo (sum));
+            const __m256 desaturated = clampedByteTwo (_mm256_add_ps (_mm256_mul_ps (greyPixel, amount), _mm256_mul_ps (v, keep)));
+
+            storeTwo (v, row.overlay + x);
+            storeTwo (desaturated, row.overlayGrey + x);
+        }
+
+        if (x < row.width)
+        {
+            WatercolorComposite::OverlayRow last = row;
+            last.paper += x * 4;
+            last.tintedWash = row.tintedWash != nullptr ? row.tintedWash + x : nullptr;
+            last.overlay += x;
+            last.overlayGrey += x;
+            last.width = row.width - x;
+            makeOverlaySimd (last);
+        }
+    }
+}
+
 void WatercolorComposite::runX86_64_v3 (const Params& params, const Row& row) noexcept
 {
     compositeRowTwoAtATime (params, row);
@@ -162,6 +214,6 @@ void WatercolorComposite::runX86_64_v3 (const Params& params, const Row& row) no
 
 void WatercolorComposite::makeOverlayX86_64_v3 (const OverlayRow& row) noexcept
 {
-    makeOverlaySimd (row);
+    makeOverlayTwoAtATime (row);
 }
 #endif

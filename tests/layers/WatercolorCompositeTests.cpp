@@ -68,7 +68,7 @@ namespace
             tinted wash, or without a wash.
         */
         std::vector<std::uint32_t> makeOverlay (const BlendPixels::Desaturation& desaturation, bool withWash,
-                                                WatercolorComposite::Kernel kernel) const
+                                                WatercolorComposite::Kernel kernel, int columns = width) const
         {
             const BlendPixels::MultiplyWeights weights;
             std::vector<std::uint32_t> out (2 * width);
@@ -79,7 +79,7 @@ namespace
             row.grey = &desaturation;
             row.overlay = out.data();
             row.overlayGrey = out.data() + width;
-            row.width = width;
+            row.width = columns;
             WatercolorComposite::makeOverlay (row, kernel);
             return out;
         }
@@ -149,8 +149,9 @@ TEST (WatercolorComposite, EveryKernelMakesTheScalarOverlay)
 
         for (const auto& grey : greys)
             for (const bool withWash : { false, true })
-                EXPECT_EQ (rows.makeOverlay (grey, withWash, Kernel::scalar), rows.makeOverlay (grey, withWash, kernel))
-                    << "kernel " << static_cast<int> (kernel) << ", grey weights " << grey.redWeight
-                    << (withWash ? ", with a wash" : "");
+                for (const int columns : { RandomRows::width, RandomRows::width - 1 })
+                    EXPECT_EQ (rows.makeOverlay (grey, withWash, Kernel::scalar, columns), rows.makeOverlay (grey, withWash, kernel, columns))
+                        << "kernel " << static_cast<int> (kernel) << ", grey weights " << grey.redWeight
+                        << (withWash ? ", with a wash" : "") << ", width " << columns;
     }
 }
