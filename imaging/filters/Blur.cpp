@@ -129,6 +129,16 @@ namespace
                 for (int x = 0; x <= std::min (w - 1, s); ++x)
                     window += sums[x];
 
+                // The window moved from column x - 1 to x.
+                auto slide = [&] (int x)
+                {
+                    if (x + s < w)
+                        window += sums[x + s];
+
+                    if (x - s - 1 >= 0)
+                        window -= sums[x - s - 1];
+                };
+
                 if (narrow)
                 {
                     // The running sums first (one long chain of additions), then the divisions
@@ -136,13 +146,7 @@ namespace
                     for (int x = 0; x < w; ++x)
                     {
                         if (x > 0)
-                        {
-                            if (x + s < w)
-                                window += sums[x + s];
-
-                            if (x - s - 1 >= 0)
-                                window -= sums[x - s - 1];
-                        }
+                            slide (x);
 
                         windows[x] = static_cast<std::int32_t> (window);
                     }
@@ -154,13 +158,7 @@ namespace
                 for (int x = 0; x < w; ++x)
                 {
                     if (x > 0)
-                    {
-                        if (x + s < w)
-                            window += sums[x + s];
-
-                        if (x - s - 1 >= 0)
-                            window -= sums[x - s - 1];
-                    }
+                        slide (x);
 
                     const float count = static_cast<float> (std::int64_t (columnsInside[x]) * rowsInside);
                     out[x] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (window) / count));

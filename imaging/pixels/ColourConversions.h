@@ -338,6 +338,13 @@ inline void convertRgbToHsl255InIntegers (int red, int green, int blue, int& hue
 
 namespace ColourConversionsDetail
 {
+    /** lightnessTerms as whole numbers over 65025: a = 65025 q and b = 65025 p = 510 l - a. */
+    inline void lightnessTermsInIntegers (int s, int l, int& a, int& b) noexcept
+    {
+        a = l < 128 ? (s + 255) * l : 255 * (l + s) - l * s;
+        b = 510 * l - a;
+    }
+
     /** One channel of convertHslToRgb in integers: 255 times the channel value is v / 15300, with
         a = 255 q (over 255) and b = 510 l - a = 255 p (over 255); the byte is v / 15300 + 0.5,
         truncated. Double precision stays far from a rounding boundary except on one (at least
@@ -379,10 +386,8 @@ inline void convertHslToRgbInIntegers (int hue, int saturation, int lightness, i
         return;
     }
 
-    // 255 q = a / 255 and 255 p = (510 l - a) / 255.
-    const int a = lightness < 128 ? (saturation + 255) * lightness
-                                  : 255 * (lightness + saturation) - lightness * saturation;
-    const int b = 510 * lightness - a;
+    int a, b;
+    ColourConversionsDetail::lightnessTermsInIntegers (saturation, lightness, a, b);
 
     red   = ColourConversionsDetail::hslChannelInIntegers (a, b, hue + 120, saturation, lightness);
     green = ColourConversionsDetail::hslChannelInIntegers (a, b, hue, saturation, lightness);
@@ -435,9 +440,8 @@ inline void convertHslToRgb255InIntegers (int hue, int saturation, int lightness
         return;
     }
 
-    const int a = lightness < 128 ? (saturation + 255) * lightness
-                                  : 255 * (lightness + saturation) - lightness * saturation;
-    const int b = 510 * lightness - a;
+    int a, b;
+    ColourConversionsDetail::lightnessTermsInIntegers (saturation, lightness, a, b);
 
     red   = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue + 85, saturation, lightness);
     green = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue, saturation, lightness);
