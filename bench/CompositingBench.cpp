@@ -2,9 +2,12 @@
 #include "imaging/pixels/ColourRangeAdjustment.h"
 #include "imaging/pixels/Compositing.h"
 #include "layers/WatercolorBloom.h"
+#include "layers/WatercolorComposite.h"
 #include "support/TestPictures.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace
 {
@@ -91,6 +94,68 @@ static void BM_BloomPass (benchmark::State& state)
 {
     runPass (state, [] (KwImageRgbaBytes& p, Pictures& q) { applyBloomPass (p, *q.mask, 0.5f, false, 1); });
 }
+
+// The watercolour's last pass over one picture's rows on one thread, through one kernel (0 scalar,
+// 1 SSE2, 2 x86-64-v3): the paper overlay and its grey, then the composite.
+static void BM_WatercolorCompositeRows (benchmark::State& state)
+{
+    const auto kernel = static_cast<WatercolorComposite::Kernel> (state.range (2));
+
+    if (! WatercolorComposite::isAvailable (kernel))
+    {
+        state.SkipWithError ("kernel not available");
+        return;
+    }
+
+    Pictures pictures (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    const int width = pictures.photo->getWidth(), height = pictures.photo->getHeight();
+    const BlendPixels::MultiplyWeights weights;
+    const BlendPixels::Desaturation grey { 0.25f, 0.5f, 0.25f, 1.0f };
+    const BlendPixels::MaskMultiplyTable wetEdges (0.75f);
+    std::vector<std::uint32_t> overlayRow (static_cast<std::size_t> (width)), greyRow (overlayRow.size());
+
+    WatercolorComposite::Params params;
+    params.tint = true;
+    params.tintAmount = 0.2f;
+    params.weights = &weights;
+    params.wetEdges = &wetEdges;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto& picture = pictures.fresh();
+        state.ResumeTiming();
+
+        for (int y = 0; y < height; ++y)
+        {
+            WatercolorComposite::OverlayRow overlay;
+            overlay.paper = pictures.paper->getRowPointer (y);
+            overlay.tintedWash = reinterpret_cast<const std::uint32_t*> (pictures.photo->getRowPointer (y));
+            overlay.weights = &weights;
+            overlay.grey = &grey;
+            overlay.overlay = overlayRow.data();
+            overlay.overlayGrey = greyRow.data();
+            overlay.width = width;
+            WatercolorComposite::makeOverlay (overlay, kernel);
+
+            WatercolorComposite::Row row;
+            row.out = picture.getRowPointer (y);
+            row.alphaSource = row.out;
+            row.grey = greyRow.data();
+            row.overlay = overlayRow.data();
+            row.edges = pictures.mask->getRowPointer (y);
+            row.width = width;
+            WatercolorComposite::run (params, row, kernel);
+        }
+
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * state.range (0) * state.range (1));
+}
+
+BENCHMARK (BM_WatercolorCompositeRows)->Args ({ 1501, 1001, 1 })->Args ({ 1501, 1001, 2 })
+    ->Unit (benchmark::kMillisecond)->UseRealTime();
 
 #define MORVANE_BLEND_SIZES ->Args ({ 1501, 1001 })->Args ({ 6000, 4000 })->Unit (benchmark::kMillisecond)->UseRealTime()
 

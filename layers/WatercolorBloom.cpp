@@ -3,6 +3,8 @@
 #include "imaging/pixels/ParallelRows.h"
 #include "imaging/pixels/ColourConversions.h"
 
+#include <algorithm>
+
 BloomPixel::BloomPixel (float bloomStrength, bool inverse) noexcept
 {
     // The lightness change depends only on the mask value, so it is tabulated once.
@@ -10,6 +12,27 @@ BloomPixel::BloomPixel (float bloomStrength, bool inverse) noexcept
 
     for (int m = 0; m < 256; ++m)
         change[m] = static_cast<float> (inverse ? m - 128 : 127 - m) * k;
+}
+
+void BloomPixel::applyToRow (std::uint8_t* pixels, const std::uint8_t* maskValues, int count) const noexcept
+{
+    constexpr int run = 256;
+    std::int32_t hue[run], saturation[run], lightness[run];
+
+    for (int x0 = 0; x0 < count; x0 += run)
+    {
+        const int n = std::min (run, count - x0);
+        std::uint8_t* p = pixels + x0 * 4;
+        convertPixelsToHsl (p, n, hue, saturation, lightness);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float shifted = static_cast<float> (lightness[i]) + change[maskValues[x0 + i]];
+            lightness[i] = PixelColour::clampByte (static_cast<int> (shifted));
+        }
+
+        convertHslToPixels (hue, saturation, lightness, n, p);
+    }
 }
 
 void applyBloomPass (KwImageRgbaBytes& picture, const KwImageAlphaByte& mask, float bloomStrength,
@@ -26,11 +49,7 @@ void applyBloomPass (KwImageRgbaBytes& picture, const KwImageAlphaByte& mask, fl
     {
         for (int y = y0; y < y1; ++y)
         {
-            std::uint8_t* __restrict p = picture.getRowPointer (y);
-            const std::uint8_t* __restrict mrow = mask.getRowPointer (y);
-
-            for (int x = 0; x < width; ++x, p += 4)
-                bloom.apply (p, mrow[x]);
+            bloom.applyToRow (picture.getRowPointer (y), mask.getRowPointer (y), width);
         }
     }, numBands);
 }

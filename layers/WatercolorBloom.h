@@ -37,6 +37,11 @@ public:
         p[3] = static_cast<std::uint8_t> (b);
     }
 
+    /** Brightens or darkens count (a, r, g, b) pixels in place, each by its mask value: the
+        same bytes as apply() on each, with the conversions run over the whole row.
+    */
+    void applyToRow (std::uint8_t* pixels, const std::uint8_t* maskValues, int count) const noexcept;
+
 private:
     float change[256];
 };

@@ -550,13 +550,7 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
                 WatercolorComposite::run (composite, row);
 
                 if (bloomMask != nullptr)
-                {
-                    std::uint8_t* __restrict out = row.out;
-                    const std::uint8_t* __restrict bloomRow = bloomMask->getRowPointer (y);
-
-                    for (int x = 0; x < width; ++x)
-                        bloom.apply (out + x * 4, bloomRow[x]);
-                }
+                    bloom.applyToRow (row.out, bloomMask->getRowPointer (y), width);
             }
         }, bands);
     };

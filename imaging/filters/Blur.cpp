@@ -4,8 +4,14 @@
 #include "imaging/pixels/ParallelRows.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -33,10 +39,46 @@ namespace
         return true;
     }
 
+    /** out[x] = int(float(windows[x]) / float(columnsInside[x] x rowsInside)) for a row whose
+        every sum and count fits 32 bits (so each converts to float as its 64-bit form would).
+    */
+    void divideRow (const std::int32_t* __restrict windows, const std::int32_t* __restrict columnsInside, int rowsInside,
+                    std::uint8_t* __restrict out, int w) noexcept
+    {
+        int x = 0;
+
+       #if defined(__SSE2__)
+        const __m128i rows = _mm_set1_epi32 (rowsInside);
+
+        for (; x + 4 <= w; x += 4)
+        {
+            // The counts by 32-bit multiplication of the even and the odd lanes (SSE2 has no
+            // lane-wise 32-bit product); each product fits 32 bits.
+            const __m128i columns = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (columnsInside + x));
+            const __m128i even = _mm_mul_epu32 (columns, rows);
+            const __m128i odd = _mm_mul_epu32 (_mm_srli_epi64 (columns, 32), rows);
+            const __m128i counts = _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)),
+                                                       _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
+            const __m128 sums = _mm_cvtepi32_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (windows + x)));
+            const __m128i means = _mm_cvttps_epi32 (_mm_div_ps (sums, _mm_cvtepi32_ps (counts)));
+            const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (means, means), means);
+            const int four = _mm_cvtsi128_si32 (bytes);
+            std::memcpy (out + x, &four, 4);
+        }
+       #endif
+
+        for (; x < w; ++x)
+            out[x] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (windows[x])
+                                                                  / static_cast<float> (columnsInside[x] * rowsInside)));
+    }
+
     /** The box blur proper: source and dest are different masks of the same size, s >= 1. */
     void boxBlur (const KwImageAlphaByte& source, KwImageAlphaByte& dest, int s)
     {
         const int w = source.getWidth(), h = source.getHeight();
+
+        // While a window's sum and size fit 32 bits, the divisions run over whole rows.
+        const bool narrow = 255 * std::int64_t (std::min (2 * s + 1, w)) * std::min (2 * s + 1, h) <= INT32_MAX;
 
         ParallelRows::run (h, [&] (int, int y0, int y1)
         {
@@ -44,6 +86,12 @@ namespace
             // slid down from the top. (Float sums would agree only below 2^24.)
             std::vector<std::int64_t> columnSums (static_cast<std::size_t> (w), 0);
             std::int64_t* __restrict sums = columnSums.data();
+            std::vector<std::int32_t> windowStore (static_cast<std::size_t> (w)), columnStore (static_cast<std::size_t> (w));
+            std::int32_t* __restrict windows = windowStore.data();
+            std::int32_t* __restrict columnsInside = columnStore.data();
+
+            for (int x = 0; x < w; ++x)
+                columnsInside[x] = std::min (w - 1, x + s) - std::max (0, x - s) + 1;
 
             for (int y = std::max (0, y0 - s); y <= std::min (h - 1, y0 + s); ++y)
             {
@@ -81,19 +129,38 @@ namespace
                 for (int x = 0; x <= std::min (w - 1, s); ++x)
                     window += sums[x];
 
+                // The window moved from column x - 1 to x.
+                auto slide = [&] (int x)
+                {
+                    if (x + s < w)
+                        window += sums[x + s];
+
+                    if (x - s - 1 >= 0)
+                        window -= sums[x - s - 1];
+                };
+
+                if (narrow)
+                {
+                    // The running sums first (one long chain of additions), then the divisions
+                    // over the whole row, four at a time.
+                    for (int x = 0; x < w; ++x)
+                    {
+                        if (x > 0)
+                            slide (x);
+
+                        windows[x] = static_cast<std::int32_t> (window);
+                    }
+
+                    divideRow (windows, columnsInside, rowsInside, out, w);
+                    continue;
+                }
+
                 for (int x = 0; x < w; ++x)
                 {
                     if (x > 0)
-                    {
-                        if (x + s < w)
-                            window += sums[x + s];
+                        slide (x);
 
-                        if (x - s - 1 >= 0)
-                            window -= sums[x - s - 1];
-                    }
-
-                    const int columnsInside = std::min (w - 1, x + s) - std::max (0, x - s) + 1;
-                    const float count = static_cast<float> (std::int64_t (columnsInside) * rowsInside);
+                    const float count = static_cast<float> (std::int64_t (columnsInside[x]) * rowsInside);
                     out[x] = static_cast<std::uint8_t> (static_cast<int> (static_cast<float> (window) / count));
                 }
             }

@@ -3,9 +3,16 @@
 #include "imaging/pixels/ParallelRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #define MORVANE_MEDIAN_AVX2 1
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -26,10 +33,11 @@ namespace
         a fine one of 256 bins, the fine ones grouped by coarse bin so that a window segment update
         walks consecutive memory.
     */
-    struct ColumnHistograms
+    template <typename Count>
+    struct Histograms
     {
-        std::vector<std::int32_t> coarse;   // [column][16]
-        std::vector<std::int32_t> fine;     // [coarse bin][column][16]
+        std::vector<Count> coarse;   // [column][16]
+        std::vector<Count> fine;     // [coarse bin][column][16]
 
         void reset (int columns)
         {
@@ -37,6 +45,17 @@ namespace
             fine.assign (static_cast<std::size_t> (columns) * 256, 0);
         }
     };
+
+    /** A band's histograms: 16-bit counts while the window's (2r + 1)^2 values fit them (half the
+        memory, twice the bins an instruction), 32-bit ones for larger radii.
+    */
+    struct ColumnHistograms
+    {
+        Histograms<std::uint16_t> narrow;
+        Histograms<std::int32_t> wide;
+    };
+
+    constexpr int maxRadiusForNarrowCounts = 127;   // 255 x 255 values: below 65536
 
     struct StripeJob
     {
@@ -46,10 +65,38 @@ namespace
         bool touchesLeft, touchesRight;
     };
 
-    /** Filters rows y0 .. y1 - 1 of one channel of a stripe. The column histograms start from the
-        window of row y0, so any band of rows gives the same bytes as the whole stripe.
+   #if MORVANE_MEDIAN_AVX2
+    /** How many of the running sums below + counts[0], below + counts[0] + counts[1], ... (16 of
+        them) stay at or under threshold, for 16-bit counts whose total fits 16 bits; the sums are
+        left in sums. One register replaces a loop whose end a branch predictor cannot guess.
     */
-    void filterStripeRows (const StripeJob& job, int channel, int y0, int y1, ColumnHistograms& hist)
+    __attribute__ ((target ("avx2"))) inline int sumsAtMost (const std::uint16_t* counts, int below, int threshold,
+                                                             std::uint16_t* sums) noexcept
+    {
+        __m256i x = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (counts));
+        x = _mm256_add_epi16 (x, _mm256_slli_si256 (x, 2));
+        x = _mm256_add_epi16 (x, _mm256_slli_si256 (x, 4));
+        x = _mm256_add_epi16 (x, _mm256_slli_si256 (x, 8));
+
+        // The low half's total carried into the high half.
+        const __m256i lastOfHalf = _mm256_unpackhi_epi64 (_mm256_shufflehi_epi16 (x, 0xff), _mm256_shufflehi_epi16 (x, 0xff));
+        x = _mm256_add_epi16 (x, _mm256_permute2x128_si256 (lastOfHalf, lastOfHalf, 0x08));
+        x = _mm256_add_epi16 (x, _mm256_set1_epi16 (static_cast<short> (below)));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (sums), x);
+
+        const __m256i limit = _mm256_set1_epi16 (static_cast<short> (threshold));
+        const auto atMost = static_cast<unsigned> (_mm256_movemask_epi8 (_mm256_cmpeq_epi16 (_mm256_min_epu16 (x, limit), x)));
+        return __builtin_popcount (atMost) / 2;
+    }
+   #endif
+
+    /** Filters rows y0 .. y1 - 1 of one channel of a stripe. The column histograms start from the
+        window of row y0, so any band of rows gives the same bytes as the whole stripe. Counts wrap
+        nowhere: a Count holds every count the window can reach (see ColumnHistograms).
+    */
+    template <typename Count, bool avx2>
+    inline __attribute__ ((always_inline)) void filterStripeRowsWith (const StripeJob& job, int channel, int y0, int y1,
+                                                                       Histograms<Count>& hist)
     {
         const int sw = job.width;
         const int r = job.radius;
@@ -61,8 +108,8 @@ namespace
             return;
 
         hist.reset (sw);
-        std::int32_t* __restrict coarse = hist.coarse.data();
-        std::int32_t* __restrict fine = hist.fine.data();
+        Count* __restrict coarse = hist.coarse.data();
+        Count* __restrict fine = hist.fine.data();
         const std::size_t fineStride = static_cast<std::size_t> (sw) * 16;   // one coarse bin's segment block
 
         auto sourceRow = [&] (int y)
@@ -85,8 +132,8 @@ namespace
         const int threshold = 2 * r * r + 2 * r;
         auto clampColumn = [sw] (int c) { return c < 0 ? 0 : (c >= sw ? sw - 1 : c); };
 
-        std::int32_t windowCoarse[16];
-        std::int32_t windowFine[16][16];
+        Count windowCoarse[16];
+        Count windowFine[16][16];
         int upToDate[16];
 
         for (int y = y0; y < y1; ++y)
@@ -111,10 +158,10 @@ namespace
 
             for (int t = -r; t <= r; ++t)
             {
-                const std::int32_t* __restrict h = coarse + clampColumn (outFirst + t) * 16;
+                const Count* __restrict h = coarse + clampColumn (outFirst + t) * 16;
 
                 for (int b = 0; b < 16; ++b)
-                    windowCoarse[b] += h[b];
+                    windowCoarse[b] = static_cast<Count> (windowCoarse[b] + h[b]);
             }
 
             std::fill (upToDate, upToDate + 16, INT_MIN);
@@ -124,21 +171,33 @@ namespace
             {
                 if (c > outFirst)
                 {
-                    const std::int32_t* __restrict in = coarse + clampColumn (c + r) * 16;
-                    const std::int32_t* __restrict gone = coarse + clampColumn (c - r - 1) * 16;
+                    const Count* __restrict in = coarse + clampColumn (c + r) * 16;
+                    const Count* __restrict gone = coarse + clampColumn (c - r - 1) * 16;
 
                     for (int b = 0; b < 16; ++b)
-                        windowCoarse[b] += in[b] - gone[b];
+                        windowCoarse[b] = static_cast<Count> (windowCoarse[b] + in[b] - gone[b]);
                 }
 
                 int below = 0;
                 int k = 0;
 
-                while (k < 15 && below + windowCoarse[k] <= threshold)
-                    below += windowCoarse[k++];
+               #if MORVANE_MEDIAN_AVX2
+                std::uint16_t sums[16];
 
-                std::int32_t* __restrict segment = windowFine[k];
-                const std::int32_t* __restrict fineK = fine + static_cast<std::size_t> (k) * fineStride;
+                if constexpr (avx2 && std::is_same_v<Count, std::uint16_t>)
+                {
+                    k = std::min (15, sumsAtMost (windowCoarse, 0, threshold, sums));
+                    below = k > 0 ? sums[k - 1] : 0;
+                }
+                else
+               #endif
+                {
+                    while (k < 15 && below + windowCoarse[k] <= threshold)
+                        below += windowCoarse[k++];
+                }
+
+                Count* __restrict segment = windowFine[k];
+                const Count* __restrict fineK = fine + static_cast<std::size_t> (k) * fineStride;
 
                 // Bring the segment to column c: rebuild it when that is cheaper than sliding.
                 if (upToDate[k] == INT_MIN || c - upToDate[k] > r)
@@ -147,35 +206,83 @@ namespace
 
                     for (int t = -r; t <= r; ++t)
                     {
-                        const std::int32_t* __restrict h = fineK + clampColumn (c + t) * 16;
+                        const Count* __restrict h = fineK + clampColumn (c + t) * 16;
 
                         for (int b = 0; b < 16; ++b)
-                            segment[b] += h[b];
+                            segment[b] = static_cast<Count> (segment[b] + h[b]);
                     }
                 }
                 else
                 {
                     for (int t = upToDate[k] + 1; t <= c; ++t)
                     {
-                        const std::int32_t* __restrict in = fineK + clampColumn (t + r) * 16;
-                        const std::int32_t* __restrict gone = fineK + clampColumn (t - r - 1) * 16;
+                        const Count* __restrict in = fineK + clampColumn (t + r) * 16;
+                        const Count* __restrict gone = fineK + clampColumn (t - r - 1) * 16;
 
                         for (int b = 0; b < 16; ++b)
-                            segment[b] += in[b] - gone[b];
+                            segment[b] = static_cast<Count> (segment[b] + in[b] - gone[b]);
                     }
                 }
 
                 upToDate[k] = c;
 
                 int b = 0;
-                below += segment[0];
 
-                while (b < 15 && below <= threshold)
-                    below += segment[++b];
+               #if MORVANE_MEDIAN_AVX2
+                if constexpr (avx2 && std::is_same_v<Count, std::uint16_t>)
+                {
+                    b = std::min (15, sumsAtMost (segment, below, threshold, sums));
+                }
+                else
+               #endif
+                {
+                    below += segment[0];
+
+                    while (b < 15 && below <= threshold)
+                        below += segment[++b];
+                }
 
                 out[c * bpp] = static_cast<std::uint8_t> (k * 16 + b);
             }
         }
+    }
+
+    void filterStripeRowsSse2 (const StripeJob& job, int channel, int y0, int y1, ColumnHistograms& hist)
+    {
+        if (job.radius <= maxRadiusForNarrowCounts)
+            filterStripeRowsWith<std::uint16_t, false> (job, channel, y0, y1, hist.narrow);
+        else
+            filterStripeRowsWith<std::int32_t, false> (job, channel, y0, y1, hist.wide);
+    }
+
+   #if MORVANE_MEDIAN_AVX2
+    /** The same rows compiled for AVX2: a 16-bin histogram of 16-bit counts is one register,
+        searched without a loop.
+    */
+    __attribute__ ((target ("avx2")))
+    void filterStripeRowsAvx2 (const StripeJob& job, int channel, int y0, int y1, ColumnHistograms& hist)
+    {
+        if (job.radius <= maxRadiusForNarrowCounts)
+            filterStripeRowsWith<std::uint16_t, true> (job, channel, y0, y1, hist.narrow);
+        else
+            filterStripeRowsWith<std::int32_t, true> (job, channel, y0, y1, hist.wide);
+    }
+   #endif
+
+    std::atomic<bool> avx2Refused { false };
+
+    using StripeRows = void (*) (const StripeJob&, int, int, int, ColumnHistograms&);
+
+    StripeRows chooseStripeRows() noexcept
+    {
+       #if MORVANE_MEDIAN_AVX2
+        static const bool hasAvx2 = __builtin_cpu_supports ("avx2") != 0;
+
+        if (hasAvx2 && ! avx2Refused.load())
+            return &filterStripeRowsAvx2;
+       #endif
+
+        return &filterStripeRowsSse2;
     }
 
     int bandsFor (int width, int height) noexcept
@@ -236,6 +343,8 @@ void medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int wid
 
     const StripeJob job { source, dest, width, height, sourceStride, destStride, r, bytesPerPixel, touchesLeftBorder, touchesRightBorder };
 
+    const StripeRows filterStripeRows = chooseStripeRows();
+
     ParallelRows::run (height, [&] (int, int y0, int y1)
     {
         ColumnHistograms hist;
@@ -294,6 +403,8 @@ void medianFilterStripes (const std::uint8_t* source, std::uint8_t* dest, int wi
         start = end - 2 * r;
     }
 
+    const StripeRows filterStripeRows = chooseStripeRows();
+
     ParallelRows::run (height, [&] (int, int y0, int y1)
     {
         ColumnHistograms hist;
@@ -337,3 +448,9 @@ bool medianFilterRgba (const KwImageRgbaBytes& source, KwImageRgbaBytes& dest, i
                          source.getWidth() * 4, dest.getWidth() * 4, radius, 4);
     return true;
 }
+
+void medianFilterRefuseAvx2ForTests (bool refuse) noexcept
+{
+    avx2Refused = refuse;
+}
+

@@ -54,3 +54,6 @@ void medianFilterStripes (const std::uint8_t* source, std::uint8_t* dest, int wi
 void medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
                          int sourceStride, int destStride, int radius, int bytesPerPixel,
                          bool touchesLeftBorder, bool touchesRightBorder);
+
+/** Test hook: while refused, the filter runs its SSE2 code on a processor with AVX2 too. */
+void medianFilterRefuseAvx2ForTests (bool refuse) noexcept;

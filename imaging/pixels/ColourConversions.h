@@ -243,54 +243,108 @@ inline void convertHslToRgb (int hue, int saturation, int lightness, int& red, i
 }
 
 //==============================================================================
-/** convertRgbToHsl computed in integers: the same hue, saturation and lightness.
+namespace ColourConversionsDetail
+{
+    /** ceil(2^32 / d) for each divisor d from 2 to 510 (0 for 0 and 1, never divided by). */
+    struct SmallReciprocals
+    {
+        std::uint32_t multiplier[511] = {};
 
-    lightness = (max + min + 1) / 2; saturation = (510 range + d) / (2 d), d = max + min below
-    lightness 128, else 511 - max - min; hue = (120 n + range) / (2 range) for the hue n x 60 /
-    range (n from the channel differences, negative ones a turn higher). Single precision rounds
-    its quotients, but a quotient that is not a whole number halfway between two whole degrees
-    lies at least 1 / 510 from one, far beyond its rounding: only an exact halfway hue, where
-    the rounding decides, is left to the single-precision code.
+        constexpr SmallReciprocals() noexcept
+        {
+            for (std::uint64_t d = 2; d < 511; ++d)
+                multiplier[d] = static_cast<std::uint32_t> (((std::uint64_t { 1 } << 32) + d - 1) / d);
+        }
+    };
+
+    inline constexpr SmallReciprocals smallReciprocals {};
+
+    /** n / d, truncated, for 0 <= n < 2^18 and 2 <= d <= 510, by a multiplication.
+
+        With m = ceil(2^32 / d) = (2^32 + e) / d, 0 <= e < d, n m / 2^32 exceeds n / d by less
+        than n / 2^32 < 2^-14, while the fraction of n / d is at most 1 - 1 / d <= 1 - 1 / 510:
+        the sum never reaches the next whole number.
+    */
+    inline int divideSmall (int n, int d) noexcept
+    {
+        return static_cast<int> ((static_cast<std::uint64_t> (n) * smallReciprocals.multiplier[d]) >> 32);
+    }
+
+    /** convertRgbToHslOnCircle computed in integers, for a sixth of twoSixths / 2 units.
+
+        lightness = (max + min + 1) / 2; saturation = (510 range + d) / (2 d), d = max + min below
+        lightness 128, else 511 - max - min; hue = (twoSixths n + range) / (2 range) for the hue
+        n x sixth / range (n from the channel differences, negative ones a turn higher). Single
+        precision rounds its quotients, but a quotient that is not a whole number halfway between
+        two whole hue units lies at least 1 / 510 from one, far beyond its rounding: only an exact
+        halfway hue, where the rounding decides, is left to the single-precision code.
+    */
+    inline void rgbToHslOnCircleInIntegers (int red, int green, int blue, int twoSixths, float sixthSize, float circleSize,
+                                            int& hue, int& saturation, int& lightness) noexcept
+    {
+        const int mx = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
+        const int mn = red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);
+        const int sum = mx + mn;
+
+        lightness = (sum + 1) >> 1;
+
+        if (mx == mn)
+        {
+            hue = saturation = 0;
+            return;
+        }
+
+        const int range = mx - mn;
+        const int d = sum < 256 ? sum : 511 - sum;
+        saturation = divideSmall (510 * range + d, 2 * d);
+
+        int n = red == mx   ? green - blue
+              : green == mx ? blue - red + 2 * range
+                            : red - green + 4 * range;
+
+        if (n < 0)
+            n += 6 * range;
+
+        // At most 120 x 6 x 255 + 255 (degrees): below 2^18.
+        const int twice = twoSixths * n + range;
+        const int quotient = divideSmall (twice, 2 * range);
+
+        if (quotient * 2 * range == twice)
+        {
+            int unusedSaturation, unusedLightness;
+            convertRgbToHslOnCircle (red, green, blue, sixthSize, circleSize, hue, unusedSaturation, unusedLightness);
+            return;
+        }
+
+        hue = quotient;
+    }
+}
+
+/** convertRgbToHsl computed in integers: the same hue, saturation and lightness
+    (see rgbToHslOnCircleInIntegers).
 */
 inline void convertRgbToHslInIntegers (int red, int green, int blue, int& hue, int& saturation, int& lightness) noexcept
 {
-    const int mx = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
-    const int mn = red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);
-    const int sum = mx + mn;
+    ColourConversionsDetail::rgbToHslOnCircleInIntegers (red, green, blue, 120, 60.0f, 360.0f, hue, saturation, lightness);
+}
 
-    lightness = (sum + 1) >> 1;
-
-    if (mx == mn)
-    {
-        hue = saturation = 0;
-        return;
-    }
-
-    const int range = mx - mn;
-    const int d = sum < 256 ? sum : 511 - sum;
-    saturation = (510 * range + d) / (2 * d);
-
-    int n = red == mx   ? green - blue
-          : green == mx ? blue - red + 2 * range
-                        : red - green + 4 * range;
-
-    if (n < 0)
-        n += 6 * range;
-
-    const int twice = 120 * n + range;
-
-    if (twice % (2 * range) == 0)
-    {
-        int unusedSaturation, unusedLightness;
-        convertRgbToHsl (red, green, blue, hue, unusedSaturation, unusedLightness);
-        return;
-    }
-
-    hue = twice / (2 * range);
+/** convertRgbToHsl255 computed in integers: the same hue, saturation and lightness
+    (see rgbToHslOnCircleInIntegers).
+*/
+inline void convertRgbToHsl255InIntegers (int red, int green, int blue, int& hue, int& saturation, int& lightness) noexcept
+{
+    ColourConversionsDetail::rgbToHslOnCircleInIntegers (red, green, blue, 85, 42.5f, 255.0f, hue, saturation, lightness);
 }
 
 namespace ColourConversionsDetail
 {
+    /** lightnessTerms as whole numbers over 65025: a = 65025 q and b = 65025 p = 510 l - a. */
+    inline void lightnessTermsInIntegers (int s, int l, int& a, int& b) noexcept
+    {
+        a = l < 128 ? (s + 255) * l : 255 * (l + s) - l * s;
+        b = 510 * l - a;
+    }
+
     /** One channel of convertHslToRgb in integers: 255 times the channel value is v / 15300, with
         a = 255 q (over 255) and b = 510 l - a = 255 p (over 255); the byte is v / 15300 + 0.5,
         truncated. Double precision stays far from a rounding boundary except on one (at least
@@ -301,24 +355,25 @@ namespace ColourConversionsDetail
         if (x > 360)    x -= 360;
         else if (x < 0) x += 360;
 
-        std::int64_t v;
+        // At most 60 x 130050 + 130050 x 60 in size: twice that stays well inside an int.
+        int v;
 
-        if (x < 60)        v = 60 * (std::int64_t) b + (std::int64_t) (a - b) * x;
-        else if (x < 180)  v = 60 * (std::int64_t) a;
-        else if (x < 240)  v = 60 * (std::int64_t) b + (std::int64_t) (a - b) * (240 - x);
-        else               v = 60 * (std::int64_t) b;
+        if (x < 60)        v = 60 * b + (a - b) * x;
+        else if (x < 180)  v = 60 * a;
+        else if (x < 240)  v = 60 * b + (a - b) * (240 - x);
+        else               v = 60 * b;
 
-        const std::int64_t twice = 2 * v + 15300;
+        const int twice = 2 * v + 15300;
+        const int byte = twice / 30600;
 
-        if (twice % 30600 == 0)
+        if (byte * 30600 == twice)
         {
             double p, q;
             lightnessTerms (saturation, lightness, p, q);
             return hueToChannelByte (p, q, static_cast<double> (x));
         }
 
-        const auto byte = twice / 30600;
-        return byte < 0 ? 0 : (byte > 255 ? 255 : static_cast<int> (byte));
+        return byte < 0 ? 0 : (byte > 255 ? 255 : byte);
     }
 }
 
@@ -331,12 +386,92 @@ inline void convertHslToRgbInIntegers (int hue, int saturation, int lightness, i
         return;
     }
 
-    // 255 q = a / 255 and 255 p = (510 l - a) / 255.
-    const int a = lightness < 128 ? (saturation + 255) * lightness
-                                  : 255 * (lightness + saturation) - lightness * saturation;
-    const int b = 510 * lightness - a;
+    int a, b;
+    ColourConversionsDetail::lightnessTermsInIntegers (saturation, lightness, a, b);
 
     red   = ColourConversionsDetail::hslChannelInIntegers (a, b, hue + 120, saturation, lightness);
     green = ColourConversionsDetail::hslChannelInIntegers (a, b, hue, saturation, lightness);
     blue  = ColourConversionsDetail::hslChannelInIntegers (a, b, hue - 120, saturation, lightness);
 }
+
+namespace ColourConversionsDetail
+{
+    /** One channel of convertHslToRgb255 in integers: 255 times the channel value is v / 21675,
+        with a and b as in hslChannelInIntegers and the ramp over 42.5 hue units doubled to 85
+        so that v stays whole; the byte is v / 21675 + 0.5, truncated. Double precision stays
+        at least 1 / 43350 from a rounding boundary except on one: there the double-precision
+        code decides.
+    */
+    inline int hsl255ChannelInIntegers (int a, int b, int x, int saturation, int lightness) noexcept
+    {
+        if (x > 255)    x -= 255;
+        else if (x < 0) x += 255;
+
+        // At most 85 x 130050 + 2 x 130050 x 42 in size: well inside an int.
+        int v;
+
+        if (x <= 42)       v = 85 * b + 2 * (a - b) * x;
+        else if (x <= 127) v = 85 * a;
+        else if (x < 170)  v = 85 * b + 2 * (a - b) * (170 - x);
+        else               v = 85 * b;
+
+        const int twice = 2 * v + 21675;
+        const int byte = twice / 43350;
+
+        if (byte * 43350 == twice)
+        {
+            double p, q;
+            lightnessTerms (saturation, lightness, p, q);
+            return hslChannel255 (p, q, static_cast<double> (x));
+        }
+
+        return byte < 0 ? 0 : (byte > 255 ? 255 : byte);
+    }
+}
+
+/** convertHslToRgb255 computed in integers, for hues from 0 to 255: the same bytes
+    (see hsl255ChannelInIntegers).
+*/
+inline void convertHslToRgb255InIntegers (int hue, int saturation, int lightness, int& red, int& green, int& blue) noexcept
+{
+    if (saturation == 0)
+    {
+        red = green = blue = lightness;
+        return;
+    }
+
+    int a, b;
+    ColourConversionsDetail::lightnessTermsInIntegers (saturation, lightness, a, b);
+
+    red   = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue + 85, saturation, lightness);
+    green = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue, saturation, lightness);
+    blue  = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue - 85, saturation, lightness);
+}
+
+//==============================================================================
+/** convertRgbToHsl255InIntegers over count (alpha, red, green, blue) pixels, into three arrays
+    of count values; eight pixels at a time where the processor has AVX2.
+*/
+void convertPixelsToHsl255 (const std::uint8_t* pixels, int count, std::int32_t* hue, std::int32_t* saturation,
+                            std::int32_t* lightness) noexcept;
+
+/** convertHslToRgb255InIntegers over count colours (hues 0..255, saturations and lightnesses
+    0..255) into the red, green and blue bytes of count (alpha, red, green, blue) pixels; the
+    alpha bytes are kept. Eight colours at a time where the processor has AVX2.
+*/
+void convertHsl255ToPixels (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                            int count, std::uint8_t* pixels) noexcept;
+
+/** convertRgbToHslInIntegers over count (alpha, red, green, blue) pixels, as convertPixelsToHsl255. */
+void convertPixelsToHsl (const std::uint8_t* pixels, int count, std::int32_t* hue, std::int32_t* saturation,
+                         std::int32_t* lightness) noexcept;
+
+/** convertHslToRgbInIntegers over count colours (hues 0..360), as convertHsl255ToPixels. */
+void convertHslToPixels (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                         int count, std::uint8_t* pixels) noexcept;
+
+/** Test hook: while refused, the pixel-run conversions take their scalar code on a processor
+    with AVX2 too.
+*/
+void refuseAvx2HslForTests (bool refuse) noexcept;
+

@@ -33,6 +33,73 @@ namespace
     constexpr int bandBounds[7] = { 21, 64, 106, 149, 192, 234, 255 };
 
     int rangeOfBand (int band) noexcept { return band >= 6 ? 0 : band; }
+
+    /** True when every hue the maps give lies on 0..255, the hues the integer conversion back
+        to red, green and blue takes (a hue shift of a turn or more leaves the circle).
+    */
+    bool hueMapStaysOnTheCircle (const ColourRangeAdjustment& adjustment) noexcept
+    {
+        for (const auto& map : adjustment.hueMap)
+            for (const int h : map)
+                if (h < 0 || h > 255)
+                    return false;
+
+        return true;
+    }
+
+    /** The adjustment without feather, in integers: the same bytes as the general loop of
+        apply(), whose conversions the integer ones match on their whole domain. The range of
+        each hue is looked up in a table made by the general loop's own band search (a feather
+        up to 1 still moves a hue on a bound to the band below).
+    */
+    void applyUnfeathered (const ColourRangeAdjustment& adjustment, double g, const KwImageRgbaBytes& source,
+                           KwImageRgbaBytes& destination) noexcept
+    {
+        std::uint8_t rangeOf[256];
+
+        for (int hue = 0; hue < 256; ++hue)
+        {
+            int band = 0;
+
+            while (band < 6 && ! (hue < bandBounds[band] + g))
+                ++band;
+
+            rangeOf[hue] = static_cast<std::uint8_t> (rangeOfBand (band));
+        }
+
+        const int width = source.getWidth();
+        constexpr int run = 256;
+
+        ParallelRows::run (source.getHeight(), [&] (int, int y0, int y1)
+        {
+            std::int32_t hue[run], sat[run], light[run];
+
+            for (int y = y0; y < y1; ++y)
+            {
+                // No __restrict: source and destination may be one picture (each run of pixels
+                // is read whole before any of it is written).
+                const std::uint8_t* src = source.getRowPointer (y);
+                std::uint8_t* dst = destination.getRowPointer (y);
+
+                for (int x0 = 0; x0 < width; x0 += run)
+                {
+                    const int count = std::min (run, width - x0);
+                    convertPixelsToHsl255 (src + x0 * 4, count, hue, sat, light);
+
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const int range = rangeOf[hue[i]];
+                        hue[i] = adjustment.hueMap[range][hue[i]];
+                        sat[i] = adjustment.saturationMap[range][sat[i]];
+                        light[i] = adjustment.lightnessMap[range][light[i]];
+                        dst[(x0 + i) * 4] = src[(x0 + i) * 4];
+                    }
+
+                    convertHsl255ToPixels (hue, sat, light, count, dst + x0 * 4);
+                }
+            }
+        }, bandsFor (source.getHeight()));
+    }
 }
 
 void ColourRangeAdjustment::reset() noexcept
@@ -92,6 +159,12 @@ bool ColourRangeAdjustment::apply (const KwImageRgbaBytes& source, KwImageRgbaBy
     const double g = feather / 100.0 * 21.0;
     const bool feathered = g > 1.0;
     const int width = source.getWidth();
+
+    if (! feathered && hueMapStaysOnTheCircle (*this))
+    {
+        applyUnfeathered (*this, g, source, destination);
+        return true;
+    }
 
     ParallelRows::run (source.getHeight(), [&] (int, int y0, int y1)
     {

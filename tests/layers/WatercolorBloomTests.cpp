@@ -85,3 +85,45 @@ TEST (WatercolorBloom, RebuildsEveryColourThroughTheImagingHslConversion)
                 ADD_FAILURE() << "colour " << x << ", " << (y & 255) << ", " << (y >> 8) * 3;
         }
 }
+
+TEST (WatercolorBloom, RowsMatchThePixelByPixelBloomForEveryColour)
+{
+    // 4096 x 4096: every red, green and blue once, under every mask value, through the AVX2
+    // conversions where the processor has them and the scalar ones.
+    constexpr int side = 4096;
+    auto start = KwImageRgbaBytes::create (side, side);
+    auto mask = KwImageAlphaByte::create (side, side);
+    ASSERT_NE (start, nullptr);
+    ASSERT_NE (mask, nullptr);
+
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const int c = y * side + x;
+            start->setPixel (pack ((c * 7) & 255, c >> 16, (c >> 8) & 255, c & 255), x, y);
+            mask->getRowPointer (y)[x] = static_cast<std::uint8_t> ((x * 13 + y * 5) & 255);
+        }
+
+    for (const bool inverse : { false, true })
+    {
+        const float strength = inverse ? 0.8f : 1.0f;
+        const BloomPixel bloom (strength, inverse);
+        auto expected = start->createCopy();
+
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                bloom.apply (expected->getRowPointer (y) + x * 4, mask->getRowPointer (y)[x]);
+
+        for (const bool refuseAvx2 : { false, true })
+        {
+            refuseAvx2HslForTests (refuseAvx2);
+            auto picture = start->createCopy();
+            applyBloomPass (*picture, *mask, strength, inverse);
+            EXPECT_TRUE (TestPictures::samePixels (*picture, *expected)) << (inverse ? "inverse" : "normal")
+                                                                       << (refuseAvx2 ? " without AVX2" : "");
+        }
+
+        refuseAvx2HslForTests (false);
+    }
+}
+

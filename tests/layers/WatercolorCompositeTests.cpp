@@ -35,20 +35,22 @@ namespace
                 overlay[std::size_t (x)] = static_cast<std::uint32_t> (random());
             }
 
-            for (int x = 0; x < 16; ++x)
+            // Each combination twice running, so that it falls on both pixels of a pair.
+            for (int x = 0; x < 32; ++x)
             {
-                const std::uint8_t v = (x & 1) != 0 ? 255 : 0;
-                std::fill_n (picture.begin() + x * 4, 4, (x & 2) != 0 ? 255 : 0);
-                alpha[std::size_t (x * 4)] = (x & 4) != 0 ? 255 : 0;
+                const int k = x >> 1;
+                const std::uint8_t v = (k & 1) != 0 ? 255 : 0;
+                std::fill_n (picture.begin() + x * 4, 4, (k & 2) != 0 ? 255 : 0);
+                alpha[std::size_t (x * 4)] = (k & 4) != 0 ? 255 : 0;
                 edges[std::size_t (x)] = v;
-                grey[std::size_t (x)] = (x & 8) != 0 ? 0xffffffffu : 0u;
-                overlay[std::size_t (x)] = (x & 4) != 0 ? 0xffffffffu : 0xff;
+                grey[std::size_t (x)] = (k & 8) != 0 ? 0xffffffffu : 0u;
+                overlay[std::size_t (x)] = (k & 4) != 0 ? 0xffffffffu : 0xff;
             }
         }
 
-        /** Composites a copy of the picture row with the kernel. */
+        /** Composites a copy of the picture row (its first `columns` pixels) with the kernel. */
         std::vector<std::uint8_t> composite (const WatercolorComposite::Params& params, WatercolorComposite::Kernel kernel,
-                                             bool alphaFromOutput) const
+                                             bool alphaFromOutput, int columns = width) const
         {
             std::vector<std::uint8_t> out = picture;
             WatercolorComposite::Row row;
@@ -57,7 +59,7 @@ namespace
             row.grey = grey.data();
             row.overlay = overlay.data();
             row.edges = edges.data();
-            row.width = width;
+            row.width = columns;
             WatercolorComposite::run (params, row, kernel);
             return out;
         }
@@ -66,7 +68,7 @@ namespace
             tinted wash, or without a wash.
         */
         std::vector<std::uint32_t> makeOverlay (const BlendPixels::Desaturation& desaturation, bool withWash,
-                                                WatercolorComposite::Kernel kernel) const
+                                                WatercolorComposite::Kernel kernel, int columns = width) const
         {
             const BlendPixels::MultiplyWeights weights;
             std::vector<std::uint32_t> out (2 * width);
@@ -77,7 +79,7 @@ namespace
             row.grey = &desaturation;
             row.overlay = out.data();
             row.overlayGrey = out.data() + width;
-            row.width = width;
+            row.width = columns;
             WatercolorComposite::makeOverlay (row, kernel);
             return out;
         }
@@ -121,6 +123,11 @@ TEST (WatercolorComposite, EveryKernelGivesTheScalarBytes)
                     EXPECT_EQ (rows.composite (params, Kernel::scalar, inPlace), rows.composite (params, kernel, inPlace))
                         << "kernel " << static_cast<int> (kernel) << ", edge strength " << edgeStrength
                         << ", overall strength " << strength << (inPlace ? ", alpha from the output" : "");
+
+                    // An odd width leaves a last pixel after the pairs of the widest kernel.
+                    const int odd = RandomRows::width - 1;
+                    EXPECT_EQ (rows.composite (params, Kernel::scalar, inPlace, odd), rows.composite (params, kernel, inPlace, odd))
+                        << "kernel " << static_cast<int> (kernel) << ", odd width" << (inPlace ? ", alpha from the output" : "");
                 }
             }
         }
@@ -142,8 +149,9 @@ TEST (WatercolorComposite, EveryKernelMakesTheScalarOverlay)
 
         for (const auto& grey : greys)
             for (const bool withWash : { false, true })
-                EXPECT_EQ (rows.makeOverlay (grey, withWash, Kernel::scalar), rows.makeOverlay (grey, withWash, kernel))
-                    << "kernel " << static_cast<int> (kernel) << ", grey weights " << grey.redWeight
-                    << (withWash ? ", with a wash" : "");
+                for (const int columns : { RandomRows::width, RandomRows::width - 1 })
+                    EXPECT_EQ (rows.makeOverlay (grey, withWash, Kernel::scalar, columns), rows.makeOverlay (grey, withWash, kernel, columns))
+                        << "kernel " << static_cast<int> (kernel) << ", grey weights " << grey.redWeight
+                        << (withWash ? ", with a wash" : "") << ", width " << columns;
     }
 }

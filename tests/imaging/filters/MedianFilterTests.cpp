@@ -74,15 +74,94 @@ TEST (MedianFilter, EqualsSortedWindowsWithRepeatedBorders)
         { 970, 40, 7, 7 },
     };
 
-    for (const auto& c : cases)
+    // Both processor paths: the AVX2 one where the processor has it, and the SSE2 one.
+    for (const bool refuseAvx2 : { false, true })
     {
-        const Mask source = noiseMask (c.w, c.h, static_cast<std::uint32_t> (c.w * 31 + c.r));
-        KwImageAlphaByte dest;
-        ASSERT_TRUE (medianFilterMask (*source.get(), dest, c.r));
-        ASSERT_EQ (dest.getWidth(), c.w);
-        EXPECT_EQ (bytesOf (dest), referenceMedian (source.get()->getData(), c.w, c.h, 1, c.fitted))
-            << c.w << "x" << c.h << " r" << c.r;
+        medianFilterRefuseAvx2ForTests (refuseAvx2);
+
+        for (const auto& c : cases)
+        {
+            const Mask source = noiseMask (c.w, c.h, static_cast<std::uint32_t> (c.w * 31 + c.r));
+            KwImageAlphaByte dest;
+            ASSERT_TRUE (medianFilterMask (*source.get(), dest, c.r));
+            ASSERT_EQ (dest.getWidth(), c.w);
+            EXPECT_EQ (bytesOf (dest), referenceMedian (source.get()->getData(), c.w, c.h, 1, c.fitted))
+                << c.w << "x" << c.h << " r" << c.r << (refuseAvx2 ? " without AVX2" : "");
+        }
     }
+
+    medianFilterRefuseAvx2ForTests (false);
+}
+
+TEST (MedianFilter, ExtremeValuesOnBothProcessorPaths)
+{
+    // Windows whose values all sit in the first or the last bin, or straddle the middle: the
+    // searches must stop at the right end of the histogram.
+    const int w = 70, h = 40, r = 6;
+    struct Case { const char* name; int (*value) (int x, int y); };
+    const Case cases[] = {
+        { "black", [] (int, int) { return 0; } },
+        { "white", [] (int, int) { return 255; } },
+        { "black and white", [] (int x, int y) { return (x * 3 + y * 5) % 7 < 3 ? 0 : 255; } },
+        { "one bin each side of the middle", [] (int x, int y) { return (x + y) % 2 == 0 ? 127 : 128; } },
+        { "a ramp", [] (int x, int y) { return (x * 4 + y) & 255; } },
+    };
+
+    for (const bool refuseAvx2 : { false, true })
+    {
+        medianFilterRefuseAvx2ForTests (refuseAvx2);
+
+        for (const auto& c : cases)
+        {
+            Mask source = noiseMask (w, h, 3);
+
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    source.get()->getRowPointer (y)[x] = static_cast<std::uint8_t> (c.value (x, y));
+
+            KwImageAlphaByte dest;
+            ASSERT_TRUE (medianFilterMask (*source.get(), dest, r));
+            EXPECT_EQ (bytesOf (dest), referenceMedian (source.get()->getData(), w, h, 1, r))
+                << c.name << (refuseAvx2 ? " without AVX2" : "");
+        }
+    }
+
+    medianFilterRefuseAvx2ForTests (false);
+}
+
+TEST (MedianFilter, WindowsOfMoreThan65535ValuesCountWithoutWrapping)
+{
+    // Radius 128: 257 x 257 = 66049 values a window, past what 16-bit counts hold. Every row is
+    // 40 left of column 150 and 200 from it on, so a window's median is 200 exactly when more
+    // than half of its columns (the border column repeated) lie at 150 or beyond.
+    const int w = 300, h = 260, r = 128, split = 150;
+    Mask source = noiseMask (w, h, 1);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            source.get()->getRowPointer (y)[x] = x < split ? 40 : 200;
+
+    for (const bool refuseAvx2 : { false, true })
+    {
+        medianFilterRefuseAvx2ForTests (refuseAvx2);
+        KwImageAlphaByte dest;
+        ASSERT_TRUE (medianFilterMask (*source.get(), dest, r));
+
+        for (int x = 0; x < w; ++x)
+        {
+            int right = 0;
+
+            for (int t = -r; t <= r; ++t)
+                right += std::min (w - 1, std::max (0, x + t)) >= split ? 1 : 0;
+
+            const int expected = right > r ? 200 : 40;
+
+            for (int y = 0; y < h; y += 37)
+                ASSERT_EQ (dest.getRowPointer (y)[x], expected) << x << "," << y << (refuseAvx2 ? " without AVX2" : "");
+        }
+    }
+
+    medianFilterRefuseAvx2ForTests (false);
 }
 
 TEST (MedianFilter, RgbaFiltersEveryByteAlone)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -171,4 +173,145 @@ TEST (ColourConversions, IntegerHslConversionsMatchTheFloatingPointOnesEverywher
             }
 
     EXPECT_EQ (hslMismatches, 0);
+}
+
+TEST (ColourConversions, IntegerConversionsOnThe255CircleMatchTheFloatingPointOnesEverywhere)
+{
+    int rgbMismatches = 0;
+
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b)
+            {
+                int h1, s1, l1, h2, s2, l2;
+                convertRgbToHsl255 (r, g, b, h1, s1, l1);
+                convertRgbToHsl255InIntegers (r, g, b, h2, s2, l2);
+
+                if ((h1 != h2 || s1 != s2 || l1 != l2) && ++rgbMismatches <= 5)
+                    ADD_FAILURE() << "rgb " << r << " " << g << " " << b << ": " << h1 << " " << s1 << " " << l1
+                                  << " against " << h2 << " " << s2 << " " << l2;
+            }
+
+    EXPECT_EQ (rgbMismatches, 0);
+    int hslMismatches = 0;
+
+    for (int h = 0; h < 256; ++h)
+        for (int s = 0; s < 256; ++s)
+            for (int l = 0; l < 256; ++l)
+            {
+                int r1, g1, b1, r2, g2, b2;
+                convertHslToRgb255 (h, s, l, r1, g1, b1);
+                convertHslToRgb255InIntegers (h, s, l, r2, g2, b2);
+
+                if ((r1 != r2 || g1 != g2 || b1 != b2) && ++hslMismatches <= 5)
+                    ADD_FAILURE() << "hsl " << h << " " << s << " " << l << ": " << r1 << " " << g1 << " " << b1
+                                  << " against " << r2 << " " << g2 << " " << b2;
+            }
+
+    EXPECT_EQ (hslMismatches, 0);
+}
+
+TEST (ColourConversions, SmallDivisionsByMultiplicationAreExact)
+{
+    // Every divisor the integer conversions use, with every numerator they can meet.
+    int mismatches = 0;
+
+    for (int d = 2; d <= 510; ++d)
+        for (int n = 0; n < (1 << 18); ++n)
+            if (ColourConversionsDetail::divideSmall (n, d) != n / d && ++mismatches <= 5)
+                ADD_FAILURE() << n << " / " << d;
+
+    EXPECT_EQ (mismatches, 0);
+}
+
+namespace
+{
+    using PixelsToHsl = void (*) (const std::uint8_t*, int, std::int32_t*, std::int32_t*, std::int32_t*) noexcept;
+    using HslToPixels = void (*) (const std::int32_t*, const std::int32_t*, const std::int32_t*, int, std::uint8_t*) noexcept;
+    using OneToHsl = void (*) (int, int, int, int&, int&, int&) noexcept;
+
+    /** Every colour through a pair of pixel-run conversions against the one-colour ones, with
+        the AVX2 code (where the processor has it) and the scalar code, in runs whose lengths
+        leave a tail of up to seven colours; alpha bytes must stay as they were.
+    */
+    void checkPixelRuns (PixelsToHsl toHsl, HslToPixels fromHsl, OneToHsl oneToHsl, OneToHsl oneFromHsl, int hues)
+    {
+        std::vector<std::uint8_t> pixelStore (65536 * 4), rebuiltStore (65536 * 4);
+        std::vector<std::int32_t> hueStore (65536), saturationStore (65536), lightnessStore (65536);
+        std::uint8_t* pixels = pixelStore.data();
+        std::uint8_t* rebuilt = rebuiltStore.data();
+        std::int32_t* hue = hueStore.data();
+        std::int32_t* saturation = saturationStore.data();
+        std::int32_t* lightness = lightnessStore.data();
+
+        for (const bool refuseAvx2 : { false, true })
+        {
+            refuseAvx2HslForTests (refuseAvx2);
+            int rgbMismatches = 0, hslMismatches = 0;
+
+            for (int r = 0; r < std::max (256, hues); ++r)
+            {
+                if (r < 256)
+                {
+                    for (int i = 0; i < 65536; ++i)
+                    {
+                        pixels[i * 4] = static_cast<std::uint8_t> (i * 7);
+                        pixels[i * 4 + 1] = static_cast<std::uint8_t> (r);
+                        pixels[i * 4 + 2] = static_cast<std::uint8_t> (i >> 8);
+                        pixels[i * 4 + 3] = static_cast<std::uint8_t> (i);
+                    }
+
+                    for (int start = 0, length = 8001; start < 65536; start += length)
+                        toHsl (pixels + start * 4, std::min (length, 65536 - start), hue + start, saturation + start, lightness + start);
+
+                    for (int i = 0; i < 65536; ++i)
+                    {
+                        int h, s, l;
+                        oneToHsl (r, i >> 8, i & 255, h, s, l);
+
+                        if ((h != hue[i] || s != saturation[i] || l != lightness[i]) && ++rgbMismatches <= 5)
+                            ADD_FAILURE() << "rgb " << r << " " << (i >> 8) << " " << (i & 255) << (refuseAvx2 ? " without AVX2" : "");
+                    }
+                }
+
+                if (r >= hues)
+                    continue;
+
+                // Hue r with every saturation and lightness, into pixels with every alpha.
+                for (int i = 0; i < 65536; ++i)
+                {
+                    hue[i] = r;
+                    saturation[i] = i >> 8;
+                    lightness[i] = i & 255;
+                    pixels[i * 4] = static_cast<std::uint8_t> (i * 7);
+                }
+
+                rebuiltStore = pixelStore;
+
+                for (int start = 0, length = 8003; start < 65536; start += length)
+                    fromHsl (hue + start, saturation + start, lightness + start, std::min (length, 65536 - start), rebuilt + start * 4);
+
+                for (int i = 0; i < 65536; ++i)
+                {
+                    int red, green, blue;
+                    oneFromHsl (r, i >> 8, i & 255, red, green, blue);
+                    const std::uint8_t* p = rebuilt + i * 4;
+
+                    if ((p[0] != pixels[i * 4] || p[1] != red || p[2] != green || p[3] != blue) && ++hslMismatches <= 5)
+                        ADD_FAILURE() << "hsl " << r << " " << (i >> 8) << " " << (i & 255) << (refuseAvx2 ? " without AVX2" : "");
+                }
+            }
+
+            EXPECT_EQ (rgbMismatches, 0);
+            EXPECT_EQ (hslMismatches, 0);
+        }
+
+        refuseAvx2HslForTests (false);
+    }
+}
+
+TEST (ColourConversions, PixelRunConversionsMatchTheOneColourOnesEverywhere)
+{
+    checkPixelRuns (&convertPixelsToHsl255, &convertHsl255ToPixels, &convertRgbToHsl255InIntegers, &convertHslToRgb255InIntegers, 256);
+    checkPixelRuns (&convertPixelsToHsl, &convertHslToPixels, &convertRgbToHslInIntegers, &convertHslToRgbInIntegers, 361);
 }

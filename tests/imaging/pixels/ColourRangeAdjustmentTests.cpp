@@ -21,6 +21,54 @@ namespace
         convertRgbToHsl255 (PixelColour::red (c), PixelColour::green (c), PixelColour::blue (c), h, s, l);
     }
 
+    /** The adjustment of one pixel's colour bytes as apply() has always computed it, in
+        floating point, kept as the oracle for the integer path.
+    */
+    void referencePixel (const ColourRangeAdjustment& a, const std::uint8_t* s, std::uint8_t* d)
+    {
+        static constexpr int bounds[7] = { 21, 64, 106, 149, 192, 234, 255 };
+        const auto rangeOfBand = [] (int band) { return band >= 6 ? 0 : band; };
+        const double g = a.feather / 100.0 * 21.0;
+
+        int hue, sat, light;
+        convertRgbToHsl255 (s[1], s[2], s[3], hue, sat, light);
+
+        int band = 0;
+
+        while (band < 6 && ! (hue < bounds[band] + g))
+            ++band;
+
+        const int range = rangeOfBand (band);
+        const double bound = bounds[band];
+        int newHue, newLight, newSat;
+
+        if (g > 1.0 && band < 6 && hue > bound - g)
+        {
+            const double dd = (hue - bound + g) / (2.0 * g);
+            const double keep = 1.0 - dd;
+            const int next = rangeOfBand (band + 1);
+            const int t = a.hueMap[range][hue], u = a.hueMap[next][hue];
+
+            newLight = static_cast<int> (a.lightnessMap[next][light] * dd + a.lightnessMap[range][light] * keep);
+            newSat = static_cast<int> (a.saturationMap[next][sat] * dd + a.saturationMap[range][sat] * keep);
+            newHue = std::abs (t - u) > 127 ? static_cast<int> ((u + 255) * dd + t * keep) % 255
+                                            : static_cast<int> (u * dd + t * keep);
+        }
+        else
+        {
+            newHue = a.hueMap[range][hue];
+            newLight = a.lightnessMap[range][light];
+            newSat = a.saturationMap[range][sat];
+        }
+
+        int r, gr, b;
+        convertHslToRgb255 (newHue, newSat, newLight, r, gr, b);
+        d[0] = s[0];
+        d[1] = static_cast<std::uint8_t> (PixelColour::clampByte (r));
+        d[2] = static_cast<std::uint8_t> (PixelColour::clampByte (gr));
+        d[3] = static_cast<std::uint8_t> (PixelColour::clampByte (b));
+    }
+
     /** Applies the adjustment to a 1 x 1 picture of colour and returns the result. */
     std::uint32_t adjusted (ColourRangeAdjustment& adjustment, std::uint32_t colour)
     {
@@ -181,3 +229,77 @@ TEST (ColourRangeAdjustment, ApplyGivesTheSameBytesForAnyBandCount)
 
     EXPECT_TRUE (PixelPassTesting::sameForOneAndManyBands (*start, [&] (KwImageRgbaBytes& p) { adjustment->apply (p, p); }));
 }
+
+TEST (ColourRangeAdjustment, ApplyMatchesTheFloatingPointAdjustmentForEveryColour)
+{
+    // 4096 x 4096: every red, green and blue once, with alpha running through every value.
+    KwImageRgbaBytes everyColour (4096, 4096);
+
+    for (int y = 0; y < 4096; ++y)
+        for (int x = 0; x < 4096; ++x)
+        {
+            const int c = y * 4096 + x;
+            everyColour.setPixel (pack ((c * 7) & 255, c >> 16, (c >> 8) & 255, c & 255), x, y);
+        }
+
+    struct Case { const char* name; double masterSaturation, masterHue, masterLightness, feather; int range; double rangeValue; };
+    const Case cases[] = {
+        // The colour step's saturation amounts: 0.75 x the slider (its ends and a middle), the
+        // two-tone effect's 1 and slider - 0.5, and a spread of others.
+        { "saturation 75", 75.0, 0, 0, 0, -1, 0 },
+        { "saturation 37.5", 37.5, 0, 0, 0, -1, 0 },
+        { "saturation 7.5", 7.5, 0, 0, 0, -1, 0 },
+        { "saturation 100", 100.0, 0, 0, 0, -1, 0 },
+        { "saturation -50", -50.0, 0, 0, 0, -1, 0 },
+        { "saturation -100", -100.0, 0, 0, 0, -1, 0 },
+        { "saturation 33.3", 100.0 / 3.0, 0, 0, 0, -1, 0 },
+        { "saturation -12.34", -12.34, 0, 0, 0, -1, 0 },
+        { "saturation 250", 250.0, 0, 0, 0, -1, 0 },
+        { "reset", 0, 0, 0, 0, -1, 0 },
+        // Hue, lightness and per-range settings; a feather too small to mix moves only the
+        // hues on a cut, a NaN one puts every hue in the last band; a feathered one and a hue
+        // shift of more than a turn take the general loop.
+        { "hue and lightness", 20.0, 70.0, -30.0, 0, 3, -40.0 },
+        { "range hue", 0, -20.0, 45.0, 4.0, 5, 200.0 },
+        { "NaN feather", 10.0, 0, 0, std::numeric_limits<double>::quiet_NaN(), 1, -60.0 },
+        { "feathered", 30.0, 15.0, 10.0, 60.0, 2, 50.0 },
+        { "hue past a turn", 0, 400.0, 0, 0, -1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto adjustment = std::make_unique<ColourRangeAdjustment>();
+        adjustment->masterSaturation = c.masterSaturation;
+        adjustment->masterHue = c.masterHue;
+        adjustment->masterLightness = c.masterLightness;
+        adjustment->feather = c.feather;
+
+        if (c.range >= 0)
+        {
+            adjustment->rangeHue[c.range] = c.rangeValue;
+            adjustment->rangeSaturation[(c.range + 1) % 6] = c.rangeValue;
+            adjustment->rangeLightness[(c.range + 2) % 6] = c.rangeValue / 2;
+        }
+
+        KwImageRgbaBytes adjusted (4096, 4096), expected (4096, 4096);
+        adjustment->buildTables();
+
+        ParallelRows::run (4096, [&] (int, int y0, int y1)
+        {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < 4096; ++x)
+                    referencePixel (*adjustment, everyColour.getRowPointer (y) + x * 4, expected.getRowPointer (y) + x * 4);
+        });
+
+        // The AVX2 conversions where the processor has them, and the scalar ones.
+        for (const bool refuseAvx2 : { false, true })
+        {
+            refuseAvx2HslForTests (refuseAvx2);
+            ASSERT_TRUE (adjustment->apply (everyColour, adjusted));
+            EXPECT_TRUE (TestPictures::samePixels (adjusted, expected)) << c.name << (refuseAvx2 ? " without AVX2" : "");
+        }
+
+        refuseAvx2HslForTests (false);
+    }
+}
+
