@@ -377,21 +377,33 @@ namespace ColourConversionsDetail
     }
 }
 
+namespace ColourConversionsDetail
+{
+    /** The three channels of a colour in integers, with the channel function of a hue circle
+        whose third is `third` units.
+    */
+    template <int (*channel) (int, int, int, int, int), int third>
+    inline void hslToRgbInIntegers (int hue, int saturation, int lightness, int& red, int& green, int& blue) noexcept
+    {
+        if (saturation == 0)
+        {
+            red = green = blue = lightness;
+            return;
+        }
+
+        int a, b;
+        lightnessTermsInIntegers (saturation, lightness, a, b);
+
+        red   = channel (a, b, hue + third, saturation, lightness);
+        green = channel (a, b, hue, saturation, lightness);
+        blue  = channel (a, b, hue - third, saturation, lightness);
+    }
+}
+
 /** convertHslToRgb computed in integers: the same bytes (see hslChannelInIntegers). */
 inline void convertHslToRgbInIntegers (int hue, int saturation, int lightness, int& red, int& green, int& blue) noexcept
 {
-    if (saturation == 0)
-    {
-        red = green = blue = lightness;
-        return;
-    }
-
-    int a, b;
-    ColourConversionsDetail::lightnessTermsInIntegers (saturation, lightness, a, b);
-
-    red   = ColourConversionsDetail::hslChannelInIntegers (a, b, hue + 120, saturation, lightness);
-    green = ColourConversionsDetail::hslChannelInIntegers (a, b, hue, saturation, lightness);
-    blue  = ColourConversionsDetail::hslChannelInIntegers (a, b, hue - 120, saturation, lightness);
+    ColourConversionsDetail::hslToRgbInIntegers<&ColourConversionsDetail::hslChannelInIntegers, 120> (hue, saturation, lightness, red, green, blue);
 }
 
 namespace ColourConversionsDetail
@@ -434,18 +446,7 @@ namespace ColourConversionsDetail
 */
 inline void convertHslToRgb255InIntegers (int hue, int saturation, int lightness, int& red, int& green, int& blue) noexcept
 {
-    if (saturation == 0)
-    {
-        red = green = blue = lightness;
-        return;
-    }
-
-    int a, b;
-    ColourConversionsDetail::lightnessTermsInIntegers (saturation, lightness, a, b);
-
-    red   = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue + 85, saturation, lightness);
-    green = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue, saturation, lightness);
-    blue  = ColourConversionsDetail::hsl255ChannelInIntegers (a, b, hue - 85, saturation, lightness);
+    ColourConversionsDetail::hslToRgbInIntegers<&ColourConversionsDetail::hsl255ChannelInIntegers, 85> (hue, saturation, lightness, red, green, blue);
 }
 
 //==============================================================================
