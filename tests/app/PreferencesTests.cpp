@@ -113,11 +113,23 @@ TEST_F (PreferencesTest, DialogSlidesInModalWritesEveryChangeAndSlidesOutOnDone)
         controller.slidePreferencesDialogOut();
         return controller.isTimerRunning (GenericAppComponent::closePreferencesId);
     });
-    controller.slidePreferencesDialogOut();       // ignored while it moves
-    runLoop (150);
-    EXPECT_NE (controller.getPreferencesDialog(), nullptr);
-    runLoopUntil ([this] { return controller.getPreferencesDialog() == nullptr; });
+    // A second click while it moves is ignored: the slide keeps the first click's end, 282 px up
+    // from where the dialog rested, instead of starting another 282 px from halfway. The check
+    // needs the dialog to be seen halfway; a loaded machine may close it before that.
+    const int endOfSlide = dialog->getY() - dialog->getHeight() - 47;
+    int highest = dialog->getY();
+    const auto watchSlide = [&]
+    {
+        if (auto* d = controller.getPreferencesDialog())
+            highest = juce::jmin (highest, d->getY());
+        return controller.getPreferencesDialog() == nullptr;
+    };
+    runLoopUntil ([&] { return watchSlide() || highest <= endOfSlide / 2; });
+    controller.slidePreferencesDialogOut();
+    EXPECT_TRUE (controller.getPreferencesDialog() == nullptr || controller.isTimerRunning (GenericAppComponent::closePreferencesId));
+    runLoopUntil (watchSlide);
     EXPECT_EQ (controller.getPreferencesDialog(), nullptr);
+    EXPECT_GE (highest, endOfSlide);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 
     // Reopening reads what was stored.
