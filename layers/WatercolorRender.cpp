@@ -15,6 +15,7 @@
 #include "layers/WatercolorBloom.h"
 #include "layers/WatercolorComposite.h"
 
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <limits>
@@ -441,16 +442,27 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
 
 bool isOpaquePicture (const KwImageRgbaBytes& picture) noexcept
 {
-    for (int y = 0; y < picture.getHeight(); ++y)
+    // Rows in bands; each row's alpha bytes are folded with AND (a loop the compiler vectorises),
+    // and a band stops once any band has met a pixel that is not opaque.
+    const int width = picture.getWidth();
+    std::atomic<bool> opaque { true };
+
+    ParallelRows::run (picture.getHeight(), [&] (int, int y0, int y1)
     {
-        const std::uint8_t* row = picture.getRowPointer (y);
+        for (int y = y0; y < y1 && opaque.load (std::memory_order_relaxed); ++y)
+        {
+            const std::uint8_t* __restrict row = picture.getRowPointer (y);
+            std::uint8_t all = 255;
 
-        for (int x = 0; x < picture.getWidth(); ++x)
-            if (row[x * 4] != 255)
-                return false;
-    }
+            for (int x = 0; x < width; ++x)
+                all &= row[x * 4];
 
-    return true;
+            if (all != 255)
+                opaque.store (false, std::memory_order_relaxed);
+        }
+    });
+
+    return opaque.load();
 }
 
 bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, WatercolorRenderJob& job)
@@ -465,6 +477,12 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
         return false;
 
     const WatercolorSettings& s = job.settings;
+
+    // The pack's paper, wash and bloom (when the job does not hold them at this size yet) load on
+    // a thread of their own while the paint-area mask is built: each picture decodes on one core,
+    // and the mask keeps every core busy meanwhile. Only the job's pictures are touched there.
+    auto picturesReady = std::async (std::launch::async | std::launch::deferred,
+                                     [&s, &job, width, height] { return preparePictures (s, job.pictures, width, height); });
 
     // The colour step and the paint-area filter: the output comes back fully painted, and the
     // colour step runs only on the input pixels the filter's work copy reads.
@@ -483,7 +501,7 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
             return false;
     }
 
-    if (! preparePictures (s, job.pictures, width, height))
+    if (! picturesReady.get())
         return false;
 
     // The rest runs one row at a time, with no full-size picture between the steps: the tinted

@@ -263,3 +263,16 @@ TEST (WatercolorRender, RowsReportedInBlocksKeepTheBytesOnAnyBandCount)
         EXPECT_EQ (reports.back(), 600);
     }
 }
+
+TEST (WatercolorRender, OpaqueOnlyWhenEveryAlphaIs255)
+{
+    // One pixel short of opaque anywhere (first, last, mid-row, in a tail past a vector's width).
+    EXPECT_TRUE (isOpaquePicture (*TestPictures::makeSolid (257, 93, PixelColour::pack (255, 1, 2, 3))));
+
+    for (const auto& [x, y] : { std::make_pair (0, 0), std::make_pair (256, 92), std::make_pair (100, 50), std::make_pair (255, 0) })
+    {
+        auto picture = TestPictures::makeSolid (257, 93, PixelColour::pack (255, 1, 2, 3));
+        picture->getRowPointer (y)[x * 4] = 254;
+        EXPECT_FALSE (isOpaquePicture (*picture)) << x << "," << y;
+    }
+}
