@@ -17,6 +17,11 @@
 void applyTwoToneMap (KwImageRgbaBytes& picture, std::uint32_t mainColour, std::uint32_t secondaryColour,
                       int numBands = 0) noexcept;
 
+/** Test hook: while refused, the map takes its one-pixel-at-a-time code on a processor with
+    AVX2 too.
+*/
+void twoToneMapRefuseAvx2ForTests (bool refuse) noexcept;
+
 /** The random tint of the two-tone effect for one draw r (0 to 0.9999999): the hue int(r x 360)
     at saturation 84/255 and lightness 150/255. The alpha byte of keepAlphaFrom is kept.
 */

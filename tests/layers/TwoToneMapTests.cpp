@@ -59,3 +59,36 @@ TEST (TwoToneMap, RandomColourHuesAndAlpha)
         }
     }
 }
+
+TEST (TwoToneMap, EightAtATimeMatchesOnePixelAtATimeForEveryColour)
+{
+    // Every red, green, blue triple once (rows of 4099, so each row ends in a short tail), with
+    // alphas that vary, mapped by the vector path (where the processor has it) and by the
+    // one-pixel path, for colour pairs with opaque, transparent, black and white ends.
+    constexpr int width = 4099, count = 1 << 24, height = (count + width - 1) / width;
+    auto every = KwImageRgbaBytes::create (width, height);
+    ASSERT_NE (every, nullptr);
+
+    for (int i = 0; i < width * height; ++i)
+    {
+        const int c = i % count;
+        PixelColour::store (every->getRowPointer (i / width) + (i % width) * 4,
+                            pack ((c * 7 + (c >> 16)) & 255, c >> 16, (c >> 8) & 255, c & 255));
+    }
+
+    const std::pair<std::uint32_t, std::uint32_t> pairs[] = {
+        { mainColour, secondColour }, { pack (255, 0, 0, 0), pack (255, 255, 255, 255) },
+        { pack (0, 255, 255, 255), pack (0, 0, 0, 0) }, { pack (128, 17, 240, 99), pack (3, 250, 1, 130) },
+    };
+
+    for (const auto& [first, second] : pairs)
+    {
+        auto wide = every->createCopy();
+        auto narrow = every->createCopy();
+        applyTwoToneMap (*wide, first, second);
+        twoToneMapRefuseAvx2ForTests (true);
+        applyTwoToneMap (*narrow, first, second);
+        twoToneMapRefuseAvx2ForTests (false);
+        EXPECT_TRUE (TestPictures::samePixels (*wide, *narrow)) << std::hex << first << " " << second;
+    }
+}
