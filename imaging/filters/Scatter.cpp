@@ -153,11 +153,17 @@ namespace
         const __m512i lane = _mm512_set_epi64 (7, 6, 5, 4, 3, 2, 1, 0);
         const __m512i stepLanes = _mm512_set1_epi64 ((long long) step);
 
+        const __m512d laneOffsets = _mm512_set_pd (7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
+        const __m512d widthLanes = _mm512_set1_pd (static_cast<double> (width));
+        const __m512d heightLanes = _mm512_set1_pd (static_cast<double> (mask.getHeight()));
+
         alignas (32) float a[8], b[8], c[8], dx[8], dy[8];
+        alignas (32) int targetX[8], targetY[8];
 
         for (int y = y0; y < y1; ++y)
         {
             const std::uint8_t* row = mask.getRowPointer (y);
+            const __m512d rowLanes = _mm512_set1_pd (static_cast<double> (y));
             int x = 0;
 
             for (; x + 8 <= width; x += 8)
@@ -195,8 +201,21 @@ namespace
                             exactMove (a[i], b[i], c[i], distance, dx[i], dy[i]);
                 }
 
+                // The targets and place()'s test of each in double precision, eight at a time;
+                // then the copies one after the other, each reading its value when it is placed.
+                const __m512d tx = _mm512_add_pd (_mm512_add_pd (_mm512_set1_pd (static_cast<double> (x)), laneOffsets),
+                                                  _mm512_cvtps_pd (_mm256_load_ps (dx)));
+                const __m512d ty = _mm512_add_pd (rowLanes, _mm512_cvtps_pd (_mm256_load_ps (dy)));
+                const unsigned inside = _mm512_cmp_pd_mask (tx, _mm512_setzero_pd(), _CMP_GE_OQ)
+                                      & _mm512_cmp_pd_mask (tx, widthLanes, _CMP_LT_OQ)
+                                      & _mm512_cmp_pd_mask (ty, _mm512_setzero_pd(), _CMP_GE_OQ)
+                                      & _mm512_cmp_pd_mask (ty, heightLanes, _CMP_LT_OQ);
+                _mm256_store_si256 (reinterpret_cast<__m256i*> (targetX), _mm512_cvttpd_epi32 (tx));
+                _mm256_store_si256 (reinterpret_cast<__m256i*> (targetY), _mm512_cvttpd_epi32 (ty));
+
                 for (int i = 0; i < 8; ++i)
-                    place (mask, row, x + i, y, static_cast<double> (dx[i]), static_cast<double> (dy[i]));
+                    if ((inside >> i) & 1u)
+                        mask.getRowPointer (targetY[i])[targetX[i]] = row[x + i];
             }
 
             for (; x < width; ++x)
