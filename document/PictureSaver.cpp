@@ -102,16 +102,18 @@ namespace
             if (row == nullptr)
                 return nullptr;
 
-            for (int x = 0; x < width; ++x)
-            {
-                if (row[x * 4] != 255)
-                {
-                    compositeRowOntoColour (row, scratch, width, 0xffffffffu);
-                    return scratch;
-                }
-            }
+            // The alpha bytes folded with AND (a loop the compiler vectorises): an opaque row
+            // goes to the encoder as it is.
+            std::uint8_t all = 255;
 
-            return row;
+            for (int x = 0; x < width; ++x)
+                all &= row[x * 4];
+
+            if (all == 255)
+                return row;
+
+            compositeRowOntoColour (row, scratch, width, 0xffffffffu);
+            return scratch;
         }
 
         bool givesMadeRowsToSeveralThreads() const noexcept override { return source.givesMadeRowsToSeveralThreads(); }
