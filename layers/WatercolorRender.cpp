@@ -478,11 +478,12 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
 
     const WatercolorSettings& s = job.settings;
 
-    // The pack's paper, wash and bloom (when the job does not hold them at this size yet) load on
-    // a thread of their own while the paint-area mask is built: each picture decodes on one core,
-    // and the mask keeps every core busy meanwhile. Only the job's pictures are touched there.
-    auto picturesReady = std::async (std::launch::async | std::launch::deferred,
-                                     [&s, &job, width, height] { return preparePictures (s, job.pictures, width, height); });
+    // A job that holds none of the pack's pictures yet (a new style, a batch job) loads its paper,
+    // wash and bloom on a thread of their own while the paint-area mask is built: each picture
+    // decodes on one core, and the mask keeps every core busy meanwhile. Only the job's pictures
+    // are touched there. Pictures already held are made ready here, after the mask.
+    const auto policy = job.pictures.paper == nullptr ? std::launch::async | std::launch::deferred : std::launch::deferred;
+    auto picturesReady = std::async (policy, [&s, &job, width, height] { return preparePictures (s, job.pictures, width, height); });
 
     // The colour step and the paint-area filter: the output comes back fully painted, and the
     // colour step runs only on the input pixels the filter's work copy reads.
