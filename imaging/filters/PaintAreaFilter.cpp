@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -86,33 +87,81 @@ namespace
     };
 
     //==============================================================================
+    /** Storage for the planes below. The last filter's is kept for the next one: a preview
+        filters a work copy of one size render after render, and fresh pages every time cost page
+        faults in every band. A filter that runs while another holds the storage makes its own.
+    */
+    struct PlaneStorage
+    {
+        std::unique_ptr<std::uint32_t[]> pixels;
+        std::unique_ptr<std::uint8_t[]> luminance;
+        std::size_t capacity = 0;
+    };
+
+    std::mutex keptStorageLock;
+    PlaneStorage keptStorage;
+
+    /** The kept storage when it holds count pixels, else new storage for count (capacity 0
+        when memory runs out). */
+    PlaneStorage storageFor (std::size_t count)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (keptStorageLock);
+
+            if (keptStorage.capacity >= count)
+                return std::exchange (keptStorage, PlaneStorage {});
+        }
+
+        PlaneStorage fresh;
+        fresh.pixels.reset (new (std::nothrow) std::uint32_t[count]);
+        fresh.luminance.reset (new (std::nothrow) std::uint8_t[count]);
+        fresh.capacity = fresh.pixels != nullptr && fresh.luminance != nullptr ? count : 0;
+        return fresh;
+    }
+
     /** The unfiltered picture as the bands read it: each pixel with alpha replaced by 1 (so a
         pixel adds 1 to its bin's count with the same vector add as its colours) and its luminance.
     */
     struct SourcePlanes
     {
         int width = 0, height = 0;
-        std::unique_ptr<std::uint32_t[]> pixels;
-        std::unique_ptr<std::uint8_t[]> luminance;
+        PlaneStorage storage;
+        const std::uint32_t* pixels = nullptr;
+        const std::uint8_t* luminance = nullptr;
+
+        SourcePlanes() = default;
+        SourcePlanes (const SourcePlanes&) = delete;
+        SourcePlanes& operator= (const SourcePlanes&) = delete;
+
+        /** Hands the storage on to the next filter, unless a larger one is kept already. */
+        ~SourcePlanes()
+        {
+            const std::lock_guard<std::mutex> lock (keptStorageLock);
+
+            if (storage.capacity > keptStorage.capacity)
+                keptStorage = std::move (storage);
+        }
 
         bool make (const KwImageRgbaBytes& image)
         {
             width = image.getWidth();
             height = image.getHeight();
             const std::size_t count = static_cast<std::size_t> (width) * static_cast<std::size_t> (height);
-            pixels.reset (new (std::nothrow) std::uint32_t[count]);
-            luminance.reset (new (std::nothrow) std::uint8_t[count]);
+            storage = storageFor (count);
 
-            if (pixels == nullptr || luminance == nullptr)
+            if (storage.capacity == 0)
                 return false;
+
+            pixels = storage.pixels.get();
+            luminance = storage.luminance.get();
 
             ParallelRows::run (height, [&] (int, int y0, int y1)
             {
                 for (int y = y0; y < y1; ++y)
                 {
                     const std::uint8_t* __restrict src = image.getRowPointer (y);
-                    std::uint32_t* __restrict px = pixels.get() + static_cast<std::size_t> (y) * static_cast<std::size_t> (width);
-                    std::uint8_t* __restrict lum = luminance.get() + static_cast<std::size_t> (y) * static_cast<std::size_t> (width);
+                    std::uint32_t* __restrict px = storage.pixels.get() + static_cast<std::size_t> (y) * static_cast<std::size_t> (width);
+                    std::uint8_t* __restrict lum = storage.luminance.get() + static_cast<std::size_t> (y) * static_cast<std::size_t> (width);
 
                     for (int x = 0; x < width; ++x, src += 4)
                     {
@@ -179,8 +228,8 @@ namespace
                 continue;
 
             const std::size_t rowStart = static_cast<std::size_t> (yy) * static_cast<std::size_t> (width);
-            const std::uint8_t* lum = src.luminance.get() + rowStart;
-            const std::uint32_t* px = src.pixels.get() + rowStart;
+            const std::uint8_t* lum = src.luminance + rowStart;
+            const std::uint32_t* px = src.pixels + rowStart;
             const std::size_t k = static_cast<std::size_t> (dy);
 
             for (int i = kernel.allStart[k]; i < kernel.allStart[k + 1]; ++i)
@@ -212,8 +261,8 @@ namespace
     inline void slideWindow (PaintAreaScratch& s, const SourcePlanes& src, int x) noexcept
     {
         auto& h = s.histograms[window / 2];
-        const std::uint8_t* const lum = src.luminance.get() + x;
-        const std::uint32_t* const px = src.pixels.get() + x;
+        const std::uint8_t* const lum = src.luminance + x;
+        const std::uint32_t* const px = src.pixels + x;
 
         for (const Tap& t : s.leaving[window])
             if (inside || static_cast<unsigned> (x + t.offset) < static_cast<unsigned> (src.width))

@@ -26,6 +26,14 @@ namespace
     constexpr std::size_t hugeBufferBytes = std::size_t (4) << 20;
 #endif
 
+    constexpr std::size_t hugePageBytes = std::size_t (2) << 20;
+
+    /** The length of a big buffer's mapping: its bytes rounded up to whole huge pages. */
+    constexpr std::size_t mappedLength (std::size_t bytes) noexcept
+    {
+        return (bytes + hugePageBytes - 1) & ~(hugePageBytes - 1);
+    }
+
     std::atomic<int> failures { 0 };
     std::atomic<int> refusalsLeft { 0 };
     std::atomic<int> passesLeft { 0 };
@@ -95,8 +103,10 @@ std::uint8_t* allocateZeroedBytes (std::size_t bytes) noexcept
 
     // A big buffer is a mapping of its own, which the kernel hands over zeroed. Asking for huge
     // pages there makes the first touch of a full-size picture cost one fault per 2 MB instead
-    // of one per 4 KB, and freeing it gives the memory back at once.
-    void* mapped = ::mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // of one per 4 KB, and freeing it gives the memory back at once. The mapping's length is a
+    // whole number of huge pages, so the kernel starts it on a huge page's boundary and the whole
+    // buffer can be served by them (the pages past its end are never touched).
+    void* mapped = ::mmap (nullptr, mappedLength (bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
     if (mapped == MAP_FAILED)
     {
@@ -104,7 +114,7 @@ std::uint8_t* allocateZeroedBytes (std::size_t bytes) noexcept
         return nullptr;
     }
 
-    ::madvise (mapped, bytes, MADV_HUGEPAGE);
+    ::madvise (mapped, mappedLength (bytes), MADV_HUGEPAGE);
     return static_cast<std::uint8_t*> (mapped);
 }
 
@@ -116,7 +126,7 @@ void freeBuffer (std::uint8_t* buffer, std::size_t bytes) noexcept
     if (bytes < hugeBufferBytes)
         std::free (buffer);
     else
-        ::munmap (buffer, bytes);
+        ::munmap (buffer, mappedLength (bytes));
 }
 
 void refuseAllocations (int count, int allowedFirst) noexcept
