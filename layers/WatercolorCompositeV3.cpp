@@ -88,11 +88,14 @@ namespace
     }
 
     /** BlendPixels::multiply of d by the top pixels t, with d as the bottom: d x keep + m x on,
-        per channel, where m is d's alpha and (t x d) >> 8 for the colours.
+        per channel, where m is d's alpha and (t x d) >> 8 for the colours. The weights are made
+        as MultiplyWeights makes its table (t alpha / 255, and 1 minus that), which gives the
+        table's values and is quicker here than two gathers from it.
     */
-    inline Channels multipliedEight (const Channels& d, const Channels& t, const BlendPixels::MultiplyWeights& weights) noexcept
+    inline Channels multipliedEight (const Channels& d, const Channels& t) noexcept
     {
-        const __m256 on = gathered (weights.on, t.a), keep = gathered (weights.keep, t.a);
+        const __m256 on = _mm256_div_ps (floats (t.a), _mm256_set1_ps (255.0f));
+        const __m256 keep = _mm256_sub_ps (_mm256_set1_ps (1.0f), on);
         auto channel = [&] (__m256i old, __m256i m)
         {
             return clampedByteEight (_mm256_add_ps (_mm256_mul_ps (floats (old), keep), _mm256_mul_ps (floats (m), on)));
@@ -199,7 +202,7 @@ namespace
                 d = { tinted (d.a), tinted (d.r), tinted (d.g), tinted (d.b) };
             }
 
-            d = multipliedEight (d, unpacked (loadEight (row.grey + x)), *p.weights);
+            d = multipliedEight (d, unpacked (loadEight (row.grey + x)));
             d = overlaidEight (d, unpacked (loadEight (row.overlay + x)));
 
             const __m256i mv = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (row.edges + x)));
@@ -238,7 +241,7 @@ namespace
             Channels v = unpacked (loadEight (row.paper + x * 4));
 
             if (row.tintedWash != nullptr)
-                v = multipliedEight (v, unpacked (loadEight (row.tintedWash + x)), *row.weights);
+                v = multipliedEight (v, unpacked (loadEight (row.tintedWash + x)));
 
             // (red x red weight + green x green weight) + blue x blue weight, then each channel
             // moved towards the grey (alpha towards itself) by the amount.
