@@ -8,8 +8,6 @@
 
 #include <immintrin.h>
 
-#include <cstddef>
-
 namespace
 {
     // The steps of the scalar row on eight pixels at once, channel by channel: each 32-bit lane
@@ -152,25 +150,19 @@ namespace
         return selectChannels (clear, d, drawn);
     }
 
-    /** The byte mixes[t] of the wet-edge table per lane, as all ones where it is set: four
-        bytes read from three before it, the last of them being the one (all inside the table).
-    */
-    inline __m256i mixesEight (const BlendPixels::MaskMultiplyTable& table, __m256i t) noexcept
-    {
-        static_assert (offsetof (BlendPixels::MaskMultiplyTable, mixes) >= 3, "the reads start inside the table");
-        const auto* base = reinterpret_cast<const int*> (reinterpret_cast<const char*> (&table)
-                                                         + offsetof (BlendPixels::MaskMultiplyTable, mixes) - 3);
-        const __m256i bytes = _mm256_srli_epi32 (_mm256_i32gather_epi32 (base, t, 1), 24);
-        return _mm256_xor_si256 (_mm256_cmpeq_epi32 (bytes, _mm256_setzero_si256()), _mm256_set1_epi32 (-1));
-    }
+    /** BlendPixels::multiplyThroughMask of d by itself under the mask values mv (lanes with mv 0 kept).
 
-    /** BlendPixels::multiplyThroughMask of d by itself under the mask values mv (lanes with mv 0 kept). */
+        The mixing factors are read as MaskMultiplyTable makes them (mixOn is 1 - mixBack), and
+        every lane is mixed: where the table says not to mix (strength 1, t 255), mixBack is 0
+        and mixOn 1, so the mix gives exactly the colours of mul and the alpha kept.
+    */
     inline Channels wetEdgesEight (const Channels& d, __m256i mv, const BlendPixels::MaskMultiplyTable& table) noexcept
     {
         const Channels mul { d.a, roundedDiv255Eight (byteProduct (d.r, d.r)), roundedDiv255Eight (byteProduct (d.g, d.g)),
                              roundedDiv255Eight (byteProduct (d.b, d.b)) };
         const __m256i t = roundedDiv255Eight (byteProduct (mv, d.a));
-        const __m256 g = gathered (table.mixOn, t), f = gathered (table.mixBack, t);
+        const __m256 f = gathered (table.mixBack, t);
+        const __m256 g = _mm256_sub_ps (_mm256_set1_ps (1.0f), f);  // mixOn, as the table makes it
         auto channel = [&] (__m256i m, __m256i o)
         {
             return clampedByteEight (_mm256_add_ps (_mm256_mul_ps (floats (m), g), _mm256_mul_ps (floats (o), f)));
@@ -178,7 +170,7 @@ namespace
 
         const Channels mixed { channel (mul.a, d.a), channel (mul.r, d.r), channel (mul.g, d.g), channel (mul.b, d.b) };
         const __m256i masked = _mm256_cmpeq_epi32 (mv, _mm256_setzero_si256());
-        return selectChannels (masked, d, selectChannels (mixesEight (table, t), mixed, mul));
+        return selectChannels (masked, d, mixed);
     }
 
     void compositeRowEightAtATime (const WatercolorComposite::Params& p, const WatercolorComposite::Row& row) noexcept
