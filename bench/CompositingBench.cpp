@@ -96,7 +96,7 @@ static void BM_BloomPass (benchmark::State& state)
 }
 
 // The watercolour's last pass over one picture's rows on one thread, through one kernel (0 scalar,
-// 1 SSE2, 2 x86-64-v3): the paper overlay and its grey, then the composite.
+// 1 SSE2, 2 x86-64-v3, 3 x86-64-v4): the paper overlay and its grey, then the composite.
 static void BM_WatercolorCompositeRows (benchmark::State& state)
 {
     const auto kernel = static_cast<WatercolorComposite::Kernel> (state.range (2));
@@ -154,7 +154,7 @@ static void BM_WatercolorCompositeRows (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * state.range (0) * state.range (1));
 }
 
-BENCHMARK (BM_WatercolorCompositeRows)->Args ({ 1501, 1001, 1 })->Args ({ 1501, 1001, 2 })
+BENCHMARK (BM_WatercolorCompositeRows)->Args ({ 1501, 1001, 1 })->Args ({ 1501, 1001, 2 })->Args ({ 1501, 1001, 3 })
     ->Unit (benchmark::kMillisecond)->UseRealTime();
 
 namespace
@@ -257,8 +257,8 @@ static void BM_WatercolorCompositeRow (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 6000);
 }
 
-BENCHMARK (BM_WatercolorOverlayRow)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_WatercolorCompositeRow)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WatercolorOverlayRow)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WatercolorCompositeRow)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
 
 #define MORVANE_BLEND_SIZES ->Args ({ 1501, 1001 })->Args ({ 6000, 4000 })->Unit (benchmark::kMillisecond)->UseRealTime()
 

@@ -47,9 +47,10 @@ namespace WatercolorComposite
     };
 
     /** The ways to run a row: scalar and sse2 (one pixel at a time) run everywhere they are
-        built; x86_64_v3 takes eight pixels at a time, one register per channel.
+        built; x86_64_v3 takes eight pixels at a time and x86_64_v4 (AVX-512) sixteen, one
+        register per channel.
     */
-    enum class Kernel { scalar, sse2, x86_64_v3 };
+    enum class Kernel { scalar, sse2, x86_64_v3, x86_64_v4 };
 
     /** True when this build has the kernel and this processor runs it. */
     bool isAvailable (Kernel kernel) noexcept;

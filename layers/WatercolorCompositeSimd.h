@@ -22,6 +22,12 @@ namespace WatercolorComposite
 
     /** The x86-64-v3 build of the overlay kernel. */
     void makeOverlayX86_64_v3 (const OverlayRow& row) noexcept;
+
+    /** The x86-64-v4 (AVX-512) build of the vector kernel (in its own file). */
+    void runX86_64_v4 (const Params& params, const Row& row) noexcept;
+
+    /** The x86-64-v4 build of the overlay kernel. */
+    void makeOverlayX86_64_v4 (const OverlayRow& row) noexcept;
 }
 
 namespace

@@ -2,6 +2,7 @@
 // processor has them (WatercolorComposite::fastest). Contraction stays off, as for every file,
 // so the FMA units change no result.
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+#pragma GCC push_options
 #pragma GCC target ("arch=x86-64-v3")
 
 #include "layers/WatercolorCompositeSimd.h"
@@ -270,4 +271,5 @@ void WatercolorComposite::makeOverlayX86_64_v3 (const OverlayRow& row) noexcept
 {
     makeOverlayEightAtATime (row);
 }
+#pragma GCC pop_options
 #endif

@@ -102,7 +102,7 @@ TEST (WatercolorComposite, EveryKernelGivesTheScalarBytes)
 
     unsigned seed = 1;
 
-    for (const Kernel kernel : { Kernel::sse2, Kernel::x86_64_v3 })
+    for (const Kernel kernel : { Kernel::sse2, Kernel::x86_64_v3, Kernel::x86_64_v4 })
     {
         if (! WatercolorComposite::isAvailable (kernel))
             continue;
@@ -144,7 +144,7 @@ TEST (WatercolorComposite, EveryKernelMakesTheScalarOverlay)
                                                 { 2.0f, -1.5f, 0.75f, 1.7f }, { 1.0e38f, 1.0e38f, 0.0f, -0.5f } };
     const RandomRows rows (99);
 
-    for (const Kernel kernel : { Kernel::sse2, Kernel::x86_64_v3 })
+    for (const Kernel kernel : { Kernel::sse2, Kernel::x86_64_v3, Kernel::x86_64_v4 })
     {
         if (! WatercolorComposite::isAvailable (kernel))
             continue;
@@ -220,7 +220,7 @@ namespace
     {
         std::vector<WatercolorComposite::Kernel> kernels;
 
-        for (const auto kernel : { WatercolorComposite::Kernel::sse2, WatercolorComposite::Kernel::x86_64_v3 })
+        for (const auto kernel : { WatercolorComposite::Kernel::sse2, WatercolorComposite::Kernel::x86_64_v3, WatercolorComposite::Kernel::x86_64_v4 })
             if (WatercolorComposite::isAvailable (kernel))
                 kernels.push_back (kernel);
 
