@@ -207,16 +207,7 @@ namespace
         }
 
         if (x < row.width)
-        {
-            WatercolorComposite::Row last = row;
-            last.out += x * 4;
-            last.alphaSource += x * 4;
-            last.grey += x;
-            last.overlay += x;
-            last.edges += x;
-            last.width = row.width - x;
-            compositeRowSimd (p, last);
-        }
+            compositeRowSimd (p, rowFrom (row, x));
     }
 
     /** makeOverlaySimd on eight pixels at once, channel by channel. */
@@ -250,15 +241,7 @@ namespace
         }
 
         if (x < row.width)
-        {
-            WatercolorComposite::OverlayRow last = row;
-            last.paper += x * 4;
-            last.tintedWash = row.tintedWash != nullptr ? row.tintedWash + x : nullptr;
-            last.overlay += x;
-            last.overlayGrey += x;
-            last.width = row.width - x;
-            makeOverlaySimd (last);
-        }
+            makeOverlaySimd (overlayRowFrom (row, x));
     }
 }
 

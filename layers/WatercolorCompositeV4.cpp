@@ -182,16 +182,7 @@ namespace sixteenLanes
         }
 
         if (x < row.width)
-        {
-            WatercolorComposite::Row last = row;
-            last.out += x * 4;
-            last.alphaSource += x * 4;
-            last.grey += x;
-            last.overlay += x;
-            last.edges += x;
-            last.width = row.width - x;
-            WatercolorComposite::runX86_64_v3 (p, last);
-        }
+            WatercolorComposite::runX86_64_v3 (p, rowFrom (row, x));
     }
 
     /** makeOverlaySimd on sixteen pixels at once, channel by channel. */
@@ -223,15 +214,7 @@ namespace sixteenLanes
         }
 
         if (x < row.width)
-        {
-            WatercolorComposite::OverlayRow last = row;
-            last.paper += x * 4;
-            last.tintedWash = row.tintedWash != nullptr ? row.tintedWash + x : nullptr;
-            last.overlay += x;
-            last.overlayGrey += x;
-            last.width = row.width - x;
-            WatercolorComposite::makeOverlayX86_64_v3 (last);
-        }
+            WatercolorComposite::makeOverlayX86_64_v3 (overlayRowFrom (row, x));
     }
 }
 }
