@@ -96,7 +96,7 @@ static void BM_BloomPass (benchmark::State& state)
 }
 
 // The watercolour's last pass over one picture's rows on one thread, through one kernel (0 scalar,
-// 1 SSE2, 2 x86-64-v3): the paper overlay and its grey, then the composite.
+// 1 SSE2, 2 x86-64-v3, 3 x86-64-v4): the paper overlay and its grey, then the composite.
 static void BM_WatercolorCompositeRows (benchmark::State& state)
 {
     const auto kernel = static_cast<WatercolorComposite::Kernel> (state.range (2));
@@ -154,8 +154,111 @@ static void BM_WatercolorCompositeRows (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * state.range (0) * state.range (1));
 }
 
-BENCHMARK (BM_WatercolorCompositeRows)->Args ({ 1501, 1001, 1 })->Args ({ 1501, 1001, 2 })
+BENCHMARK (BM_WatercolorCompositeRows)->Args ({ 1501, 1001, 1 })->Args ({ 1501, 1001, 2 })->Args ({ 1501, 1001, 3 })
     ->Unit (benchmark::kMillisecond)->UseRealTime();
+
+namespace
+{
+    /** Rows of a full-size photo's width for the row kernels on their own: 64 rows of the
+        photo-like pictures, run in turn, so that the data is not one row kept in the cache.
+    */
+    struct FullWidthRows
+    {
+        static constexpr int rows = 64;
+        Pictures pictures { 6000, rows };
+        const BlendPixels::MultiplyWeights weights;
+        const BlendPixels::Desaturation grey { 0.25f, 0.5f, 0.25f, 1.0f };
+        const BlendPixels::MaskMultiplyTable wetEdges { 0.75f };
+        std::vector<std::uint32_t> overlays, greys;
+
+        FullWidthRows() : overlays (std::size_t (6000 * rows)), greys (overlays.size())
+        {
+            for (int y = 0; y < rows; ++y)
+                WatercolorComposite::makeOverlay (overlayRow (y), WatercolorComposite::Kernel::scalar);
+        }
+
+        WatercolorComposite::OverlayRow overlayRow (int y)
+        {
+            WatercolorComposite::OverlayRow overlay;
+            overlay.paper = pictures.paper->getRowPointer (y);
+            overlay.tintedWash = reinterpret_cast<const std::uint32_t*> (pictures.photo->getRowPointer (y));
+            overlay.weights = &weights;
+            overlay.grey = &grey;
+            overlay.overlay = overlays.data() + y * 6000;
+            overlay.overlayGrey = greys.data() + y * 6000;
+            overlay.width = 6000;
+            return overlay;
+        }
+    };
+
+    bool skipsUnavailable (benchmark::State& state, WatercolorComposite::Kernel kernel)
+    {
+        if (WatercolorComposite::isAvailable (kernel))
+            return false;
+
+        state.SkipWithError ("kernel not available");
+        return true;
+    }
+}
+
+// The paper overlay and its grey for 6000-pixel rows on one thread, through one kernel (as above).
+static void BM_WatercolorOverlayRow (benchmark::State& state)
+{
+    const auto kernel = static_cast<WatercolorComposite::Kernel> (state.range (0));
+
+    if (skipsUnavailable (state, kernel))
+        return;
+
+    FullWidthRows rows;
+    int y = 0;
+
+    for (auto _ : state)
+    {
+        WatercolorComposite::makeOverlay (rows.overlayRow (y), kernel);
+        y = (y + 1) % FullWidthRows::rows;
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * 6000);
+}
+
+// The composite of 6000-pixel rows on one thread, through one kernel, with the tint on. Each
+// row composites its own output again, so later passes see the earlier passes' pixels.
+static void BM_WatercolorCompositeRow (benchmark::State& state)
+{
+    const auto kernel = static_cast<WatercolorComposite::Kernel> (state.range (0));
+
+    if (skipsUnavailable (state, kernel))
+        return;
+
+    FullWidthRows rows;
+    auto& picture = rows.pictures.fresh();
+    WatercolorComposite::Params params;
+    params.tint = true;
+    params.tintAmount = 0.2f;
+    params.weights = &rows.weights;
+    params.wetEdges = &rows.wetEdges;
+    int y = 0;
+
+    for (auto _ : state)
+    {
+        WatercolorComposite::Row row;
+        row.out = picture.getRowPointer (y);
+        row.alphaSource = rows.pictures.photo->getRowPointer (y);
+        row.grey = rows.greys.data() + y * 6000;
+        row.overlay = rows.overlays.data() + y * 6000;
+        row.edges = rows.pictures.mask->getRowPointer (y);
+        row.width = 6000;
+        WatercolorComposite::run (params, row, kernel);
+        y = (y + 1) % FullWidthRows::rows;
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * 6000);
+}
+
+BENCHMARK (BM_WatercolorOverlayRow)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WatercolorCompositeRow)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
 
 #define MORVANE_BLEND_SIZES ->Args ({ 1501, 1001 })->Args ({ 6000, 4000 })->Unit (benchmark::kMillisecond)->UseRealTime()
 

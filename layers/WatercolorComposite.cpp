@@ -53,6 +53,16 @@ namespace
         return false;
        #endif
     }
+
+    bool runsX86_64_v4() noexcept
+    {
+       #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("x86-64-v4") != 0;
+       #else
+        return false;
+       #endif
+    }
 }
 
 namespace WatercolorComposite
@@ -68,6 +78,7 @@ namespace WatercolorComposite
             case Kernel::sse2:      return false;
            #endif
             case Kernel::x86_64_v3: { static const bool runs = runsX86_64_v3(); return runs; }
+            case Kernel::x86_64_v4: { static const bool runs = runsX86_64_v4(); return runs; }
         }
 
         return false;
@@ -75,7 +86,8 @@ namespace WatercolorComposite
 
     Kernel fastest() noexcept
     {
-        static const Kernel best = isAvailable (Kernel::x86_64_v3) ? Kernel::x86_64_v3
+        static const Kernel best = isAvailable (Kernel::x86_64_v4) ? Kernel::x86_64_v4
+                                 : isAvailable (Kernel::x86_64_v3) ? Kernel::x86_64_v3
                                  : isAvailable (Kernel::sse2)      ? Kernel::sse2
                                                                    : Kernel::scalar;
         return best;
@@ -84,6 +96,8 @@ namespace WatercolorComposite
     void run (const Params& params, const Row& row, Kernel kernel) noexcept
     {
        #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+        if (kernel == Kernel::x86_64_v4)
+            return runX86_64_v4 (params, row);
         if (kernel == Kernel::x86_64_v3)
             return runX86_64_v3 (params, row);
        #endif
@@ -97,6 +111,8 @@ namespace WatercolorComposite
     void makeOverlay (const OverlayRow& row, Kernel kernel) noexcept
     {
        #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+        if (kernel == Kernel::x86_64_v4)
+            return makeOverlayX86_64_v4 (row);
         if (kernel == Kernel::x86_64_v3)
             return makeOverlayX86_64_v3 (row);
        #endif

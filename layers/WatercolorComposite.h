@@ -8,8 +8,9 @@
     strength tint, the paper overlay's grey multiplied in, the overlay blend and the wet edges
     (the per-pixel steps of BlendPixels, in that order). The bloom is left to the caller.
 
-    Every variant makes the same float operations in the same order (no contraction), so each
-    gives the same bytes as the scalar one; the fastest the processor runs is chosen once.
+    Every variant gives the same bytes as the scalar one: its float steps are the scalar code's
+    float operations in the same order (no contraction) and its integer steps are exact. The
+    fastest the processor runs is chosen once.
 */
 namespace WatercolorComposite
 {
@@ -45,8 +46,11 @@ namespace WatercolorComposite
         int width = 0;
     };
 
-    /** The ways to run a row; scalar and sse2 run everywhere they are built. */
-    enum class Kernel { scalar, sse2, x86_64_v3 };
+    /** The ways to run a row: scalar and sse2 (one pixel at a time) run everywhere they are
+        built; x86_64_v3 takes eight pixels at a time and x86_64_v4 (AVX-512) sixteen, one
+        register per channel.
+    */
+    enum class Kernel { scalar, sse2, x86_64_v3, x86_64_v4 };
 
     /** True when this build has the kernel and this processor runs it. */
     bool isAvailable (Kernel kernel) noexcept;

@@ -22,6 +22,12 @@ namespace WatercolorComposite
 
     /** The x86-64-v3 build of the overlay kernel. */
     void makeOverlayX86_64_v3 (const OverlayRow& row) noexcept;
+
+    /** The x86-64-v4 (AVX-512) build of the vector kernel (in its own file). */
+    void runX86_64_v4 (const Params& params, const Row& row) noexcept;
+
+    /** The x86-64-v4 build of the overlay kernel. */
+    void makeOverlayX86_64_v4 (const OverlayRow& row) noexcept;
 }
 
 namespace
@@ -76,6 +82,31 @@ namespace
         const int ta = static_cast<int> (top & 0xffu);
         return clampedByte (_mm_add_ps (_mm_mul_ps (v, _mm_set1_ps (weights.keep[ta])),
                                         _mm_mul_ps (m, _mm_set1_ps (weights.on[ta]))));
+    }
+
+    /** The pixels of row from x on (the tail that a wider kernel leaves to a narrower one). */
+    static inline WatercolorComposite::Row rowFrom (const WatercolorComposite::Row& row, int x) noexcept
+    {
+        WatercolorComposite::Row rest = row;
+        rest.out += x * 4;
+        rest.alphaSource += x * 4;
+        rest.grey += x;
+        rest.overlay += x;
+        rest.edges += x;
+        rest.width = row.width - x;
+        return rest;
+    }
+
+    /** The pixels of an overlay row from x on. */
+    static inline WatercolorComposite::OverlayRow overlayRowFrom (const WatercolorComposite::OverlayRow& row, int x) noexcept
+    {
+        WatercolorComposite::OverlayRow rest = row;
+        rest.paper += x * 4;
+        rest.tintedWash = row.tintedWash != nullptr ? row.tintedWash + x : nullptr;
+        rest.overlay += x;
+        rest.overlayGrey += x;
+        rest.width = row.width - x;
+        return rest;
     }
 
     static inline int laneZero (__m128 v) noexcept { return static_cast<int> (_mm_cvtss_f32 (v)); }

@@ -2,6 +2,7 @@
 // processor has them (WatercolorComposite::fastest). Contraction stays off, as for every file,
 // so the FMA units change no result.
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+#pragma GCC push_options
 #pragma GCC target ("arch=x86-64-v3")
 
 #include "layers/WatercolorCompositeSimd.h"
@@ -10,210 +11,248 @@
 
 namespace
 {
-    // The steps of compositeRowSimd on two pixels at once, one in each 128-bit half of a
-    // 256-bit register: the same float operations lane for lane, with each pixel's own branch
-    // taken by a select between results computed for both.
+    // The steps of the scalar row on eight pixels at once, channel by channel: each 32-bit lane
+    // holds one pixel's A, R, G or B, one register per channel, and every branch of the scalar
+    // code is a per-lane select between results computed for all eight. The integer steps are
+    // done in integer lanes exactly as the scalar code does them; the float steps make the same
+    // float operations in the same order, lane for lane.
 
-    /** Two packed pixels as eight float lanes (A, R, G, B of the first, then of the second). */
-    inline __m256 lanesOfTwo (std::uint32_t first, std::uint32_t second) noexcept
+    /** One register per channel of eight pixels, each lane 0..255. */
+    struct Channels
     {
-        const __m128i bytes = _mm_set_epi32 (0, 0, static_cast<int> (second), static_cast<int> (first));
-        return _mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (bytes));
+        __m256i a, r, g, b;
+    };
+
+    inline Channels unpacked (__m256i packed) noexcept
+    {
+        const __m256i byte = _mm256_set1_epi32 (0xff);
+        return { _mm256_and_si256 (packed, byte),
+                 _mm256_and_si256 (_mm256_srli_epi32 (packed, 8), byte),
+                 _mm256_and_si256 (_mm256_srli_epi32 (packed, 16), byte),
+                 _mm256_srli_epi32 (packed, 24) };
     }
 
-    inline __m256 halves (float first, float second) noexcept
+    inline __m256i packed (const Channels& c) noexcept
     {
-        return _mm256_set_m128 (_mm_set1_ps (second), _mm_set1_ps (first));
+        return _mm256_or_si256 (_mm256_or_si256 (c.a, _mm256_slli_epi32 (c.r, 8)),
+                                _mm256_or_si256 (_mm256_slli_epi32 (c.g, 16), _mm256_slli_epi32 (c.b, 24)));
     }
 
-    inline __m256 halfMasks (bool first, bool second) noexcept
-    {
-        return _mm256_castsi256_ps (_mm256_set_m128i (_mm_set1_epi32 (second ? -1 : 0), _mm_set1_epi32 (first ? -1 : 0)));
-    }
+    inline __m256i loadEight (const void* p) noexcept   { return _mm256_loadu_si256 (static_cast<const __m256i*> (p)); }
+    inline void storeEight (void* p, __m256i v) noexcept { _mm256_storeu_si256 (static_cast<__m256i*> (p), v); }
 
-    inline __m256 truncatedTwo (__m256 v) noexcept
-    {
-        return _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (v));
-    }
+    inline __m256 floats (__m256i v) noexcept { return _mm256_cvtepi32_ps (v); }
 
-    inline __m256 clampedByteTwo (__m256 v) noexcept
+    /** PixelColour::clampByteFromFloat per lane (NaN and below 0 give 0, 255 and above 255). */
+    inline __m256i clampedByteEight (__m256 v) noexcept
     {
         v = _mm256_max_ps (v, _mm256_setzero_ps());  // the second operand when v is NaN
-        return truncatedTwo (_mm256_min_ps (v, _mm256_set1_ps (255.0f)));
+        return _mm256_cvttps_epi32 (_mm256_min_ps (v, _mm256_set1_ps (255.0f)));
     }
 
-    inline __m256 div255LanesTwo (__m256 x) noexcept
+    /** x times y for lanes of 0..255 (the 16-bit product of each lane's low half is the whole
+        product, and the high halves are 0).
+    */
+    inline __m256i byteProduct (__m256i x, __m256i y) noexcept { return _mm256_mullo_epi16 (x, y); }
+
+    /** PixelColour::div255, (v + 128 + ((v + 128) >> 8)) >> 8, per lane. */
+    inline __m256i roundedDiv255Eight (__m256i v) noexcept
     {
-        const __m256 step = _mm256_set1_ps (1.0f / 256.0f);
-        const __m256 u = _mm256_add_ps (x, _mm256_set1_ps (128.0f));
-        return truncatedTwo (_mm256_mul_ps (_mm256_add_ps (u, truncatedTwo (_mm256_mul_ps (u, step))), step));
+        const __m256i u = _mm256_add_epi32 (v, _mm256_set1_epi32 (128));
+        return _mm256_srli_epi32 (_mm256_add_epi32 (u, _mm256_srli_epi32 (u, 8)), 8);
     }
 
-    /** The alpha lanes (0 and 4) of first, the colour lanes of second. */
-    inline __m256 alphaFrom (__m256 first, __m256 second) noexcept
+    /** v / 255 truncated, for lanes of 0..65535: (v x 0x8081) >> 23, which equals it for every
+        such v.
+    */
+    inline __m256i dividedBy255 (__m256i v) noexcept
     {
-        return _mm256_blend_ps (second, first, 0x11);
+        return _mm256_srli_epi32 (_mm256_mulhi_epu16 (v, _mm256_set1_epi32 (0x8081)), 7);
     }
 
-    inline __m256 multipliedTwo (__m256 v, std::uint32_t top0, std::uint32_t top1, const BlendPixels::MultiplyWeights& weights) noexcept
+    inline __m256i selectInts (__m256i mask, __m256i whenSet, __m256i otherwise) noexcept
     {
-        const __m256 t = alphaFrom (_mm256_set1_ps (256.0f), lanesOfTwo (top0, top1));
-        const __m256 m = truncatedTwo (_mm256_mul_ps (_mm256_mul_ps (v, t), _mm256_set1_ps (1.0f / 256.0f)));
-        const auto a0 = top0 & 0xffu, a1 = top1 & 0xffu;
-        return clampedByteTwo (_mm256_add_ps (_mm256_mul_ps (v, halves (weights.keep[a0], weights.keep[a1])),
-                                              _mm256_mul_ps (m, halves (weights.on[a0], weights.on[a1]))));
+        return _mm256_blendv_epi8 (otherwise, whenSet, mask);
     }
 
-    /** Two pixels' lanes, truncated and saturated to bytes, as 8 bytes at out. */
-    inline void storeTwo (__m256 v, void* out) noexcept
+    inline Channels selectChannels (__m256i mask, const Channels& whenSet, const Channels& otherwise) noexcept
     {
-        const __m256i ints = _mm256_cvttps_epi32 (v);
-        const __m128i words = _mm_packs_epi32 (_mm256_castsi256_si128 (ints), _mm256_extracti128_si256 (ints, 1));
-        _mm_storel_epi64 (static_cast<__m128i*> (out), _mm_packus_epi16 (words, words));
+        return { selectInts (mask, whenSet.a, otherwise.a), selectInts (mask, whenSet.r, otherwise.r),
+                 selectInts (mask, whenSet.g, otherwise.g), selectInts (mask, whenSet.b, otherwise.b) };
     }
 
-    inline int firstAlpha (__m256 v) noexcept  { return static_cast<int> (_mm256_cvtss_f32 (v)); }
-    inline int secondAlpha (__m256 v) noexcept { return static_cast<int> (_mm_cvtss_f32 (_mm256_extractf128_ps (v, 1))); }
-
-    void compositeRowTwoAtATime (const WatercolorComposite::Params& p, const WatercolorComposite::Row& row) noexcept
+    inline __m256 gathered (const float* table, __m256i index) noexcept
     {
-        const __m256 v255 = _mm256_set1_ps (255.0f);
+        return _mm256_i32gather_ps (table, index, 4);
+    }
+
+    /** BlendPixels::multiply of d by the top pixels t, with d as the bottom: d x keep + m x on,
+        per channel, where m is d's alpha and (t x d) >> 8 for the colours. The weights are made
+        as MultiplyWeights makes its table (t alpha / 255, and 1 minus that), which gives the
+        table's values and is quicker here than two gathers from it.
+    */
+    inline Channels multipliedEight (const Channels& d, const Channels& t) noexcept
+    {
+        const __m256 on = _mm256_div_ps (floats (t.a), _mm256_set1_ps (255.0f));
+        const __m256 keep = _mm256_sub_ps (_mm256_set1_ps (1.0f), on);
+        auto channel = [&] (__m256i old, __m256i m)
+        {
+            return clampedByteEight (_mm256_add_ps (_mm256_mul_ps (floats (old), keep), _mm256_mul_ps (floats (m), on)));
+        };
+
+        return { channel (d.a, d.a),
+                 channel (d.r, _mm256_srli_epi32 (byteProduct (t.r, d.r), 8)),
+                 channel (d.g, _mm256_srli_epi32 (byteProduct (t.g, d.g), 8)),
+                 channel (d.b, _mm256_srli_epi32 (byteProduct (t.b, d.b), 8)) };
+    }
+
+    /** BlendPixels::overlayChannel per lane: b < 128 gives 2tb / 255, else 255 - 2(255 - t)(255 - b) / 255. */
+    inline __m256i overlayChannelEight (__m256i t, __m256i b) noexcept
+    {
+        const __m256i v255 = _mm256_set1_epi32 (255);
+        const __m256i low = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (128), b);
+        const __m256i product = selectInts (low, byteProduct (t, b),
+                                            byteProduct (_mm256_sub_epi32 (v255, t), _mm256_sub_epi32 (v255, b)));
+        const __m256i q = dividedBy255 (_mm256_add_epi32 (product, product));  // at most 2 x 255 x 127
+        return selectInts (low, q, _mm256_sub_epi32 (v255, q));
+    }
+
+    /** PixelColour::compositePixelOver of s on d per lane, for s alphas other than 0 and 255:
+        c = div255((255 - sa) x da), alpha sa + c, colours (c x d + s x sa) / (sa + c) truncated.
+        The products and sums are whole numbers below 2^24, so the floats hold them exactly, and
+        the truncated float quotient is the integer one (the numerator is at most 255 times the
+        denominator).
+    */
+    inline Channels mixedOver (const Channels& d, const Channels& s) noexcept
+    {
+        const __m256i c = roundedDiv255Eight (byteProduct (_mm256_sub_epi32 (_mm256_set1_epi32 (255), s.a), d.a));
+        const __m256i total = _mm256_add_epi32 (s.a, c);
+        const __m256 cf = floats (c), saf = floats (s.a), totalf = floats (total);
+        auto channel = [&] (__m256i dv, __m256i sv)
+        {
+            return _mm256_cvttps_epi32 (_mm256_div_ps (_mm256_add_ps (_mm256_mul_ps (cf, floats (dv)), _mm256_mul_ps (floats (sv), saf)), totalf));
+        };
+
+        return { total, channel (d.r, s.r), channel (d.g, s.g), channel (d.b, s.b) };
+    }
+
+    /** BlendPixels::overlay of the paper overlay t on d, drawn over d. */
+    inline Channels overlaidEight (const Channels& d, const Channels& t) noexcept
+    {
+        const Channels over { dividedBy255 (byteProduct (t.a, d.a)), overlayChannelEight (t.r, d.r),
+                              overlayChannelEight (t.g, d.g), overlayChannelEight (t.b, d.b) };
+        const __m256i opaque = _mm256_cmpeq_epi32 (over.a, _mm256_set1_epi32 (255));
+
+        if (_mm256_movemask_epi8 (opaque) == -1)
+            return over;
+
+        const __m256i clear = _mm256_cmpeq_epi32 (over.a, _mm256_setzero_si256());
+        const Channels drawn = selectChannels (opaque, over, mixedOver (d, over));
+        return selectChannels (clear, d, drawn);
+    }
+
+    /** BlendPixels::multiplyThroughMask of d by itself under the mask values mv (lanes with mv 0 kept).
+
+        The mixing factors are read as MaskMultiplyTable makes them (mixOn is 1 - mixBack), and
+        every lane is mixed: where the table says not to mix (strength 1, t 255), mixBack is 0
+        and mixOn 1, so the mix gives exactly the colours of mul and the alpha kept.
+    */
+    inline Channels wetEdgesEight (const Channels& d, __m256i mv, const BlendPixels::MaskMultiplyTable& table) noexcept
+    {
+        const Channels mul { d.a, roundedDiv255Eight (byteProduct (d.r, d.r)), roundedDiv255Eight (byteProduct (d.g, d.g)),
+                             roundedDiv255Eight (byteProduct (d.b, d.b)) };
+        const __m256i t = roundedDiv255Eight (byteProduct (mv, d.a));
+        const __m256 f = gathered (table.mixBack, t);
+        const __m256 g = _mm256_sub_ps (_mm256_set1_ps (1.0f), f);  // mixOn, as the table makes it
+        auto channel = [&] (__m256i m, __m256i o)
+        {
+            return clampedByteEight (_mm256_add_ps (_mm256_mul_ps (floats (m), g), _mm256_mul_ps (floats (o), f)));
+        };
+
+        const Channels mixed { channel (mul.a, d.a), channel (mul.r, d.r), channel (mul.g, d.g), channel (mul.b, d.b) };
+        const __m256i masked = _mm256_cmpeq_epi32 (mv, _mm256_setzero_si256());
+        return selectChannels (masked, d, mixed);
+    }
+
+    void compositeRowEightAtATime (const WatercolorComposite::Params& p, const WatercolorComposite::Row& row) noexcept
+    {
         const __m256 towardsWhite = _mm256_set1_ps (255.0f * p.tintAmount);
         const __m256 tintKeep = _mm256_set1_ps (1.0f - p.tintAmount);
-        const __m256 alphaLanes = _mm256_castsi256_ps (_mm256_set_epi32 (0, 0, 0, -1, 0, 0, 0, -1));
-        const __m256 overlayFactor = _mm256_set_ps (2.0f, 2.0f, 2.0f, 1.0f, 2.0f, 2.0f, 2.0f, 1.0f);
-        const __m256 half = _mm256_set1_ps (128.0f);
-        const auto& wet = *p.wetEdges;
         int x = 0;
 
-        for (; x + 2 <= row.width; x += 2)
+        for (; x + 8 <= row.width; x += 8)
         {
-            std::uint8_t* d = row.out + x * 4;
-            std::uint32_t pixel[2];
-            std::memcpy (pixel, d, 8);
+            std::uint8_t* out = row.out + x * 4;
+            Channels d = unpacked (loadEight (out));
 
-            // The input's alpha (read before d is written: the rows may be one).
-            const int alpha0 = static_cast<int> (static_cast<float> (row.alphaSource[x * 4]) / 255.0f
-                                                 * static_cast<float> (pixel[0] & 0xffu));
-            const int alpha1 = static_cast<int> (static_cast<float> (row.alphaSource[x * 4 + 4]) / 255.0f
-                                                 * static_cast<float> (pixel[1] & 0xffu));
-            __m256 v = lanesOfTwo ((pixel[0] & ~0xffu) | static_cast<std::uint32_t> (alpha0),
-                                   (pixel[1] & ~0xffu) | static_cast<std::uint32_t> (alpha1));
+            // The input's alpha (read before out is written: the rows may be one).
+            const __m256i sourceAlpha = _mm256_and_si256 (loadEight (row.alphaSource + x * 4), _mm256_set1_epi32 (0xff));
+            d.a = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_div_ps (floats (sourceAlpha), _mm256_set1_ps (255.0f)), floats (d.a)));
 
             if (p.tint)
-                v = clampedByteTwo (_mm256_add_ps (towardsWhite, _mm256_mul_ps (v, tintKeep)));
-
-            v = multipliedTwo (v, row.grey[x], row.grey[x + 1], *p.weights);
-
-            // The overlay blend of the paper overlay t on d, drawn over d.
             {
-                const __m256 t = lanesOfTwo (row.overlay[x], row.overlay[x + 1]);
-                const __m256 low = _mm256_or_ps (_mm256_cmp_ps (v, half, _CMP_LT_OQ), alphaLanes);
-                const __m256 darkened = _mm256_mul_ps (_mm256_mul_ps (t, v), overlayFactor);
-                const __m256 screened = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (v255, t), _mm256_sub_ps (v255, v)), _mm256_set1_ps (2.0f));
-                const __m256 q = truncatedTwo (_mm256_div_ps (_mm256_blendv_ps (screened, darkened, low), v255));
-                const __m256 over = _mm256_blendv_ps (_mm256_sub_ps (v255, q), q, low);
-                const int sa0 = firstAlpha (over), sa1 = secondAlpha (over);
-
-                if (sa0 != 0 || sa1 != 0)
-                {
-                    const int c0 = roundedDiv255 ((255 - sa0) * firstAlpha (v));
-                    const int c1 = roundedDiv255 ((255 - sa1) * secondAlpha (v));
-                    const __m256 total = halves (static_cast<float> (sa0 + c0), static_cast<float> (sa1 + c1));
-                    const __m256 sum = _mm256_add_ps (_mm256_mul_ps (v, halves (static_cast<float> (c0), static_cast<float> (c1))),
-                                                      _mm256_mul_ps (over, halves (static_cast<float> (sa0), static_cast<float> (sa1))));
-                    const __m256 mixed = alphaFrom (total, truncatedTwo (_mm256_div_ps (sum, total)));
-
-                    // Drawn fully (over), mixed, or not at all (v) per pixel.
-                    v = _mm256_blendv_ps (v, _mm256_blendv_ps (mixed, over, halfMasks (sa0 == 255, sa1 == 255)),
-                                          halfMasks (sa0 != 0, sa1 != 0));
-                }
+                auto tinted = [&] (__m256i v) { return clampedByteEight (_mm256_add_ps (towardsWhite, _mm256_mul_ps (floats (v), tintKeep))); };
+                d = { tinted (d.a), tinted (d.r), tinted (d.g), tinted (d.b) };
             }
 
-            // The wet edges: d multiplied by itself through the mask value.
-            const int mv0 = row.edges[x], mv1 = row.edges[x + 1];
+            d = multipliedEight (d, unpacked (loadEight (row.grey + x)));
+            d = overlaidEight (d, unpacked (loadEight (row.overlay + x)));
 
-            if (mv0 != 0 || mv1 != 0)
-            {
-                const __m256 mul = alphaFrom (v, div255LanesTwo (_mm256_mul_ps (v, v)));
-                const int t0 = roundedDiv255 (mv0 * firstAlpha (v));
-                const int t1 = roundedDiv255 (mv1 * secondAlpha (v));
-                const __m256 mixed = clampedByteTwo (_mm256_add_ps (_mm256_mul_ps (mul, halves (wet.mixOn[t0], wet.mixOn[t1])),
-                                                                    _mm256_mul_ps (v, halves (wet.mixBack[t0], wet.mixBack[t1]))));
-                v = _mm256_blendv_ps (v, _mm256_blendv_ps (mul, mixed, halfMasks (wet.mixes[t0], wet.mixes[t1])),
-                                      halfMasks (mv0 != 0, mv1 != 0));
-            }
+            const __m256i mv = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (row.edges + x)));
 
-            storeTwo (v, d);
+            if (! _mm256_testz_si256 (mv, mv))
+                d = wetEdgesEight (d, mv, *p.wetEdges);
+
+            storeEight (out, packed (d));
         }
 
         if (x < row.width)
-        {
-            WatercolorComposite::Row last = row;
-            last.out += x * 4;
-            last.alphaSource += x * 4;
-            last.grey += x;
-            last.overlay += x;
-            last.edges += x;
-            last.width = row.width - x;
-            compositeRowSimd (p, last);
-        }
+            compositeRowSimd (p, rowFrom (row, x));
     }
-}
 
-namespace
-{
-    /** makeOverlaySimd on two pixels at once. */
-    void makeOverlayTwoAtATime (const WatercolorComposite::OverlayRow& row) noexcept
+    /** makeOverlaySimd on eight pixels at once, channel by channel. */
+    void makeOverlayEightAtATime (const WatercolorComposite::OverlayRow& row) noexcept
     {
         const BlendPixels::Desaturation& grey = *row.grey;
-        const __m256 weights = _mm256_set_ps (grey.blueWeight, grey.greenWeight, grey.redWeight, 0.0f,
-                                              grey.blueWeight, grey.greenWeight, grey.redWeight, 0.0f);
+        const __m256 redWeight = _mm256_set1_ps (grey.redWeight), greenWeight = _mm256_set1_ps (grey.greenWeight),
+                     blueWeight = _mm256_set1_ps (grey.blueWeight);
         const __m256 amount = _mm256_set1_ps (grey.amount);
         const __m256 keep = _mm256_set1_ps (1.0f - grey.amount);
         int x = 0;
 
-        for (; x + 2 <= row.width; x += 2)
+        for (; x + 8 <= row.width; x += 8)
         {
-            std::uint32_t paper[2];
-            std::memcpy (paper, row.paper + x * 4, 8);
-            __m256 v = lanesOfTwo (paper[0], paper[1]);
+            Channels v = unpacked (loadEight (row.paper + x * 4));
 
             if (row.tintedWash != nullptr)
-                v = multipliedTwo (v, row.tintedWash[x], row.tintedWash[x + 1], *row.weights);
+                v = multipliedEight (v, unpacked (loadEight (row.tintedWash + x)));
 
-            // (red x red weight + green x green weight) + blue x blue weight, in every lane of each half.
-            const __m256 products = _mm256_mul_ps (v, weights);
-            const __m256 sum = _mm256_add_ps (_mm256_add_ps (_mm256_shuffle_ps (products, products, _MM_SHUFFLE (1, 1, 1, 1)),
-                                                             _mm256_shuffle_ps (products, products, _MM_SHUFFLE (2, 2, 2, 2))),
-                                              _mm256_shuffle_ps (products, products, _MM_SHUFFLE (3, 3, 3, 3)));
-            const __m256 greyPixel = alphaFrom (v, clampedByteTwo (sum));
-            const __m256 desaturated = clampedByteTwo (_mm256_add_ps (_mm256_mul_ps (greyPixel, amount), _mm256_mul_ps (v, keep)));
+            // (red x red weight + green x green weight) + blue x blue weight, then each channel
+            // moved towards the grey (alpha towards itself) by the amount.
+            const __m256 sum = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (floats (v.r), redWeight), _mm256_mul_ps (floats (v.g), greenWeight)),
+                                              _mm256_mul_ps (floats (v.b), blueWeight));
+            const __m256 greyAmount = _mm256_mul_ps (floats (clampedByteEight (sum)), amount);
+            auto towardsGrey = [&] (__m256 towards, __m256i old) { return clampedByteEight (_mm256_add_ps (towards, _mm256_mul_ps (floats (old), keep))); };
+            const Channels desaturated { towardsGrey (_mm256_mul_ps (floats (v.a), amount), v.a), towardsGrey (greyAmount, v.r),
+                                         towardsGrey (greyAmount, v.g), towardsGrey (greyAmount, v.b) };
 
-            storeTwo (v, row.overlay + x);
-            storeTwo (desaturated, row.overlayGrey + x);
+            storeEight (row.overlay + x, packed (v));
+            storeEight (row.overlayGrey + x, packed (desaturated));
         }
 
         if (x < row.width)
-        {
-            WatercolorComposite::OverlayRow last = row;
-            last.paper += x * 4;
-            last.tintedWash = row.tintedWash != nullptr ? row.tintedWash + x : nullptr;
-            last.overlay += x;
-            last.overlayGrey += x;
-            last.width = row.width - x;
-            makeOverlaySimd (last);
-        }
+            makeOverlaySimd (overlayRowFrom (row, x));
     }
 }
 
 void WatercolorComposite::runX86_64_v3 (const Params& params, const Row& row) noexcept
 {
-    compositeRowTwoAtATime (params, row);
+    compositeRowEightAtATime (params, row);
 }
 
 void WatercolorComposite::makeOverlayX86_64_v3 (const OverlayRow& row) noexcept
 {
-    makeOverlayTwoAtATime (row);
+    makeOverlayEightAtATime (row);
 }
+#pragma GCC pop_options
 #endif
