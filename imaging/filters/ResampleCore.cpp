@@ -65,6 +65,53 @@ namespace
             mixByte (upper, lower, out, j, f, keep);
     }
 
+    /** mixColumns four pixels at a time (SSE2), then one at a time. */
+    void mixColumnsSse2 (const std::uint8_t* __restrict s, const LinearTap* __restrict tx, int n, std::uint8_t* __restrict out) noexcept
+    {
+        int i = 0;
+
+ #if defined(__SSE2__)
+        // Four pixels at a time, one pixel's four bytes a vector: the two products rounded apart
+        // and added (never fused), truncated and packed with saturation; for a finite value that
+        // is clampByteFromFloat.
+        const __m128i zero = _mm_setzero_si128();
+
+        auto pixelPair = [&] (const LinearTap& t, __m128i& from, __m128i& to)
+        {
+            std::uint32_t a, b;
+            std::memcpy (&a, s + t.i0 * 4, 4);
+            std::memcpy (&b, s + t.i1 * 4, 4);
+            from = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (a)), zero), zero);
+            to = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (b)), zero), zero);
+        };
+
+        auto mixPixel = [&] (const LinearTap& t)
+        {
+            __m128i from, to;
+            pixelPair (t, from, to);
+            return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (to), _mm_set1_ps (t.f)),
+                                                 _mm_mul_ps (_mm_cvtepi32_ps (from), _mm_set1_ps (t.keep))));
+        };
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128i first = _mm_packs_epi32 (mixPixel (tx[i]), mixPixel (tx[i + 1]));
+            const __m128i second = _mm_packs_epi32 (mixPixel (tx[i + 2]), mixPixel (tx[i + 3]));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i * 4), _mm_packus_epi16 (first, second));
+        }
+       #endif
+
+        for (; i < n; ++i)
+        {
+            const LinearTap t = tx[i];
+            const std::uint8_t* a = s + t.i0 * 4;
+            const std::uint8_t* b = s + t.i1 * 4;
+
+            for (int ch = 0; ch < 4; ++ch)
+                out[i * 4 + ch] = static_cast<std::uint8_t> (lerpByte (a[ch], b[ch], t.f, t.keep));
+        }
+    }
+
     /** mixMaskRows 16 bytes at a time (SSE2), then byte by byte. The sum of the two products
         is at most 255 x 256 and the rounding term keeps it below 65536, so unsigned 16-bit
         lanes hold it exactly.
@@ -193,7 +240,7 @@ namespace
 
     /** RgbaColumnMixer's groups: for each, eight source pixels loaded at the group's base and
         shuffled into the first and second pixel of each column, then mixed a channel at a
-        time; a group with base -1 goes through mixColumns.
+        time; a group with base -1 goes through mixColumnsSse2.
     */
     __attribute__ ((target ("avx2")))
     void mixRgbaGroupsAvx2 (const std::uint8_t* __restrict s, const RgbaColumnMixer::Group* groups, std::size_t count,
@@ -205,7 +252,7 @@ namespace
 
             if (g.base < 0)
             {
-                mixColumns (s, taps, 8, out);
+                mixColumnsSse2 (s, taps, 8, out);
                 continue;
             }
 
@@ -266,6 +313,11 @@ void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restri
    #endif
 
     mixRowsSse2 (upper + j, lower + j, out + j, count - j, f, keep);
+}
+
+void mixColumns (const std::uint8_t* __restrict s, const LinearTap* __restrict tx, int n, std::uint8_t* __restrict out) noexcept
+{
+    mixColumnsSse2 (s, tx, n, out);
 }
 
 void mixMaskRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
