@@ -238,6 +238,61 @@ namespace
         return _mm256_slli_epi32 (byte, Shift);
     }
 
+    /** mixColumns eight pixels at a time where their taps read within eight neighbouring
+        source pixels ending at the last column's second pixel (an enlargement): the taps turned
+        into one vector per field, the eight pixels loaded once and shuffled, each channel mixed
+        as mixChannelAvx2 mixes. Other groups of eight, and the last few pixels, take
+        mixColumnsSse2.
+    */
+    __attribute__ ((target ("avx2")))
+    void mixColumnsAvx2 (const std::uint8_t* __restrict s, const LinearTap* __restrict tx, int n, std::uint8_t* __restrict out) noexcept
+    {
+        static_assert (sizeof (LinearTap) == 16, "four 32-bit fields a tap");
+        // The field vectors hold columns 0, 2, 4, 6, 1, 3, 5, 7; this puts the pixels back in order.
+        const __m256i order = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
+        const __m256i outside = _mm256_set1_epi32 (~7);
+        int i = 0;
+
+        for (; i + 8 <= n; i += 8)
+        {
+            // The load ends at a pixel a tap reads, so it stays inside the row.
+            const int base = tx[i + 7].i1 - 7;
+
+            if (base < 0)
+            {
+                mixColumnsSse2 (s, tx + i, 8, out + i * 4);
+                continue;
+            }
+
+            const auto* taps = reinterpret_cast<const __m256i*> (tx + i);
+            const __m256i t01 = _mm256_loadu_si256 (taps), t23 = _mm256_loadu_si256 (taps + 1);
+            const __m256i t45 = _mm256_loadu_si256 (taps + 2), t67 = _mm256_loadu_si256 (taps + 3);
+            const __m256i indexesLow = _mm256_unpacklo_epi32 (t01, t23), indexesHigh = _mm256_unpacklo_epi32 (t45, t67);
+            const __m256i vbase = _mm256_set1_epi32 (base);
+            const __m256i i0 = _mm256_sub_epi32 (_mm256_unpacklo_epi64 (indexesLow, indexesHigh), vbase);
+            const __m256i i1 = _mm256_sub_epi32 (_mm256_unpackhi_epi64 (indexesLow, indexesHigh), vbase);
+
+            // Every offset from base 0 to 7, or the group reads wider.
+            if (! _mm256_testz_si256 (_mm256_or_si256 (i0, i1), outside))
+            {
+                mixColumnsSse2 (s, tx + i, 8, out + i * 4);
+                continue;
+            }
+
+            const __m256i fractionsLow = _mm256_unpackhi_epi32 (t01, t23), fractionsHigh = _mm256_unpackhi_epi32 (t45, t67);
+            const __m256 f = _mm256_castsi256_ps (_mm256_unpacklo_epi64 (fractionsLow, fractionsHigh));
+            const __m256 keep = _mm256_castsi256_ps (_mm256_unpackhi_epi64 (fractionsLow, fractionsHigh));
+            const __m256i source = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (s + base * 4));
+            const __m256i from = _mm256_permutevar8x32_epi32 (source, i0);
+            const __m256i to = _mm256_permutevar8x32_epi32 (source, i1);
+            const __m256i result = _mm256_or_si256 (_mm256_or_si256 (mixChannelAvx2<0> (from, to, f, keep), mixChannelAvx2<8> (from, to, f, keep)),
+                                                    _mm256_or_si256 (mixChannelAvx2<16> (from, to, f, keep), mixChannelAvx2<24> (from, to, f, keep)));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i * 4), _mm256_permutevar8x32_epi32 (result, order));
+        }
+
+        mixColumnsSse2 (s, tx + i, n - i, out + i * 4);
+    }
+
     /** RgbaColumnMixer's groups: for each, eight source pixels loaded at the group's base and
         shuffled into the first and second pixel of each column, then mixed a channel at a
         time; a group with base -1 goes through mixColumnsSse2.
@@ -317,6 +372,14 @@ void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restri
 
 void mixColumns (const std::uint8_t* __restrict s, const LinearTap* __restrict tx, int n, std::uint8_t* __restrict out) noexcept
 {
+   #if MORVANE_RESAMPLE_WIDE
+    if (useAvx2())
+    {
+        mixColumnsAvx2 (s, tx, n, out);
+        return;
+    }
+   #endif
+
     mixColumnsSse2 (s, tx, n, out);
 }
 

@@ -209,7 +209,9 @@ namespace ResampleCore
     }
 
     /** The horizontal mixes of one source row of RGBA pixels: pixel i mixes the pixels of tap
-        tx[i], each byte by lerpByte (four pixels at a time with SSE2).
+        tx[i], each byte by lerpByte. Where the processor has AVX2, eight columns whose taps read
+        within eight neighbouring pixels (an enlargement) are mixed at once; other columns go four
+        at a time (SSE2); the same bytes either way.
     */
     void mixColumns (const std::uint8_t* __restrict s, const LinearTap* __restrict tx, int n, std::uint8_t* __restrict out) noexcept;
 

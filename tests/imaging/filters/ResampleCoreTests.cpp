@@ -194,8 +194,8 @@ TEST (ResampleCore, RgbaRowMixEqualsThePlainRuleForEveryPairOfBytes)
     });
 }
 
-// The column mixers give the bytes of the plain rule (masks) and of mixColumns (RGBA) for taps
-// of every kind of resize, on random rows with extreme bytes, on every path.
+// The column mixers and mixColumns give the bytes of the plain rules for taps of every kind of
+// resize, on random rows with extreme bytes, on every path.
 TEST (ResampleCore, ColumnMixersEqualThePlainMixes)
 {
     std::mt19937 random (11);
@@ -226,14 +226,12 @@ TEST (ResampleCore, ColumnMixersEqualThePlainMixes)
             for (auto& b : maskRow) b = static_cast<std::uint8_t> (row == 0 ? 255 * (byte (random) & 1) : byte (random));
             for (auto& b : rgbaRow) b = static_cast<std::uint8_t> (row == 0 ? 255 * (byte (random) & 1) : byte (random));
 
-            std::vector<std::uint8_t> expectedRgba (n * 4);
-            ResampleCore::mixColumns (rgbaRow.data(), rgbaTaps.data(), r.width, expectedRgba.data());
-
             onEveryPath ([&] (const char* path)
             {
-                std::vector<std::uint8_t> mask (n), rgba (n * 4);
+                std::vector<std::uint8_t> mask (n), rgba (n * 4), columns (n * 4);
                 maskMixer.mix (maskRow.data(), mask.data());
                 rgbaMixer.mix (rgbaRow.data(), rgba.data());
+                ResampleCore::mixColumns (rgbaRow.data(), rgbaTaps.data(), r.width, columns.data());
                 int differing = 0;
 
                 for (std::size_t i = 0; i < n; ++i)
@@ -244,9 +242,10 @@ TEST (ResampleCore, ColumnMixersEqualThePlainMixes)
                     for (std::size_t ch = 0; ch < 4; ++ch)
                     {
                         const auto& tap = rgbaTaps[i];
-                        differing += rgba[i * 4 + ch] != expectedRgba[i * 4 + ch];
-                        differing += expectedRgba[i * 4 + ch] != mixedByte (rgbaRow[static_cast<std::size_t> (tap.i0) * 4 + ch],
-                                                                              rgbaRow[static_cast<std::size_t> (tap.i1) * 4 + ch], tap.f, tap.keep);
+                        const auto expected = mixedByte (rgbaRow[static_cast<std::size_t> (tap.i0) * 4 + ch],
+                                                         rgbaRow[static_cast<std::size_t> (tap.i1) * 4 + ch], tap.f, tap.keep);
+                        differing += rgba[i * 4 + ch] != expected;
+                        differing += columns[i * 4 + ch] != expected;
                     }
                 }
 
