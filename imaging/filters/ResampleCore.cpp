@@ -27,6 +27,25 @@ namespace
     }
    #endif
 
+    /** Where a load of count neighbouring source items (bytes or pixels) starts that reaches
+        every item the count taps t read: early enough to stay inside a row of sourceWidth
+        items. -1 where the taps spread wider than count, or the row is narrower.
+    */
+    template <class Tap>
+    int loadStart (const Tap* t, int count, int sourceWidth) noexcept
+    {
+        int low = t[0].i0, high = t[0].i0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            low = std::min ({ low, t[i].i0, t[i].i1 });
+            high = std::max ({ high, t[i].i0, t[i].i1 });
+        }
+
+        const int base = std::min (low, sourceWidth - count);
+        return base < 0 || high >= sourceWidth || high - base >= count ? -1 : base;
+    }
+
     //==============================================================================
     /** mixRows 16 bytes at a time (SSE2), then byte by byte: each byte widened to a float, the
         two products rounded apart and added (as mixByte, never fused), truncated, then packed
@@ -412,24 +431,12 @@ void refuseWideVectorsForTests (bool refuse) noexcept
 MaskColumnMixer::MaskColumnMixer (std::vector<MaskTap> tapsToUse, int sourceWidth)
     : taps (std::move (tapsToUse)), groups (taps.size() / 16)
 {
-    if (sourceWidth < 16)
-        return;
-
     for (std::size_t g = 0; g < groups.size(); ++g)
     {
         const MaskTap* t = taps.data() + g * 16;
-        int low = t[0].i0, high = t[0].i0;
+        const int base = loadStart (t, 16, sourceWidth);
 
-        for (int i = 0; i < 16; ++i)
-        {
-            low = std::min ({ low, t[i].i0, t[i].i1 });
-            high = std::max ({ high, t[i].i0, t[i].i1 });
-        }
-
-        // The load starts early enough to stay inside the row, and must reach every tap.
-        const int base = std::min (low, sourceWidth - 16);
-
-        if (low < 0 || high >= sourceWidth || high - base >= 16)
+        if (base < 0)
             continue;
 
         Group& group = groups[g];
@@ -481,24 +488,12 @@ void MaskColumnMixer::mix (const std::uint8_t* __restrict s, std::uint8_t* __res
 RgbaColumnMixer::RgbaColumnMixer (std::vector<LinearTap> tapsToUse, int sourceWidth)
     : taps (std::move (tapsToUse)), groups (taps.size() / 8)
 {
-    if (sourceWidth < 8)
-        return;
-
     for (std::size_t g = 0; g < groups.size(); ++g)
     {
         const LinearTap* t = taps.data() + g * 8;
-        int low = t[0].i0, high = t[0].i0;
+        const int base = loadStart (t, 8, sourceWidth);
 
-        for (int i = 0; i < 8; ++i)
-        {
-            low = std::min ({ low, t[i].i0, t[i].i1 });
-            high = std::max ({ high, t[i].i0, t[i].i1 });
-        }
-
-        // The load starts early enough to stay inside the row, and must reach every tap.
-        const int base = std::min (low, sourceWidth - 8);
-
-        if (low < 0 || high >= sourceWidth || high - base >= 8)
+        if (base < 0)
             continue;
 
         Group& group = groups[g];
