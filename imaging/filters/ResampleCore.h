@@ -11,9 +11,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 /** What the RGBA and mask resamplers share: the banding rule, the destination ranges, the
     area-average boxes, and the nearest and area-average passes, written once over pixels of
@@ -212,56 +209,50 @@ namespace ResampleCore
     }
 
     /** The horizontal mixes of one source row of RGBA pixels: pixel i mixes the pixels of tap
-        tx[i].
+        tx[i], each byte by lerpByte. Where the processor has AVX2, eight columns whose taps read
+        within eight neighbouring pixels (an enlargement) are mixed at once; other columns go four
+        at a time (SSE2); the same bytes either way.
     */
-    inline void mixColumns (const std::uint8_t* __restrict s, const LinearTap* __restrict tx, int n, std::uint8_t* __restrict out) noexcept
+    void mixColumns (const std::uint8_t* __restrict s, const LinearTap* __restrict tx, int n, std::uint8_t* __restrict out) noexcept;
+
+    /** The horizontal mixes of RGBA rows for one set of column taps: the bytes of mixColumns.
+
+        Each run of 8 columns whose taps read within 8 neighbouring source pixels (an
+        enlargement, mirrored or not) takes one load and two pixel shuffles and mixes a channel
+        of the 8 pixels a vector (AVX2); other columns, and every column without AVX2, go
+        through mixColumns.
+    */
+    class RgbaColumnMixer
     {
-        int i = 0;
+    public:
+        /** @param taps         one tap per destination column, indexes inside the source row
+            @param sourceWidth  the pixels of a source row the taps may read
+        */
+        RgbaColumnMixer (std::vector<LinearTap> taps, int sourceWidth);
 
-#if defined(__SSE2__)
-        // Four pixels at a time, one pixel's four bytes a vector: the two products rounded apart
-        // and added (never fused), truncated and packed with saturation; for a finite value that
-        // is clampByteFromFloat.
-        const __m128i zero = _mm_setzero_si128();
+        /** The number of destination columns. */
+        int size() const noexcept { return static_cast<int> (taps.size()); }
 
-        auto pixelPair = [&] (const LinearTap& t, __m128i& from, __m128i& to)
+        /** Mixes source row s (sourceWidth pixels) into out (size() pixels). */
+        void mix (const std::uint8_t* __restrict s, std::uint8_t* __restrict out) const noexcept;
+
+        /** Eight columns whose taps read source pixels base to base + 7: the offsets from base
+            and the fractions. base is -1 where the taps spread wider.
+        */
+        struct Group
         {
-            std::uint32_t a, b;
-            std::memcpy (&a, s + t.i0 * 4, 4);
-            std::memcpy (&b, s + t.i1 * 4, 4);
-            from = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (a)), zero), zero);
-            to = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (b)), zero), zero);
+            int base = -1;
+            std::int32_t from[8] = {}, to[8] = {};
+            float f[8] = {}, keep[8] = {};
         };
 
-        auto mixPixel = [&] (const LinearTap& t)
-        {
-            __m128i from, to;
-            pixelPair (t, from, to);
-            return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (to), _mm_set1_ps (t.f)),
-                                                 _mm_mul_ps (_mm_cvtepi32_ps (from), _mm_set1_ps (t.keep))));
-        };
-
-        for (; i + 4 <= n; i += 4)
-        {
-            const __m128i first = _mm_packs_epi32 (mixPixel (tx[i]), mixPixel (tx[i + 1]));
-            const __m128i second = _mm_packs_epi32 (mixPixel (tx[i + 2]), mixPixel (tx[i + 3]));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i * 4), _mm_packus_epi16 (first, second));
-        }
-#endif
-
-        for (; i < n; ++i)
-        {
-            const LinearTap t = tx[i];
-            const std::uint8_t* a = s + t.i0 * 4;
-            const std::uint8_t* b = s + t.i1 * 4;
-
-            for (int ch = 0; ch < 4; ++ch)
-                out[i * 4 + ch] = static_cast<std::uint8_t> (lerpByte (a[ch], b[ch], t.f, t.keep));
-        }
-    }
+    private:
+        std::vector<LinearTap> taps;
+        std::vector<Group> groups;
+    };
 
     /** A vertical mix of two horizontally mixed rows, byte by byte; the same arithmetic as
-        lerpByte, also the rule of the vector form in mixRows (the value lies in 0..255.0001, so
+        lerpByte, also the rule of the vector forms in mixRows (the value lies in 0..255.0001, so
         truncating then clamping equals clampByteFromFloat).
     */
     inline void mixByte (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
@@ -272,41 +263,73 @@ namespace ResampleCore
         out[j] = static_cast<std::uint8_t> (v);
     }
 
-    inline void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
-                         std::uint8_t* __restrict out, int count, float f, float keep) noexcept
+    /** The vertical mixes of count bytes: out[j] is mixByte of upper[j] and lower[j]. Runs 32
+        bytes at a time where the processor has AVX2, else 16 (SSE2); the same bytes either way.
+    */
+    void mixRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
+                  std::uint8_t* __restrict out, int count, float f, float keep) noexcept;
+
+    //==============================================================================
+    /** 8-bit bilinear taps of a mask along one axis: the two indexes and the weight of the
+        second, 0 to 255 (see mixMaskByte).
+    */
+    struct MaskTap
     {
-        int j = 0;
+        int i0, i1, w;
+    };
 
-#if defined(__SSE2__)
-        // 16 bytes at a time: each byte widened to a float, the two products rounded apart and
-        // added (as mixByte, never fused), truncated, then packed with saturation, which clamps
-        // to 0..255 as mixByte does.
-        const __m128 vf = _mm_set1_ps (f), vkeep = _mm_set1_ps (keep);
-        const __m128i zero = _mm_setzero_si128();
+    /** The mask's byte mix: from x (256 - w) + to x w, rounded down after adding 127. */
+    inline int mixMaskByte (int from, int to, int w) noexcept
+    {
+        return (from * (256 - w) + to * w + 127) >> 8;
+    }
 
-        auto mixFour = [&] (__m128i up16, __m128i lo16, bool high)
+    /** The vertical mixes of count mask bytes: out[j] = mixMaskByte (upper[j], lower[j], w),
+        w from 0 to 255. Runs in 16-bit lanes, 32 bytes at a time with AVX2, else 16 (SSE2).
+    */
+    void mixMaskRows (const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
+                      std::uint8_t* __restrict out, int count, int w) noexcept;
+
+    /** The horizontal mixes of mask rows for one set of column taps: out[i] is
+        mixMaskByte (s[tap i0], s[tap i1], tap w).
+
+        Each run of 16 columns whose taps read within 16 neighbouring source bytes (an
+        enlargement, or a slight reduction) takes one load and two byte shuffles (SSSE3); other
+        columns, and every column without SSSE3, are mixed one at a time, with the same bytes.
+    */
+    class MaskColumnMixer
+    {
+    public:
+        /** @param taps         one tap per destination column, indexes inside the source row
+            @param sourceWidth  the bytes of a source row the taps may read
+        */
+        MaskColumnMixer (std::vector<MaskTap> taps, int sourceWidth);
+
+        /** The number of destination columns. */
+        int size() const noexcept { return static_cast<int> (taps.size()); }
+
+        /** Mixes source row s (sourceWidth bytes) into out (size() bytes). */
+        void mix (const std::uint8_t* __restrict s, std::uint8_t* __restrict out) const noexcept;
+
+        /** Sixteen columns whose taps read s[base] to s[base + 15]: the offsets from base and the
+            weights. base is -1 where the taps spread wider.
+        */
+        struct Group
         {
-            const __m128i up32 = high ? _mm_unpackhi_epi16 (up16, zero) : _mm_unpacklo_epi16 (up16, zero);
-            const __m128i lo32 = high ? _mm_unpackhi_epi16 (lo16, zero) : _mm_unpacklo_epi16 (lo16, zero);
-            const __m128 sum = _mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (lo32), vf), _mm_mul_ps (_mm_cvtepi32_ps (up32), vkeep));
-            return _mm_cvttps_epi32 (sum);
+            int base = -1;
+            std::uint8_t from[16] = {}, to[16] = {};
+            std::uint16_t w[16] = {};
         };
 
-        for (; j + 16 <= count; j += 16)
-        {
-            const __m128i up = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (upper + j));
-            const __m128i lo = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lower + j));
-            const __m128i upLow = _mm_unpacklo_epi8 (up, zero), upHigh = _mm_unpackhi_epi8 (up, zero);
-            const __m128i loLow = _mm_unpacklo_epi8 (lo, zero), loHigh = _mm_unpackhi_epi8 (lo, zero);
-            const __m128i first = _mm_packs_epi32 (mixFour (upLow, loLow, false), mixFour (upLow, loLow, true));
-            const __m128i second = _mm_packs_epi32 (mixFour (upHigh, loHigh, false), mixFour (upHigh, loHigh, true));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + j), _mm_packus_epi16 (first, second));
-        }
-#endif
+    private:
+        std::vector<MaskTap> taps;
+        std::vector<Group> groups;
+    };
 
-        for (; j < count; ++j)
-            mixByte (upper, lower, out, j, f, keep);
-    }
+    /** Test hook: while refused, the mixes take the SSE2 and one-at-a-time paths even where
+        the processor has AVX2 and SSSE3 (the bytes are the same; tests compare the paths).
+    */
+    void refuseWideVectorsForTests (bool refuse) noexcept;
 
     /** The two horizontally mixed source rows a band of bilinear rows keeps: a destination row
         reads two source rows, and consecutive destination rows mostly read the same ones.
@@ -314,36 +337,46 @@ namespace ResampleCore
     class MixedRowPair
     {
     public:
-        explicit MixedRowPair (int n) : count (n)
+        /** Keeps rows of n pixels of bytesPerPixel bytes. */
+        explicit MixedRowPair (int n, int bytesPerPixel = 4) : count (n * bytesPerPixel)
         {
             for (auto& m : mixed)
-                m.resize (static_cast<std::size_t> (n) * 4);
+                m.resize (static_cast<std::size_t> (count));
         }
 
-        /** Writes the vertical mix of row tap ty into out; mixRow (sourceRow, buffer) fills a
-            buffer with the horizontal mixes of a source row when it is not kept already.
+        /** The mixed rows of source rows upperRow and lowerRow, valid until the next call;
+            mixRow (sourceRow, buffer) fills a buffer with the horizontal mixes of a source row
+            when it is not kept already.
         */
         template <class MixRow>
-        void mixInto (const LinearTap& ty, std::uint8_t* out, MixRow&& mixRow)
+        std::pair<const std::uint8_t*, const std::uint8_t*> rows (int upperRow, int lowerRow, MixRow&& mixRow)
         {
-            int top = slotOf (ty.i0);
-            int bottom = slotOf (ty.i1);
+            int top = slotOf (upperRow);
+            int bottom = slotOf (lowerRow);
 
             if (top < 0)
             {
                 top = bottom == 0 ? 1 : 0;
-                fill (top, ty.i0, mixRow);
+                fill (top, upperRow, mixRow);
             }
 
-            if (ty.i1 == ty.i0)
+            if (lowerRow == upperRow)
                 bottom = top;
             else if (bottom < 0)
             {
                 bottom = top == 0 ? 1 : 0;
-                fill (bottom, ty.i1, mixRow);
+                fill (bottom, lowerRow, mixRow);
             }
 
-            mixRows (mixed[top].data(), mixed[bottom].data(), out, count * 4, ty.f, ty.keep);
+            return { mixed[top].data(), mixed[bottom].data() };
+        }
+
+        /** Writes the vertical mix of row tap ty into out (RGBA rows); mixRow as for rows(). */
+        template <class MixRow>
+        void mixInto (const LinearTap& ty, std::uint8_t* out, MixRow&& mixRow)
+        {
+            const auto pair = rows (ty.i0, ty.i1, mixRow);
+            mixRows (pair.first, pair.second, out, count, ty.f, ty.keep);
         }
 
     private:

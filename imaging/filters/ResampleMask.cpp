@@ -17,27 +17,20 @@ using ResampleCore::Range;
 
 namespace
 {
+    using ResampleCore::MaskTap;
+    using ResampleCore::mixMaskByte;
+
     /** 8-bit bilinear taps along one axis. The position is kept inside the mask first: past the
         last column or row every weight lands on the same pixel anyway, and before the first one
         the weights would turn negative.
     */
-    struct LinearTap
-    {
-        int i0, i1, w;
-    };
-
-    LinearTap linearTap (float v, int size) noexcept
+    MaskTap linearTap (float v, int size) noexcept
     {
         const float maxV = static_cast<float> (size - 1);
         v = v > 0.0f ? std::min (v, maxV) : 0.0f;   // NaN goes to 0
         const int i0 = static_cast<int> (v);
         const int i1 = i0 < size - 1 ? i0 + 1 : i0;
         return { i0, i1, static_cast<int> ((v - static_cast<float> (i0)) * 256.0f) };
-    }
-
-    inline int mix8 (int from, int to, int w) noexcept
-    {
-        return (from * (256 - w) + to * w + 127) >> 8;
     }
 
     inline int clampIndex (int v, int size) noexcept
@@ -104,29 +97,35 @@ namespace
         }, bandsFor (job.rows.count(), job.cols.count()));
     }
 
+    /** Each destination row mixes two source rows across (through the column taps), then the
+        two mixed rows down. Enlarged, several destination rows in a row read the same two
+        source rows, so each band keeps the last two mixed rows and mixes across only when a
+        new source row comes in.
+    */
     void maskBilinear (const MaskJob& job)
     {
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
-        std::vector<LinearTap> taps (static_cast<std::size_t> (job.cols.count()));
+        const int n = job.cols.count();
+        std::vector<MaskTap> taps (static_cast<std::size_t> (n));
 
-        for (int i = 0; i < job.cols.count(); ++i)
+        for (int i = 0; i < n; ++i)
             taps[static_cast<std::size_t> (i)] = linearTap (job.sourceX (job.cols.first + i), srcW);
 
-        forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
-        {
-            const LinearTap ty = linearTap (job.sourceY (y), srcH);
-            const std::uint8_t* __restrict top = job.src.getRowPointer (ty.i0);
-            const std::uint8_t* __restrict bottom = job.src.getRowPointer (ty.i1);
-            const LinearTap* __restrict tx = taps.data();
+        const ResampleCore::MaskColumnMixer columns (std::move (taps), srcW);
 
-            for (int i = 0; i < job.cols.count(); ++i)
+        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        {
+            ResampleCore::MixedRowPair pair (n, 1);
+            auto mixRow = [&] (int sourceRow, std::uint8_t* out) { columns.mix (job.src.getRowPointer (sourceRow), out); };
+
+            for (int r = r0; r < r1; ++r)
             {
-                const LinearTap t = tx[i];
-                const int upper = mix8 (top[t.i0], top[t.i1], t.w);
-                const int lower = mix8 (bottom[t.i0], bottom[t.i1], t.w);
-                d[i] = static_cast<std::uint8_t> ((lower * ty.w + upper * (256 - ty.w) + 127) >> 8);
+                const int y = job.rows.first + r;
+                const MaskTap ty = linearTap (job.sourceY (y), srcH);
+                const auto mixed = pair.rows (ty.i0, ty.i1, mixRow);
+                ResampleCore::mixMaskRows (mixed.first, mixed.second, job.dst.getRowPointer (y) + job.cols.first, n, ty.w);
             }
-        });
+        }, bandsFor (job.rows.count(), n));
     }
 
     void maskBicubic (const MaskJob& job)
@@ -176,12 +175,12 @@ std::uint8_t sample (const KwImageAlphaByte& self, float x, float y, int type) n
 
         case ResampleType::bilinear:
         {
-            const LinearTap tx = linearTap (x, w);
-            const LinearTap ty = linearTap (y, h);
+            const MaskTap tx = linearTap (x, w);
+            const MaskTap ty = linearTap (y, h);
             const std::uint8_t* top = self.getRowPointer (ty.i0);
             const std::uint8_t* bottom = self.getRowPointer (ty.i1);
-            const int upper = mix8 (top[tx.i0], top[tx.i1], tx.w);
-            const int lower = mix8 (bottom[tx.i0], bottom[tx.i1], tx.w);
+            const int upper = mixMaskByte (top[tx.i0], top[tx.i1], tx.w);
+            const int lower = mixMaskByte (bottom[tx.i0], bottom[tx.i1], tx.w);
             return static_cast<std::uint8_t> ((lower * ty.w + upper * (256 - ty.w) + 127) >> 8);
         }
 

@@ -23,10 +23,12 @@ ResampledRows::ResampledRows (const KwImageRgbaBytes& sourceToUse, int newWidth,
 
     if (mode == Mode::bilinear)
     {
-        linearColumns.resize (static_cast<std::size_t> (width));
+        std::vector<ResampleCore::LinearTap> taps (static_cast<std::size_t> (width));
 
         for (int i = 0; i < width; ++i)
-            linearColumns[static_cast<std::size_t> (i)] = ResampleCore::linearTap (sourceX (columnAt (i)), srcW);
+            taps[static_cast<std::size_t> (i)] = ResampleCore::linearTap (sourceX (columnAt (i)), srcW);
+
+        linearColumns.emplace (std::move (taps), srcW);
     }
     else
     {
@@ -70,7 +72,7 @@ const std::uint8_t* ResampledRows::row (int y, Cursor& cursor) const noexcept
             cursor.pair.mixInto (ResampleCore::linearTap (sourceY (y), source.getHeight()), out,
                                  [this] (int sourceRow, std::uint8_t* mixed)
                                  {
-                                     ResampleCore::mixColumns (source.getRowPointer (sourceRow), linearColumns.data(), width, mixed);
+                                     linearColumns->mix (source.getRowPointer (sourceRow), mixed);
                                  });
             return out;
 

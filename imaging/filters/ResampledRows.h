@@ -4,6 +4,7 @@
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 /** The rows of a picture resized and mirrored, made one row at a time where they are used,
@@ -55,7 +56,7 @@ private:
     bool flipHorizontal, flipVertical;
     Mode mode = Mode::copy;
     float ky = 1.0f;
-    std::vector<ResampleCore::LinearTap> linearColumns;
+    std::optional<ResampleCore::RgbaColumnMixer> linearColumns;
     std::vector<ResampleCore::AreaTap> areaColumns;
 
     float sourceY (int y) const noexcept { return 0.0f + (static_cast<float> (y) - 0.0f) * ky; }

@@ -1,10 +1,12 @@
 #include "imaging/pixels/ImageTransforms.h"
 #include "imaging/pixels/ParallelRows.h"
 #include "imaging/filters/Resample.h"
+#include "imaging/filters/ResampleCore.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -340,6 +342,67 @@ TEST (Resample, BandsGiveTheSameBytes)
 
     for (std::size_t i = 0; i < one.second.size(); ++i)
         EXPECT_TRUE (TestPictures::sameBytes (*one.second[i].get(), *many.second[i].get())) << i;
+}
+
+// The mask's bilinear resample (each source row mixed across once a band, the rows then mixed
+// down in vectors) gives, pixel for pixel, the bytes of the one-pixel bilinear sample it is
+// built from: whole masks and rectangles inside bigger ones, enlarged by many ratios and
+// reduced, with one, two and many bands, on every vector path.
+TEST (Resample, MaskBilinearEqualsThePixelSampleForEveryRatioBandAndPath)
+{
+    struct Case
+    {
+        int srcW, srcH, dstW, dstH;
+        int sl = 0, st = 0, sw = 0, sh = 0, dl = 0, dt = 0, dw = 0, dh = 0;   // zero spans: the whole pictures
+    };
+
+    const Case cases[] = {
+        { 150, 100, 600, 400 },  { 150, 100, 300, 200 },  { 100, 60, 370, 222 },  { 33, 21, 301, 77 },
+        { 1, 1, 17, 9 },         { 1, 7, 40, 30 },        { 9, 1, 61, 5 },        { 301, 197, 517, 333 },
+        { 200, 120, 77, 51 },    { 64, 64, 63, 200 },     { 17, 15, 18, 16 },
+        { 40, 30, 300, 200, 3, 2, 20, 15, 7, 5, 150, 110 },        // a rectangle into a rectangle
+        { 40, 30, 120, 90, 5, 4, 30, 20, -10, -7, 200, 140 },      // running past every edge
+    };
+
+    auto reference = [] (const KwImageAlphaByte& src, KwImageAlphaByte& dst, const Case& c)
+    {
+        const int sw = c.sw > 0 ? c.sw : c.srcW, sh = c.sh > 0 ? c.sh : c.srcH;
+        const int dw = c.dw > 0 ? c.dw : c.dstW, dh = c.dh > 0 ? c.dh : c.dstH;
+
+        for (int y = std::max (0, c.dt); y <= std::min (c.dstH - 1, c.dt + dh); ++y)
+            for (int x = std::max (0, c.dl); x <= std::min (c.dstW - 1, c.dl + dw); ++x)
+            {
+                const float fx = static_cast<float> (c.sl) + static_cast<float> (x - c.dl) * static_cast<float> (sw) / static_cast<float> (dw);
+                const float fy = static_cast<float> (c.st) + static_cast<float> (y - c.dt) * static_cast<float> (sh) / static_cast<float> (dh);
+                dst.getRowPointer (y)[x] = sample (src, fx, fy, ResampleType::bilinear);
+            }
+    };
+
+    std::uint32_t seed = 1;
+
+    for (const auto& c : cases)
+    {
+        const Mask source = noiseMask (c.srcW, c.srcH, ++seed);
+        const KwFloatRect from = c.sw > 0 ? KwFloatRect { float (c.sl), float (c.st), float (c.sl + c.sw), float (c.st + c.sh) }
+                                          : KwFloatRect { 0.0f, 0.0f, float (c.srcW), float (c.srcH) };
+        KwImageAlphaByte expected (c.dstW, c.dstH);
+        const KwFloatRect to = c.dw > 0 ? KwFloatRect { float (c.dl), float (c.dt), float (c.dl + c.dw), float (c.dt + c.dh) }
+                                        : KwFloatRect { 0.0f, 0.0f, float (c.dstW), float (c.dstH) };
+        reference (*source.get(), expected, c);
+
+        for (const int bands : { 1, 2, 8 })
+            for (const bool refuse : { false, true })
+            {
+                BandLimit limit (bands);
+                ResampleCore::refuseWideVectorsForTests (refuse);
+                KwImageAlphaByte out (c.dstW, c.dstH);
+                resampleRect (out, *source.get(), from, to, ResampleType::bilinear);
+                ResampleCore::refuseWideVectorsForTests (false);
+
+                EXPECT_TRUE (TestPictures::sameBytes (out, expected)) << c.srcW << "x" << c.srcH << " to " << c.dstW << "x" << c.dstH
+                                                                      << " bands " << bands << (refuse ? " baseline" : " wide");
+            }
+    }
 }
 
 TEST (Resample, ScaleToFillCoversTheTargetCentred)
