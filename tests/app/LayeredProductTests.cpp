@@ -520,12 +520,15 @@ TEST_F (LayeredPresetTest, TheRandomiserRestoresAStackDrawnFromThePacksPresetFol
     EXPECT_EQ (stack.getNumLayers(), 2);
     EXPECT_EQ (product.undoPushes, pushes);
 
-    // The draws come from the shared generator: seeded, the run is the same every time.
+    // The draws come from the shared generator, which the style thumbnails' timer may also draw
+    // from while a render is awaited: each draw is one of the two, and drawing goes on until both
+    // came (40 draws all alike would happen once in 2^39 runs).
     product.extraPresetFolders = { "Stack_Presets" };
     juce::Random::getSystemRandom().setSeed (50);
     juce::StringArray seen;
+    int draws = 0;
 
-    for (int i = 0; i < 5; ++i)
+    for (; draws < 40 && seen.size() < 2; ++draws)
     {
         product.randomizeEffect();
         ASSERT_TRUE (waitForRender());
@@ -537,7 +540,7 @@ TEST_F (LayeredPresetTest, TheRandomiserRestoresAStackDrawnFromThePacksPresetFol
         EXPECT_EQ ((int) product.getLayerPanel()->getRows().size(), stack.getNumLayers() - 1);
     }
 
-    EXPECT_EQ (product.undoPushes, pushes + 5);
+    EXPECT_EQ (product.undoPushes, pushes + draws);
     EXPECT_EQ (seen.size(), 2) << "both presets are drawn";
     setAssetPackFile ({});
 }
