@@ -1,0 +1,222 @@
+// The wash tint eight pixels at a time with AVX2, run only where the processor has it
+// (WashTint::fastest). The functions carry their own target attribute rather than a file-wide
+// pragma, so the file builds with either compiler and in a batched compile.
+#include "layers/WashTint.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+#include "imaging/pixels/ColourConversions.h"
+#include "imaging/pixels/PixelColour.h"
+
+#include <immintrin.h>
+
+// The hue and the blend towards white repeat the scalar single-precision steps lane for lane.
+// The colour bytes, which the scalar code truncates from double precision, come from a table of
+// each colour's flat p and q bytes, or on the ramps from the exact quotient in whole numbers:
+// where that quotient is not whole it lies at least 1/21675 from the next whole number, far
+// beyond the double rounding, so truncation agrees. Where it is whole the rounded result may fall
+// just below it: those few pixels are flagged and tinted again by the scalar code.
+namespace
+{
+    #define WASH_TINT_AVX2 __attribute__ ((target ("avx2")))
+
+    /** (n x m) >> 32 in each unsigned lane. */
+    WASH_TINT_AVX2 inline __m256i washMultiplyHigh (__m256i n, __m256i m) noexcept
+    {
+        const __m256i even = _mm256_srli_epi64 (_mm256_mul_epu32 (n, m), 32);
+        const __m256i odd = _mm256_mul_epu32 (_mm256_srli_epi64 (n, 32), _mm256_srli_epi64 (m, 32));
+        return _mm256_blend_epi32 (even, odd, 0xaa);
+    }
+
+    /** n / d truncated in each lane, for 0 <= n < 2^24 and d > 0: the single-precision quotient
+        is within n / d x 2^-24 < 1 / d of the exact one, so it truncates to the same whole number.
+    */
+    WASH_TINT_AVX2 inline __m256i washDivide (__m256i n, __m256i d) noexcept
+    {
+        return _mm256_cvttps_epi32 (_mm256_div_ps (_mm256_cvtepi32_ps (n), _mm256_cvtepi32_ps (d)));
+    }
+
+    /** One colour byte of pixelFromHsl255 for hues x (-85..340), with a = 65025 q and
+        b = 65025 p: 255 times the channel value is v / 21675 with v = 85 b + (a - b) x rise,
+        where rise is the ramp's height in half hue units. On the flat parts (rise 0 or 85) the
+        byte is the colour's p or q byte, from flat; on the ramps it is v / 21675, and lanes
+        whose v is a multiple of 21675 are flagged in exact.
+    */
+    WASH_TINT_AVX2 inline __m256i washChannel (__m256i a, __m256i b, __m256i flat, __m256i x, __m256i& exact) noexcept
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i turn = _mm256_set1_epi32 (255);
+        const __m256i top = _mm256_set1_epi32 (85);
+
+        x = _mm256_sub_epi32 (x, _mm256_and_si256 (_mm256_cmpgt_epi32 (x, turn), turn));
+        x = _mm256_add_epi32 (x, _mm256_and_si256 (_mm256_cmpgt_epi32 (zero, x), turn));
+
+        // Up by 2x to x = 42, 85 to 127, down by 340 - 2x to 169, then 0.
+        const __m256i up = _mm256_add_epi32 (x, x);
+        const __m256i rise = _mm256_max_epi32 (zero, _mm256_min_epi32 (top, _mm256_min_epi32 (up, _mm256_sub_epi32 (_mm256_set1_epi32 (340), up))));
+        const __m256i v = _mm256_add_epi32 (_mm256_mullo_epi32 (b, top), _mm256_mullo_epi32 (_mm256_sub_epi32 (a, b), rise));
+
+        // v / 21675 as (v x ceil(2^42 / 21675)) >> 42: exact for v below 2^42 / 21675 (about
+        // 2 x 10^8); v is at most 85 x 65025.
+        const __m256i byte = _mm256_srli_epi32 (washMultiplyHigh (v, _mm256_set1_epi32 (202908721)), 10);
+
+        const __m256i isQ = _mm256_cmpeq_epi32 (rise, top);
+        const __m256i isP = _mm256_cmpeq_epi32 (rise, zero);
+        const __m256i whole = _mm256_cmpeq_epi32 (_mm256_mullo_epi32 (byte, _mm256_set1_epi32 (21675)), v);
+        exact = _mm256_or_si256 (exact, _mm256_andnot_si256 (_mm256_or_si256 (isQ, isP), whole));
+
+        const __m256i flatByte = _mm256_and_si256 (_mm256_srlv_epi32 (flat, _mm256_and_si256 (isQ, _mm256_set1_epi32 (8))), turn);
+        return _mm256_blendv_epi8 (byte, flatByte, _mm256_or_si256 (isQ, isP));
+    }
+
+    /** pixelFromHsl255 of eight colours: red, green and blue in the three byte positions of
+        each lane (bits 8..31), with the colours whose bytes need the scalar code flagged in exact.
+        flatTable is WashTint::flatBytes().
+    */
+    WASH_TINT_AVX2 inline __m256i washRgbFromHsl (__m256i h, __m256i s, __m256i l, const std::uint16_t* flatTable, __m256i& exact) noexcept
+    {
+        const __m256i dark = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (128), l);
+        const __m256i darkA = _mm256_mullo_epi32 (_mm256_add_epi32 (s, _mm256_set1_epi32 (255)), l);
+        const __m256i lightA = _mm256_sub_epi32 (_mm256_mullo_epi32 (_mm256_add_epi32 (l, s), _mm256_set1_epi32 (255)),
+                                                 _mm256_mullo_epi32 (l, s));
+        const __m256i a = _mm256_blendv_epi8 (lightA, darkA, dark);
+        const __m256i b = _mm256_sub_epi32 (_mm256_mullo_epi32 (l, _mm256_set1_epi32 (510)), a);
+        const __m256i flat = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (flatTable),
+                                                     _mm256_add_epi32 (_mm256_slli_epi32 (s, 8), l), 2);
+
+        __m256i channelExact = _mm256_setzero_si256();
+        const __m256i third = _mm256_set1_epi32 (85);
+        const __m256i red = washChannel (a, b, flat, _mm256_add_epi32 (h, third), channelExact);
+        const __m256i green = washChannel (a, b, flat, h, channelExact);
+        const __m256i blue = washChannel (a, b, flat, _mm256_sub_epi32 (h, third), channelExact);
+
+        // Saturation 0 is grey of the lightness, whatever the hue.
+        const __m256i grey = _mm256_cmpeq_epi32 (s, _mm256_setzero_si256());
+        exact = _mm256_or_si256 (exact, _mm256_andnot_si256 (grey, channelExact));
+
+        const __m256i rgb = _mm256_or_si256 (_mm256_or_si256 (_mm256_slli_epi32 (red, 8), _mm256_slli_epi32 (green, 16)),
+                                             _mm256_slli_epi32 (blue, 24));
+        return _mm256_blendv_epi8 (rgb, _mm256_mullo_epi32 (l, _mm256_set1_epi32 (0x01010100)), grey);
+    }
+
+    /** PixelColour::blendPixelTowards to opaque white of one byte of eight pixels, lane for
+        lane the same single-precision steps: int(255 x amount + byte x keep), 0 unless above 0,
+        255 from 255 up.
+    */
+    WASH_TINT_AVX2 inline __m256i washTowardsWhite (__m256i byte, __m256 white, __m256 keep) noexcept
+    {
+        const __m256 v = _mm256_add_ps (white, _mm256_mul_ps (_mm256_cvtepi32_ps (byte), keep));
+        const __m256i truncated = _mm256_cvttps_epi32 (v);
+        const __m256i top = _mm256_castps_si256 (_mm256_cmp_ps (v, _mm256_set1_ps (255.0f), _CMP_GE_OQ));
+        const __m256i above = _mm256_castps_si256 (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GT_OQ));
+        return _mm256_and_si256 (above, _mm256_blendv_epi8 (truncated, _mm256_set1_epi32 (255), top));
+    }
+}
+
+WASH_TINT_AVX2
+void WashTint::tintRowAvx2 (const std::uint8_t* wash, std::uint32_t* out, int width) const noexcept
+{
+    const __m256i byteMask = _mm256_set1_epi32 (255);
+    const __m256i zero = _mm256_setzero_si256();
+    // The same products the scalar blend makes: 255 x amount, and 1 - amount.
+    const __m256 white = _mm256_set1_ps (255.0f * towardsWhite);
+    const __m256 keep = _mm256_set1_ps (1.0f - towardsWhite);
+    const std::uint16_t* flat = flatBytes();
+    int i = 0;
+
+    for (; i + 8 <= width; i += 8)
+    {
+        const __m256i px = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (wash + i * 4));
+        const __m256i r = _mm256_and_si256 (_mm256_srli_epi32 (px, 8), byteMask);
+        const __m256i g = _mm256_and_si256 (_mm256_srli_epi32 (px, 16), byteMask);
+        const __m256i b = _mm256_srli_epi32 (px, 24);
+
+        // pixelToHsl255: lightness (max + min) / 2; saturation 255 range / d, d = max + min
+        // below lightness 128, else 511 - max - min, a whole-number quotient. Grey has hue and
+        // saturation 0 (its quotients, 0 / 0 for black, are masked).
+        const __m256i mx = _mm256_max_epi32 (_mm256_max_epi32 (r, g), b);
+        const __m256i mn = _mm256_min_epi32 (_mm256_min_epi32 (r, g), b);
+        const __m256i sum = _mm256_add_epi32 (mx, mn);
+        const __m256i range = _mm256_sub_epi32 (mx, mn);
+        const __m256i grey = _mm256_cmpeq_epi32 (range, zero);
+
+        const __m256i dark = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (256), sum);
+        const __m256i d = _mm256_blendv_epi8 (_mm256_sub_epi32 (_mm256_set1_epi32 (511), sum), sum, dark);
+        const __m256i s = _mm256_andnot_si256 (grey, washDivide (_mm256_mullo_epi32 (range, byteMask), d));
+        const __m256i l = _mm256_srli_epi32 (sum, 1);
+
+        // The hue in single precision, lane for lane as pixelToHsl255: the channel difference
+        // over the range (plus 2 or 4 sixths), times 42.5, wrapped once, truncated.
+        const __m256i redMax = _mm256_cmpeq_epi32 (r, mx);
+        const __m256i greenMax = _mm256_cmpeq_epi32 (g, mx);
+        const __m256i difference = _mm256_blendv_epi8 (_mm256_blendv_epi8 (_mm256_sub_epi32 (r, g), _mm256_sub_epi32 (b, r), greenMax),
+                                                       _mm256_sub_epi32 (g, b), redMax);
+        const __m256 quotient = _mm256_div_ps (_mm256_cvtepi32_ps (difference), _mm256_cvtepi32_ps (range));
+        const __m256 sixths = _mm256_blendv_ps (_mm256_set1_ps (4.0f), _mm256_set1_ps (2.0f), _mm256_castsi256_ps (greenMax));
+        __m256 h = _mm256_blendv_ps (_mm256_add_ps (quotient, sixths), quotient, _mm256_castsi256_ps (redMax));
+        h = _mm256_mul_ps (h, _mm256_set1_ps (42.5f));
+        const __m256 turn = _mm256_set1_ps (255.0f);
+        h = _mm256_blendv_ps (_mm256_blendv_ps (h, _mm256_sub_ps (h, turn), _mm256_cmp_ps (h, turn, _CMP_GT_OQ)),
+                              _mm256_add_ps (h, turn), _mm256_cmp_ps (h, _mm256_setzero_ps(), _CMP_LT_OQ));
+        const __m256i hue = _mm256_andnot_si256 (grey, _mm256_cvttps_epi32 (h));
+        __m256i exact = zero;
+
+        const __m256i shifted = _mm256_i32gather_epi32 (shiftedHue, hue, 4);
+        const __m256i rgb = washRgbFromHsl (shifted, s, l, flat, exact);
+
+        const __m256i tinted = _mm256_or_si256 (
+            _mm256_or_si256 (washTowardsWhite (_mm256_and_si256 (px, byteMask), white, keep),
+                             _mm256_slli_epi32 (washTowardsWhite (_mm256_and_si256 (_mm256_srli_epi32 (rgb, 8), byteMask), white, keep), 8)),
+            _mm256_or_si256 (_mm256_slli_epi32 (washTowardsWhite (_mm256_and_si256 (_mm256_srli_epi32 (rgb, 16), byteMask), white, keep), 16),
+                             _mm256_slli_epi32 (washTowardsWhite (_mm256_srli_epi32 (rgb, 24), white, keep), 24)));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), tinted);
+
+        for (int lanes = _mm256_movemask_ps (_mm256_castsi256_ps (exact)); lanes != 0; lanes &= lanes - 1)
+        {
+            const int k = i + __builtin_ctz (static_cast<unsigned> (lanes));
+            out[k] = tint (PixelColour::load (wash + k * 4));
+        }
+    }
+
+    for (; i < width; ++i)
+        out[i] = tint (PixelColour::load (wash + i * 4));
+}
+
+WASH_TINT_AVX2
+void WashTint::hslToPixelsAvx2 (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                                int count, std::uint8_t* pixels) noexcept
+{
+    auto scalar = [=] (int k)
+    {
+        std::uint8_t* p = pixels + k * 4;
+        p[1] = static_cast<std::uint8_t> (hue[k]);
+        p[2] = static_cast<std::uint8_t> (lightness[k]);
+        p[3] = static_cast<std::uint8_t> (saturation[k]);
+        pixelFromHsl255 (p[1], p[2], p[3]);
+    };
+
+    const std::uint16_t* flat = flatBytes();
+    int i = 0;
+
+    for (; i + 8 <= count; i += 8)
+    {
+        __m256i exact = _mm256_setzero_si256();
+        const __m256i rgb = washRgbFromHsl (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (hue + i)),
+                                            _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (saturation + i)),
+                                            _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (lightness + i)), flat, exact);
+
+        auto* out = reinterpret_cast<__m256i*> (pixels + i * 4);
+        const __m256i alpha = _mm256_and_si256 (_mm256_loadu_si256 (out), _mm256_set1_epi32 (255));
+        _mm256_storeu_si256 (out, _mm256_or_si256 (alpha, rgb));
+
+        for (int lanes = _mm256_movemask_ps (_mm256_castsi256_ps (exact)); lanes != 0; lanes &= lanes - 1)
+            scalar (i + __builtin_ctz (static_cast<unsigned> (lanes)));
+    }
+
+    for (; i < count; ++i)
+        scalar (i);
+}
+
+#undef WASH_TINT_AVX2
+
+#endif
