@@ -74,7 +74,7 @@ namespace
     };
 
     /** Tints one 6000-pixel wash row an iteration, taking the 16 rows in turn. Argument: 0 the
-        cache baseline, 1 the scalar row, 2 the AVX2 row.
+        cache baseline, 1 the scalar row, 2 the AVX2 row, 3 the AVX-512 row.
     */
     void tintWashRows (benchmark::State& state)
     {
@@ -84,9 +84,11 @@ namespace
         std::vector<std::uint32_t> out (washRowWidth);
         const auto way = state.range (0);
 
-        if (way == 2 && ! WashTint::isAvailable (WashTint::Kernel::avx2))
+        const WashTint::Kernel kernel = way == 1 ? WashTint::Kernel::scalar : way == 2 ? WashTint::Kernel::avx2 : WashTint::Kernel::avx512;
+
+        if (way != 0 && ! WashTint::isAvailable (kernel))
         {
-            state.SkipWithError ("no AVX2");
+            state.SkipWithError ("not on this processor");
             return;
         }
 
@@ -104,7 +106,7 @@ namespace
             }
             else
             {
-                tint.tintRow (wash, out.data(), washRowWidth, way == 1 ? WashTint::Kernel::scalar : WashTint::Kernel::avx2);
+                tint.tintRow (wash, out.data(), washRowWidth, kernel);
             }
 
             benchmark::DoNotOptimize (out.data());
@@ -116,4 +118,4 @@ namespace
 }
 
 static void BM_WashTintRow (benchmark::State& state) { tintWashRows (state); }
-BENCHMARK (BM_WashTintRow)->Arg (0)->Arg (1)->Arg (2);
+BENCHMARK (BM_WashTintRow)->Arg (0)->Arg (1)->Arg (2)->Arg (3);

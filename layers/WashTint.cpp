@@ -8,8 +8,14 @@
 WashTint::WashTint (float hueShiftAmount, float towardsWhiteToUse) noexcept
     : hueShift (hueShiftAmount), towardsWhite (towardsWhiteToUse)
 {
-    for (int h = 0; h < 256; ++h)
-        shiftedHue[h] = hueShift.shifted[h];
+    const std::uint32_t white = PixelColour::pack (255, 255, 255, 255);
+
+    for (int v = 0; v < 256; ++v)
+    {
+        shiftedHue[v] = hueShift.shifted[v];
+        shiftedHueBytes[v] = hueShift.shifted[v];
+        whiteBytes[v] = static_cast<std::uint8_t> (PixelColour::alpha (PixelColour::blendPixelTowards (PixelColour::pack (v, 0, 0, 0), white, towardsWhite)));
+    }
 }
 
 std::uint32_t WashTint::tint (std::uint32_t wash) const noexcept
@@ -50,8 +56,16 @@ bool WashTint::isAvailable (Kernel kernel) noexcept
         case Kernel::scalar: return true;
        #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
         case Kernel::avx2:   { static const bool runs = __builtin_cpu_supports ("avx2") != 0; return runs; }
+        case Kernel::avx512:
+        {
+            static const bool runs = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f")
+                                  && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq")
+                                  && __builtin_cpu_supports ("avx512vbmi");
+            return runs;
+        }
        #else
         case Kernel::avx2:   return false;
+        case Kernel::avx512: return false;
        #endif
     }
 
@@ -60,13 +74,18 @@ bool WashTint::isAvailable (Kernel kernel) noexcept
 
 WashTint::Kernel WashTint::fastest() noexcept
 {
-    static const Kernel best = isAvailable (Kernel::avx2) ? Kernel::avx2 : Kernel::scalar;
+    static const Kernel best = isAvailable (Kernel::avx512) ? Kernel::avx512
+                             : isAvailable (Kernel::avx2)   ? Kernel::avx2
+                                                            : Kernel::scalar;
     return best;
 }
 
 void WashTint::tintRow (const std::uint8_t* wash, std::uint32_t* out, int width, Kernel kernel) const noexcept
 {
    #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (kernel == Kernel::avx512)
+        return tintRowAvx512 (wash, out, width);
+
     if (kernel == Kernel::avx2)
         return tintRowAvx2 (wash, out, width);
    #else
@@ -81,6 +100,9 @@ void WashTint::hslToPixels (const std::int32_t* hue, const std::int32_t* saturat
                             int count, std::uint8_t* pixels, Kernel kernel) noexcept
 {
    #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (kernel == Kernel::avx512)
+        return hslToPixelsAvx512 (hue, saturation, lightness, count, pixels);
+
     if (kernel == Kernel::avx2)
         return hslToPixelsAvx2 (hue, saturation, lightness, count, pixels);
    #else

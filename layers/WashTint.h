@@ -8,7 +8,8 @@
     through the 0..255 HSL scale with the shifted hue) and then moved towards opaque white.
 
     The tint is a function of the wash pixel alone. tint() is the reference, one pixel at a time;
-    tintRow() tints a whole row, eight pixels at a time where the processor has AVX2, and gives
+    tintRow() tints a whole row, eight pixels at a time where the processor has AVX2 and sixteen
+    where it has AVX-512 with its byte permutes, and gives
     the same bytes as tint() for every pixel.
 */
 class WashTint
@@ -23,7 +24,7 @@ public:
     std::uint32_t tint (std::uint32_t wash) const noexcept;
 
     /** The ways to tint a row; scalar runs everywhere. */
-    enum class Kernel { scalar, avx2 };
+    enum class Kernel { scalar, avx2, avx512 };
 
     /** True when this build has the kernel and this processor runs it. */
     static bool isAvailable (Kernel kernel) noexcept;
@@ -51,6 +52,8 @@ private:
     BlendPixels::HueShift hueShift;
     float towardsWhite;
     std::int32_t shiftedHue[256];   // hueShift's table, widened for the vector gathers
+    std::uint8_t shiftedHueBytes[256];  // hueShift's table, for the byte lookups
+    std::uint8_t whiteBytes[256];   // the blend towards white of each byte value
 
     /** The p and q bytes of pixelFromHsl255 for every saturation s and lightness l (the bytes
         of the flat parts of its channel ramp), p | q << 8 at s x 256 + l, with one spare entry
@@ -59,6 +62,9 @@ private:
     static const std::uint16_t* flatBytes() noexcept;
 
     void tintRowAvx2 (const std::uint8_t* wash, std::uint32_t* out, int width) const noexcept;
+    void tintRowAvx512 (const std::uint8_t* wash, std::uint32_t* out, int width) const noexcept;
     static void hslToPixelsAvx2 (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
                                  int count, std::uint8_t* pixels) noexcept;
+    static void hslToPixelsAvx512 (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                                   int count, std::uint8_t* pixels) noexcept;
 };

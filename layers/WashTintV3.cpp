@@ -219,4 +219,170 @@ void WashTint::hslToPixelsAvx2 (const std::int32_t* hue, const std::int32_t* sat
 
 #undef WASH_TINT_AVX2
 
+// Sixteen pixels at a time with AVX-512: the same steps as the AVX2 kernel, with the blend towards
+// white read from the byte table of every value (four bytes of sixteen pixels in one lookup).
+namespace
+{
+    #define WASH_TINT_AVX512 __attribute__ ((target ("avx2,avx512f,avx512bw,avx512dq,avx512vbmi")))
+
+    WASH_TINT_AVX512 inline __m512i washMultiplyHigh512 (__m512i n, __m512i m) noexcept
+    {
+        const __m512i even = _mm512_srli_epi64 (_mm512_mul_epu32 (n, m), 32);
+        const __m512i odd = _mm512_mul_epu32 (_mm512_srli_epi64 (n, 32), _mm512_srli_epi64 (m, 32));
+        return _mm512_mask_blend_epi32 (0xaaaa, even, odd);
+    }
+
+    /** A table of 256 bytes in four registers. */
+    struct ByteTable512
+    {
+        __m512i quarter[4];
+
+        WASH_TINT_AVX512 explicit ByteTable512 (const std::uint8_t* bytes) noexcept
+        {
+            for (int q = 0; q < 4; ++q)
+                quarter[q] = _mm512_loadu_si512 (bytes + q * 64);
+        }
+    };
+
+    /** Each of the 64 bytes of index looked up in the table (bit 7 picks the upper half). */
+    WASH_TINT_AVX512 inline __m512i washLookUp512 (const ByteTable512& table, __m512i index) noexcept
+    {
+        const __m512i lower = _mm512_permutex2var_epi8 (table.quarter[0], index, table.quarter[1]);
+        const __m512i upper = _mm512_permutex2var_epi8 (table.quarter[2], index, table.quarter[3]);
+        return _mm512_mask_blend_epi8 (_mm512_movepi8_mask (index), lower, upper);
+    }
+
+    /** washChannel on sixteen lanes. */
+    WASH_TINT_AVX512 inline __m512i washChannel512 (__m512i a, __m512i b, __m512i flat, __m512i x, __mmask16& exact) noexcept
+    {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i turn = _mm512_set1_epi32 (255);
+        const __m512i top = _mm512_set1_epi32 (85);
+
+        x = _mm512_mask_sub_epi32 (x, _mm512_cmpgt_epi32_mask (x, turn), x, turn);
+        x = _mm512_mask_add_epi32 (x, _mm512_cmplt_epi32_mask (x, zero), x, turn);
+
+        const __m512i up = _mm512_add_epi32 (x, x);
+        const __m512i rise = _mm512_max_epi32 (zero, _mm512_min_epi32 (top, _mm512_min_epi32 (up, _mm512_sub_epi32 (_mm512_set1_epi32 (340), up))));
+        const __m512i v = _mm512_add_epi32 (_mm512_mullo_epi32 (b, top), _mm512_mullo_epi32 (_mm512_sub_epi32 (a, b), rise));
+        const __m512i byte = _mm512_srli_epi32 (washMultiplyHigh512 (v, _mm512_set1_epi32 (202908721)), 10);
+
+        const __mmask16 isQ = _mm512_cmpeq_epi32_mask (rise, top);
+        const __mmask16 isFlat = static_cast<__mmask16> (isQ | _mm512_cmpeq_epi32_mask (rise, zero));
+        exact = static_cast<__mmask16> (exact | (_mm512_cmpeq_epi32_mask (_mm512_mullo_epi32 (byte, _mm512_set1_epi32 (21675)), v) & ~isFlat));
+
+        const __m512i flatByte = _mm512_and_si512 (_mm512_mask_srli_epi32 (flat, isQ, flat, 8), turn);
+        return _mm512_mask_blend_epi32 (isFlat, byte, flatByte);
+    }
+    /** washRgbFromHsl on sixteen lanes. */
+    WASH_TINT_AVX512 inline __m512i washRgbFromHsl512 (__m512i h, __m512i s, __m512i l, const int* flatTable, __mmask16& exact) noexcept
+    {
+        const __m512i byteMask = _mm512_set1_epi32 (255);
+        const __mmask16 darkL = _mm512_cmplt_epi32_mask (l, _mm512_set1_epi32 (128));
+        const __m512i a = _mm512_mask_blend_epi32 (darkL, _mm512_sub_epi32 (_mm512_mullo_epi32 (_mm512_add_epi32 (l, s), byteMask),
+                                                                            _mm512_mullo_epi32 (l, s)),
+                                                   _mm512_mullo_epi32 (_mm512_add_epi32 (s, byteMask), l));
+        const __m512i b = _mm512_sub_epi32 (_mm512_mullo_epi32 (l, _mm512_set1_epi32 (510)), a);
+        const __m512i flat = _mm512_i32gather_epi32 (_mm512_add_epi32 (_mm512_slli_epi32 (s, 8), l), flatTable, 2);
+
+        __mmask16 channelExact = 0;
+        const __m512i third = _mm512_set1_epi32 (85);
+        const __m512i red = washChannel512 (a, b, flat, _mm512_add_epi32 (h, third), channelExact);
+        const __m512i green = washChannel512 (a, b, flat, h, channelExact);
+        const __m512i blue = washChannel512 (a, b, flat, _mm512_sub_epi32 (h, third), channelExact);
+
+        const __mmask16 saturated = _mm512_cmpneq_epi32_mask (s, _mm512_setzero_si512());
+        exact = static_cast<__mmask16> (exact | (channelExact & saturated));
+        const __m512i rgb = _mm512_or_si512 (_mm512_or_si512 (_mm512_slli_epi32 (red, 8), _mm512_slli_epi32 (green, 16)),
+                                             _mm512_slli_epi32 (blue, 24));
+        return _mm512_mask_blend_epi32 (saturated, _mm512_mullo_epi32 (l, _mm512_set1_epi32 (0x01010100)), rgb);
+    }
+}
+
+WASH_TINT_AVX512
+void WashTint::tintRowAvx512 (const std::uint8_t* wash, std::uint32_t* out, int width) const noexcept
+{
+    const __m512i byteMask = _mm512_set1_epi32 (255);
+    const __m512i zero = _mm512_setzero_si512();
+    const int* flat = reinterpret_cast<const int*> (flatBytes());
+    const ByteTable512 whiteTable (whiteBytes), hueTable (shiftedHueBytes);
+    int i = 0;
+
+    for (; i + 16 <= width; i += 16)
+    {
+        const __m512i px = _mm512_loadu_si512 (wash + i * 4);
+        const __m512i r = _mm512_and_si512 (_mm512_srli_epi32 (px, 8), byteMask);
+        const __m512i g = _mm512_and_si512 (_mm512_srli_epi32 (px, 16), byteMask);
+        const __m512i b = _mm512_srli_epi32 (px, 24);
+
+        const __m512i mx = _mm512_max_epi32 (_mm512_max_epi32 (r, g), b);
+        const __m512i mn = _mm512_min_epi32 (_mm512_min_epi32 (r, g), b);
+        const __m512i sum = _mm512_add_epi32 (mx, mn);
+        const __m512i range = _mm512_sub_epi32 (mx, mn);
+        const __mmask16 colour = _mm512_cmpneq_epi32_mask (range, zero);
+
+        const __mmask16 dark = _mm512_cmplt_epi32_mask (sum, _mm512_set1_epi32 (256));
+        const __m512i d = _mm512_mask_blend_epi32 (dark, _mm512_sub_epi32 (_mm512_set1_epi32 (511), sum), sum);
+        const __m512i s = _mm512_maskz_cvttps_epi32 (colour, _mm512_div_ps (_mm512_cvtepi32_ps (_mm512_mullo_epi32 (range, byteMask)),
+                                                                            _mm512_cvtepi32_ps (d)));
+        const __m512i l = _mm512_srli_epi32 (sum, 1);
+
+        const __mmask16 redMax = _mm512_cmpeq_epi32_mask (r, mx);
+        const __mmask16 greenMax = _mm512_cmpeq_epi32_mask (g, mx);
+        const __m512i difference = _mm512_mask_blend_epi32 (redMax, _mm512_mask_blend_epi32 (greenMax, _mm512_sub_epi32 (r, g), _mm512_sub_epi32 (b, r)),
+                                                            _mm512_sub_epi32 (g, b));
+        const __m512 quotient = _mm512_div_ps (_mm512_cvtepi32_ps (difference), _mm512_cvtepi32_ps (range));
+        const __m512 sixths = _mm512_mask_blend_ps (greenMax, _mm512_set1_ps (4.0f), _mm512_set1_ps (2.0f));
+        __m512 h = _mm512_mask_blend_ps (redMax, _mm512_add_ps (quotient, sixths), quotient);
+        h = _mm512_mul_ps (h, _mm512_set1_ps (42.5f));
+        const __m512 turn = _mm512_set1_ps (255.0f);
+        const __mmask16 below = _mm512_cmp_ps_mask (h, _mm512_setzero_ps(), _CMP_LT_OQ);
+        const __mmask16 above = _mm512_cmp_ps_mask (h, turn, _CMP_GT_OQ);
+        h = _mm512_mask_blend_ps (below, _mm512_mask_blend_ps (above, h, _mm512_sub_ps (h, turn)), _mm512_add_ps (h, turn));
+        const __m512i hue = _mm512_maskz_cvttps_epi32 (colour, h);
+        const __m512i shifted = _mm512_and_si512 (washLookUp512 (hueTable, hue), byteMask);
+
+        __mmask16 exact = 0;
+        const __m512i shiftedPixel = _mm512_or_si512 (_mm512_and_si512 (px, byteMask), washRgbFromHsl512 (shifted, s, l, flat, exact));
+
+        _mm512_storeu_si512 (out + i, washLookUp512 (whiteTable, shiftedPixel));
+
+        for (unsigned lanes = exact; lanes != 0; lanes &= lanes - 1)
+        {
+            const int k = i + __builtin_ctz (lanes);
+            out[k] = tint (PixelColour::load (wash + k * 4));
+        }
+    }
+
+    tintRowAvx2 (wash + i * 4, out + i, width - i);
+}
+
+WASH_TINT_AVX512
+void WashTint::hslToPixelsAvx512 (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
+                                  int count, std::uint8_t* pixels) noexcept
+{
+    const int* flat = reinterpret_cast<const int*> (flatBytes());
+    int i = 0;
+
+    for (; i + 16 <= count; i += 16)
+    {
+        __mmask16 exact = 0;
+        const __m512i rgb = washRgbFromHsl512 (_mm512_loadu_si512 (hue + i), _mm512_loadu_si512 (saturation + i),
+                                               _mm512_loadu_si512 (lightness + i), flat, exact);
+        const __m512i alpha = _mm512_and_si512 (_mm512_loadu_si512 (pixels + i * 4), _mm512_set1_epi32 (255));
+        _mm512_storeu_si512 (pixels + i * 4, _mm512_or_si512 (alpha, rgb));
+
+        // The flagged colours again through the AVX2 kernel, which hands them to the scalar code.
+        for (unsigned lanes = exact; lanes != 0; lanes &= lanes - 1)
+        {
+            const int k = i + __builtin_ctz (lanes);
+            hslToPixelsAvx2 (hue + k, saturation + k, lightness + k, 1, pixels + k * 4);
+        }
+    }
+
+    hslToPixelsAvx2 (hue + i, saturation + i, lightness + i, count - i, pixels + i * 4);
+}
+
+#undef WASH_TINT_AVX512
+
 #endif

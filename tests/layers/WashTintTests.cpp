@@ -20,14 +20,14 @@ namespace
     {
         std::vector<Kernel> kernels;
 
-        for (const Kernel k : { Kernel::scalar, Kernel::avx2 })
+        for (const Kernel k : { Kernel::scalar, Kernel::avx2, Kernel::avx512 })
             if (WashTint::isAvailable (k))
                 kernels.push_back (k);
 
         return kernels;
     }
 
-    const char* nameOf (Kernel k) { return k == Kernel::scalar ? "scalar" : "avx2"; }
+    const char* nameOf (Kernel k) { return k == Kernel::scalar ? "scalar" : (k == Kernel::avx2 ? "avx2" : "avx512"); }
 
     /** The colours with red r: green and blue from the index, alpha every value. */
     void fillRed (std::uint8_t* pixels, int r)
