@@ -8,15 +8,17 @@
     through the 0..255 HSL scale with the shifted hue) and then moved towards opaque white.
 
     The tint is a function of the wash pixel alone. tint() is the reference, one pixel at a time;
-    tintRow() tints a whole row, eight pixels at a time where the processor has AVX2 and sixteen
-    where it has AVX-512 with its byte permutes, and gives
-    the same bytes as tint() for every pixel.
+    tintRow() tints a whole row, eight pixels at a time where the processor has AVX2 (sixteen
+    where it has AVX-512 with its byte permutes), and gives the same bytes as tint() for every
+    pixel. A wash enlarged from the pack's size holds nearly as many colours as pixels, so the
+    rows are computed rather than looked up.
 */
 class WashTint
 {
 public:
     /** @param hueShiftAmount  the hue shift as stored in the settings (100 hue units a unit)
-        @param towardsWhite    how far the shifted pixel moves towards opaque white, 0..1
+        @param towardsWhite    how far the shifted pixel moves towards opaque white (0..1 from
+                               usual settings; any value gives the bytes of blendPixelTowards)
     */
     WashTint (float hueShiftAmount, float towardsWhite) noexcept;
 
@@ -51,9 +53,9 @@ public:
 private:
     BlendPixels::HueShift hueShift;
     float towardsWhite;
-    std::int32_t shiftedHue[256];   // hueShift's table, widened for the vector gathers
-    std::uint8_t shiftedHueBytes[256];  // hueShift's table, for the byte lookups
-    std::uint8_t whiteBytes[256];   // the blend towards white of each byte value
+    std::int32_t shiftedHue[256];       // hueShift's table, widened for the AVX2 gathers
+    std::uint8_t shiftedHueBytes[256];  // hueShift's table, for the AVX-512 byte lookups
+    std::uint8_t whiteBytes[256];       // the blend towards white of each byte value
 
     /** The p and q bytes of pixelFromHsl255 for every saturation s and lightness l (the bytes
         of the flat parts of its channel ramp), p | q << 8 at s x 256 + l, with one spare entry

@@ -1,6 +1,7 @@
-// The wash tint eight pixels at a time with AVX2, run only where the processor has it
-// (WashTint::fastest). The functions carry their own target attribute rather than a file-wide
-// pragma, so the file builds with either compiler and in a batched compile.
+// The wash tint's vector kernels: eight pixels at a time with AVX2, sixteen with AVX-512, each run
+// only where the processor has it (WashTint::fastest). The functions carry their own target
+// attribute rather than a file-wide pragma, so the file builds with either compiler and in a
+// batched compile.
 #include "layers/WashTint.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
