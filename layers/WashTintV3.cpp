@@ -187,15 +187,6 @@ WASH_TINT_AVX2
 void WashTint::hslToPixelsAvx2 (const std::int32_t* hue, const std::int32_t* saturation, const std::int32_t* lightness,
                                 int count, std::uint8_t* pixels) noexcept
 {
-    auto scalar = [=] (int k)
-    {
-        std::uint8_t* p = pixels + k * 4;
-        p[1] = static_cast<std::uint8_t> (hue[k]);
-        p[2] = static_cast<std::uint8_t> (lightness[k]);
-        p[3] = static_cast<std::uint8_t> (saturation[k]);
-        pixelFromHsl255 (p[1], p[2], p[3]);
-    };
-
     const std::uint16_t* flat = flatBytes();
     int i = 0;
 
@@ -211,11 +202,13 @@ void WashTint::hslToPixelsAvx2 (const std::int32_t* hue, const std::int32_t* sat
         _mm256_storeu_si256 (out, _mm256_or_si256 (alpha, rgb));
 
         for (int lanes = _mm256_movemask_ps (_mm256_castsi256_ps (exact)); lanes != 0; lanes &= lanes - 1)
-            scalar (i + __builtin_ctz (static_cast<unsigned> (lanes)));
+        {
+            const int k = i + __builtin_ctz (static_cast<unsigned> (lanes));
+            hslToPixels (hue + k, saturation + k, lightness + k, 1, pixels + k * 4, Kernel::scalar);
+        }
     }
 
-    for (; i < count; ++i)
-        scalar (i);
+    hslToPixels (hue + i, saturation + i, lightness + i, count - i, pixels + i * 4, Kernel::scalar);
 }
 
 #undef WASH_TINT_AVX2
@@ -373,11 +366,10 @@ void WashTint::hslToPixelsAvx512 (const std::int32_t* hue, const std::int32_t* s
         const __m512i alpha = _mm512_and_si512 (_mm512_loadu_si512 (pixels + i * 4), _mm512_set1_epi32 (255));
         _mm512_storeu_si512 (pixels + i * 4, _mm512_or_si512 (alpha, rgb));
 
-        // The flagged colours again through the AVX2 kernel, which hands them to the scalar code.
         for (unsigned lanes = exact; lanes != 0; lanes &= lanes - 1)
         {
             const int k = i + __builtin_ctz (lanes);
-            hslToPixelsAvx2 (hue + k, saturation + k, lightness + k, 1, pixels + k * 4);
+            hslToPixels (hue + k, saturation + k, lightness + k, 1, pixels + k * 4, Kernel::scalar);
         }
     }
 
