@@ -55,12 +55,19 @@ bool WashTint::isAvailable (Kernel kernel) noexcept
     {
         case Kernel::scalar: return true;
        #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-        case Kernel::avx2:   { static const bool runs = __builtin_cpu_supports ("avx2") != 0; return runs; }
+        case Kernel::avx2:
+        {
+            static const bool runs = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
+            return runs;
+        }
         case Kernel::avx512:
         {
-            static const bool runs = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f")
-                                  && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq")
-                                  && __builtin_cpu_supports ("avx512vbmi");
+            static const bool runs = []
+            {
+                __builtin_cpu_init();
+                return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw")
+                    && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512vbmi");
+            }();
             return runs;
         }
        #else
