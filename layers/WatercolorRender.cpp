@@ -14,6 +14,7 @@
 #include "layers/OctagonBrush.h"
 #include "layers/WatercolorBloom.h"
 #include "layers/WatercolorComposite.h"
+#include "layers/WashTint.h"
 
 #include <atomic>
 #include <cstring>
@@ -25,7 +26,6 @@
 namespace
 {
     constexpr int resampleAutomatic = 4;
-    const std::uint32_t opaqueWhite = PixelColour::pack (255, 255, 255, 255);
     const std::uint32_t flatPaperColour = PixelColour::pack (255, 220, 220, 220);
 
     bool hasSize (const KwImageRgbaBytes* p, int w, int h) noexcept { return p != nullptr && p->getWidth() == w && p->getHeight() == h; }
@@ -262,26 +262,16 @@ namespace
         return true;
     }
 
-    /** Makes one pixel of the paper overlay: the paper pixel multiplied by the hue-shifted,
-        tinted wash pixel (when there is a wash).
+    /** Makes the paper overlay one pixel at a time: the paper pixel multiplied by the
+        hue-shifted, tinted wash pixel (when there is a wash). The wash is tinted a row at a time.
     */
     struct OverlayPixel
     {
-        BlendPixels::HueShift hueShift;
+        WashTint washTint;
         BlendPixels::MultiplyWeights weights;
-        float washTint;
 
         explicit OverlayPixel (const WatercolorSettings& s)
-            : hueShift (s.washHueShift), washTint (1.0f - s.washStrength * 0.85f) {}
-
-        /** The hue-shifted, tinted wash pixel. */
-        std::uint32_t tint (std::uint32_t wash) const noexcept
-        {
-            std::uint8_t tinted[4];
-            PixelColour::store (tinted, wash);
-            hueShift.apply (tinted);
-            return PixelColour::blendPixelTowards (PixelColour::load (tinted), opaqueWhite, washTint);
-        }
+            : washTint (s.washHueShift, 1.0f - s.washStrength * 0.85f) {}
 
         /** The paper pixel multiplied by an already tinted wash pixel (when there is a wash). */
         void combine (std::uint8_t* out, const std::uint8_t* paper, const std::uint8_t* tinted) const noexcept
@@ -291,50 +281,6 @@ namespace
             if (tinted != nullptr)
                 BlendPixels::multiply (out, out, tinted, weights);
         }
-
-        void make (std::uint8_t* out, const std::uint8_t* paper, const std::uint8_t* wash) const noexcept
-        {
-            std::uint8_t tinted[4];
-
-            if (wash != nullptr)
-                PixelColour::store (tinted, tint (PixelColour::load (wash)));
-
-            combine (out, paper, wash != nullptr ? tinted : nullptr);
-        }
-    };
-
-    /** The tinted wash pixels a band met lately, by wash pixel: the tint (a hue round trip) is a
-        function of the wash pixel alone, and a wash enlarged from the pack's size holds far fewer
-        colours than pixels. Direct-mapped, so a lookup costs one hash and one compare.
-    */
-    class TintCache
-    {
-    public:
-        explicit TintCache (const OverlayPixel& pixelToUse)
-            : overlayPixel (pixelToUse), keys (size, 0), tinted (size) {}
-
-        std::uint32_t get (std::uint32_t wash) noexcept
-        {
-            const std::size_t slot = (wash * 2654435761u) >> (32 - bits);
-            const std::uint64_t key = std::uint64_t (wash) | filled;
-
-            if (keys[slot] != key)
-            {
-                keys[slot] = key;
-                tinted[slot] = overlayPixel.tint (wash);
-            }
-
-            return tinted[slot];
-        }
-
-    private:
-        static constexpr int bits = 12;
-        static constexpr std::size_t size = std::size_t (1) << bits;
-        static constexpr std::uint64_t filled = std::uint64_t (1) << 32;
-
-        const OverlayPixel& overlayPixel;
-        std::vector<std::uint64_t> keys;
-        std::vector<std::uint32_t> tinted;
     };
 
     /** The paper and wash rows of a width x height render, resampled from the pack's pictures
@@ -425,6 +371,8 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
     ParallelRows::run (height, [&] (int, int y0, int y1)
     {
         PaperRows::Cursor cursor (rows);
+        std::vector<std::uint32_t> tintedRow (static_cast<std::size_t> (width));
+        const auto* tinted = reinterpret_cast<const std::uint8_t*> (tintedRow.data());
 
         for (int y = y0; y < y1; ++y)
         {
@@ -432,8 +380,11 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
             const std::uint8_t* paper = rows.paperRow (y, cursor);
             const std::uint8_t* washRow = rows.washRow (y, cursor);
 
+            if (washRow != nullptr)
+                overlayPixel.washTint.tintRow (washRow, tintedRow.data(), width);
+
             for (int x = 0; x < width; ++x)
-                overlayPixel.make (out + x * 4, paper + x * 4, washRow != nullptr ? washRow + x * 4 : nullptr);
+                overlayPixel.combine (out + x * 4, paper + x * 4, washRow != nullptr ? tinted + x * 4 : nullptr);
         }
     });
 
@@ -532,7 +483,6 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
         ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
         {
             PaperRows::Cursor cursor (paperRows);
-            TintCache tints (overlayPixel);
             const auto n = static_cast<std::size_t> (width);
             std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
 
@@ -555,9 +505,7 @@ bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, 
 
                 if (const std::uint8_t* washRow = paperRows.washRow (y, cursor))
                 {
-                    for (std::size_t x = 0; x < n; ++x)
-                        tintedRow[x] = tints.get (PixelColour::load (washRow + x * 4));
-
+                    overlayPixel.washTint.tintRow (washRow, tintedRow.data(), width);
                     overlay.tintedWash = tintedRow.data();
                 }
 
