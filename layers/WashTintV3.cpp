@@ -7,6 +7,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
 #include "imaging/pixels/ColourConversions.h"
+#include "imaging/pixels/HslLanes.h"
 #include "imaging/pixels/PixelColour.h"
 
 #include <immintrin.h>
@@ -127,22 +128,13 @@ void WashTint::tintRowAvx2 (const std::uint8_t* wash, std::uint32_t* out, int wi
 
     for (; i + 8 <= width; i += 8)
     {
-        const __m256i px = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (wash + i * 4));
-        const __m256i r = _mm256_and_si256 (_mm256_srli_epi32 (px, 8), byteMask);
-        const __m256i g = _mm256_and_si256 (_mm256_srli_epi32 (px, 16), byteMask);
-        const __m256i b = _mm256_srli_epi32 (px, 24);
+        HslLanes::Terms t;
+        HslLanes::load (wash + i * 4, t);
+        const __m256i px = t.pixels, r = t.r, g = t.g, b = t.b, mx = t.mx, sum = t.sum, range = t.range, grey = t.grey;
 
-        // pixelToHsl255: lightness (max + min) / 2; saturation 255 range / d, d = max + min
-        // below lightness 128, else 511 - max - min, a whole-number quotient. Grey has hue and
-        // saturation 0 (its quotients, 0 / 0 for black, are masked).
-        const __m256i mx = _mm256_max_epi32 (_mm256_max_epi32 (r, g), b);
-        const __m256i mn = _mm256_min_epi32 (_mm256_min_epi32 (r, g), b);
-        const __m256i sum = _mm256_add_epi32 (mx, mn);
-        const __m256i range = _mm256_sub_epi32 (mx, mn);
-        const __m256i grey = _mm256_cmpeq_epi32 (range, zero);
-
-        const __m256i dark = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (256), sum);
-        const __m256i d = _mm256_blendv_epi8 (_mm256_sub_epi32 (_mm256_set1_epi32 (511), sum), sum, dark);
+        // pixelToHsl255: lightness (max + min) / 2; saturation 255 range / d, a whole-number
+        // quotient. Grey has hue and saturation 0 (its quotients, 0 / 0 for black, are masked).
+        const __m256i d = t.d;
         const __m256i s = _mm256_andnot_si256 (grey, washDivide (_mm256_mullo_epi32 (range, byteMask), d));
         const __m256i l = _mm256_srli_epi32 (sum, 1);
 

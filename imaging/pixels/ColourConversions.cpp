@@ -1,4 +1,5 @@
 #include "imaging/pixels/ColourConversions.h"
+#include "imaging/pixels/HslLanes.h"
 
 #include <atomic>
 
@@ -89,27 +90,17 @@ namespace
     void pixelsToHslAvx2 (const std::uint8_t* pixels, int count, std::int32_t* hue,
                              std::int32_t* saturation, std::int32_t* lightness) noexcept
     {
-        const __m256i byteMask = _mm256_set1_epi32 (255);
         const __m256i zero = _mm256_setzero_si256();
         int i = 0;
 
         for (; i + 8 <= count; i += 8)
         {
-            const __m256i px = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pixels + i * 4));
-            const __m256i r = _mm256_and_si256 (_mm256_srli_epi32 (px, 8), byteMask);
-            const __m256i g = _mm256_and_si256 (_mm256_srli_epi32 (px, 16), byteMask);
-            const __m256i b = _mm256_srli_epi32 (px, 24);
+            HslLanes::Terms t;
+            HslLanes::load (pixels + i * 4, t);
+            const __m256i r = t.r, g = t.g, b = t.b, mx = t.mx, sum = t.sum, range = t.range, grey = t.grey, d = t.d;
 
-            const __m256i mx = _mm256_max_epi32 (_mm256_max_epi32 (r, g), b);
-            const __m256i mn = _mm256_min_epi32 (_mm256_min_epi32 (r, g), b);
-            const __m256i sum = _mm256_add_epi32 (mx, mn);
-            const __m256i range = _mm256_sub_epi32 (mx, mn);
-            const __m256i grey = _mm256_cmpeq_epi32 (range, zero);
-
-            // d = sum below lightness 128, else 511 - sum. A grey gets saturation 0 from the
-            // division itself (d / 2d, or 0 / 0 with multiplier 0 for black).
-            const __m256i dark = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (256), sum);
-            const __m256i d = _mm256_blendv_epi8 (_mm256_sub_epi32 (_mm256_set1_epi32 (511), sum), sum, dark);
+            // A grey gets saturation 0 from the division itself (d / 2d, or 0 / 0 with
+            // multiplier 0 for black).
             const __m256i sat = divideSmallLanes (_mm256_add_epi32 (_mm256_mullo_epi32 (range, _mm256_set1_epi32 (510)), d),
                                                   _mm256_add_epi32 (d, d));
 
