@@ -25,7 +25,13 @@ photo="$build/bench/batch/morvane-bench-photo"
 "$photo" 1501 1001 "$work/preview.jpg"
 "$photo" 333 97 "$work/odd.jpg"
 "$photo" 6000 4000 "$work/big.jpg"
-cp ../shared/testdata/pngsuite/tbrn2c08.png "$work/alpha.png"
+# The shared test data lies beside the checkout (../shared) or higher up, as the tests look for it.
+testdata=""
+for dir in "$PWD" "$(dirname "$PWD")" "$(dirname "$(dirname "$PWD")")" "$(dirname "$(dirname "$(dirname "$PWD")")")"; do
+  if [ -d "$dir/shared/testdata" ]; then testdata="$dir/shared/testdata"; break; fi
+done
+[ -n "$testdata" ] || { echo "compare-renders: no shared/testdata above $PWD" >&2; exit 2; }
+cp "$testdata/pngsuite/tbrn2c08.png" "$work/alpha.png"
 
 "$build/tools/render/morvane-render" --write-styles "$work/styles" >/dev/null
 
