@@ -77,12 +77,8 @@ namespace
     */
     WASH_TINT_AVX2 inline __m256i washRgbFromHsl (__m256i h, __m256i s, __m256i l, const std::uint16_t* flatTable, __m256i& exact) noexcept
     {
-        const __m256i dark = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (128), l);
-        const __m256i darkA = _mm256_mullo_epi32 (_mm256_add_epi32 (s, _mm256_set1_epi32 (255)), l);
-        const __m256i lightA = _mm256_sub_epi32 (_mm256_mullo_epi32 (_mm256_add_epi32 (l, s), _mm256_set1_epi32 (255)),
-                                                 _mm256_mullo_epi32 (l, s));
-        const __m256i a = _mm256_blendv_epi8 (lightA, darkA, dark);
-        const __m256i b = _mm256_sub_epi32 (_mm256_mullo_epi32 (l, _mm256_set1_epi32 (510)), a);
+        __m256i a, b;
+        HslLanes::lightnessTerms (s, l, a, b);
         const __m256i flat = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (flatTable),
                                                      _mm256_add_epi32 (_mm256_slli_epi32 (s, 8), l), 2);
 

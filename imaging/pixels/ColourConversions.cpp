@@ -177,12 +177,8 @@ namespace
             const __m256i s = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (saturation + i));
             const __m256i l = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (lightness + i));
 
-            const __m256i dark = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (128), l);
-            const __m256i darkA = _mm256_mullo_epi32 (_mm256_add_epi32 (s, _mm256_set1_epi32 (255)), l);
-            const __m256i lightA = _mm256_sub_epi32 (_mm256_mullo_epi32 (_mm256_add_epi32 (l, s), _mm256_set1_epi32 (255)),
-                                                     _mm256_mullo_epi32 (l, s));
-            const __m256i a = _mm256_blendv_epi8 (lightA, darkA, dark);
-            const __m256i b = _mm256_sub_epi32 (_mm256_mullo_epi32 (l, _mm256_set1_epi32 (510)), a);
+            __m256i a, b;
+            HslLanes::lightnessTerms (s, l, a, b);
 
             __m256i halfway = zero;
             const __m256i third = _mm256_set1_epi32 (Circle::third);

@@ -5,8 +5,9 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-/** The first steps of a red, green, blue to hue, saturation, lightness conversion, for eight
-    packed pixels (alpha, red, green, blue bytes) at once; the vector conversions go on from here.
+/** Steps the vector conversions between red, green, blue and hue, saturation, lightness share,
+    eight pixels or colours at once: the first steps from packed pixels (alpha, red, green, blue
+    bytes), and the lightness terms of the way back.
 */
 namespace HslLanes
 {
@@ -36,6 +37,20 @@ namespace HslLanes
 
         const __m256i dark = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (256), t.sum);
         t.d = _mm256_blendv_epi8 (_mm256_sub_epi32 (_mm256_set1_epi32 (511), t.sum), t.sum, dark);
+    }
+
+    /** The way back's two whole-number lightness terms of eight colours (saturations s and
+        lightnesses l on 0..255): a = (s + 255) l below lightness 128, else 255 (l + s) - l s;
+        b = 510 l - a.
+    */
+    __attribute__ ((target ("avx2"), always_inline)) inline void lightnessTerms (__m256i s, __m256i l, __m256i& a, __m256i& b) noexcept
+    {
+        const __m256i dark = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (128), l);
+        const __m256i darkA = _mm256_mullo_epi32 (_mm256_add_epi32 (s, _mm256_set1_epi32 (255)), l);
+        const __m256i lightA = _mm256_sub_epi32 (_mm256_mullo_epi32 (_mm256_add_epi32 (l, s), _mm256_set1_epi32 (255)),
+                                                 _mm256_mullo_epi32 (l, s));
+        a = _mm256_blendv_epi8 (lightA, darkA, dark);
+        b = _mm256_sub_epi32 (_mm256_mullo_epi32 (l, _mm256_set1_epi32 (510)), a);
     }
 }
 #endif
