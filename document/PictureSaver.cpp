@@ -102,14 +102,8 @@ namespace
             if (row == nullptr)
                 return nullptr;
 
-            // The alpha bytes folded with AND (a loop the compiler vectorises): an opaque row
-            // goes to the encoder as it is.
-            std::uint8_t all = 255;
-
-            for (int x = 0; x < width; ++x)
-                all &= row[x * 4];
-
-            if (all == 255)
+            // An opaque row goes to the encoder as it is.
+            if (PixelColour::isOpaqueRow (row, width))
                 return row;
 
             compositeRowOntoColour (row, scratch, width, 0xffffffffu);

@@ -393,24 +393,15 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
 
 bool isOpaquePicture (const KwImageRgbaBytes& picture) noexcept
 {
-    // Rows in bands; each row's alpha bytes are folded with AND (a loop the compiler vectorises),
-    // and a band stops once any band has met a pixel that is not opaque.
+    // Rows in bands; a band stops once any band has met a pixel that is not opaque.
     const int width = picture.getWidth();
     std::atomic<bool> opaque { true };
 
     ParallelRows::run (picture.getHeight(), [&] (int, int y0, int y1)
     {
         for (int y = y0; y < y1 && opaque.load (std::memory_order_relaxed); ++y)
-        {
-            const std::uint8_t* __restrict row = picture.getRowPointer (y);
-            std::uint8_t all = 255;
-
-            for (int x = 0; x < width; ++x)
-                all &= row[x * 4];
-
-            if (all != 255)
+            if (! PixelColour::isOpaqueRow (picture.getRowPointer (y), width))
                 opaque.store (false, std::memory_order_relaxed);
-        }
     });
 
     return opaque.load();

@@ -24,6 +24,19 @@ namespace PixelColour
     /** Reads the pixel at p (4 bytes A, R, G, B) as a packed colour. */
     inline std::uint32_t load (const std::uint8_t* p) noexcept { std::uint32_t c; std::memcpy (&c, p, 4); return c; }
 
+    /** True when every one of the count pixels (alpha, red, green, blue bytes) at row has alpha
+        255. The alphas are folded with AND, a loop the compiler vectorises.
+    */
+    inline bool isOpaqueRow (const std::uint8_t* __restrict row, int count) noexcept
+    {
+        std::uint8_t all = 255;
+
+        for (int x = 0; x < count; ++x)
+            all &= row[x * 4];
+
+        return all == 255;
+    }
+
     /** Writes a packed colour to the pixel at p. */
     inline void store (std::uint8_t* p, std::uint32_t c) noexcept { std::memcpy (p, &c, 4); }
 
