@@ -3,6 +3,7 @@
 #include "imaging/formats/TiffStructure.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,24 @@ namespace
 
         const auto put = [dest] (auto value) { std::memcpy (dest, &value, sizeof (value)); };
 
+        // A stored number out of the field's range (a negative or huge value, or NaN from a
+        // rational of 0 / 0) is limited to it before the conversion, which is undefined outside.
+        const auto fitted = [v] (auto zero)
+        {
+            using T = decltype (zero);
+
+            if (! (v == v))
+                return zero;
+
+            if (v <= static_cast<double> (std::numeric_limits<T>::lowest()))
+                return std::numeric_limits<T>::lowest();
+
+            if (v >= static_cast<double> (std::numeric_limits<T>::max()))
+                return std::numeric_limits<T>::max();
+
+            return static_cast<T> (v);
+        };
+
         switch (type)
         {
             case TIFF_RATIONAL: case TIFF_SRATIONAL: case TIFF_FLOAT: case TIFF_DOUBLE:
@@ -76,15 +95,15 @@ namespace
                 return true;
 
             case TIFF_SBYTE: case TIFF_SSHORT: case TIFF_SLONG: case TIFF_SLONG8:
-                if (size == 1) put ((std::int8_t) v); else if (size == 2) put ((std::int16_t) v);
-                else if (size == 4) put ((std::int32_t) v); else put ((std::int64_t) v);
+                if (size == 1) put (fitted (std::int8_t {})); else if (size == 2) put (fitted (std::int16_t {}));
+                else if (size == 4) put (fitted (std::int32_t {})); else put (fitted (std::int64_t {}));
                 return true;
 
             case TIFF_NOTYPE: case TIFF_BYTE: case TIFF_ASCII: case TIFF_SHORT: case TIFF_LONG: case TIFF_UNDEFINED:
             case TIFF_IFD: case TIFF_LONG8: case TIFF_IFD8:
             default:
-                if (size == 1) put ((std::uint8_t) v); else if (size == 2) put ((std::uint16_t) v);
-                else if (size == 4) put ((std::uint32_t) v); else put ((std::uint64_t) v);
+                if (size == 1) put (fitted (std::uint8_t {})); else if (size == 2) put (fitted (std::uint16_t {}));
+                else if (size == 4) put (fitted (std::uint32_t {})); else put (fitted (std::uint64_t {}));
                 return true;
         }
     }
