@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,5 +200,136 @@ bool removeFile (const juce::File& file)
 {
     const auto path = toBytes (file);
     return ! path.empty() && (::unlink (path.c_str()) == 0 || errno == ENOENT);
+}
+
+bool isLink (const juce::File& file)
+{
+    const auto path = toBytes (file);
+    struct stat info {};
+    return ! path.empty() && ::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+std::int64_t fileSize (const juce::File& file)
+{
+    struct stat info {};
+    return statPath (file, info) ? (std::int64_t) info.st_size : -1;
+}
+
+//==============================================================================
+bool isAbsolute (const juce::String& path)
+{
+    return path.startsWithChar ('/');
+}
+
+juce::File resolve (const juce::String& name, const juce::File& base)
+{
+    if (name.isEmpty())
+        return {};
+
+    juce::String current;
+
+    if (isAbsolute (name))
+        current = "/";
+    else
+        current = (base != juce::File() ? base : getCurrentFolder()).getFullPathName();
+
+    if (! isAbsolute (current))
+        return {};
+
+    juce::StringArray parts;
+    parts.addTokens (name, "/", {});
+
+    for (const auto& part : parts)
+    {
+        if (part.isEmpty() || part == ".")
+            continue;
+
+        if (part == "..")
+        {
+            // The system's own answer: the folder the path so far names, links followed.
+            const auto bytes = toBytes (current);
+            std::unique_ptr<char, decltype (&std::free)> real (::realpath (bytes.c_str(), nullptr), &std::free);
+            struct stat info {};
+
+            if (real == nullptr || ::stat (real.get(), &info) != 0 || ! S_ISDIR (info.st_mode))
+                return {};
+
+            const auto folder = toText (real.get());
+            const auto slash = folder.lastIndexOfChar ('/');
+            current = slash > 0 ? folder.substring (0, slash) : juce::String ("/");
+            continue;
+        }
+
+        current = juce::File::addTrailingSeparator (current) + part;
+    }
+
+    // An absolute path without "." or ".." components: the framework keeps it as it stands.
+    return juce::File (current);
+}
+
+juce::File child (const juce::File& folder, const juce::String& name)
+{
+    if (folder == juce::File() || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/'))
+        return {};
+
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+}
+
+//==============================================================================
+juce::String environment (const char* name)
+{
+    return name != nullptr ? toText (std::getenv (name)) : juce::String();
+}
+
+juce::File getHomeFolder()
+{
+    const auto home = environment ("HOME");
+
+    if (isAbsolute (home))
+        return resolve (home);
+
+    std::vector<char> buffer (16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+
+    if (::getpwuid_r (::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+         && found->pw_dir != nullptr)
+    {
+        const auto fromDatabase = toText (found->pw_dir);
+
+        if (isAbsolute (fromDatabase))
+            return resolve (fromDatabase);
+    }
+
+    return {};
+}
+
+juce::File getExecutableFile()
+{
+    std::unique_ptr<char, decltype (&std::free)> real (::realpath ("/proc/self/exe", nullptr), &std::free);
+    return real != nullptr ? resolve (toText (real.get())) : juce::File();
+}
+
+//==============================================================================
+juce::String toDisplayText (const juce::String& text)
+{
+    if (! keepsBytes (text))
+        return text;
+
+    juce::String shown;
+    shown.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const auto kept = keptByte (c);
+
+        if (kept < 0)
+            shown += juce::String::charToString (c);
+        else
+            shown += juce::String::charToString (kept >= 0xa0 ? (juce::juce_wchar) kept : (juce::juce_wchar) 0xfffd);
+    }
+
+    return shown;
 }
 }

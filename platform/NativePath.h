@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 /** The one conversion between the names the system hands over and the framework's text.
@@ -71,4 +72,59 @@ namespace NativePath
         @returns true when it was removed or nothing was there
     */
     bool removeFile (const juce::File& file);
+
+    /** True for a symbolic link, whether or not it leads anywhere (the link is not followed). */
+    bool isLink (const juce::File& file);
+
+    /** The size in bytes of what the path names (a link is followed); -1 when nothing is there. */
+    std::int64_t fileSize (const juce::File& file);
+
+    //==============================================================================
+    /** True when path is absolute for the system: it begins with "/". Unlike
+        juce::File::isAbsolutePath, a leading "~" is an ordinary character.
+    */
+    bool isAbsolute (const juce::String& path);
+
+    /** What a name typed or handed over by a person or a program means to the system.
+
+        A relative name is taken from base (the current folder when base is empty). "~" is an
+        ordinary character wherever it stands; "." is this folder; ".." is the parent of the
+        folder the path so far names, asked of the system, so that "link/.." is the parent of the
+        folder the link leads to. A path without ".." keeps its links as written.
+
+        The framework's own File (String) and getChildFile take a leading "~" for a home folder
+        and drop ".." as text, and read the current folder as if it were UTF-8: a name from
+        outside is turned into a File only here.
+
+        @returns the absolute file, or an empty File when name is empty, the current folder
+                 cannot be read, or a ".." follows a path that does not name a folder
+    */
+    juce::File resolve (const juce::String& name, const juce::File& base = {});
+
+    /** The entry called name in folder, joined as text: "~" is an ordinary character.
+        @returns an empty File when folder is empty or name is not a bare name (empty, ".",
+                 "..", or holding "/")
+    */
+    juce::File child (const juce::File& folder, const juce::String& name);
+
+    //==============================================================================
+    /** The value of an environment variable through toText; empty when it is not set. */
+    juce::String environment (const char* name);
+
+    /** The user's home folder: $HOME when it is an absolute path, else the password
+        database's entry for this user; an empty File when neither gives one.
+    */
+    juce::File getHomeFolder();
+
+    /** The running program's own file, read from /proc/self/exe with every link followed; an
+        empty File when it cannot be read.
+    */
+    juce::File getExecutableFile();
+
+    //==============================================================================
+    /** Text to show a person (a window title, a message): every kept byte becomes the Latin-1
+        character it stands for when that is a printable one (0xe0 is "\u00e0"), else U+FFFD.
+        The result names no file: never turn it back into a path.
+    */
+    juce::String toDisplayText (const juce::String& text);
 }

@@ -132,3 +132,88 @@ TEST (NativePath, TheCurrentFolderKeepsItsBytes)
     EXPECT_EQ (NativePath::toBytes (current), inside);
     EXPECT_EQ (current.getParentDirectory(), scratch.get());
 }
+
+TEST (NativePath, NamesAreResolvedAsTheSystemTakesThem)
+{
+    // scratch/real/inner, scratch/link -> real/inner: "link/.." is real, not scratch.
+    TestFiles::ScratchFolder scratch;
+    const auto root = NativePath::toBytes (scratch.get());
+    ASSERT_EQ (::mkdir ((root + "/real").c_str(), 0755), 0);
+    ASSERT_EQ (::mkdir ((root + "/real/inner").c_str(), 0755), 0);
+    ASSERT_EQ (::symlink ((root + "/real/inner").c_str(), (root + "/link").c_str()), 0);
+
+    struct Case { const char* name; std::string expected; };
+    const Case cases[] = {
+        { "~out.png",                root + "/~out.png" },
+        { "sub/~out.png",            root + "/sub/~out.png" },
+        { "~",                       root + "/~" },
+        { "./a/./b.jpg",             root + "/a/b.jpg" },
+        { "link/../in.jpg",          root + "/real/in.jpg" },
+        { "link/../../x.jpg",        root + "/x.jpg" },
+        { "link/in.jpg",             root + "/link/in.jpg" },          // links kept as written
+        { "real//inner///p.jpg",     root + "/real/inner/p.jpg" },
+        { "caf\xe9/\xe0.jpg",        root + "/caf\xe9/\xe0.jpg" },
+        { "/abs/~x/y",               "/abs/~x/y" },
+        { "/..",                     "/" },
+        { "missing/../in.jpg",       "" },                              // the system says no
+        { "",                        "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto resolved = NativePath::resolve (NativePath::toText (c.name), scratch.get());
+        EXPECT_EQ (resolved == juce::File() ? std::string() : NativePath::toBytes (resolved), c.expected) << c.name;
+    }
+
+    EXPECT_EQ (NativePath::toBytes (NativePath::child (scratch.get(), "~photo.jpg")), root + "/~photo.jpg");
+    EXPECT_EQ (NativePath::toBytes (NativePath::child (scratch.get(), NativePath::toText ("voil\xe0.jpg"))), root + "/voil\xe0.jpg");
+
+    for (const char* bad : { "", ".", "..", "a/b", "../x" })
+        EXPECT_EQ (NativePath::child (scratch.get(), bad), juce::File()) << bad;
+
+    EXPECT_TRUE (NativePath::isLink (NativePath::resolve ("link", scratch.get())));
+    EXPECT_FALSE (NativePath::isLink (NativePath::resolve ("real", scratch.get())));
+    EXPECT_TRUE (NativePath::isAbsolute ("/x"));
+    EXPECT_FALSE (NativePath::isAbsolute ("~/x"));
+}
+
+TEST (NativePath, TheEnvironmentHomeAndProgramKeepTheirBytes)
+{
+    const auto* previous = std::getenv ("MORVANE_TEST_VALUE");
+    ASSERT_EQ (previous, nullptr);
+    ::setenv ("MORVANE_TEST_VALUE", "/tmp/caf\xe9/\xe0.", 1);
+    EXPECT_EQ (NativePath::toBytes (NativePath::environment ("MORVANE_TEST_VALUE")), "/tmp/caf\xe9/\xe0.");
+    EXPECT_TRUE (isFrameworkText (NativePath::environment ("MORVANE_TEST_VALUE")));
+    ::unsetenv ("MORVANE_TEST_VALUE");
+    EXPECT_EQ (NativePath::environment ("MORVANE_TEST_VALUE"), juce::String());
+
+    const std::string savedHome = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
+    ::setenv ("HOME", "/home/voil\xe0.", 1);
+    EXPECT_EQ (NativePath::toBytes (NativePath::getHomeFolder()), "/home/voil\xe0.");
+    ::setenv ("HOME", "relative", 1);
+    EXPECT_TRUE (NativePath::isAbsolute (NativePath::getHomeFolder().getFullPathName())) << "the password database answers";
+    ::setenv ("HOME", savedHome.c_str(), 1);
+
+    const auto program = NativePath::getExecutableFile();
+    EXPECT_TRUE (NativePath::isFile (program));
+    EXPECT_FALSE (NativePath::isLink (program));
+    EXPECT_GT (NativePath::fileSize (program), 0);
+    EXPECT_EQ (NativePath::fileSize (program.getSiblingFile ("no such file here")), -1);
+}
+
+TEST (NativePath, KeptBytesAreShownReadably)
+{
+    struct Case { const char* bytes; const char* shown; };
+    const Case cases[] = {
+        { "voil\xe0.jpg",                    "voil\xc3\xa0.jpg" },
+        { "caf\xc3\xa9",                     "caf\xc3\xa9" },          // UTF-8 stays as it is
+        { "x\x85y",                          "x\xef\xbf\xbdy" },       // no printable Latin-1 character
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto shown = NativePath::toDisplayText (NativePath::toText (c.bytes));
+        EXPECT_EQ (std::string (shown.toRawUTF8()), c.shown) << c.bytes;
+        EXPECT_FALSE (NativePath::keepsBytes (shown));
+    }
+}
