@@ -100,8 +100,7 @@ namespace
 
         A file is read through the stream (pread), never mapped: another program may shorten it
         meanwhile, and touching a mapped page past the new end kills the process. Bytes already in
-        memory are handed to libtiff as a mapping, which libtiff 4.5 needs for uncompressed tiles
-        (it refuses those it has to read in pieces).
+        memory are handed to libtiff as a mapping, which spares it copying them.
     */
     struct StreamTiff
     {
@@ -293,45 +292,25 @@ namespace
         return true;
     }
 
-    /** A copy of a file in memory costs at most twice the bytes its image's tiles hold, or this
-        much for a small picture.
-    */
-    constexpr std::int64_t minCopyBytes = std::int64_t (64) << 20;
-
-    /** True when libtiff reads the current image's data only through a mapping: uncompressed tiles. */
-    bool readsOnlyFromAMapping (TIFF* tif)
+    /** True when the current image's data is uncompressed tiles. */
+    bool hasUncompressedTiles (TIFF* tif)
     {
         std::uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted (tif, TIFFTAG_COMPRESSION, &compression);
         return TIFFIsTiled (tif) != 0 && compression == COMPRESSION_NONE;
     }
 
-    Decoded decodeAndClose (TIFF* tif, StreamTiff& source);
-
-    /** Decodes the TIFF of source from a copy of its bytes in memory. The copy is pixel memory
-        (running out is counted as such); a file that shrank since it was opened is refused.
-    */
-    Decoded decodeCopy (StreamTiff& source, std::int64_t maxBytes)
+    /** Pixel memory of a given size (running out is counted as such), freed when it goes. */
+    struct PixelBytes
     {
-        if (source.length > maxBytes)
-            return {};
+        explicit PixelBytes (std::size_t numBytes) : size (numBytes), bytes (PixelLimits::allocateZeroedBytes (numBytes)) {}
+        ~PixelBytes() { PixelLimits::freeBuffer (bytes, size); }
+        PixelBytes (const PixelBytes&) = delete;
+        PixelBytes& operator= (const PixelBytes&) = delete;
 
-        struct Copy
-        {
-            std::size_t size;
-            std::uint8_t* bytes = PixelLimits::allocateZeroedBytes (size);
-            ~Copy() { PixelLimits::freeBuffer (bytes, size); }
-        } copy { (std::size_t) source.length };
-
-        if (copy.bytes == nullptr
-            || ! source.input.setPosition (source.start)
-            || StreamTiff::readProc (&source, copy.bytes, (tmsize_t) copy.size) != (tmsize_t) copy.size)
-            return {};
-
-        juce::MemoryInputStream memory (copy.bytes, copy.size, false);
-        StreamTiff inMemory (memory);
-        return decodeAndClose (inMemory.open(), inMemory);
-    }
+        std::size_t size;
+        std::uint8_t* bytes;
+    };
 
     /** Decodes the first image of a TIFF opened from source, and closes it. */
     Decoded decodeAndClose (TIFF* tif, StreamTiff& source)
@@ -381,11 +360,16 @@ namespace
             return result;
         }
 
-        if (! source.mapped && readsOnlyFromAMapping (tif))
+        // libtiff 4.5 reads uncompressed tiles from a file (rather than from memory) only into a
+        // buffer of exactly one tile: its own, rounded up, counts as a tile of the wrong size. So
+        // the tiles of the first image, and nothing else of the file, are read through one of ours.
+        const auto tileBytes = hasUncompressedTiles (tif) && ! source.mapped ? TIFFTileSize (tif) : 0;
+        PixelBytes tile ((std::size_t) tileBytes);
+
+        if (tileBytes > 0 && (tile.bytes == nullptr || TIFFReadBufferSetup (tif, tile.bytes, tileBytes) != 1))
         {
-            const auto tileBytes = (std::int64_t) TIFFTileSize64 (tif) * (std::int64_t) TIFFNumberOfTiles (tif);
             TIFFClose (tif);
-            return decodeCopy (source, std::max (minCopyBytes, 2 * tileBytes));
+            return result;
         }
 
         auto picture = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes ((int) width, (int) height));

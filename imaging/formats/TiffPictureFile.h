@@ -51,9 +51,9 @@ namespace TiffPictureFile
     /** Reads a TIFF file (its first image). Only a regular file is opened (RegularFile::open, at
         most maxPictureFileBytes), so a fifo or a device never blocks the reader. The file is read
         through its stream and never mapped, so another program shortening it meanwhile only
-        makes the read fail. Uncompressed tiles, which libtiff reads only from memory, are read
-        from a copy of the file made first (pixel memory, at most twice the bytes the tiles hold
-        or 64 MB, else the file is refused).
+        makes the read fail. Only what the first image needs is read: its directory, its values
+        and its strips or tiles (uncompressed tiles one at a time through a buffer of one tile, in
+        pixel memory), so a small first page costs little whatever follows it in the file.
         @returns a null picture when the file cannot be opened, libtiff cannot read its
                  directory, a check of the class notes refuses it, memory runs out or the
                  pixels cannot be read

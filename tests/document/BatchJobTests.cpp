@@ -17,6 +17,7 @@
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/TestProcess.h"
+#include "support/TiffFixtures.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,20 @@ TEST_F (BatchJobProcess, QuotedPairAndEveryInputKindWriteTheirOutput)
 
     EXPECT_FLOAT_EQ (PictureOpener::open (work.getChildFile ("my out.tif")).dpiX, 300.0f);
     EXPECT_TRUE (cacheIsEmpty());
+}
+
+TEST_F (BatchJobProcess, ATwoPageTiffPaintsItsFirstPage)
+{
+    // A small first page in uncompressed tiles before a 72 MB page: once refused (exit 2), since
+    // the whole file was copied to read the first page.
+    ASSERT_TRUE (TiffFixtures::writeTwoPages (work.getChildFile ("pages.tif"), *TestPictures::makePhotoLike (48, 40), 4000, 6000));
+
+    const auto run = morvane ({ "-r", "pages.tif,out.png" });
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    const auto output = PictureOpener::open (work.getChildFile ("out.png"));
+    ASSERT_NE (output.fullSize, nullptr);
+    EXPECT_EQ (output.fullSize->getWidth(), 48);
+    EXPECT_EQ (output.fullSize->getHeight(), 40);
 }
 
 TEST_F (BatchJobProcess, NeverOverwritesAndNumbersAfterAppendingTheExtension)
