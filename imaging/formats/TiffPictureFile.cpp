@@ -45,8 +45,12 @@ namespace
     */
     bool saysMemoryRanOut (const char* message)
     {
-        const auto text = juce::String (message).toLowerCase();
-        return text.contains ("memory") || text.contains ("no space") || text.contains ("allocat");
+        // Read where memory may have run out: nothing here allocates.
+        for (const char* word : { "memory", "no space", "allocat" })
+            if (::strcasestr (message, word) != nullptr)
+                return true;
+
+        return false;
     }
 
     /** A growable in-memory file that libtiff writes into (it seeks back to patch offsets), and
