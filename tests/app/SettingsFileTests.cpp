@@ -3,6 +3,7 @@
 #include "platform/NativePath.h"
 #include "AppTestSupport.h"
 #include "support/CraftedStoredFiles.h"
+#include "support/PictureFileWalkers.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -367,28 +368,27 @@ TEST_F (SettingsFileTest, AFileNearTheReadCapSurvivesTwoStarts)
     appFolder().createDirectory();
     const auto file = appFolder().getChildFile ("Morvane.plist");
 
-    struct Case { const char* what; const char* quote; juce::String value; bool written; };
+    struct Case { const char* what; char quote; std::string value; bool written; };
     const Case cases[] = {
-        { "unindented", "\"", juce::String::repeatedString ("v", 16000), true },
-        { "escapes grow", "'", juce::String::repeatedString ("v", 15999) + "\"", false },
+        { "unindented", '"', std::string (16000, 'v'), true },
+        { "escapes grow", '\'', std::string (15999, 'v') + '"', false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        juce::MemoryOutputStream text;
-        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+        text.reserve ((size_t) SettingsFile::maxFileBytes);
         int count = 0;
 
-        for (; (juce::int64) text.getDataSize() + 2 * c.value.length() < SettingsFile::maxFileBytes; ++count)
-            text << "<VALUE name=\"key" << count << "\" val=" << c.quote << c.value << c.quote << "/>";
+        for (; (juce::int64) (text.size() + 2 * c.value.size()) < SettingsFile::maxFileBytes; ++count)
+            text += "<VALUE name=\"key" + std::to_string (count) + "\" val=" + c.quote + c.value + c.quote + "/>";
 
         // Filled to 512 bytes below the cap: room for the key a start adds.
-        const auto filled = (int) (SettingsFile::maxFileBytes - 512 - (juce::int64) text.getDataSize());
-        text << "<VALUE name=\"fill\" val=\"" << juce::String::repeatedString ("f", filled - 40) << "\"/>";
-        text << "</PROPERTIES>\n";
+        const auto filled = (size_t) SettingsFile::maxFileBytes - 512 - text.size();
+        text += "<VALUE name=\"fill\" val=\"" + std::string (filled - 40, 'f') + "\"/></PROPERTIES>\n";
         ++count;
-        ASSERT_TRUE (file.replaceWithData (text.getData(), text.getDataSize()));
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
         ASSERT_LE (file.getSize(), SettingsFile::maxFileBytes - 500);
         ASSERT_GT (file.getSize() + 3 * count, SettingsFile::maxFileBytes) << "indented, it would fit";
 
@@ -396,24 +396,29 @@ TEST_F (SettingsFileTest, AFileNearTheReadCapSurvivesTwoStarts)
 
         for (int start = 0; start < 2; ++start)
         {
+            // As the window starts: the settings are read, a value is set, and they are saved
+            // when it quits.
             SettingsFile settings (file);
             ASSERT_EQ (settings.getAllProperties().size(), count + (c.written && start > 0 ? 1 : 0)) << "start " << start;
-            EXPECT_EQ (settings.getValue ("key" + juce::String (count - 2)), c.value);
+            EXPECT_EQ (settings.getValue ("key" + juce::String (count - 2)), juce::String (c.value));
+            EXPECT_EQ (settings.getIntValue (SettingsKeys::lastVersionNumber), c.written && start > 0 ? 100 : 0);
             settings.setValue (SettingsKeys::lastVersionNumber, 100 + start);
-            EXPECT_EQ (settings.save(), c.written);
-            EXPECT_LE (file.getSize(), SettingsFile::maxFileBytes) << "start " << start;
-        }   // and, refused, saved once more as the window quits
+        }
 
-        SettingsFile reread (file);
-        EXPECT_EQ (reread.getAllProperties().size(), count + (c.written ? 1 : 0));
-        EXPECT_EQ (reread.getValue ("key0"), c.value);
-        EXPECT_EQ (reread.getIntValue (SettingsKeys::lastVersionNumber), c.written ? 101 : 0);
+        EXPECT_LE (file.getSize(), SettingsFile::maxFileBytes);
 
-        // Refused, the settings say so once a start.
-        ASSERT_EQ (log.lines.size(), c.written ? 0 : 2) << log.lines.joinIntoString ("\n");
-
-        if (! c.written)
+        if (c.written)
         {
+            SettingsFile reread (file);
+            EXPECT_EQ (reread.getAllProperties().size(), count + 1);
+            EXPECT_EQ (reread.getIntValue (SettingsKeys::lastVersionNumber), 101);
+            EXPECT_EQ (log.lines.size(), 0) << log.lines.joinIntoString ("\n");
+        }
+        else
+        {
+            // Refused, the old file stays as it was, and each start says so once.
+            EXPECT_EQ (PictureFileWalkers::load (file), juce::MemoryBlock (text.data(), text.size()));
+            ASSERT_EQ (log.lines.size(), 2) << log.lines.joinIntoString ("\n");
             EXPECT_TRUE (log.lines[0].contains ("more than the 16777216 a settings file may hold")) << log.lines[0];
         }
     }
