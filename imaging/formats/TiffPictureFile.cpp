@@ -501,10 +501,11 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
     const std::uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
 
     // The Exif and GPS directories go first, so the image's directory can point at them.
-    const auto exif = PictureMetadata::exifTiff (metadata);
+    auto pieces = PictureMetadata::pieces (metadata);
+    const auto& exif = pieces.exif;
     const auto exifOffsets = TiffExifTags::writeDirectories (tif, exif);
-    auto icc = PictureMetadata::iccProfile (metadata);
-    const auto xmp = PictureMetadata::xmpPacket (metadata);
+    auto& icc = pieces.icc;
+    const auto& xmp = pieces.xmp;
 
     if (! PictureMetadata::isRgbProfile (icc))
         icc.reset();

@@ -84,6 +84,40 @@ namespace ExifFixtures
         return payload;
     }
 
+    /** True when two pictures' properties hold the same names and values, kept-marker payloads
+        compared by their bytes (each decode holds payloads of its own, which compare unequal as
+        values).
+    */
+    inline bool sameProperties (const juce::NamedValueSet& a, const juce::NamedValueSet& b)
+    {
+        if (a.size() != b.size())
+            return false;
+
+        for (const auto& entry : a)
+        {
+            const auto* other = b.getVarPointer (entry.name);
+
+            if (other == nullptr)
+                return false;
+
+            const auto name = entry.name.toString();
+
+            if (name.startsWith ("MarkerData"))
+            {
+                const int k = name.substring (10).getIntValue();
+
+                if (JpegMarkers::getPayload (a, k) != JpegMarkers::getPayload (b, k))
+                    return false;
+            }
+            else if (entry.value != *other)
+            {
+                return false;
+            }
+        }
+
+        return true;
+    }
+
     /** Properties that make the JPEG writer keep markers: APP1 with exif, APP2 "ICC_PROFILE",
         APP1 XMP and a COM marker, in that order.
     */
