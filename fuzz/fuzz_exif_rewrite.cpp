@@ -8,6 +8,7 @@
 #include "imaging/formats/TiffPictureFile.h"
 
 #include <cstdlib>
+#include <cstring>
 
 // The input is the TIFF structure of an Exif block (and, the same bytes, a block of image
 // resources). It is rewritten for a saved picture (with and without a new thumbnail), then
@@ -30,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // A rewrite never grows a block by more than the new thumbnail and its alignment byte.
     if (dropped.getSize() > payload.getSize() || replaced.getSize() > payload.getSize() + 1 + thumbnail.getSize())
         std::abort();
+
+    // Nor does it touch the TIFF header of a block it keeps, whatever the thumbnail's entries
+    // claim (a region over the whole block once zeroed it).
+    for (const auto* rewritten : { &dropped, &replaced })
+        if (rewritten->getSize() > 0
+             && (rewritten->getSize() < 14 || std::memcmp (rewritten->getData(), payload.getData(), 14) != 0))
+            std::abort();
 
     // The same bytes as a block of image resources (APP13), whose thumbnails a save drops.
     juce::NamedValueSet properties;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -60,25 +62,28 @@ namespace ExifOrientation
         return true;
     }
 
+    namespace
+    {
+        bool isExifBlock (const JpegMarkers::Marker& marker) noexcept
+        {
+            return marker.code == app1 && marker.size >= exifHeaderBytes && std::memcmp (marker.data, "Exif\0\0", exifHeaderBytes) == 0;
+        }
+    }
+
     juce::MemoryBlock firstExifPayload (const juce::NamedValueSet& properties)
     {
-        const int count = JpegMarkers::getCount (properties);
+        juce::MemoryBlock found;
 
-        for (int k = 1; k <= count; ++k)
+        JpegMarkers::forEach (properties, [&] (const JpegMarkers::Marker& marker)
         {
-            if (! properties.contains (JpegMarkers::codeKey (k)))
-                break;
+            if (! isExifBlock (marker))
+                return true;
 
-            if ((int) properties.getWithDefault (JpegMarkers::codeKey (k), 0) != app1)
-                continue;
+            found.replaceAll (marker.data, marker.size);
+            return false;
+        });
 
-            auto payload = JpegMarkers::getPayload (properties, k);
-
-            if (payload.getSize() >= exifHeaderBytes && std::memcmp (payload.getData(), "Exif\0\0", exifHeaderBytes) == 0)
-                return payload;
-        }
-
-        return {};
+        return found;
     }
 
     int readFromProperties (const juce::NamedValueSet& properties)
@@ -89,27 +94,25 @@ namespace ExifOrientation
 
     bool resetInProperties (juce::NamedValueSet& properties)
     {
-        const int count = JpegMarkers::getCount (properties);
-        bool changed = false;
+        std::vector<std::pair<int, juce::MemoryBlock>> changed;
 
-        for (int k = 1; k <= count; ++k)
+        JpegMarkers::forEach (properties, [&] (const JpegMarkers::Marker& marker)
         {
-            if (! properties.contains (JpegMarkers::codeKey (k)))
-                break;
-
-            if ((int) properties.getWithDefault (JpegMarkers::codeKey (k), 0) != app1)
-                continue;
-
-            auto payload = JpegMarkers::getPayload (properties, k);
-
-            if (resetInPayload (payload.getData(), payload.getSize()))
+            if (isExifBlock (marker))
             {
-                JpegMarkers::setPayload (properties, k, payload.getData(), payload.getSize());
-                changed = true;
-            }
-        }
+                juce::MemoryBlock payload (marker.data, marker.size);
 
-        return changed;
+                if (resetInPayload (payload.getData(), payload.getSize()))
+                    changed.emplace_back (marker.index, std::move (payload));
+            }
+
+            return true;
+        });
+
+        for (const auto& [k, payload] : changed)
+            JpegMarkers::setPayload (properties, k, payload.getData(), payload.getSize());
+
+        return ! changed.empty();
     }
 
     KwRef<KwImageRgbaBytes> turnUpright (KwRef<KwImageRgbaBytes> picture, int orientation)

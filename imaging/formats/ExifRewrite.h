@@ -15,7 +15,11 @@
     - the thumbnail's bytes (a JPEG thumbnail, or the strips of an uncompressed one) are zeroed,
       and the second IFD then points at the saved picture's thumbnail, appended at the block's
       end; without a new thumbnail, or when it would not fit, or for an uncompressed thumbnail,
-      the second IFD is unlinked. Old thumbnail bytes at the block's end are cut off.
+      the second IFD is unlinked. Old thumbnail bytes at the block's end are cut off. A
+      thumbnail region (or strip) that overlaps the block's own structure (the TIFF header, the
+      table of the first, Exif, GPS, interoperability or second IFD, or a value one of their
+      entries points at) is no thumbnail: only its bytes outside the structure are zeroed, and
+      the second IFD is unlinked, so the block stays whole.
     Everything else stays byte for byte as it was; a block without a thumbnail gets none.
 
     The block comes from outside: every offset is checked against the block before it is read or

@@ -412,10 +412,14 @@ namespace
     }
 
     //==============================================================================
-    /** The bytes in front of the bands. */
+    /** The bytes in front of the bands, gathered and handed to the stream in pieces: a kept
+        marker's payload goes from where it is straight to the stream.
+    */
     class HeaderWriter
     {
     public:
+        explicit HeaderWriter (juce::OutputStream& outToUse) : out (outToUse) {}
+
         void byte (int b)     { bytes.push_back ((std::uint8_t) b); }
         void word (int w)     { byte (w >> 8); byte (w & 0xff); }
         void marker (int m)   { byte (0xff); byte (m); }
@@ -426,13 +430,32 @@ namespace
             word (payloadBytes + 2);
         }
 
+        /** Writes what was gathered, then numBytes of data. @returns false when a write failed */
+        bool flush (const std::uint8_t* data = nullptr, std::size_t numBytes = 0)
+        {
+            ok = ok && out.write (bytes.data(), bytes.size()) && (numBytes == 0 || out.write (data, numBytes));
+            bytes.clear();
+            return ok;
+        }
+
+    private:
+        juce::OutputStream& out;
         std::vector<std::uint8_t> bytes;
+        bool ok = true;
     };
 
-    bool writeHeader (const jpeg_compress_struct& cinfo, const Settings& settings, const Table (&tables)[numTables],
-                      std::vector<std::uint8_t>& out)
+    /** Writes the file's header to out.
+        @returns Status::refused for a kept marker too long for a segment (nothing written), or
+                 Status::writeFailed
+    */
+    Status writeHeader (const jpeg_compress_struct& cinfo, const Settings& settings, const Table (&tables)[numTables],
+                        juce::OutputStream& out)
     {
-        HeaderWriter w;
+        for (int i = 0; i < settings.numMarkers; ++i)
+            if (settings.markers[i].length > 65533)
+                return Status::refused;
+
+        HeaderWriter w (out);
         w.marker (0xd8);
 
         if (settings.jfifHeader)
@@ -454,12 +477,10 @@ namespace
         for (int i = 0; i < settings.numMarkers; ++i)
         {
             const auto& m = settings.markers[i];
-
-            if (m.length > 65533)
-                return false;
-
             w.segment (m.code, (int) m.length);
-            w.bytes.insert (w.bytes.end(), m.data, m.data + m.length);
+
+            if (! w.flush (m.data, m.length))
+                return Status::writeFailed;
         }
 
         // The quantisation tables the components use, each once, in the components' order.
@@ -541,8 +562,7 @@ namespace
         w.byte (63);
         w.byte (0);
 
-        out = std::move (w.bytes);
-        return true;
+        return w.flush() ? Status::written : Status::writeFailed;
     }
 
     /** The template compressor: the settings every band uses, read for the file's header. */
@@ -647,7 +667,6 @@ Status encode (PixelRows::Source& rows, const Settings& settings, juce::OutputSt
         return Status::outOfMemory;
 
     templ->err.setUp();
-    std::vector<std::uint8_t> header;
     Status status = Status::written;
 
     try
@@ -678,10 +697,8 @@ Status encode (PixelRows::Source& rows, const Settings& settings, juce::OutputSt
 
             if (! made)
                 status = Status::outOfMemory;
-            else if (! writeHeader (templ->cinfo, settings, tables, header))
-                status = Status::refused;
-            else if (! out.write (header.data(), header.size()))
-                status = Status::writeFailed;
+            else
+                status = writeHeader (templ->cinfo, settings, tables, out);
 
             // The second step in rounds: a round's bands are coded in parallel, then written in order.
             const int perRound = std::max (1, ParallelRows::defaultBandCount() * bandsPerRoundPerThread);

@@ -11,11 +11,14 @@
 #include "imaging/pixels/ParallelRows.h"
 #include "imaging/pixels/PixelLimits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -44,7 +47,9 @@ namespace
     constexpr std::int64_t maxUnknownStreamBytes = PixelLimits::maxPixels * 4;
 
     //==============================================================================
-    /** Plain data that lives in the caller's frame, so nothing in it is skipped by a jump. */
+    /** What one decode keeps; it lives in the caller's frame, above every jump target, so a
+        jump skips none of it.
+    */
     struct JpegReadState
     {
         jpeg_decompress_struct cinfo;
@@ -62,6 +67,9 @@ namespace
 
         bool cmyk = false;          // the library delivers C, M, Y, K
         bool inkInverted = false;   // Adobe files store 255 - ink
+
+        bool keepsMarkers = true;               // false: the header's size is all that is wanted
+        std::vector<std::pair<int, JpegMarkers::Payload::Ptr>> kept;
 
         KwImageRgbaBytes* picture = nullptr;
     };
@@ -129,6 +137,102 @@ namespace
     }
 
     //==============================================================================
+    /** A new kept marker of numBytes bytes at the list's end, still to be filled.
+        @returns null when memory ran out
+    */
+    std::uint8_t* addKeptMarker (JpegReadState& state, int code, std::size_t numBytes) noexcept
+    {
+        try
+        {
+            JpegMarkers::Payload::Ptr payload (new JpegMarkers::Payload (numBytes));
+            state.kept.emplace_back (code, payload);
+            return payload->getData();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
+
+    void readSourceBytes (j_decompress_ptr cinfo, std::uint8_t* dest, std::size_t numBytes)
+    {
+        auto& source = *cinfo->src;
+
+        for (std::size_t done = 0; done < numBytes;)
+        {
+            if (source.bytes_in_buffer == 0)
+                fillSource (cinfo);
+
+            const auto n = std::min (numBytes - done, source.bytes_in_buffer);
+            std::memcpy (dest + done, source.next_input_byte, n);
+            source.next_input_byte += n;
+            source.bytes_in_buffer -= n;
+            done += n;
+        }
+    }
+
+    /** The fields the library fills from a JFIF APP0 or an Adobe APP14 marker, as its own
+        marker reader fills them (the last such marker wins).
+    */
+    void readHeaderFields (j_decompress_ptr cinfo, int code, const std::uint8_t* data, std::size_t size)
+    {
+        if (code == JPEG_APP0 && size >= 14 && std::memcmp (data, "JFIF\0", 5) == 0)
+        {
+            cinfo->saw_JFIF_marker = TRUE;
+            cinfo->JFIF_major_version = data[5];
+            cinfo->JFIF_minor_version = data[6];
+            cinfo->density_unit = data[7];
+            cinfo->X_density = (UINT16) ((data[8] << 8) | data[9]);
+            cinfo->Y_density = (UINT16) ((data[10] << 8) | data[11]);
+        }
+        else if (code == JPEG_APP0 + 14 && size >= 12 && std::memcmp (data, "Adobe", 5) == 0)
+        {
+            cinfo->saw_Adobe_marker = TRUE;
+            cinfo->Adobe_transform = data[11];
+        }
+    }
+
+    /** The library's marker processor for every COM and APPn marker while markers are kept: the
+        payload goes from the source buffer straight into a payload of its own, so a file's
+        markers are held once. A length below 2 is skipped as the library skips it; past
+        JpegMarkers::maxKeptMarkers only the JFIF and Adobe fields are read.
+    */
+    boolean readKeptMarker (j_decompress_ptr cinfo)
+    {
+        auto& state = stateOf (reinterpret_cast<j_common_ptr> (cinfo));
+        std::uint8_t lengthBytes[2];
+        readSourceBytes (cinfo, lengthBytes, 2);
+        const int length = (lengthBytes[0] << 8) | lengthBytes[1];
+
+        if (length < 2)
+            return TRUE;
+
+        const int code = cinfo->unread_marker;
+        const auto numBytes = (std::size_t) length - 2;
+
+        if (state.kept.size() < (std::size_t) JpegMarkers::maxKeptMarkers)
+        {
+            auto* dest = addKeptMarker (state, code, numBytes);
+
+            if (dest == nullptr)
+            {
+                PixelLimits::noteFailedAllocation();
+                cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
+            }
+
+            readSourceBytes (cinfo, dest, numBytes);
+            readHeaderFields (cinfo, code, dest, numBytes);
+            return TRUE;
+        }
+
+        std::uint8_t head[14];
+        const auto headBytes = std::min (numBytes, sizeof (head));
+        readSourceBytes (cinfo, head, headBytes);
+        readHeaderFields (cinfo, code, head, headBytes);
+        skipSource (cinfo, (long) (numBytes - headBytes));
+        return TRUE;
+    }
+
     bool readJpegHeader (JpegReadState* state)
     {
         auto& cinfo = state->cinfo;
@@ -153,10 +257,13 @@ namespace
         state->source.bytes_in_buffer = 0;
         cinfo.src = &state->source;
 
-        jpeg_save_markers (&cinfo, JPEG_COM, 0xffff);
+        if (state->keepsMarkers)
+        {
+            jpeg_set_marker_processor (&cinfo, JPEG_COM, readKeptMarker);
 
-        for (int m = 0; m < 16; ++m)
-            jpeg_save_markers (&cinfo, JPEG_APP0 + m, 0xffff);
+            for (int m = 0; m < 16; ++m)
+                jpeg_set_marker_processor (&cinfo, JPEG_APP0 + m, readKeptMarker);
+        }
 
         jpeg_read_header (&cinfo, TRUE);
 
@@ -273,32 +380,42 @@ namespace
         return true;
     }
 
-    bool startsWith (const jpeg_saved_marker_ptr marker, const char* text, unsigned int length)
+    bool startsWith (const JpegMarkers::Payload& payload, const char* text, std::size_t length)
     {
-        return marker->data_length >= length && std::memcmp (marker->data, text, length) == 0;
+        return payload.getSize() >= length && std::memcmp (payload.getData(), text, length) == 0;
     }
 
-    /** Copies the saved markers into the picture's properties. A CMYK source's ICC profile
-        and Adobe marker describe the inks, not the RGB picture made from them, so they go.
+    /** Moves the kept markers into the picture's properties. A CMYK source's ICC profile and
+        Adobe marker describe the inks, not the RGB picture made from them, so they go.
+        @returns false when memory ran out
     */
-    void keepMarkers (const JpegReadState& state, juce::NamedValueSet& properties)
+    bool keepMarkers (const JpegReadState& state, juce::NamedValueSet& properties)
     {
-        int count = 0;
-
-        for (auto marker = state.cinfo.marker_list; marker != nullptr; marker = marker->next)
+        try
         {
-            if (state.cmyk
-                 && ((marker->marker == JPEG_APP0 + 2 && startsWith (marker, "ICC_PROFILE\0", 12))
-                      || (marker->marker == JPEG_APP0 + 14 && startsWith (marker, "Adobe", 5))))
-                continue;
+            int count = 0;
 
-            ++count;
-            properties.set (JpegMarkers::codeKey (count), (int) marker->marker);
-            properties.set (JpegMarkers::dataKey (count), JpegMarkers::payloadToText (marker->data, marker->data_length));
+            for (const auto& [code, payload] : state.kept)
+            {
+                if (state.cmyk
+                     && ((code == JPEG_APP0 + 2 && startsWith (*payload, "ICC_PROFILE\0", 12))
+                          || (code == JPEG_APP0 + 14 && startsWith (*payload, "Adobe", 5))))
+                    continue;
+
+                ++count;
+                properties.set (JpegMarkers::codeKey (count), code);
+                properties.set (JpegMarkers::dataKey (count), juce::var (payload.get()));
+            }
+
+            if (count > 0)
+                properties.set ("markerCount", count);
+
+            return true;
         }
-
-        if (count > 0)
-            properties.set ("markerCount", count);
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
     }
 
     /** A JFIF density in dots per centimetre as dots per inch, rounded, within the field's range. */
@@ -403,7 +520,13 @@ namespace
             if (decoded || bandsEnd >= 0)
             {
                 properties.set ("originalImageHadAlpha", false);
-                keepMarkers (*state, properties);
+
+                if (! keepMarkers (*state, properties))
+                {
+                    PixelLimits::noteFailedAllocation();
+                    decoded = false;
+                    bandsEnd = -1;
+                }
             }
 
             if (decoded)
@@ -446,49 +569,38 @@ namespace
     /** True for a kept marker the writer leaves out: the library writes its own JFIF header,
         and an Adobe APP0 would contradict it.
     */
-    bool isReplacedHeader (int code, const juce::MemoryBlock& payload)
+    bool isReplacedHeader (int code, const std::uint8_t* data, std::size_t size)
     {
-        if (code != JPEG_APP0 || payload.getSize() < 5)
-            return false;
-
-        const auto* bytes = static_cast<const char*> (payload.getData());
-        return std::memcmp (bytes, "JFIF\0", 5) == 0 || std::memcmp (bytes, "Adobe", 5) == 0;
+        return code == JPEG_APP0 && size >= 5 && (std::memcmp (data, "JFIF\0", 5) == 0 || std::memcmp (data, "Adobe", 5) == 0);
     }
 
     JpegBandEncoder::Status encodeKeptMarkers (PixelRows::Source& rows, const juce::NamedValueSet& properties, float quality,
                                                bool jfifHeader, juce::OutputStream& destStream)
     {
-        const int markerCount = JpegMarkers::getCount (properties);
-
-        // The payload blocks own the bytes the kept-marker list points at (moving a block keeps
-        // its heap buffer).
-        std::vector<juce::MemoryBlock> payloads;
+        // The markers point at the payloads the properties hold; one set as text is decoded into
+        // a block of its own here (a list, so adding one moves none of the others).
+        std::list<juce::MemoryBlock> decoded;
         std::vector<JpegBandEncoder::Marker> markers;
 
-        for (int k = 1; k <= markerCount; ++k)
+        JpegMarkers::forEach (properties, [&] (const JpegMarkers::Marker& kept)
         {
-            if (! properties.contains (JpegMarkers::codeKey (k)))
-                break;
-
-            const int code = (int) properties.getWithDefault (JpegMarkers::codeKey (k), 0);
-
             // Only application and comment markers may be written here; any other code would
             // break the file's structure.
-            if (! ((code >= JPEG_APP0 && code <= JPEG_APP0 + 15) || code == JPEG_COM))
-                continue;
-
-            payloads.push_back (JpegMarkers::getPayload (properties, k));
-            const auto& payload = payloads.back();
-
-            if (isReplacedHeader (code, payload))
-                continue;
+            if (! ((kept.code >= JPEG_APP0 && kept.code <= JPEG_APP0 + 15) || kept.code == JPEG_COM)
+                 || isReplacedHeader (kept.code, kept.data, kept.size))
+                return true;
 
             JpegBandEncoder::Marker marker;
-            marker.code = code;
-            marker.data = static_cast<const std::uint8_t*> (payload.getData());
-            marker.length = payload.getSize();
+            marker.code = kept.code;
+            marker.data = kept.data;
+            marker.length = kept.size;
+
+            if (! kept.heldByProperties)
+                marker.data = static_cast<const std::uint8_t*> (decoded.emplace_back (kept.data, kept.size).getData());
+
             markers.push_back (marker);
-        }
+            return true;
+        });
 
         JpegBandEncoder::Settings settings;
         settings.quality = juce::jlimit (0, 100, juce::roundToInt ((quality < 0.0f ? 0.85f : quality) * 100.0f));
@@ -548,6 +660,7 @@ bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int
     state->input = &input;
     state->streamBytes = streamBytes;
     state->buffer.malloc (sourceBufferBytes);
+    state->keepsMarkers = false;
 
     const bool read = readJpegHeader (state.get());
 

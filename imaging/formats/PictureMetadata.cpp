@@ -27,50 +27,22 @@ namespace
     constexpr std::size_t iccProfileHeaderBytes = 128;
     constexpr std::size_t iccMinimumBytes = iccProfileHeaderBytes + 4;   // the header and a tag count
 
-    bool startsWith (const juce::MemoryBlock& block, const void* prefix, std::size_t bytes) noexcept
+    bool startsWith (const JpegMarkers::Marker& marker, const void* prefix, std::size_t bytes) noexcept
     {
-        return block.getSize() >= bytes && std::memcmp (block.getData(), prefix, bytes) == 0;
+        return marker.size >= bytes && std::memcmp (marker.data, prefix, bytes) == 0;
     }
 
-    /** Calls fn (code, payload) for each kept marker in order, stopping at the first missing one. */
-    template <typename Fn>
-    void forEachMarker (const juce::NamedValueSet& properties, Fn&& fn)
+    void appendMarker (juce::NamedValueSet& properties, int code, const juce::var& payload)
     {
-        const int count = JpegMarkers::getCount (properties);
-
-        for (int k = 1; k <= count; ++k)
-        {
-            if (! properties.contains (JpegMarkers::codeKey (k)))
-                break;
-
-            fn ((int) properties.getWithDefault (JpegMarkers::codeKey (k), 0), JpegMarkers::getPayload (properties, k));
-        }
-    }
-
-    /** The payload after a prefix, of the first APP1 marker that starts with it. */
-    juce::MemoryBlock firstApp1After (const juce::NamedValueSet& properties, const void* prefix, std::size_t prefixBytes)
-    {
-        juce::MemoryBlock found;
-        bool done = false;
-
-        forEachMarker (properties, [&] (int code, const juce::MemoryBlock& payload)
-        {
-            if (! done && code == app1 && startsWith (payload, prefix, prefixBytes))
-            {
-                found.replaceAll (static_cast<const char*> (payload.getData()) + prefixBytes, payload.getSize() - prefixBytes);
-                done = true;
-            }
-        });
-
-        return found;
+        const int k = JpegMarkers::getCount (properties) + 1;
+        properties.set (JpegMarkers::codeKey (k), code);
+        properties.set (JpegMarkers::dataKey (k), payload);
+        properties.set ("markerCount", k);
     }
 
     void appendMarker (juce::NamedValueSet& properties, int code, const void* data, std::size_t numBytes)
     {
-        const int k = JpegMarkers::getCount (properties) + 1;
-        properties.set (JpegMarkers::codeKey (k), code);
-        JpegMarkers::setPayload (properties, k, data, numBytes);
-        properties.set ("markerCount", k);
+        appendMarker (properties, code, JpegMarkers::payloadValue (data, numBytes));
     }
 
     void appendWithPrefix (juce::NamedValueSet& properties, const void* prefix, std::size_t prefixBytes,
@@ -83,6 +55,81 @@ namespace
         payload.append (data, numBytes);
         appendMarker (properties, app1, payload.getData(), payload.getSize());
     }
+
+    /** Gathers the profile's chunks, the first Exif block and the first XMP packet of a walk. */
+    class PieceCollector
+    {
+    public:
+        void add (const JpegMarkers::Marker& marker)
+        {
+            if (marker.code == app1)
+            {
+                if (! hasExif && startsWith (marker, exifName, exifHeaderBytes))
+                {
+                    pieces.exif.replaceAll (marker.data + exifHeaderBytes, marker.size - exifHeaderBytes);
+                    hasExif = true;
+                }
+                else if (! hasXmp && startsWith (marker, xmpName, xmpHeaderBytes))
+                {
+                    pieces.xmp.replaceAll (marker.data + xmpHeaderBytes, marker.size - xmpHeaderBytes);
+                    hasXmp = true;
+                }
+            }
+            else if (marker.code == app2 && ! iccBroken && marker.size >= iccHeaderBytes && startsWith (marker, iccName, sizeof (iccName)))
+            {
+                addIccChunk (marker.data, marker.size);
+            }
+        }
+
+        Pieces finish()
+        {
+            if (! iccBroken)
+            {
+                for (const auto& chunk : chunks)
+                {
+                    if (chunk.getSize() == 0)
+                    {
+                        pieces.icc.reset();
+                        break;
+                    }
+
+                    pieces.icc.append (chunk.getData(), chunk.getSize());
+                }
+            }
+
+            return std::move (pieces);
+        }
+
+    private:
+        void addIccChunk (const std::uint8_t* bytes, std::size_t size)
+        {
+            const int sequence = bytes[12], count = bytes[13];
+
+            if (count == 0 || (expected != 0 && count != expected) || sequence < 1 || sequence > count)
+            {
+                iccBroken = true;
+                return;
+            }
+
+            expected = count;
+            chunks.resize ((std::size_t) count);
+            auto& chunk = chunks[(std::size_t) sequence - 1];
+
+            if (chunk.getSize() > 0)
+            {
+                iccBroken = true;
+                return;
+            }
+
+            chunk.replaceAll (bytes + iccHeaderBytes, size - iccHeaderBytes);
+        }
+
+        Pieces pieces;
+        bool hasExif = false, hasXmp = false;
+        std::vector<juce::MemoryBlock> chunks;
+        int expected = 0;
+        bool iccBroken = false;
+    };
 
     std::uint32_t bigEndian32 (const std::uint8_t* p) noexcept
     {
@@ -100,12 +147,12 @@ namespace
 
     /** An APP13 block of image resources without the thumbnail resources (a small JPEG of the
         photo that some browsers show). The resources are walked with every length checked; a
-        block that does not parse to its end is kept as it is.
+        block that does not parse to its end, or holds no thumbnail, is kept as it is.
     */
-    juce::MemoryBlock withoutPhotoshopThumbnails (const juce::MemoryBlock& payload)
+    juce::var withoutPhotoshopThumbnails (const JpegMarkers::Marker& payload)
     {
-        const auto* bytes = static_cast<const std::uint8_t*> (payload.getData());
-        const std::size_t size = payload.getSize();
+        const auto* bytes = payload.data;
+        const std::size_t size = payload.size;
         juce::MemoryBlock kept (bytes, sizeof (photoshopName));
         std::size_t at = sizeof (photoshopName);
 
@@ -114,20 +161,20 @@ namespace
             // "8BIM", the id, a name (a length byte and the text, padded to an even size), the
             // data's length, the data (padded to an even size).
             if (size - at < 7 || std::memcmp (bytes + at, "8BIM", 4) != 0)
-                return payload;
+                return *payload.value;
 
             const std::uint16_t id = bigEndian16 (bytes + at + 4);
             const std::size_t nameBytes = ((std::size_t) bytes[at + 6] + 2) & ~(std::size_t) 1;
             const std::size_t lengthAt = at + 6 + nameBytes;
 
             if (lengthAt > size || size - lengthAt < 4)
-                return payload;
+                return *payload.value;
 
             const std::size_t dataBytes = bigEndian32 (bytes + lengthAt);
             const std::size_t end = lengthAt + 4 + ((dataBytes + 1) & ~(std::size_t) 1);
 
             if (dataBytes > size || end > size + 1)
-                return payload;
+                return *payload.value;
 
             const std::size_t blockEnd = std::min (end, size);
 
@@ -137,62 +184,28 @@ namespace
             at = blockEnd;
         }
 
-        return kept;
+        if (kept.getSize() == size)
+            return *payload.value;
+
+        return JpegMarkers::payloadValue (kept.getData(), kept.getSize());
     }
 
-    bool isPictureExtension (int code, const juce::MemoryBlock& payload) noexcept
+    bool isPictureExtension (const JpegMarkers::Marker& marker) noexcept
     {
-        return code == app2 && (startsWith (payload, "MPF\0", 4) || startsWith (payload, "FPXR\0", 5));
+        return marker.code == app2 && (startsWith (marker, "MPF\0", 4) || startsWith (marker, "FPXR\0", 5));
     }
+}
+
+Pieces pieces (const juce::NamedValueSet& properties)
+{
+    PieceCollector collector;
+    JpegMarkers::forEach (properties, [&] (const JpegMarkers::Marker& marker) { collector.add (marker); return true; });
+    return collector.finish();
 }
 
 juce::MemoryBlock iccProfile (const juce::NamedValueSet& properties)
 {
-    std::vector<juce::MemoryBlock> chunks;
-    int expected = 0;
-    bool broken = false;
-
-    forEachMarker (properties, [&] (int code, const juce::MemoryBlock& payload)
-    {
-        if (broken || code != app2 || payload.getSize() < iccHeaderBytes || ! startsWith (payload, iccName, sizeof (iccName)))
-            return;
-
-        const auto* bytes = static_cast<const std::uint8_t*> (payload.getData());
-        const int sequence = bytes[12], count = bytes[13];
-
-        if (count == 0 || (expected != 0 && count != expected) || sequence < 1 || sequence > count)
-        {
-            broken = true;
-            return;
-        }
-
-        expected = count;
-        chunks.resize ((std::size_t) count);
-        auto& chunk = chunks[(std::size_t) sequence - 1];
-
-        if (chunk.getSize() > 0)
-        {
-            broken = true;
-            return;
-        }
-
-        chunk.replaceAll (bytes + iccHeaderBytes, payload.getSize() - iccHeaderBytes);
-    });
-
-    juce::MemoryBlock profile;
-
-    if (broken || chunks.empty())
-        return profile;
-
-    for (const auto& chunk : chunks)
-    {
-        if (chunk.getSize() == 0)
-            return {};
-
-        profile.append (chunk.getData(), chunk.getSize());
-    }
-
-    return profile;
+    return pieces (properties).icc;
 }
 
 bool isRgbProfile (const juce::MemoryBlock& profile) noexcept
@@ -209,12 +222,12 @@ bool isRgbProfile (const juce::MemoryBlock& profile) noexcept
 
 juce::MemoryBlock exifTiff (const juce::NamedValueSet& properties)
 {
-    return firstApp1After (properties, exifName, exifHeaderBytes);
+    return pieces (properties).exif;
 }
 
 juce::MemoryBlock xmpPacket (const juce::NamedValueSet& properties)
 {
-    return firstApp1After (properties, xmpName, xmpHeaderBytes);
+    return pieces (properties).xmp;
 }
 
 void addIccProfile (juce::NamedValueSet& properties, const void* profile, std::size_t numBytes)
@@ -253,40 +266,6 @@ void addXmpPacket (juce::NamedValueSet& properties, const void* packet, std::siz
 juce::NamedValueSet forSavedPicture (const juce::NamedValueSet& properties, int width, int height,
                                      const std::function<juce::MemoryBlock()>& makeThumbnail)
 {
-    struct Kept { int code; juce::MemoryBlock payload; };
-    std::vector<Kept> kept;
-    juce::MemoryBlock thumbnail;
-    bool thumbnailMade = false;
-
-    forEachMarker (properties, [&] (int code, const juce::MemoryBlock& payload)
-    {
-        if (isPictureExtension (code, payload))
-            return;
-
-        if (code == app13 && startsWith (payload, photoshopName, sizeof (photoshopName)))
-        {
-            kept.push_back ({ code, withoutPhotoshopThumbnails (payload) });
-            return;
-        }
-
-        if (code != app1 || ! startsWith (payload, exifName, exifHeaderBytes))
-        {
-            kept.push_back ({ code, payload });
-            return;
-        }
-
-        if (! thumbnailMade && makeThumbnail != nullptr && ExifRewrite::hasThumbnail (payload.getData(), payload.getSize()))
-        {
-            thumbnail = makeThumbnail();
-            thumbnailMade = true;
-        }
-
-        auto rewritten = ExifRewrite::forSavedPicture (payload.getData(), payload.getSize(), width, height, thumbnail);
-
-        if (rewritten.getSize() > 0)
-            kept.push_back ({ code, std::move (rewritten) });
-    });
-
     juce::NamedValueSet result;
 
     for (const auto& entry : properties)
@@ -297,8 +276,42 @@ juce::NamedValueSet forSavedPicture (const juce::NamedValueSet& properties, int 
             result.set (entry.name, entry.value);
     }
 
-    for (const auto& marker : kept)
-        appendMarker (result, marker.code, marker.payload.getData(), marker.payload.getSize());
+    juce::MemoryBlock thumbnail;
+    bool thumbnailMade = false;
+
+    // Markers the save leaves as they are share their payloads with the opened picture's.
+    JpegMarkers::forEach (properties, [&] (const JpegMarkers::Marker& marker)
+    {
+        const auto unchanged = [&] { return marker.value != nullptr ? *marker.value : JpegMarkers::payloadValue (nullptr, 0); };
+
+        if (isPictureExtension (marker))
+            return true;
+
+        if (marker.code == app13 && startsWith (marker, photoshopName, sizeof (photoshopName)))
+        {
+            appendMarker (result, marker.code, withoutPhotoshopThumbnails (marker));
+            return true;
+        }
+
+        if (marker.code != app1 || ! startsWith (marker, exifName, exifHeaderBytes))
+        {
+            appendMarker (result, marker.code, unchanged());
+            return true;
+        }
+
+        if (! thumbnailMade && makeThumbnail != nullptr && ExifRewrite::hasThumbnail (marker.data, marker.size))
+        {
+            thumbnail = makeThumbnail();
+            thumbnailMade = true;
+        }
+
+        const auto rewritten = ExifRewrite::forSavedPicture (marker.data, marker.size, width, height, thumbnail);
+
+        if (rewritten.getSize() > 0)
+            appendMarker (result, marker.code, rewritten.getData(), rewritten.getSize());
+
+        return true;
+    });
 
     return result;
 }

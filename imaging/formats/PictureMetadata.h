@@ -12,12 +12,26 @@
     "ICC_PROFILE\0" chunks (sequence number and chunk count after the name), the Exif block as an
     APP1 "Exif\0\0" + TIFF structure, the XMP packet as an APP1 "http://ns.adobe.com/xap/1.0/\0"
     + the packet. The JPEG writer writes the markers as they are; the PNG and TIFF writers take
-    the three pieces out with these helpers and store them in their own places.
+    the three pieces out with pieces() and store them in their own places.
+
+    Each helper walks the markers once and copies only the bytes it gives back, so a picture with
+    many large markers (comments) costs what they hold.
 
     Thread: pure functions over the caller's properties.
 */
 namespace PictureMetadata
 {
+    /** The three pieces a PNG or TIFF file stores in places of its own. */
+    struct Pieces
+    {
+        juce::MemoryBlock icc;      ///< as iccProfile() gives it
+        juce::MemoryBlock exif;     ///< as exifTiff() gives it
+        juce::MemoryBlock xmp;      ///< as xmpPacket() gives it
+    };
+
+    /** The profile, the Exif TIFF structure and the XMP packet, from one walk over the markers. */
+    Pieces pieces (const juce::NamedValueSet& properties);
+
     /** The ICC profile of the kept APP2 chunks, joined in sequence order.
         @returns an empty block when there is none, or when the chunks disagree on their count,
                  repeat or miss a sequence number
@@ -56,8 +70,9 @@ namespace PictureMetadata
           data (larger previews, further frames), which the saved file does not hold;
         - an APP13 "Photoshop 3.0" block loses its thumbnail resources (0x0409, 0x040C), small
           pictures of the photo; its other resources (IPTC and the rest) stay;
-        - everything else (the profile, XMP, comments, other properties) stays as it is; the kept
-          markers are numbered again from 1.
+        - everything else (the profile, XMP, comments, other properties) stays as it is, its
+          payloads shared with properties rather than copied; the kept markers are numbered again
+          from 1.
     */
     juce::NamedValueSet forSavedPicture (const juce::NamedValueSet& properties, int width, int height,
                                          const std::function<juce::MemoryBlock()>& makeThumbnail);

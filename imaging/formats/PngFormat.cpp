@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -269,10 +270,8 @@ namespace
         XMP packet of the properties. */
     struct PngMetadata
     {
-        explicit PngMetadata (const juce::NamedValueSet& properties)
-            : icc (PictureMetadata::iccProfile (properties)),
-              exif (PictureMetadata::exifTiff (properties)),
-              xmp (PictureMetadata::xmpPacket (properties))
+        explicit PngMetadata (PictureMetadata::Pieces pieces)
+            : icc (std::move (pieces.icc)), exif (std::move (pieces.exif)), xmp (std::move (pieces.xmp))
         {
             if (! PictureMetadata::isRgbProfile (icc))
                 icc.reset();
@@ -421,7 +420,7 @@ namespace
 
     bool encodeWithProperties (PixelRows::Source& rows, const juce::NamedValueSet& properties, juce::OutputStream& destStream)
     {
-        PngMetadata metadata (properties);
+        PngMetadata metadata (PictureMetadata::pieces (properties));
 
         PngWriteState state;
         state.output = &destStream;

@@ -525,9 +525,11 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
     const std::uint32_t rowsPerStrip = (std::uint32_t) juce::jlimit<std::size_t> (1, height, stripTargetBytes / rowBytes);
     const std::size_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
 
-    const auto exif = PictureMetadata::exifTiff (metadata);
-    auto icc = PictureMetadata::iccProfile (metadata);
-    const auto xmp = PictureMetadata::xmpPacket (metadata);
+    // One walk over the kept markers gives the Exif block, the profile and the packet.
+    auto pieces = PictureMetadata::pieces (metadata);
+    const auto& exif = pieces.exif;
+    auto& icc = pieces.icc;
+    const auto& xmp = pieces.xmp;
 
     if (! PictureMetadata::isRgbProfile (icc))
         icc.reset();

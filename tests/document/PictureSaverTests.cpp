@@ -5,6 +5,7 @@
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/formats/PictureMetadata.h"
+#include "imaging/formats/PngFormat.h"
 #include "imaging/pixels/Compositing.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
@@ -332,6 +333,55 @@ TEST (PictureSaver, ASavedJpegsExifThumbnailShowsThePaintingAndItsSizeIsTheCropp
     const auto summary = readExif (juce::MemoryBlock (streamedExif->payload.data(), streamedExif->payload.size()));
     EXPECT_FALSE (summary.hasSecondIfd);
     EXPECT_EQ (summary.pixelX, 320u);
+}
+
+// A photo whose Exif thumbnail claims the whole block, in a JPEG's APP1 or a PNG's eXIf chunk,
+// was once saved with an all-zero Exif block. Other programs now read the saved Exif whole: the
+// saved size, and no thumbnail.
+TEST (PictureSaver, AnExifThumbnailOverTheWholeBlockIsLeftOutAndTheSavedExifReadsWhole)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto camera = cameraExif (6000, 4000, Bytes { 0xff, 0xd8, 'o', 'l', 'd', 0xff, 0xd9 });
+    const auto hostile = ExifFixtures::withThumbnailRegion (camera, 0, (std::uint32_t) camera.size() - 6);
+    ASSERT_FALSE (hostile.empty());
+
+    juce::NamedValueSet properties;
+    PictureMetadata::addExifTiff (properties, hostile.data() + 6, hostile.size() - 6);
+    const auto photo = quadrants (48, 32);
+
+    for (const auto* source : { "photo.jpg", "photo.png" })
+    {
+        // The source carries the block as it is: written by the formats' writers, not a save.
+        juce::MemoryOutputStream encoded;
+        ASSERT_TRUE (juce::String (source).endsWith ("jpg") ? JPEGImageFormat().writePicture (*photo, properties, encoded)
+                                                            : PNGImageFormat::writePicture (*photo, properties, encoded));
+        ASSERT_TRUE (scratch.getChildFile (source).replaceWithData (encoded.getData(), encoded.getDataSize()));
+
+        const auto opened = PictureOpener::open (scratch.getChildFile (source));
+        ASSERT_NE (opened.fullSize, nullptr) << source;
+        ASSERT_EQ (PictureMetadata::exifTiff (opened.properties), juce::MemoryBlock (hostile.data() + 6, hostile.size() - 6)) << source;
+
+        PictureSaver::Settings settings;
+        settings.properties = opened.properties;
+
+        for (const auto* target : { "out.jpg", "out.png", "out.tif" })
+        {
+            const auto file = scratch.getChildFile (juce::String (source) + "-" + target);
+            auto picture = opened.fullSize->createCopy();
+            ASSERT_TRUE (PictureSaver::save (*picture, file, settings).wasOk()) << file.getFileName();
+
+            const auto pillow = SavedMetadata::readWithPillow (file);
+            ASSERT_TRUE (pillow.read) << pillow.error;
+            EXPECT_TRUE (pillow.exifParsed) << file.getFileName();
+            EXPECT_EQ (pillow.exifImageWidth, 48u) << file.getFileName();
+            EXPECT_EQ (pillow.exifPixelX, 48u) << file.getFileName();
+
+            if (! juce::String (target).endsWith ("tif"))   // a TIFF's second directory would be a page
+            {
+                EXPECT_EQ (pillow.exifThumbnailTags, 0) << file.getFileName();
+            }
+        }
+    }
 }
 
 TEST (PictureSaver, PngAndTiffCarryTheProfileExifAndXmpOfAWideGamutPhoto)

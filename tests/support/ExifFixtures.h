@@ -84,6 +84,40 @@ namespace ExifFixtures
         return payload;
     }
 
+    /** True when two pictures' properties hold the same names and values, kept-marker payloads
+        compared by their bytes (each decode holds payloads of its own, which compare unequal as
+        values).
+    */
+    inline bool sameProperties (const juce::NamedValueSet& a, const juce::NamedValueSet& b)
+    {
+        if (a.size() != b.size())
+            return false;
+
+        for (const auto& entry : a)
+        {
+            const auto* other = b.getVarPointer (entry.name);
+
+            if (other == nullptr)
+                return false;
+
+            const auto name = entry.name.toString();
+
+            if (name.startsWith ("MarkerData"))
+            {
+                const int k = name.substring (10).getIntValue();
+
+                if (JpegMarkers::getPayload (a, k) != JpegMarkers::getPayload (b, k))
+                    return false;
+            }
+            else if (entry.value != *other)
+            {
+                return false;
+            }
+        }
+
+        return true;
+    }
+
     /** Properties that make the JPEG writer keep markers: APP1 with exif, APP2 "ICC_PROFILE",
         APP1 XMP and a COM marker, in that order.
     */
@@ -251,6 +285,31 @@ namespace ExifFixtures
         return payload;
     }
 
+    /** An Exif block (APP1 payload) of cameraExif's layout whose thumbnail entries (or, with
+        asStrip, a strip's entries in their place) claim offset and length of its TIFF bytes.
+    */
+    inline Bytes withThumbnailRegion (Bytes payload, std::uint32_t offset, std::uint32_t length, bool asStrip = false)
+    {
+        TiffStructure tiff (payload.data() + 6, payload.size() - 6);
+        TiffStructure::Directory first, second;
+
+        if (! tiff.readDirectory (tiff.firstDirectoryOffset(), first) || first.nextLinkOffset == 0
+             || ! tiff.readDirectory (tiff.read32 (first.nextLinkOffset), second)
+             || second.find (0x0201) == nullptr || second.find (0x0202) == nullptr)
+            return {};
+
+        tiff.writeSingleInteger (*second.find (0x0201), offset);
+        tiff.writeSingleInteger (*second.find (0x0202), length);
+
+        if (asStrip)
+        {
+            tiff.write16 (second.find (0x0201)->entryOffset, 0x0111);
+            tiff.write16 (second.find (0x0202)->entryOffset, 0x0117);
+        }
+
+        return payload;
+    }
+
     /** A sound RGB display profile (version 2.1) with the primaries and white of a wide-gamut
         space, a gamma of 563/256 and the description given. */
     inline Bytes rgbProfile (const char* description = "Wide RGB (test)")
@@ -381,6 +440,7 @@ namespace ExifFixtures
         std::uint16_t pixelXType = 0;
         bool hasSecondIfd = false;
         Bytes thumbnail;
+        std::string make;               ///< the first directory's Make text, without its zero
     };
 
     /** Reads an APP1 Exif payload ("Exif\0\0" + TIFF), or a bare TIFF structure when
@@ -410,6 +470,11 @@ namespace ExifFixtures
         r.read = true;
         r.imageWidth = integer (first, 0x0100);
         r.imageLength = integer (first, 0x0101);
+
+        if (const auto* make = first.find (0x010f); make != nullptr && make->valueInside && make->type == TiffStructure::asciiType)
+            r.make.assign (bytes.begin() + (std::ptrdiff_t) make->valueOffset,
+                           std::find (bytes.begin() + (std::ptrdiff_t) make->valueOffset,
+                                      bytes.begin() + (std::ptrdiff_t) (make->valueOffset + make->valueBytes), 0));
 
         if (tiff.readDirectory (integer (first, 0x8769), exif))
         {

@@ -145,7 +145,12 @@ Pillow readWithPillow (const juce::File& file)
         "open(sys.argv[3], 'wb').write(im.info.get('icc_profile') or b'')\n"
         "dpi = im.info.get('dpi', (0, 0))\n"
         "exif = bool(im.info.get('exif')) or len(im.getexif()) > 0\n"
-        "print(im.width, im.height, im.mode, float(dpi[0]), float(dpi[1]), int(exif))\n"
+        "try:\n"
+        "    e = im.getexif()\n"
+        "    parsed = '1 %d %d %d' % (int(e.get(0x0100, 0)), int(e.get_ifd(0x8769).get(0xa002, 0)), len(e.get_ifd(-1)))\n"
+        "except Exception:\n"
+        "    parsed = '0 0 0 0'\n"
+        "print(im.width, im.height, im.mode, float(dpi[0]), float(dpi[1]), int(exif), parsed)\n"
         "open(sys.argv[2], 'wb').write(im.convert('RGBA').tobytes())\n";
 
     juce::ChildProcess python;
@@ -169,7 +174,7 @@ Pillow readWithPillow (const juce::File& file)
 
     const auto words = juce::StringArray::fromTokens (output.trim(), " ", "");
 
-    if (words.size() != 6)
+    if (words.size() != 10)
     {
         result.error = output;
         return result;
@@ -182,6 +187,10 @@ Pillow readWithPillow (const juce::File& file)
     result.dpiX = words[3].getDoubleValue();
     result.dpiY = words[4].getDoubleValue();
     result.hasExif = words[5] == "1";
+    result.exifParsed = words[6] == "1";
+    result.exifImageWidth = (std::uint32_t) words[7].getLargeIntValue();
+    result.exifPixelX = (std::uint32_t) words[8].getLargeIntValue();
+    result.exifThumbnailTags = words[9].getIntValue();
 
     juce::MemoryBlock bytes;
     pixels.loadFileAsData (bytes);

@@ -49,6 +49,10 @@ namespace SavedMetadata
         juce::MemoryBlock icc;          ///< info["icc_profile"]
         double dpiX = 0.0, dpiY = 0.0;  ///< info["dpi"]
         bool hasExif = false;           ///< info["exif"] or getexif() not empty
+        bool exifParsed = false;        ///< getexif() read the Exif (or the TIFF's own tags) without an error
+        std::uint32_t exifImageWidth = 0;   ///< tag 0x0100 of the first directory
+        std::uint32_t exifPixelX = 0;   ///< tag 0xA002 of the Exif directory
+        int exifThumbnailTags = 0;      ///< the entries of the second directory (the thumbnail's)
         std::vector<std::uint8_t> rgba; ///< the pixels converted to RGBA
     };
 

@@ -134,6 +134,57 @@ TEST (ExifRewrite, HostileBlocksNeverReadOrWriteOutsideAndStayBounded)
     }
 }
 
+// A thumbnail region over the block's own header, directories or values is hostile: zeroing it
+// once left an all-zero, malformed block. The thumbnail is left out, the structure stays whole, and
+// the region's other bytes are still zeroed.
+TEST (ExifRewrite, AThumbnailRegionOverTheBlocksStructureIsLeftOutAndTheBlockStaysWhole)
+{
+    const auto good = cameraExif (6000, 4000, oldThumbnail);
+    auto tiffBytes = Bytes (good.begin() + 6, good.end());
+    TiffStructure tiff (tiffBytes.data(), tiffBytes.size());
+    TiffStructure::Directory first, exif, second;
+    ASSERT_TRUE (tiff.readDirectory (tiff.firstDirectoryOffset(), first));
+    ASSERT_TRUE (tiff.readDirectory (tiff.read32 (first.find (0x8769)->valueOffset), exif));
+    ASSERT_TRUE (tiff.readDirectory (tiff.read32 (first.nextLinkOffset), second));
+    const auto tableBytes = [] (const TiffStructure::Directory& d) { return 2 + d.entries.size() * 12 + 4; };
+    const auto* make = first.find (0x010f);
+
+    struct Case { const char* name; std::size_t offset, length; bool strip; };
+    const Case cases[] = {
+        { "the whole block",            0, tiffBytes.size(), false },
+        { "the header",                 0, 8, false },
+        { "the first directory",        first.offset + 6, tableBytes (first) - 6, false },
+        { "the Exif directory",         exif.offset, tableBytes (exif), false },
+        { "its own directory",          second.offset - 1, 3, false },
+        { "the maker's name",           make->valueOffset + 2, 1, false },
+        { "the whole block as a strip", 0, tiffBytes.size(), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto payload = withThumbnailRegion (good, (std::uint32_t) c.offset, (std::uint32_t) c.length, c.strip);
+        ASSERT_TRUE (ExifRewrite::hasThumbnail (payload.data(), payload.size())) << c.name;
+
+        for (const auto& thumbnail : { juce::MemoryBlock ("\xff\xd8new\xff\xd9", 7), juce::MemoryBlock() })
+        {
+            const auto out = ExifRewrite::forSavedPicture (payload.data(), payload.size(), 300, 200, thumbnail);
+            const auto r = readBack (out);
+            ASSERT_TRUE (r.read) << c.name;
+            EXPECT_EQ (r.imageWidth, 300u) << c.name;
+            EXPECT_EQ (r.pixelX, 300u) << c.name;
+            EXPECT_EQ (r.pixelY, 200u) << c.name;
+            EXPECT_EQ (r.make, "Camera") << c.name;
+            EXPECT_FALSE (r.hasSecondIfd) << c.name << ": the thumbnail is left out";
+            EXPECT_EQ (out.getSize(), payload.size()) << c.name;
+
+            if (c.length == tiffBytes.size())
+            {
+                EXPECT_FALSE (contains (out, oldThumbnail)) << c.name << ": the rest of the region is zeroed";
+            }
+        }
+    }
+}
+
 TEST (PictureMetadata, ProfileChunksJoinInSequenceAndBrokenOnesGiveNone)
 {
     const auto profile = rgbProfile();

@@ -4,6 +4,7 @@
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PngFormat.h"
 #include "imaging/pixels/PixelLimits.h"
+#include "support/ExifFixtures.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
@@ -173,7 +174,7 @@ TEST (ImageFormats, ThePicturePathDecodesEveryFormatAndNothingUnderARefusedAlloc
 
         const auto image = loadImageFromMemory (c.bytes.getData(), c.bytes.getSize());
         ASSERT_TRUE (image.isValid()) << c.name;
-        EXPECT_TRUE (properties == *image.getProperties()) << c.name;
+        EXPECT_TRUE (ExifFixtures::sameProperties (properties, *image.getProperties())) << c.name;
 
         if (c.name[0] != 'P')   // a PNG's translucent colours are exact on the picture path only
         {

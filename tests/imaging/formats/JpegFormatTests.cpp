@@ -1,9 +1,11 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/PictureMetadata.h"
 #include "imaging/formats/PngFormat.h"
 
 #include "CodecTestHelpers.h"
+#include "support/ExifFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,63 @@ TEST (JpegFormat, KeepsMarkersInFileOrderAndWritesThemBackAfterItsOwnJfifHeader)
         app0Count += s.code == 0xe0 ? 1 : 0;
 
     EXPECT_EQ (app0Count, 1);
+}
+
+// A photo's markers (a 196 MB file of comments once cost five times that) are held once: copies
+// of its properties and a save's properties share the bytes, and the writer sends them as they are.
+TEST (JpegFormat, KeptMarkersOfAnySizeAreHeldOnceAndWrittenBackByteForByte)
+{
+    std::string full (JpegMarkers::maxPayloadBytes, '\0'), other (JpegMarkers::maxPayloadBytes, '\0');
+    for (std::size_t i = 0; i < full.size(); ++i)
+    {
+        full[i] = (char) (i * 31 + 7);
+        other[i] = (char) (i * 13 + 1);
+    }
+
+    JpegRecipe recipe;
+    recipe.markers = { { JPEG_COM, full }, { JPEG_APP0 + 15, "" }, { JPEG_APP0 + 1, other }, { JPEG_COM, "tail" } };
+    JPEGImageFormat jpeg;
+    auto image = decode (jpeg, makeJpeg (recipe));
+    ASSERT_TRUE (image.isValid());
+    const auto& props = *image.getProperties();
+    ASSERT_EQ (JpegMarkers::getCount (props), 5);
+
+    const auto copy = props;
+    const auto saved = PictureMetadata::forSavedPicture (copy, 16, 8, nullptr);
+    std::vector<const std::uint8_t*> held, shared;
+    JpegMarkers::forEach (props, [&] (const JpegMarkers::Marker& m) { held.push_back (m.data); return true; });
+    JpegMarkers::forEach (saved, [&] (const JpegMarkers::Marker& m) { shared.push_back (m.data); return true; });
+    EXPECT_EQ (shared, held) << "a save's properties hold the opened photo's bytes, not copies";
+
+    const auto written = readSegments (encode (jpeg, image));
+    ASSERT_GE (written.size(), 7u);
+    EXPECT_EQ (written[1].code, 0xe0);    // the writer's own JFIF header
+
+    for (std::size_t i = 0; i < recipe.markers.size(); ++i)
+    {
+        const auto& [code, payload] = recipe.markers[i];
+        EXPECT_EQ (written[i + 2].code, code) << i;
+        EXPECT_EQ (written[i + 2].payload, juce::MemoryBlock (payload.data(), payload.size())) << i;
+    }
+}
+
+// Each kept marker costs two properties found by name, so a file of a million empty markers once
+// took hours to open. Past the kept count the rest are skipped, yet a JFIF header among them still
+// gives the resolution, as the library reads it.
+TEST (JpegFormat, MarkersPastTheKeptCountAreSkippedAndTheirHeaderFieldsStillRead)
+{
+    JpegRecipe recipe;
+    recipe.jfif = false;
+    recipe.markers.assign ((std::size_t) JpegMarkers::maxKeptMarkers + 2, { JPEG_COM, "" });
+    recipe.markers.push_back ({ JPEG_APP0, std::string ("JFIF\0\1\2\1\1\x2c\0\x96\0\0", 14) });   // 300 x 150 dpi
+
+    juce::NamedValueSet properties;
+    const auto file = makeJpeg (recipe);
+    juce::MemoryInputStream in (file, false);
+    ASSERT_NE (JPEGImageFormat::decodePicture (in, properties), nullptr);
+    EXPECT_EQ (JpegMarkers::getCount (properties), JpegMarkers::maxKeptMarkers);
+    EXPECT_EQ ((int) properties["resX"], 300);
+    EXPECT_EQ ((int) properties["resY"], 150);
 }
 
 TEST (JpegFormat, NoMarkersMeansNoCountAndNoExtraSegments)
@@ -589,7 +648,7 @@ TEST (JpegFormat, PicturePathAndFrameworkPathAgree)
     ASSERT_NE (picture, nullptr);
     const auto image = decode (jpeg, bytes);
     EXPECT_TRUE (TestPictures::samePixels (*picture, KwImageRgbaBytes (image)));
-    EXPECT_TRUE (properties == *image.getProperties());
+    EXPECT_TRUE (ExifFixtures::sameProperties (properties, *image.getProperties()));
 
     // Writing one of our pictures reads its rows in place; the bytes equal the framework path's.
     auto photo = TestPictures::makePhotoLike (33, 17, 4);
