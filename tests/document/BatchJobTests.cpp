@@ -774,25 +774,27 @@ TEST_F (BatchJobProcess, TildesAndDotDotsNameWhatTheSystemNames)
 
 TEST_F (BatchJobProcess, RunsFromFoldersAndAHomeNamedInLatin1AndFindsItsPackBesideItself)
 {
-    // "\xe0." is the name that overran the framework's text: a 0xe0 followed by a byte that
-    // cannot continue it reads as a 0 that ends the count, while the copy goes on. The program
-    // is installed beside its pack in such a folder and started from there, as a user starts it
+    // "\xe0." overran the framework's text: a 0xe0 followed by a byte that cannot continue it
+    // reads as a 0 that ends the count of characters, while the copy goes on to the real end
+    // (past the text's spare room when more than a few bytes follow, as here). The program is
+    // installed beside its pack in such a folder and started from there, as a user starts it
     // (by a relative name and by its full path), with such a HOME, XDG_DATA_HOME, XDG_DATA_DIRS
     // and MORVANE_LOG, and without MORVANE_ASSET_PACK: the pack is found beside the program.
     const auto root = NativePath::toBytes (scratch.get());
     const auto named = [&] (const std::string& relative) { return juce::File (NativePath::toText ((root + "/" + relative).c_str())); };
-    const auto folder = named ("caf\xe9\xe0.");
+    const std::string bad = "caf\xe9\xe0. summer photos";
+    const auto folder = named (bad);
     const auto program = TestProcess::placeBesidePack (TestFiles::binaryDir().getChildFile ("morvane"), folder);
     ASSERT_NE (program, juce::File()) << "the program could not be placed";
     ASSERT_TRUE (writeJpeg (*quadrants (32, 16), {}, scratch.getChildFile ("in.jpg")));
-    ASSERT_EQ (std::rename ((root + "/in.jpg").c_str(), (root + "/caf\xe9\xe0./voil\xe0.jpg").c_str()), 0);
+    ASSERT_EQ (std::rename ((root + "/in.jpg").c_str(), (root + "/" + bad + "/voil\xe0.jpg").c_str()), 0);
 
     TestProcess::Options options;
     options.removedVariables = { "MORVANE_ASSET_PACK" };
-    options.environment.set ("XDG_DATA_HOME", named ("data \xe0.").getFullPathName());
-    options.environment.set ("XDG_DATA_DIRS", named ("share \xe0.").getFullPathName() + ":/usr/share");
-    options.environment.set ("MORVANE_LOG", named ("log \xe0./morvane.log").getFullPathName());
-    const auto latinHome = named ("home \xe0.");
+    options.environment.set ("XDG_DATA_HOME", named ("data " + bad).getFullPathName());
+    options.environment.set ("XDG_DATA_DIRS", named ("share " + bad).getFullPathName() + ":/usr/share");
+    options.environment.set ("MORVANE_LOG", named ("log " + bad + "/morvane.log").getFullPathName());
+    const auto latinHome = named ("home " + bad);
 
     struct Case { const char* invokedAs; const char* shown; };
     const Case cases[] = { { "./morvane", "voil\\xe0.png" }, { nullptr, "voil\\xe0 (1).png" } };
@@ -802,12 +804,12 @@ TEST_F (BatchJobProcess, RunsFromFoldersAndAHomeNamedInLatin1AndFindsItsPackBesi
         options.invokedAs = c.invokedAs != nullptr ? juce::String (c.invokedAs) : juce::String();
         const auto run = TestProcess::run (program, { "-r", NativePath::toText ("voil\xe0.jpg,voil\xe0.png") }, latinHome, folder, options);
         EXPECT_EQ (run.exitCode, 0) << run.standardError;
-        EXPECT_EQ (run.standardError, "morvane: wrote " + scratch.get().getFullPathName() + "/caf\\xe9\\xe0./" + c.shown + "\n");
+        EXPECT_EQ (run.standardError, "morvane: wrote " + scratch.get().getFullPathName() + "/caf\\xe9\\xe0. summer photos/" + c.shown + "\n");
     }
 
     for (const auto* written : { "voil\xe0.png", "voil\xe0 (1).png" })
     {
-        const auto output = named (std::string ("caf\xe9\xe0./") + written);
+        const auto output = named (bad + "/" + written);
         juce::MemoryBlock bytes;
         ASSERT_EQ (RegularFile::read (output, 1 << 24, bytes), RegularFile::Status::ok) << written;
         EXPECT_EQ (std::memcmp (bytes.getData(), "\x89PNG", 4), 0);

@@ -630,11 +630,11 @@ threads)
 names)
     # A folder, a HOME, XDG_DATA_HOME, XDG_DATA_DIRS and MORVANE_LOG holding "\xe0." (a 0xe0 that
     # nothing continues: the framework's UTF-8 reading took it for the end of the text and
-    # copied on past its buffer). The program is installed beside its pack in such a folder and
+    # copied the rest on, past its buffer when more than a few bytes follow, as here). The program is installed beside its pack in such a folder and
     # started from there as ./morvane, without MORVANE_ASSET_PACK, as a user's is; its window
     # names the picture readably. A second launch from another folder hands over "~photo.jpg",
     # a name beginning with "~", which the window opens.
-    bad=$(printf 'caf\xe9\xe0.')
+    bad=$(printf 'caf\xe9\xe0. summer photos')
     dir="$HOME/$bad" lhome="$HOME/home $bad"
     mkdir -p "$dir" "$lhome" "$HOME/data $bad" "$HOME/share $bad" "$HOME/logs $bad" "$HOME/other" || fail "could not make the folders"
     ln "$program" "$dir/morvane" 2>/dev/null || cp "$program" "$dir/morvane" || fail "could not install the program"
