@@ -90,6 +90,95 @@ bool parseDocument (const char* bytes, std::size_t numBytes, std::unordered_map<
 
     return true;
 }
+
+/** The saved entries, one "VALUE" element each, written one after another. */
+struct Entries
+{
+    std::string bytes;
+    std::vector<std::size_t> ends;   // where each entry ends in bytes
+};
+
+/** A pugixml writer that appends to a string. */
+struct AppendingWriter : pugi::xml_writer
+{
+    explicit AppendingWriter (std::string& s) : out (s) {}
+    void write (const void* data, std::size_t size) override { out.append (static_cast<const char*> (data), size); }
+    std::string& out;
+};
+
+/** The entries of the values, keys in natural order: one pass, no lookup of a key among the
+    others. A value's own XML is written as it stands, never re-indented, so a file read and
+    written again keeps its size. Keys and values are written as the bytes they stand for
+    (NativePath::toBytes): a path that is not UTF-8 keeps its own bytes.
+*/
+Entries writeEntries (const juce::StringPairArray& values)
+{
+    std::vector<std::pair<juce::String, juce::String>> pairs;
+    pairs.reserve ((std::size_t) values.size());
+    std::size_t estimate = 0;
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        pairs.emplace_back (values.getAllKeys()[i], values.getAllValues()[i]);
+        estimate += pairs.back().first.getNumBytesAsUTF8() + pairs.back().second.getNumBytesAsUTF8() + 32;
+    }
+
+    std::stable_sort (pairs.begin(), pairs.end(), [] (const auto& a, const auto& b) { return a.first.compareNatural (b.first) < 0; });
+
+    Entries entries;
+    entries.bytes.reserve (estimate + estimate / 16);
+    entries.ends.reserve (pairs.size());
+    AppendingWriter writer (entries.bytes);
+
+    for (const auto& [key, text] : pairs)
+    {
+        pugi::xml_document entryDoc;
+        auto entry = entryDoc.append_child ("VALUE");
+        entry.append_attribute ("name") = NativePath::toBytes (key).c_str();
+        const auto value = NativePath::toBytes (text);
+        pugi::xml_document valueDoc;
+
+        if (parseValueElement (value, valueDoc))
+            entry.append_copy (valueDoc.first_child());
+        else
+            entry.append_attribute ("val") = value.c_str();
+
+        entryDoc.save (writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        entries.ends.push_back (entries.bytes.size());
+    }
+
+    return entries;
+}
+
+/** The document: one entry a line, indented, or (compact) all on one line. */
+std::string assembleDocument (const Entries& entries, bool compact)
+{
+    const std::string head ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"), tail ("</PROPERTIES>\n");
+    std::string document;
+    document.reserve (head.size() + entries.bytes.size() + tail.size() + (compact ? 0 : 1 + 3 * entries.ends.size()));
+    document += head;
+
+    if (compact)
+    {
+        document += entries.bytes;
+    }
+    else
+    {
+        document += '\n';
+        std::size_t start = 0;
+
+        for (const auto end : entries.ends)
+        {
+            document += "  ";
+            document.append (entries.bytes, start, end - start);
+            document += '\n';
+            start = end;
+        }
+    }
+
+    document += tail;
+    return document;
+}
 }
 
 SettingsFile::SettingsFile (const juce::File& f, int delay)
@@ -140,67 +229,61 @@ juce::String SettingsFile::createDocumentText() const
     return NativePath::toText (bytes.data(), bytes.size());
 }
 
-std::string SettingsFile::createDocumentBytes() const
+std::string SettingsFile::createDocumentBytes (bool compact) const
 {
     auto& self = const_cast<SettingsFile&> (*this);   // the framework offers no const access
     const juce::ScopedLock sl (getLock());
-    const auto& values = self.getAllProperties();
-
-    // The keys in natural order, each with its value: one pass, no lookup of a key among the others.
-    std::vector<std::pair<juce::String, juce::String>> pairs;
-    pairs.reserve ((std::size_t) values.size());
-
-    for (int i = 0; i < values.size(); ++i)
-        pairs.emplace_back (values.getAllKeys()[i], values.getAllValues()[i]);
-
-    std::stable_sort (pairs.begin(), pairs.end(), [] (const auto& a, const auto& b) { return a.first.compareNatural (b.first) < 0; });
-
-    // One line a value: the value's own XML is written as it stands, never re-indented, so a
-    // file read and written again keeps its size. Keys and values are written as the bytes they
-    // stand for (NativePath::toBytes): a path that is not UTF-8 keeps its own bytes.
-    std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
-
-    for (const auto& [key, text] : pairs)
-    {
-        pugi::xml_document entryDoc;
-        auto entry = entryDoc.append_child ("VALUE");
-        entry.append_attribute ("name") = NativePath::toBytes (key).c_str();
-        const auto value = NativePath::toBytes (text);
-        pugi::xml_document valueDoc;
-
-        if (parseValueElement (value, valueDoc))
-            entry.append_copy (valueDoc.first_child());
-        else
-            entry.append_attribute ("val") = value.c_str();
-
-        out << "  ";
-        entryDoc.save (out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-        out << "\n";
-    }
-
-    out << "</PROPERTIES>\n";
-    return out.str();
+    return assembleDocument (writeEntries (self.getAllProperties()), compact);
 }
 
 bool SettingsFile::save()
 {
     stopTimer();
 
-    if (! NativePath::createFolder (file.getParentDirectory()))
-        return false;
+    // A file the next start would refuse to read loses every key: the values go on one line
+    // when one a line would pass the cap, and when even that would, the old file stays.
+    Entries entries;
+    {
+        const juce::ScopedLock sl (getLock());
+        entries = writeEntries (getAllProperties());
+    }
 
-    const auto text = createDocumentBytes();
+    auto text = assembleDocument (entries, false);
+
+    if ((juce::int64) text.size() > maxFileBytes)
+        text = assembleDocument (entries, true);
+
+    entries = {};
+
+    if ((juce::int64) text.size() > maxFileBytes)
+        return reportUnsaved ("Cannot write " + file.getFullPathName() + ": the settings would take " + juce::String ((juce::int64) text.size())
+                              + " bytes, more than the " + juce::String (maxFileBytes) + " a settings file may hold");
+
+    if (! NativePath::createFolder (file.getParentDirectory()))
+        return reportUnsaved ("Cannot make the folder " + file.getParentDirectory().getFullPathName());
+
     const auto result = AtomicFileWriter::write (file, [&text] (juce::OutputStream& out)
     {
         return out.write (text.data(), text.size());
     });
 
     if (result.failed())
-        return false;
+        return reportUnsaved (result.getErrorMessage());
 
     changed = false;
+    reportedFailure.clear();
     return true;
+}
+
+bool SettingsFile::reportUnsaved (const juce::String& reason)
+{
+    // Once, not at every change of a running window: a settings file linked to /dev/null is a
+    // choice, not news.
+    if (reason != reportedFailure)
+        juce::Logger::writeToLog ("The settings are not saved. " + reason);
+
+    reportedFailure = reason;
+    return false;
 }
 
 bool SettingsFile::saveIfNeeded()

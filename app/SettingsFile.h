@@ -13,11 +13,13 @@
     anything but a regular file (a fifo, a device, a folder), which is never waited on
     (RegularFile). A value whose XML nests deeper than maxValueDepth is dropped, its key reading
     its default. Writing puts one value on a line and each value's XML as it stands, never
-    re-indented, so the file keeps its size from one start to the next. Every
+    re-indented, so the file keeps its size from one start to the next; a file the next start
+    would refuse for its size is never written (save). Every
     change marks the set as changed and (re)starts the save delay; the file is then written
     through a temporary file beside it that replaces the old one, so a failed write leaves the
     previous file whole; a settings file that is a link (kept in a dotfiles folder) is written
-    through to the file it leads to and stays a link (AtomicFileWriter).
+    through to the file it leads to and stays a link (AtomicFileWriter); one that leads to a
+    device or a fifo (/dev/null) is left alone, and the settings are not saved.
 
     Keys and values are read and written as the bytes they stand for (NativePath): a stored path
     that is not UTF-8 comes back as the same path, and a file with such bytes is read, not
@@ -58,7 +60,14 @@ public:
     bool saveIfNeeded();
 
     /** Writes the file now.
-        @returns false when it could not be written (the old file is left as it was)
+
+        A file is never written larger than maxFileBytes, which the next start would refuse to
+        read: past it the values are written without line breaks or indentation, and when even
+        that is too large, nothing is written. A failure is logged (juce::Logger) once, not again
+        while the same failure repeats.
+        @returns false when it could not be written (the old file is left as it was: its target
+                 is a folder, a device or a fifo, or a link to one; the settings have outgrown
+                 maxFileBytes; the system refused)
     */
     bool save();
 
@@ -70,8 +79,10 @@ public:
 
     /** The document as the bytes that are saved: createDocumentText with every kept byte
         (NativePath) written as itself.
+        @param compact  all values on one line, with no indentation: the form saved when one
+                        value a line would pass maxFileBytes
     */
-    std::string createDocumentBytes() const;
+    std::string createDocumentBytes (bool compact = false) const;
 
     /** Parses document text into key/value pairs (a repeated key takes its last value); false
         (and nothing added) when the text is not a well-formed properties document.
@@ -83,8 +94,10 @@ protected:
 
 private:
     void timerCallback() override;
+    bool reportUnsaved (const juce::String& reason);
 
     juce::File file;
+    juce::String reportedFailure;   // the failure logged last, until a save succeeds
     int saveDelayMs;
     bool changed = false;
     bool loading = false;

@@ -136,9 +136,7 @@ namespace
         {
             return write (target, [&] (juce::OutputStream& out)
             {
-                juce::MemoryBlock bytes;
-                return TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, fileProperties (settings, picture), bytes)
-                    && out.write (bytes.getData(), bytes.getSize());
+                return TiffPictureFile::write (picture, settings.dpiX, settings.dpiY, fileProperties (settings, picture), out);
             }, "the picture could not be encoded");
         }
 

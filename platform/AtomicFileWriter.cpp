@@ -25,6 +25,8 @@ namespace
     constexpr int maxNameAttempts = 100;
     constexpr size_t streamBufferBytes = 65536;
     constexpr int maxLinksFollowed = 40;
+    constexpr const char* folderRefusal = "it is a folder";
+    constexpr const char* nodeRefusal = "it is not a regular file";
 
     /** A temporary's eight characters: five random ones, then three that a keyed hash of those
         five gives, so that the sweep tells the names this program made from names that merely
@@ -113,6 +115,19 @@ namespace
 
         error = ELOOP;
         return false;
+    }
+
+    /** Why what lies at path may not be replaced by a regular file: "it is a folder" or "it is
+        not a regular file" (a device, fifo or socket); empty for a regular file or nothing.
+    */
+    juce::String refusalToReplace (const std::string& path)
+    {
+        struct stat info {};
+
+        if (::stat (path.c_str(), &info) != 0 || S_ISREG (info.st_mode))
+            return {};
+
+        return S_ISDIR (info.st_mode) ? folderRefusal : nodeRefusal;
     }
 
     /** Moves from to to, both names in the folder open as folderFd, only when nothing is at
@@ -372,8 +387,11 @@ juce::Result AtomicFileWriter::open()
 
     landing = juce::File (NativePath::toText (landingPath.c_str()));
 
-    if (NativePath::isFolder (landing))
-        return failure ("it is a folder");
+    // Only a regular file is replaced: a device or fifo (a settings file linked to /dev/null)
+    // stays the node it is, and its folder is not touched. A writer that claims a new name
+    // replaces nothing: a node there is a name taken.
+    if (const auto refusal = refusalToReplace (landingPath); refusal == folderRefusal || (followsLinks && refusal.isNotEmpty()))
+        return failure (refusal);
 
     // The folder is opened once: the temporary is made, named and removed relative to it, so a
     // write whose folder is moved meanwhile still lands in it (or leaves nothing there).
@@ -488,14 +506,14 @@ juce::Result AtomicFileWriter::commit()
     if (closed.failed())
         return closed;
 
-    // Checked again: a folder may have appeared at the target while the bytes were written.
+    // Checked again: a folder or a node may have appeared at the target while the bytes were written.
     const auto name = NativePath::toBytes (landing.getFileName());
     struct stat targetInfo {};
 
-    if (::fstatat (folderFd, name.c_str(), &targetInfo, 0) == 0 && S_ISDIR (targetInfo.st_mode))
+    if (::fstatat (folderFd, name.c_str(), &targetInfo, 0) == 0 && ! S_ISREG (targetInfo.st_mode))
     {
         discardTemporary();
-        return failure ("it is a folder");
+        return failure (S_ISDIR (targetInfo.st_mode) ? folderRefusal : nodeRefusal);
     }
 
     if (::renameat (folderFd, temporaryName.c_str(), folderFd, name.c_str()) != 0)

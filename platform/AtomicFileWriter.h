@@ -19,6 +19,9 @@
     A target that is a symbolic link (a settings file kept in a dotfiles folder) is written
     through: the file at the end of the chain of links gets the new bytes, its temporary lies in
     that file's folder, and the link stays a link. A link leading nowhere gets the file it names.
+    Only a regular file (or nothing) is ever replaced: a target that is, or leads to, a device, a
+    fifo or a socket (a settings file linked to /dev/null) is refused, "it is not a regular file",
+    before anything is made or swept in its folder, and the node stays as it was.
 
     commit() flushes the temporary, fsyncs it, closes it and renames it over the target, then
     fsyncs the folder, so after a power loss the target holds either the old bytes or the new
@@ -34,7 +37,8 @@
     then names), and a failed write leaves nothing there either.
 
     A target that is a folder is refused (never replaced), as is a target whose folder is
-    missing or is not a folder. Every failure comes back as a failed juce::Result whose message
+    missing or is not a folder. (commitAsNewFile replaces nothing: for it a device or fifo at
+    the first name is a name taken, as a file is.) Every failure comes back as a failed juce::Result whose message
     names the file and gives the system's reason ("Permission denied", "No space left on
     device", "Not a directory" ...).
 
@@ -58,8 +62,9 @@ public:
 
     /** Checks the target, removes the abandoned temporaries in its folder and creates (and
         locks) the temporary file.
-        @returns ok, or the reason the file cannot be written (the target is a folder, its folder
-                 is missing, the system refused to create the temporary)
+        @returns ok, or the reason the file cannot be written (the target is a folder or leads
+                 to anything but a regular file, its folder is missing, the system refused to
+                 create the temporary)
     */
     juce::Result open();
 

@@ -9,6 +9,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -38,11 +39,28 @@ namespace
         });
     }
 
-    /** A growable in-memory file that libtiff writes into (it seeks back to patch offsets). */
+    /** True when a message of libtiff's tells of an allocation that failed ("Out of memory",
+        "No space for output buffer", "Failed to allocate memory for ...", "Cannot allocate
+        ..."). A file written into memory meets no disk, so "no space" never means one.
+    */
+    bool saysMemoryRanOut (const char* message)
+    {
+        // Read where memory may have run out: nothing here allocates.
+        for (const char* word : { "memory", "no space", "allocat" })
+            if (::strcasestr (message, word) != nullptr)
+                return true;
+
+        return false;
+    }
+
+    /** A growable in-memory file that libtiff writes into (it seeks back to patch offsets), and
+        whether libtiff said an allocation of its own failed.
+    */
     struct MemoryTiff
     {
         std::vector<std::uint8_t> bytes;
         std::size_t position = 0;
+        bool libtiffRanOutOfMemory = false;
 
         static tmsize_t readProc (thandle_t h, void* data, tmsize_t size)
         {
@@ -93,6 +111,38 @@ namespace
         static toff_t sizeProc (thandle_t h) { return (toff_t) static_cast<MemoryTiff*> (h)->bytes.size(); }
         static int mapProc (thandle_t, void**, toff_t*) { return 0; }
         static void unmapProc (thandle_t, void*, toff_t) {}
+
+        static int onError (TIFF*, void* user, const char*, const char* format, va_list args)
+        {
+            char message[512];
+            std::vsnprintf (message, sizeof (message), format, args);
+
+            if (saysMemoryRanOut (message))
+                static_cast<MemoryTiff*> (user)->libtiffRanOutOfMemory = true;
+
+            return 1;
+        }
+
+        static int onWarning (TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+        /** Opens the file for writing; null when libtiff cannot (out of memory, noted). */
+        TIFF* open()
+        {
+            TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+
+            if (options == nullptr)
+            {
+                libtiffRanOutOfMemory = true;
+                return nullptr;
+            }
+
+            TIFFOpenOptionsSetErrorHandlerExtR (options, onError, this);
+            TIFFOpenOptionsSetWarningHandlerExtR (options, onWarning, this);
+            TIFF* tif = TIFFClientOpenExt ("picture", "w", this, readProc, writeProc, seekProc, closeProc,
+                                           sizeProc, mapProc, unmapProc, options);
+            TIFFOpenOptionsFree (options);
+            return tif;
+        }
     };
 
     /** A TIFF read from a seekable stream, from the position it had when opened to its end, and
@@ -100,8 +150,7 @@ namespace
 
         A file is read through the stream (pread), never mapped: another program may shorten it
         meanwhile, and touching a mapped page past the new end kills the process. Bytes already in
-        memory are handed to libtiff as a mapping, which libtiff 4.5 needs for uncompressed tiles
-        (it refuses those it has to read in pieces).
+        memory are handed to libtiff as a mapping, which spares it copying them.
     */
     struct StreamTiff
     {
@@ -293,45 +342,25 @@ namespace
         return true;
     }
 
-    /** A copy of a file in memory costs at most twice the bytes its image's tiles hold, or this
-        much for a small picture.
-    */
-    constexpr std::int64_t minCopyBytes = std::int64_t (64) << 20;
-
-    /** True when libtiff reads the current image's data only through a mapping: uncompressed tiles. */
-    bool readsOnlyFromAMapping (TIFF* tif)
+    /** True when the current image's data is uncompressed tiles. */
+    bool hasUncompressedTiles (TIFF* tif)
     {
         std::uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted (tif, TIFFTAG_COMPRESSION, &compression);
         return TIFFIsTiled (tif) != 0 && compression == COMPRESSION_NONE;
     }
 
-    Decoded decodeAndClose (TIFF* tif, StreamTiff& source);
-
-    /** Decodes the TIFF of source from a copy of its bytes in memory. The copy is pixel memory
-        (running out is counted as such); a file that shrank since it was opened is refused.
-    */
-    Decoded decodeCopy (StreamTiff& source, std::int64_t maxBytes)
+    /** Pixel memory of a given size (running out is counted as such), freed when it goes. */
+    struct PixelBytes
     {
-        if (source.length > maxBytes)
-            return {};
+        explicit PixelBytes (std::size_t numBytes) : size (numBytes), bytes (PixelLimits::allocateZeroedBytes (numBytes)) {}
+        ~PixelBytes() { PixelLimits::freeBuffer (bytes, size); }
+        PixelBytes (const PixelBytes&) = delete;
+        PixelBytes& operator= (const PixelBytes&) = delete;
 
-        struct Copy
-        {
-            std::size_t size;
-            std::uint8_t* bytes = PixelLimits::allocateZeroedBytes (size);
-            ~Copy() { PixelLimits::freeBuffer (bytes, size); }
-        } copy { (std::size_t) source.length };
-
-        if (copy.bytes == nullptr
-            || ! source.input.setPosition (source.start)
-            || StreamTiff::readProc (&source, copy.bytes, (tmsize_t) copy.size) != (tmsize_t) copy.size)
-            return {};
-
-        juce::MemoryInputStream memory (copy.bytes, copy.size, false);
-        StreamTiff inMemory (memory);
-        return decodeAndClose (inMemory.open(), inMemory);
-    }
+        std::size_t size;
+        std::uint8_t* bytes;
+    };
 
     /** Decodes the first image of a TIFF opened from source, and closes it. */
     Decoded decodeAndClose (TIFF* tif, StreamTiff& source)
@@ -381,11 +410,16 @@ namespace
             return result;
         }
 
-        if (! source.mapped && readsOnlyFromAMapping (tif))
+        // libtiff 4.5 reads uncompressed tiles from a file (rather than from memory) only into a
+        // buffer of exactly one tile: its own, rounded up, counts as a tile of the wrong size. So
+        // the tiles of the first image, and nothing else of the file, are read through one of ours.
+        const auto tileBytes = hasUncompressedTiles (tif) && ! source.mapped ? TIFFTileSize (tif) : 0;
+        PixelBytes tile ((std::size_t) tileBytes);
+
+        if (tileBytes > 0 && (tile.bytes == nullptr || TIFFReadBufferSetup (tif, tile.bytes, tileBytes) != 1))
         {
-            const auto tileBytes = (std::int64_t) TIFFTileSize64 (tif) * (std::int64_t) TIFFNumberOfTiles (tif);
             TIFFClose (tif);
-            return decodeCopy (source, std::max (minCopyBytes, 2 * tileBytes));
+            return result;
         }
 
         auto picture = KwRef<KwImageRgbaBytes>::adopt (new KwImageRgbaBytes ((int) width, (int) height));
@@ -468,6 +502,18 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::Memor
 
 bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce::NamedValueSet& metadata, juce::MemoryBlock& out)
 {
+    juce::MemoryOutputStream stream (out, false);
+    return write (picture, dpiX, dpiY, metadata, stream);
+}
+
+namespace
+{
+    /** About the bytes of each strip written: a few rows of a photograph. */
+    constexpr std::size_t stripTargetBytes = 256 * 1024;
+}
+
+bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce::NamedValueSet& metadata, juce::OutputStream& out)
+{
     silenceLibtiff();
 
     if (! picture.isValid())
@@ -475,76 +521,27 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
 
     const std::uint32_t width = (std::uint32_t) picture.getWidth();
     const std::uint32_t height = (std::uint32_t) picture.getHeight();
-    std::vector<std::uint8_t> row;
-    MemoryTiff memory;
+    const std::size_t rowBytes = (std::size_t) width * 4;
+    const std::uint32_t rowsPerStrip = (std::uint32_t) juce::jlimit<std::size_t> (1, height, stripTargetBytes / rowBytes);
+    const std::size_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
 
-    // The whole file is made in memory, in one piece of its final size (the pixels and a page
-    // for the header and directory): running out is said as running out of picture memory.
-    try
-    {
-        row.resize ((std::size_t) width * 4);
-        memory.bytes.reserve ((std::size_t) width * height * 4 + 4096);
-    }
-    catch (const std::bad_alloc&)
-    {
-        PixelLimits::noteFailedAllocation();
-        return false;
-    }
-
-    TIFF* tif = TIFFClientOpen ("picture", "w", &memory, MemoryTiff::readProc, MemoryTiff::writeProc,
-                                MemoryTiff::seekProc, MemoryTiff::closeProc, MemoryTiff::sizeProc,
-                                MemoryTiff::mapProc, MemoryTiff::unmapProc);
-
-    if (tif == nullptr)
-        return false;
-
-    const std::uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
-
-    // The Exif and GPS directories go first, so the image's directory can point at them.
     const auto exif = PictureMetadata::exifTiff (metadata);
-    const auto exifOffsets = TiffExifTags::writeDirectories (tif, exif);
     auto icc = PictureMetadata::iccProfile (metadata);
     const auto xmp = PictureMetadata::xmpPacket (metadata);
 
     if (! PictureMetadata::isRgbProfile (icc))
         icc.reset();
 
-    bool ok = TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, width) == 1
-           && TIFFSetField (tif, TIFFTAG_IMAGELENGTH, height) == 1
-           && TIFFSetField (tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1
-           && TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) == 1
-           && TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, 8) == 1
-           && TIFFSetField (tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1
-           && TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, 4) == 1
-           && TIFFSetField (tif, TIFFTAG_EXTRASAMPLES, 1, extraSamples) == 1
-           && TIFFSetField (tif, TIFFTAG_XRESOLUTION, dpiX) == 1
-           && TIFFSetField (tif, TIFFTAG_YRESOLUTION, dpiY) == 1
-           && (icc.getSize() == 0 || TIFFSetField (tif, TIFFTAG_ICCPROFILE, (std::uint32_t) icc.getSize(), icc.getData()) == 1)
-           && (xmp.getSize() == 0 || TIFFSetField (tif, TIFFTAG_XMLPACKET, (std::uint32_t) xmp.getSize(), xmp.getData()) == 1)
-           && TiffExifTags::setMainTags (tif, exif, exifOffsets);
+    std::vector<std::uint8_t> strip;
+    MemoryTiff memory;
 
-    for (std::uint32_t y = 0; ok && y < height; ++y)
-    {
-        const std::uint8_t* __restrict src = picture.getRowPointer ((int) y);
-        std::uint8_t* __restrict dst = row.data();
-
-        for (std::uint32_t x = 0; x < width; ++x, src += 4, dst += 4)
-        {
-            dst[0] = src[1]; dst[1] = src[2]; dst[2] = src[3]; dst[3] = src[0];
-        }
-
-        ok = TIFFWriteScanline (tif, row.data(), y, 0) == 1;
-    }
-
-    ok = TIFFFlush (tif) == 1 && ok;
-    TIFFClose (tif);
-
-    if (! ok)
-        return false;
-
+    // The file is made in memory in one piece of about its final size (the pixels, the metadata,
+    // the Exif block's tags at most twice over, the strips' offsets and a margin for the
+    // directory), and handed to out from there: running out is said as running out of memory.
     try
     {
-        out.replaceAll (memory.bytes.data(), memory.bytes.size());
+        strip.resize ((std::size_t) rowsPerStrip * rowBytes);
+        memory.bytes.reserve (rowBytes * height + icc.getSize() + xmp.getSize() + 2 * exif.getSize() + 16 * strips + 65536);
     }
     catch (const std::bad_alloc&)
     {
@@ -552,6 +549,64 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
         return false;
     }
 
-    return true;
+    TIFF* tif = memory.open();
+    bool ok = tif != nullptr;
+
+    if (ok)
+    {
+        const std::uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
+
+        // The Exif and GPS directories go first, so the image's directory can point at them.
+        const auto exifOffsets = TiffExifTags::writeDirectories (tif, exif);
+
+        ok = TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, width) == 1
+          && TIFFSetField (tif, TIFFTAG_IMAGELENGTH, height) == 1
+          && TIFFSetField (tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1
+          && TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) == 1
+          && TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, 8) == 1
+          && TIFFSetField (tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1
+          && TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, 4) == 1
+          && TIFFSetField (tif, TIFFTAG_EXTRASAMPLES, 1, extraSamples) == 1
+          && TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) == 1
+          && TIFFSetField (tif, TIFFTAG_XRESOLUTION, dpiX) == 1
+          && TIFFSetField (tif, TIFFTAG_YRESOLUTION, dpiY) == 1
+          && (icc.getSize() == 0 || TIFFSetField (tif, TIFFTAG_ICCPROFILE, (std::uint32_t) icc.getSize(), icc.getData()) == 1)
+          && (xmp.getSize() == 0 || TIFFSetField (tif, TIFFTAG_XMLPACKET, (std::uint32_t) xmp.getSize(), xmp.getData()) == 1)
+          && TiffExifTags::setMainTags (tif, exif, exifOffsets);
+
+        // Each strip's rows are put in RGBA order in our buffer and handed over as they are to
+        // be stored, so libtiff keeps no buffer of its own for them.
+        for (std::uint32_t s = 0, y = 0; ok && s < (std::uint32_t) strips; ++s)
+        {
+            const std::uint32_t rows = std::min (rowsPerStrip, height - y);
+
+            for (std::uint32_t r = 0; r < rows; ++r, ++y)
+            {
+                const std::uint8_t* __restrict src = picture.getRowPointer ((int) y);
+                std::uint8_t* __restrict dst = strip.data() + (std::size_t) r * rowBytes;
+
+                for (std::uint32_t x = 0; x < width; ++x, src += 4, dst += 4)
+                {
+                    dst[0] = src[1]; dst[1] = src[2]; dst[2] = src[3]; dst[3] = src[0];
+                }
+            }
+
+            const auto bytes = (tmsize_t) ((std::size_t) rows * rowBytes);
+            ok = TIFFWriteRawStrip (tif, s, strip.data(), bytes) == bytes;
+        }
+
+        ok = TIFFFlush (tif) == 1 && ok;
+        TIFFClose (tif);
+    }
+
+    if (! ok)
+    {
+        if (memory.libtiffRanOutOfMemory)
+            PixelLimits::noteFailedAllocation();
+
+        return false;
+    }
+
+    return out.write (memory.bytes.data(), memory.bytes.size());
 }
 }

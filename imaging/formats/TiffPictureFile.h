@@ -25,9 +25,12 @@
     refuses the whole file, as the PNG and JPEG readers refuse damaged data; libtiff's errors
     are caught for each file.
 
-    Writing produces one uncompressed RGBA image (8 bits a sample, contiguous) with XResolution
-    and YResolution and ExtraSamples = 2 (unassociated alpha), so a transparent picture reads
-    back transparent, and may carry the colour profile, XMP and Exif of the picture's properties.
+    Writing produces one uncompressed RGBA image (8 bits a sample, contiguous, in strips of a
+    few rows) with XResolution and YResolution and ExtraSamples = 2 (unassociated alpha), so a
+    transparent picture reads back transparent, and may carry the colour profile, XMP and Exif
+    of the picture's properties. The file is made in memory once, at about its final size, and
+    written from there: a write costs the picture and one file's bytes. Memory that runs out,
+    ours or libtiff's, is counted (PixelLimits::noteFailedAllocation).
 
     libtiff's own messages are silenced: failures come back as results.
     Thread: any thread; distinct files are independent.
@@ -51,9 +54,9 @@ namespace TiffPictureFile
     /** Reads a TIFF file (its first image). Only a regular file is opened (RegularFile::open, at
         most maxPictureFileBytes), so a fifo or a device never blocks the reader. The file is read
         through its stream and never mapped, so another program shortening it meanwhile only
-        makes the read fail. Uncompressed tiles, which libtiff reads only from memory, are read
-        from a copy of the file made first (pixel memory, at most twice the bytes the tiles hold
-        or 64 MB, else the file is refused).
+        makes the read fail. Only what the first image needs is read: its directory, its values
+        and its strips or tiles (uncompressed tiles one at a time through a buffer of one tile, in
+        pixel memory), so a small first page costs little whatever follows it in the file.
         @returns a null picture when the file cannot be opened, libtiff cannot read its
                  directory, a check of the class notes refuses it, memory runs out or the
                  pixels cannot be read
@@ -83,4 +86,12 @@ namespace TiffPictureFile
     */
     bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce::NamedValueSet& metadata,
                 juce::MemoryBlock& out);
+
+    /** Encodes a picture with its metadata, as the overload above, and writes the file's bytes
+        to out in one piece (no second copy of them is made).
+        @returns false when the picture is empty, libtiff fails, memory runs out (counted as
+                 such) or out refuses the bytes
+    */
+    bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce::NamedValueSet& metadata,
+                juce::OutputStream& out);
 }

@@ -3,11 +3,15 @@
 #include "platform/NativePath.h"
 #include "AppTestSupport.h"
 #include "support/CraftedStoredFiles.h"
+#include "support/PictureFileWalkers.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using SettingsFileTest = AppTest;
@@ -292,4 +296,130 @@ TEST_F (SettingsFileTest, StoredPathsKeepTheirBytesAndALinkedFileStaysALink)
     SettingsFile reread (file);
     EXPECT_EQ (reread.getValue (SettingsKeys::imagePath), latin);
     EXPECT_EQ (reread.getIntValue (SettingsKeys::lastNotifyValue), 3);
+}
+
+namespace
+{
+    /** The log lines written while it lives. */
+    struct LogCapture : juce::Logger
+    {
+        LogCapture() { juce::Logger::setCurrentLogger (this); }
+        ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& m) override { lines.add (m); }
+        juce::StringArray lines;
+    };
+
+    /** The node a path names, told apart from a regular file put in its place. */
+    std::tuple<ino_t, mode_t, dev_t> identity (const juce::File& f)
+    {
+        struct stat info {};
+        ::lstat (f.getFullPathName().toRawUTF8(), &info);
+        return { info.st_ino, info.st_mode, info.st_rdev };
+    }
+}
+
+TEST_F (SettingsFileTest, ASettingsFileLinkedToAFifoOrADeviceIsLeftAlone)
+{
+    // "ln -s /dev/null Morvane.plist": the first start as root once put a regular file where the
+    // device node was. A fifo, and a device where the tests may make one, stand for it.
+    const auto nodes = home.getChildFile ("nodes");
+    ASSERT_TRUE (nodes.createDirectory() && appFolder().createDirectory());
+    std::vector<juce::File> made { nodes.getChildFile ("fifo") };
+    ASSERT_EQ (::mkfifo (made[0].getFullPathName().toRawUTF8(), 0600), 0);
+
+    if (::mknod (nodes.getChildFile ("null").getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0)
+        made.push_back (nodes.getChildFile ("null"));
+    else
+        std::cout << "[ NOTE ] no device node: making one needs root" << std::endl;
+
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+
+    for (const auto& node : made)
+    {
+        file.deleteFile();
+        ASSERT_EQ (::symlink (node.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+        const auto before = identity (node);
+        LogCapture log;
+
+        {
+            // As the window writes them: at each change, and what is left when it closes.
+            SettingsFile settings (file, 0);
+            EXPECT_EQ (settings.getAllProperties().size(), 0);
+            settings.setValue (SettingsKeys::lastVersionNumber, currentVersionNumber);
+            settings.setValue (SettingsKeys::manualRedraw, true);
+            EXPECT_FALSE (settings.saveIfNeeded());
+            EXPECT_TRUE (settings.needsToBeSaved());
+        }
+
+        EXPECT_EQ (identity (node), before) << node.getFileName() << " was replaced";
+        EXPECT_TRUE (file.isSymbolicLink());
+        EXPECT_EQ (file.getLinkedTarget(), node);
+        EXPECT_EQ (appFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "a temporary was left";
+        ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+        EXPECT_EQ (log.lines[0], "The settings are not saved. Cannot write " + file.getFullPathName() + ": it is not a regular file");
+    }
+}
+
+TEST_F (SettingsFileTest, AFileNearTheReadCapSurvivesTwoStarts)
+{
+    // Files just under the cap: one that one value a line (indented) would take past it, and
+    // one whose values, escaped as they are written, take it past the cap even on one line. Once
+    // such a file was written above the cap, and the next start lost every key.
+    appFolder().createDirectory();
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+
+    struct Case { const char* what; char quote; std::string value; bool written; };
+    const Case cases[] = {
+        { "unindented", '"', std::string (16000, 'v'), true },
+        { "escapes grow", '\'', std::string (15999, 'v') + '"', false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+        text.reserve ((size_t) SettingsFile::maxFileBytes);
+        int count = 0;
+
+        for (; (juce::int64) (text.size() + 2 * c.value.size()) < SettingsFile::maxFileBytes; ++count)
+            text += "<VALUE name=\"key" + std::to_string (count) + "\" val=" + c.quote + c.value + c.quote + "/>";
+
+        // Filled to 512 bytes below the cap: room for the key a start adds.
+        const auto filled = (size_t) SettingsFile::maxFileBytes - 512 - text.size();
+        text += "<VALUE name=\"fill\" val=\"" + std::string (filled - 40, 'f') + "\"/></PROPERTIES>\n";
+        ++count;
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        ASSERT_LE (file.getSize(), SettingsFile::maxFileBytes - 500);
+        ASSERT_GT (file.getSize() + 3 * count, SettingsFile::maxFileBytes) << "indented, it would fit";
+
+        LogCapture log;
+
+        for (int start = 0; start < 2; ++start)
+        {
+            // As the window starts: the settings are read, a value is set, and they are saved
+            // when it quits.
+            SettingsFile settings (file);
+            ASSERT_EQ (settings.getAllProperties().size(), count + (c.written && start > 0 ? 1 : 0)) << "start " << start;
+            EXPECT_EQ (settings.getValue ("key" + juce::String (count - 2)), juce::String (c.value));
+            EXPECT_EQ (settings.getIntValue (SettingsKeys::lastVersionNumber), c.written && start > 0 ? 100 : 0);
+            settings.setValue (SettingsKeys::lastVersionNumber, 100 + start);
+        }
+
+        EXPECT_LE (file.getSize(), SettingsFile::maxFileBytes);
+
+        if (c.written)
+        {
+            SettingsFile reread (file);
+            EXPECT_EQ (reread.getAllProperties().size(), count + 1);
+            EXPECT_EQ (reread.getIntValue (SettingsKeys::lastVersionNumber), 101);
+            EXPECT_EQ (log.lines.size(), 0) << log.lines.joinIntoString ("\n");
+        }
+        else
+        {
+            // Refused, the old file stays as it was, and each start says so once.
+            EXPECT_EQ (PictureFileWalkers::load (file), juce::MemoryBlock (text.data(), text.size()));
+            ASSERT_EQ (log.lines.size(), 2) << log.lines.joinIntoString ("\n");
+            EXPECT_TRUE (log.lines[0].contains ("more than the 16777216 a settings file may hold")) << log.lines[0];
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "document/PictureOpener.h"
 #include "imaging/formats/ExifOrientation.h"
+#include "imaging/formats/TiffPictureFile.h"
 #include "support/HostileFiles.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
@@ -17,6 +18,7 @@
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/TestProcess.h"
+#include "support/TiffFixtures.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
@@ -183,6 +185,20 @@ TEST_F (BatchJobProcess, QuotedPairAndEveryInputKindWriteTheirOutput)
 
     EXPECT_FLOAT_EQ (PictureOpener::open (work.getChildFile ("my out.tif")).dpiX, 300.0f);
     EXPECT_TRUE (cacheIsEmpty());
+}
+
+TEST_F (BatchJobProcess, ATwoPageTiffPaintsItsFirstPage)
+{
+    // A small first page in uncompressed tiles before a 72 MB page: once refused (exit 2), since
+    // the whole file was copied to read the first page.
+    ASSERT_TRUE (TiffFixtures::writeTwoPages (work.getChildFile ("pages.tif"), *TestPictures::makePhotoLike (48, 40), 4000, 6000));
+
+    const auto run = morvane ({ "-r", "pages.tif,out.png" });
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    const auto output = PictureOpener::open (work.getChildFile ("out.png"));
+    ASSERT_NE (output.fullSize, nullptr);
+    EXPECT_EQ (output.fullSize->getWidth(), 48);
+    EXPECT_EQ (output.fullSize->getHeight(), 40);
 }
 
 TEST_F (BatchJobProcess, NeverOverwritesAndNumbersAfterAppendingTheExtension)
@@ -712,6 +728,62 @@ TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
         std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
         std::_Exit (onlyTheInputLeft() ? (int) outcome.status : 1);
     }, ::testing::ExitedWithCode (BatchJob::outOfMemory), "^morvane: out of memory while writing [^\n]*/job.tif\n$");
+
+    if (tunables.isEmpty())
+        ::unsetenv ("GLIBC_TUNABLES");
+    else
+        ::setenv ("GLIBC_TUNABLES", tunables.toRawUTF8(), 1);
+}
+
+TEST (BatchJob, ATiffIsWrittenWithinOneFilesBytesAndRunningOutOfThemExitsFour)
+{
+    // The TIFF was once encoded with libtiff holding the whole picture as one strip, then copied
+    // once more: three times the file's bytes, and libtiff's failure said "could not be
+    // encoded" (exit 3). Now a job whose address space is held, once the writer has made its
+    // temporary, to what it uses and a quarter more than the file's bytes writes the file whole;
+    // held to half of them, it says it ran out while writing and leaves nothing.
+    if (programUnderSanitizer)
+        GTEST_SKIP() << "the sanitizers' own memory does not run under an address-space limit";
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const juce::String tunables (std::getenv ("GLIBC_TUNABLES"));
+    ::setenv ("GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=65536", 1);
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("in.jpg");
+    constexpr int width = 1600, height = 1200;
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (width, height), {}, input));
+    constexpr std::uint64_t fileBytes = (std::uint64_t) width * height * 4;
+
+    // Exits 10 for a file written whole, 11 for "out of memory while writing" with nothing left.
+    const auto runHeldTo = [&] (std::uint64_t headroom)
+    {
+        AtomicFileWriter::afterOpeningForTests = [headroom] (const juce::File&)
+        {
+            const auto pageBytes = (std::uint64_t) ::sysconf (_SC_PAGESIZE);
+            std::uint64_t pages = 0;
+            std::ifstream ("/proc/self/statm") >> pages;
+            const rlimit limit { (rlim_t) (pages * pageBytes + headroom), RLIM_INFINITY };
+            ::setrlimit (RLIMIT_AS, &limit);
+        };
+
+        const auto outcome = BatchJob::run (input.getFullPathName(), scratch.getChildFile ("job.tif").getFullPathName());
+        const rlimit unlimited { RLIM_INFINITY, RLIM_INFINITY };
+        ::setrlimit (RLIMIT_AS, &unlimited);
+        std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
+
+        if (outcome.status == BatchJob::written)
+        {
+            const auto written = TiffPictureFile::read (outcome.output).picture;
+            std::_Exit (written != nullptr && written->getWidth() == width && written->getHeight() == height ? 10 : 1);
+        }
+
+        const bool nothingLeft = scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 1;
+        std::_Exit (outcome.status == BatchJob::outOfMemory && outcome.message.startsWith ("morvane: out of memory while writing")
+                    && nothingLeft ? 11 : 1);
+    };
+
+    EXPECT_EXIT (runHeldTo (fileBytes * 5 / 4), ::testing::ExitedWithCode (10), "^morvane: wrote [^\n]*/job.tif\n$");
+    EXPECT_EXIT (runHeldTo (fileBytes / 2), ::testing::ExitedWithCode (11), "^morvane: out of memory while writing [^\n]*/job.tif\n$");
 
     if (tunables.isEmpty())
         ::unsetenv ("GLIBC_TUNABLES");

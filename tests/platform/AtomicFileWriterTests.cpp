@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <iostream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -285,6 +291,82 @@ TEST (AtomicFileWriter, ALinkIsWrittenThroughToWhatItLeadsTo)
                                                  "failed", written).wasOk());
     EXPECT_EQ (written, config.getChildFile ("Morvane (1).plist"));
     EXPECT_EQ (kept.loadFileAsString(), second.getFileName());
+}
+
+TEST (AtomicFileWriter, ADeviceOrFifoIsNeverReplacedDirectlyOrThroughALink)
+{
+    // "ln -s /dev/null Morvane.plist": writing the settings as root once put a regular file where
+    // the device node was. A fifo, a socket and (as root) a device made here stand for them.
+    TestFiles::ScratchFolder scratch;
+    const auto nodes = scratch.getChildFile ("nodes");
+    const auto config = scratch.getChildFile ("config");
+    ASSERT_TRUE (nodes.createDirectory() && config.createDirectory());
+
+    std::vector<juce::File> made;
+    const auto fifo = nodes.getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    made.push_back (fifo);
+
+    const int socketFd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const auto socketPath = nodes.getChildFile ("socket").getFullPathName();
+    ASSERT_LT ((size_t) socketPath.getNumBytesAsUTF8(), sizeof (address.sun_path));
+    std::strcpy (address.sun_path, socketPath.toRawUTF8());
+    ASSERT_EQ (::bind (socketFd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    made.push_back (nodes.getChildFile ("socket"));
+
+    const auto device = nodes.getChildFile ("null");
+
+    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0)
+        made.push_back (device);
+    else
+        std::cout << "[ NOTE ] no device node: making one needs root" << std::endl;
+
+    const auto identity = [] (const juce::File& f)
+    {
+        struct stat info {};
+        ::lstat (f.getFullPathName().toRawUTF8(), &info);
+        return std::tuple (info.st_ino, info.st_mode, info.st_rdev);
+    };
+
+    for (const auto& node : made)
+    {
+        const auto before = identity (node);
+        const auto link = config.getChildFile ("Morvane.plist");
+        link.deleteFile();
+        ASSERT_EQ (::symlink (node.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        for (const auto& target : { link, node })
+        {
+            const auto result = AtomicFileWriter::write (target, [] (juce::OutputStream& out) { return writeText (out, "settings"); });
+            EXPECT_EQ (result.getErrorMessage(), "Cannot write " + target.getFullPathName() + ": it is not a regular file");
+            EXPECT_EQ (identity (node), before) << node.getFileName() << " through " << target.getFileName();
+            EXPECT_TRUE (link.isSymbolicLink());
+            EXPECT_EQ (link.getLinkedTarget(), node);
+        }
+
+        // A node that appears at the target while the bytes are written is not replaced either.
+        const auto late = config.getChildFile ("late.plist");
+        AtomicFileWriter writer (late);
+        ASSERT_TRUE (writer.open().wasOk());
+        ASSERT_TRUE (writeText (*writer.getStream(), "settings"));
+        ASSERT_EQ (::symlink (node.getFullPathName().toRawUTF8(), late.getFullPathName().toRawUTF8()), 0);
+        EXPECT_TRUE (writer.commit().getErrorMessage().endsWith (": it is not a regular file"));
+        EXPECT_EQ (identity (node), before);
+        late.deleteFile();
+    }
+
+    EXPECT_EQ (numChildren (nodes), (int) made.size()) << "a temporary was made beside the nodes";
+    EXPECT_EQ (numChildren (config), 1) << "a temporary was left beside the link";
+
+    // Writing a new file replaces nothing: a node at the first name is a name taken.
+    juce::File written;
+    const auto nameFor = [&] (int n) { return n == 0 ? fifo : nodes.getChildFile ("fifo (1)"); };
+    ASSERT_TRUE (AtomicFileWriter::writeNewFile (nameFor, 2, [] (juce::OutputStream& out) { return writeText (out, "beside"); },
+                                                 "failed", written).wasOk());
+    EXPECT_EQ (written, nodes.getChildFile ("fifo (1)"));
+    ::close (socketFd);
 }
 
 TEST (AtomicFileWriter, NamesThatAreNotUtf8AreWrittenUnderTheirOwnBytes)

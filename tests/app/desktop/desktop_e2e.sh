@@ -176,6 +176,10 @@ second)
     echo stale > "$cachedir/run-k1lled/origBeforeEdit.tmp"
     echo stale > "$cachedir/origBeforeEdit.tmp"
     echo stale > "$appdir/origBeforeEdit.tmp"
+    # The settings file is a link to a fifo (as one to /dev/null would be): the run leaves the
+    # node as it was and says once in its log that the settings are not saved.
+    mkdir "$HOME/nodes" && mkfifo "$HOME/nodes/fifo" && ln -s "$HOME/nodes/fifo" "$appdir/Morvane.plist" || fail "could not make the fifo"
+    fifo_inode=$(stat -c %i "$HOME/nodes/fifo")
     start_first
     [ -e "$cachedir/run-k1lled" ] || [ -e "$cachedir/origBeforeEdit.tmp" ] || [ -e "$appdir/origBeforeEdit.tmp" ] && fail "a stale picture cache was kept"
     (cd "$(dirname "$picture")" && "$program" "$(basename "$picture")" > "$HOME/second.log" 2>&1); status=$?
@@ -221,6 +225,11 @@ second)
     [ "$windows" -eq 1 ] || fail "$windows windows titled $title or Morvane"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
+    [ -p "$HOME/nodes/fifo" ] && [ "$(stat -c %i "$HOME/nodes/fifo")" = "$fifo_inode" ] || fail "the fifo was replaced"
+    [ "$(readlink "$appdir/Morvane.plist")" = "$HOME/nodes/fifo" ] || fail "the settings link was replaced"
+    [ "$(ls -A "$HOME/nodes")" = fifo ] || fail "files were made beside the fifo: $(ls -A "$HOME/nodes")"
+    unsaved=$(grep -c "The settings are not saved" "$renders_log")
+    [ "$unsaved" -eq 1 ] || fail "$unsaved log lines say the settings are not saved"
     ;;
 latin1)
     # Names that are not UTF-8 (Latin-1 bytes: 0xe0, 0xc0) once overran the framework's text at

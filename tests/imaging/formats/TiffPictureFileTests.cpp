@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/HostileFiles.h"
+#include "support/TiffFixtures.h"
 #include "platform/RegularFile.h"
 
 #include <gtest/gtest.h>
@@ -296,15 +297,15 @@ TEST (TiffPictureFile, AFileAnotherThreadShortensWhileItIsReadIsRefusedAndNothin
             EXPECT_EQ (TiffPictureFile::readFromStream (*stream).picture, nullptr) << tiled;
         }
 
-        // Uncompressed tiles are read from a copy in memory, which may cost no more than twice
-        // what the tiles hold (or 64 MB): a small picture in a large file is refused unread.
+        // Uncompressed tiles were once read from a copy of the whole file, refused past 64 MB:
+        // a small picture at the start of a large file opens.
         if (tiled)
         {
             ASSERT_TRUE (write());
             ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 80 << 20), 0);
-            const PixelLimits::ScopedRefusal watch (1);
-            EXPECT_EQ (TiffPictureFile::read (file).picture, nullptr);
-            EXPECT_EQ (PixelLimits::pendingRefusals(), 1) << "the file was read";
+            const auto padded = TiffPictureFile::read (file);
+            ASSERT_NE (padded.picture, nullptr);
+            EXPECT_EQ (padded.picture->getPixel (255, 255), PixelColour::pack (255, 0x80, 0x80, 0x80));
         }
 
         // Cut while the read runs, wherever it is: the whole picture or nothing.
@@ -327,4 +328,46 @@ TEST (TiffPictureFile, AFileAnotherThreadShortensWhileItIsReadIsRefusedAndNothin
             }
         }
     }
+}
+
+TEST (TiffPictureFile, OnlyWhatTheFirstPageNeedsIsRead)
+{
+    // A small first page in uncompressed tiles, then a 72 MB page: the first page is the
+    // picture, and reading it from a file costs its own bytes, not the file's.
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("two pages.tif");
+    const auto first = TestPictures::makePhotoLike (45, 37, 3);
+    ASSERT_TRUE (TiffFixtures::writeTwoPages (file, *first, 4000, 6000));
+    ASSERT_GT (file.getSize(), 72000000);
+
+    /** A file's stream that counts the bytes read through it. */
+    struct CountingStream : juce::InputStream
+    {
+        explicit CountingStream (std::unique_ptr<juce::InputStream> s) : source (std::move (s)) {}
+        juce::int64 getTotalLength() override { return source->getTotalLength(); }
+        bool isExhausted() override { return source->isExhausted(); }
+        juce::int64 getPosition() override { return source->getPosition(); }
+        bool setPosition (juce::int64 p) override { return source->setPosition (p); }
+        int read (void* buffer, int bytes) override { const int n = source->read (buffer, bytes); bytesRead += juce::jmax (0, n); return n; }
+
+        std::unique_ptr<juce::InputStream> source;
+        juce::int64 bytesRead = 0;
+    };
+
+    RegularFile::Status status;
+    CountingStream stream (RegularFile::open (file, maxPictureFileBytes, status));
+    ASSERT_NE (stream.source, nullptr);
+    const auto decoded = TiffPictureFile::readFromStream (stream);
+    ASSERT_NE (decoded.picture, nullptr);
+    EXPECT_TRUE (TestPictures::samePixels (*decoded.picture, *first));
+    EXPECT_LT (stream.bytesRead, 64 * 1024) << "bytes read for a picture of " << 45 * 37 * 3 << " bytes";
+
+    // Every way in gives the first page.
+    const auto opened = TiffPictureFile::read (file);
+    ASSERT_NE (opened.picture, nullptr);
+    EXPECT_TRUE (TestPictures::samePixels (*opened.picture, *first));
+    const auto bytes = PictureFileWalkers::load (file);
+    const auto fromMemory = TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize());
+    ASSERT_NE (fromMemory.picture, nullptr);
+    EXPECT_TRUE (TestPictures::samePixels (*fromMemory.picture, *first));
 }
