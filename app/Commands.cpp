@@ -11,6 +11,8 @@
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwImageComponent.h"
 #include "widgets/KwInputCloseComponent.h"
@@ -190,9 +192,14 @@ bool GenericAppComponent::perform (const InvocationInfo& invocation)
         case revealPresetFolder:
             if (layerStack != nullptr && settings != nullptr)
                 if (auto* layer = layerStack->getEffectLayer())
-                    settings->getFile().getSiblingFile ("EffectPresets")
-                                       .getChildFile (juce::File::createLegalFileName (layer->getTypeDisplayName()))
-                                       .revealToUser();
+                {
+                    // The effect's preset folder, else the folder of all of them when it is not made yet.
+                    const auto presets = NativePath::child (settings->getFile().getParentDirectory(), "EffectPresets");
+                    const auto folder = NativePath::child (presets, juce::File::createLegalFileName (layer->getTypeDisplayName()));
+
+                    if (const auto shown = NativePath::isFolder (folder) ? folder : presets; NativePath::isFolder (shown))
+                        startUserProgram ({ "xdg-open", shown.getFullPathName() });
+                }
             break;
 
         case defineDefaults:                    defineCurrentSettingsAsDefaults(); break;
@@ -323,13 +330,13 @@ void GenericAppComponent::getPhoto()
 {
     // The dialog starts in the folder of the picture opened last, else in the pictures folder.
     const auto stored = settings != nullptr ? settings->getValue (SettingsKeys::imagePath) : juce::String();
-    auto folder = juce::File::isAbsolutePath (stored) ? juce::File (stored).getParentDirectory() : juce::File();
+    auto folder = NativePath::isAbsolute (stored) ? NativePath::resolve (stored).getParentDirectory() : juce::File();
 
-    if (! folder.isDirectory())
-        folder = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    if (! NativePath::isFolder (folder))
+        folder = AppFolders::getPicturesFolder();
 
-    if (! folder.isDirectory())
-        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    if (! NativePath::isFolder (folder))
+        folder = NativePath::getHomeFolder();
 
     FileChooserRequest request;
     request.title = "Image Selection";
@@ -339,7 +346,7 @@ void GenericAppComponent::getPhoto()
     const auto chosen = chooseFile (request);
     const auto path = chosen == juce::File() ? juce::String() : chosen.getFullPathName();
 
-    if (path.isNotEmpty() && chosen.existsAsFile())
+    if (path.isNotEmpty() && NativePath::isFile (chosen))
         openImage (chosen, false);
 
     if (useImageLocation && settings != nullptr)

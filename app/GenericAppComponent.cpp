@@ -14,6 +14,7 @@
 #include "panels/PresetManager.h"
 #include "platform/AppFolders.h"
 #include "platform/LaunchedPrograms.h"
+#include "platform/NativePath.h"
 #include "platform/ThreadChecks.h"
 #include "widgets/KwActivityContainer.h"
 #include "widgets/KwAlertComponent.h"
@@ -123,8 +124,8 @@ void GenericAppComponent::startup()
         hostKind = detectHostKind();
 
     auto& shared = SharedAppObjects::get();
-    const auto file = AppFolders::getUserDataFolder().getChildFile (getAppDataFolderName())
-                                                     .getChildFile (getApplicationName() + ".plist");
+    const auto file = NativePath::child (NativePath::child (AppFolders::getUserDataFolder(), getAppDataFolderName()),
+                                         getApplicationName() + ".plist");
 
     if (shared.settings == nullptr || shared.settings->getFile() != file)
         shared.settings = std::make_unique<SettingsFile> (file);
@@ -251,13 +252,14 @@ bool GenericAppComponent::requestQuit()
     }
 
     setShuttingDown();
-    getPictureCacheFile().deleteFile();
+    NativePath::removeFile (getPictureCacheFile());
     return true;
 }
 
 GenericAppComponent::SaveChangesAnswer GenericAppComponent::askToSaveBeforeQuit()
 {
-    const auto name = currentDocumentFile.isNotEmpty() ? juce::File (currentDocumentFile).getFileName() : juce::String ("the picture");
+    const auto name = currentDocumentFile.isNotEmpty() ? NativePath::toDisplayText (juce::File (currentDocumentFile).getFileName())
+                                                       : juce::String ("the picture");
 
     KwQuestionBox::Question question;
     question.title = "Save changes?";
@@ -472,7 +474,7 @@ void GenericAppComponent::restoreStartupLayers()
 void GenericAppComponent::showDocumentTitle()
 {
     if (auto* window = getMainWindowComponent())
-        window->setName (currentDocumentFile.isNotEmpty() ? juce::File (currentDocumentFile).getFileName()
+        window->setName (currentDocumentFile.isNotEmpty() ? NativePath::toDisplayText (juce::File (currentDocumentFile).getFileName())
                                                           : getApplicationName());
 }
 
@@ -494,7 +496,7 @@ bool GenericAppComponent::startUserProgram (const juce::StringArray& arguments)
     const auto sayNoProgram = [what] (const juce::String& reason)
     {
         if (instance != nullptr && ! instance->isShuttingDown())
-            KwAlertComponent::show ("programMissingAlert", "Open", "\"" + what + "\" could not be opened: " + reason, nullptr);
+            KwAlertComponent::show ("programMissingAlert", "Open", "\"" + NativePath::toDisplayText (what) + "\" could not be opened: " + reason, nullptr);
     };
 
     const bool started = LaunchedPrograms::start (arguments, [sayNoProgram, opener = arguments[0]] (int status)
@@ -670,11 +672,13 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
             target->filesDropped (files, local.x, local.y);
         }
 
-    const juce::File first (juce::File::isAbsolutePath (files[0]) ? files[0] : juce::String());
+    // A dropped name is absolute; the system resolves it ("~" a character, ".." through links).
+    const auto dropped = [] (const juce::String& path) { return NativePath::isAbsolute (path) ? NativePath::resolve (path) : juce::File(); };
+    const auto first = dropped (files[0]);
 
     if (acceptsDroppedProjects() && first.hasFileExtension (getProjectExtension()))
     {
-        if (first.existsAsFile())
+        if (NativePath::isFile (first))
             openProjectFile (first);
 
         return;
@@ -682,10 +686,10 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
 
     // The first of the dropped files that opens as a picture becomes the document.
     for (const auto& path : files)
-        if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() && openPicture (juce::File (path), true))
+        if (const auto file = dropped (path); NativePath::isFile (file) && openPicture (file, true))
             return;
 
-    showFileAlert ("Open Image", files.size() == 1 ? "The file \"" + juce::File (files[0]).getFileName() + "\" could not be opened."
+    showFileAlert ("Open Image", files.size() == 1 ? "The file \"" + NativePath::toDisplayText (files[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened."
                                                    : juce::String ("None of the dropped files could be opened as a picture."));
 }
 

@@ -66,8 +66,7 @@ GenericApplication::GenericApplication()
     {
         CrashHandler::Options options;
         options.reportFolder = AppFolders::getCrashDumpFolder();
-        options.notifierCommand = juce::StringArray (
-            juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--crash-report");
+        options.notifierCommand = juce::StringArray (NativePath::getExecutableFile().getFullPathName(), "--crash-report");
         CrashHandler::install (options);
     }
 
@@ -139,10 +138,11 @@ void GenericApplication::anotherInstanceStarted (const juce::String& line)
     const auto request = CommandLine::parse (line);
 
     if (mainComponent == nullptr || request.kind != CommandLine::Request::Kind::openPicture
-        || ! juce::File::isAbsolutePath (request.inputPath))
+        || ! NativePath::isAbsolute (request.inputPath))
         return;
 
-    openPath (juce::File (request.inputPath));
+    if (const auto file = NativePath::resolve (request.inputPath); file != juce::File())
+        openPath (file);
 }
 
 void GenericApplication::handleCommandLine (const juce::String& line)

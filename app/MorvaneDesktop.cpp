@@ -3,12 +3,15 @@
 #include "app/GenericApplication.h"
 #include "assets/EmbeddedImages.h"
 #include "assets/StyleThumbnails.h"
+#include "document/BatchJob.h"
 #include "platform/AppFolders.h"
+#include "platform/FrameworkReadings.h"
+#include "platform/LogFile.h"
 #include "platform/NativePath.h"
 #include "platform/SingleInstance.h"
 
 #include <dlfcn.h>
-#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -27,7 +30,7 @@ namespace
 /** The display the framework connects to: $DISPLAY, else ":0.0". */
 juce::String displayName()
 {
-    const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    const auto name = NativePath::environment ("DISPLAY");
     return name.isNotEmpty() ? name : ":0.0";
 }
 
@@ -53,7 +56,7 @@ bool canOpenDisplay()
 
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        if (auto* display = openDisplay (name.toRawUTF8()))
+        if (auto* display = openDisplay (NativePath::toBytes (name).c_str()))
         {
             closeDisplay (display);
             return true;
@@ -66,7 +69,7 @@ bool canOpenDisplay()
 /** Says on one line that the window cannot start. */
 int reportNoDisplay()
 {
-    const auto set = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    const auto set = NativePath::environment ("DISPLAY").isNotEmpty();
     std::cerr << "morvane: cannot open display " << displayName().quoted().toStdString()
               << (set ? "" : " (DISPLAY is not set)") << ": the window needs a display" << std::endl;
     return 1;
@@ -74,16 +77,16 @@ int reportNoDisplay()
 
 /** Where the framework logger's lines go (the preview render's timing lines): they are for
     whoever looks into the program, not for the user's terminal. They go to the file that
-    $MORVANE_LOG names (an absolute path), else nowhere. */
+    $MORVANE_LOG names (an absolute path, under its own bytes), else nowhere. */
 class DiagnosticsLogger : public juce::Logger
 {
 public:
     DiagnosticsLogger()
     {
-        const auto path = juce::SystemStats::getEnvironmentVariable ("MORVANE_LOG", {});
+        const auto path = NativePath::environment ("MORVANE_LOG");
 
-        if (juce::File::isAbsolutePath (path))
-            file = std::make_unique<juce::FileLogger> (juce::File (path), "Morvane");
+        if (NativePath::isAbsolute (path))
+            file = std::make_unique<LogFile> (NativePath::resolve (path), "Morvane");
     }
 
     void logMessage (const juce::String& message) override
@@ -93,8 +96,21 @@ public:
     }
 
 private:
-    std::unique_ptr<juce::FileLogger> file;
+    std::unique_ptr<LogFile> file;
 };
+
+/** The running instance has its own current folder: a path is handed over (and given to the
+    framework, which must not read this folder's name) as the absolute file it names here. A
+    path that names no file through a ".." is handed over as nothing.
+*/
+juce::String absoluteArgument (const juce::String& argument)
+{
+    if (argument.startsWithChar ('-') || argument.isEmpty() || NativePath::isAbsolute (argument))
+        return argument;
+
+    const auto file = NativePath::resolve (argument);
+    return file != juce::File() ? file.getFullPathName() : juce::String();
+}
 
 /** The box a crashed process asks for: a process of its own, started by the crash handler. */
 int showCrashReportBox()
@@ -109,16 +125,24 @@ int showCrashReportBox()
 
 int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
 {
-    // The arguments as text, their bytes kept where they are not UTF-8; the framework gets the
-    // same text, since it would take each argument for UTF-8 whatever its bytes.
-    juce::StringArray args;
-    std::vector<std::string> frameworkArguments { NativePath::toText (argc > 0 ? argv[0] : nullptr).toStdString() };
+    // The arguments as text, their bytes kept where they are not UTF-8, and relative paths made
+    // absolute while the current folder is the one they were given in.
+    juce::StringArray args, handedOver;
 
     for (int i = 1; i < argc; ++i)
     {
         args.add (NativePath::toText (argv[i]));
-        frameworkArguments.push_back (args[args.size() - 1].toStdString());
+        handedOver.add (absoluteArgument (args[args.size() - 1]));
     }
+
+    // From here on the framework may read the current folder and the font folders by itself.
+    FrameworkReadings::settle();
+
+    // The framework gets the same text: it would take each argument for UTF-8 whatever its bytes.
+    std::vector<std::string> frameworkArguments { NativePath::toText (argc > 0 ? argv[0] : nullptr).toStdString() };
+
+    for (const auto& arg : handedOver)
+        frameworkArguments.push_back (arg.toStdString());
 
     std::vector<const char*> frameworkArgv;
 
@@ -127,18 +151,11 @@ int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
 
     frameworkArgv.push_back (nullptr);
 
-    // The running instance has its own working folder: hand it absolute paths.
-    auto handedOver = args;
-
-    for (auto& arg : handedOver)
-        if (! arg.startsWithChar ('-') && arg.isNotEmpty() && ! juce::File::isAbsolutePath (arg))
-            arg = NativePath::getCurrentFolder().getChildFile (arg).getFullPathName();
-
     if (args.size() == 2 && args[0] == "--crash-report")
         return canOpenDisplay() ? showCrashReportBox() : reportNoDisplay();
 
-    SingleInstance singleInstance (AppFolders::getApplicationFolder().getChildFile ("Morvane.lock"),
-                                   AppFolders::getRuntimeFolder().getChildFile ("Morvane.socket"));
+    const auto socket = NativePath::child (AppFolders::getRuntimeFolder(), "Morvane.socket");
+    SingleInstance singleInstance (NativePath::child (AppFolders::getApplicationFolder(), "Morvane.lock"), socket);
 
     const auto sayInstead = [&]
     {
@@ -153,8 +170,14 @@ int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
         if (instead.line.isNotEmpty())
             return sayInstead();
 
-        if (SingleInstance::sendToRunningInstance (AppFolders::getRuntimeFolder().getChildFile ("Morvane.socket"),
-                                                   GenericApplication::joinCommandLine (handedOver)))
+        if (const auto error = singleInstance.getLockError(); error != 0)
+        {
+            std::cerr << "morvane: cannot lock " << BatchJob::escapeForOneLine (singleInstance.getLockFile().getFullPathName())
+                      << ": " << std::strerror (error) << std::endl;
+            return 1;
+        }
+
+        if (SingleInstance::sendToRunningInstance (socket, GenericApplication::joinCommandLine (handedOver)))
             return 0;
 
         std::cerr << "morvane: another instance holds the lock but cannot be reached" << std::endl;

@@ -5,10 +5,11 @@
 #include "app/SettingsFile.h"
 #include "online/KwEmailSignupDialog.h"
 #include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 
 juce::File GenericAppComponentLayers::getOnlineDataFolder()
 {
-    return AppFolders::getUserDataFolder().getChildFile (getAppDataFolderName());
+    return NativePath::child (AppFolders::getUserDataFolder(), getAppDataFolderName());
 }
 
 void GenericAppComponentLayers::startNotificationCheck()

@@ -11,6 +11,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
+#include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 #include "platform/ThreadChecks.h"
 #include "widgets/KwAlertComponent.h"
@@ -53,7 +54,7 @@ namespace
             if (c->getWorkingPicture() == nullptr)
                 return;
 
-            if (! c->isLayeredMode() && pendingPreset.getSize() / 1024 < StyleBrowserHooks::deferredPresetKiB)
+            if (! c->isLayeredMode() && juce::jmax<std::int64_t> (0, NativePath::fileSize (pendingPreset)) / 1024 < StyleBrowserHooks::deferredPresetKiB)
             {
                 c->applyPendingPreset();
                 return;
@@ -504,11 +505,11 @@ void GenericAppComponent::startThumbnailWorker()
 
     // Built-in styles show their stored thumbnails; the user's presets get a preview of this picture.
     for (const auto& file : list->listAllPresetFiles())
-        if (! file.withFileExtension ("jpg").existsAsFile())
+        if (! NativePath::isFile (NativePath::withFileExtension (file, "jpg")))
             job.presetFiles.add (file);
 
     for (const auto& preview : list->getRenderedPreviews())
-        job.alreadyRendered.add (juce::File (preview->name).getFileName());
+        job.alreadyRendered.add (preview->name.fromLastOccurrenceOf ("/", false, false));
 
     if (job.presetFiles.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "app/WorkspaceFileChooser.h"
 
+#include "platform/NativePath.h"
 #include "widgets/KwQuestionBox.h"
 #include "widgets/KwWorkspaceController.h"
 
@@ -63,11 +64,11 @@ juce::File WorkspaceFileChooser::getChosenFile() const
 {
     auto file = browser->getSelectedFile (0);
 
-    if (file == juce::File() || file.isDirectory())
+    if (file == juce::File() || NativePath::isFolder (file))
         return {};
 
     if (! request.saving)
-        return file.existsAsFile() ? file : juce::File();
+        return NativePath::isFile (file) ? file : juce::File();
 
     if (file.getFileExtension().isEmpty())
     {
@@ -86,7 +87,7 @@ juce::File WorkspaceFileChooser::getChosenFile() const
         }
 
         if (extension.isNotEmpty())
-            file = file.withFileExtension (extension);
+            file = NativePath::withFileExtension (file, extension);
     }
 
     return file;
@@ -99,7 +100,7 @@ void WorkspaceFileChooser::accept()
     if (file == juce::File())
         return;
 
-    if (request.saving && request.warnAboutOverwriting && file.exists() && ! confirmReplace (file))
+    if (request.saving && request.warnAboutOverwriting && NativePath::exists (file) && ! confirmReplace (file))
         return;
 
     finish (1);
@@ -127,7 +128,7 @@ void WorkspaceFileChooser::finish (int result)
 
 void WorkspaceFileChooser::fileDoubleClicked (const juce::File& file)
 {
-    if (! file.isDirectory())
+    if (! NativePath::isFolder (file))
         accept();
 }
 

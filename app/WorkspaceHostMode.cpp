@@ -18,6 +18,8 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
 #include "platform/AppFolders.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
 #include "platform/ParentProcess.h"
 #include "platform/ThreadChecks.h"
 #include "widgets/KwAlertComponent.h"
@@ -52,23 +54,9 @@ bool canOpenForReading (const juce::File& file)
 /** Writes "VER2" and the set's binary pairs through a temporary file that replaces target. */
 bool writeVer2StateFile (const juce::File& target, const KwPropertySet& set)
 {
-    if (! target.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk() || ! out.write ("VER2", 4) || ! set.writeBinaryPairs (out))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+    return NativePath::createFolder (target.getParentDirectory())
+        && AtomicFileWriter::write (target, [&set] (juce::OutputStream& out)
+                                    { return out.write ("VER2", 4) && set.writeBinaryPairs (out); }).wasOk();
 }
 }
 
@@ -103,7 +91,7 @@ juce::File GenericAppComponent::getExchangeFile (int index) const
 
     // Before the paths are set the names are bare; they still mean the per-user data folder, never
     // whatever folder the program was started in.
-    return juce::File::isAbsolutePath (name) ? juce::File (name) : AppFolders::getUserDataFolder().getChildFile (name);
+    return NativePath::isAbsolute (name) ? NativePath::resolve (name) : NativePath::child (AppFolders::getUserDataFolder(), name);
 }
 
 void GenericAppComponent::initExchangePaths()
@@ -115,7 +103,7 @@ void GenericAppComponent::initExchangePaths()
     const auto folder = AppFolders::getUserDataFolder();
 
     for (int i = 0; i < 4; ++i)
-        exchangeFileNames[i] = folder.getChildFile (exchangeNames[i]).getFullPathName();
+        exchangeFileNames[i] = NativePath::child (folder, exchangeNames[i]).getFullPathName();
 }
 
 void GenericAppComponent::readExchangeHeader()
@@ -476,7 +464,7 @@ void GenericAppComponent::saveImageForHost()
     }
 
     // An external editor's picture is saved over its own file.
-    const juce::File target (juce::File::isAbsolutePath (currentDocumentFile) ? currentDocumentFile : juce::String());
+    const auto target = NativePath::isAbsolute (currentDocumentFile) ? NativePath::resolve (currentDocumentFile) : juce::File();
     const auto saved = target == juce::File() ? juce::Result::fail ("No picture file is open.")
                                               : PictureSaver::save (*painted, target, getPictureSaveSettings());
     painted = nullptr;

@@ -11,6 +11,7 @@
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
 #include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 #include "platform/ThreadChecks.h"
 #include "widgets/KwNamingDialog.h"
@@ -197,7 +198,7 @@ void GenericAppComponent::nameEntered (const juce::String& name, juce::Component
     if (folder == juce::File() || preset == juce::File())
         return;
 
-    if (preset.existsAsFile() || preset.withFileExtension ("prel").existsAsFile())
+    if (NativePath::isFile (preset) || NativePath::isFile (NativePath::withFileExtension (preset, "prel")))
     {
         if (canvasComponent != nullptr)
             canvasComponent->setMouseCursor (juce::MouseCursor::NormalCursor);
@@ -237,7 +238,7 @@ juce::Result GenericAppComponent::saveLayerPreset (const juce::String& name, int
         return juce::Result::fail ("No layer is selected");
 
     const auto folder = getPresetFolder();
-    const auto target = PresetStore::getPresetFile (folder, name).withFileExtension (layerPreset ? "prel" : "pre");
+    const auto target = NativePath::withFileExtension (PresetStore::getPresetFile (folder, name), layerPreset ? "prel" : "pre");
 
     // The worker keeps a copy of the painted picture: a render started meanwhile may overwrite
     // the layer's own.
@@ -324,7 +325,7 @@ void GenericAppComponent::resetDefaultSettings()
 
 void GenericAppComponent::upgradePresetFolders()
 {
-    PresetStore::upgradePresetFolders (AppFolders::getUserDataFolder().getChildFile (getAppDataFolderName()));
+    PresetStore::upgradePresetFolders (NativePath::child (AppFolders::getUserDataFolder(), getAppDataFolderName()));
 }
 
 //==============================================================================

@@ -10,6 +10,8 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
 #include "panels/ColorHistoryStore.h"
+#include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 #include "platform/ThreadChecks.h"
 #include "widgets/KwAlertComponent.h"
 
@@ -112,7 +114,7 @@ void GenericAppComponent::openProject()
 
     const auto chosen = chooseFile (request);
 
-    if (chosen.existsAsFile())
+    if (NativePath::isFile (chosen))
         openProjectFile (chosen);
 }
 
@@ -245,8 +247,7 @@ void GenericAppComponent::saveProject (bool saveAs)
     request.pattern = "*" + projectSuffix (*this) + ";";
     request.saving = true;
     request.warnAboutOverwriting = true;
-    request.startingFile = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                               .getChildFile ("project" + projectSuffix (*this));
+    request.startingFile = NativePath::child (AppFolders::getDocumentsFolder(), "project" + projectSuffix (*this));
 
     const auto chosen = chooseFile (request);
 
@@ -257,7 +258,7 @@ void GenericAppComponent::saveProject (bool saveAs)
         return;
     }
 
-    pendingProjectPath = chosen.withFileExtension (getProjectExtension()).getFullPathName();
+    pendingProjectPath = NativePath::withFileExtension (chosen, getProjectExtension()).getFullPathName();
     startTimer (saveProjectId, 75);
 }
 
@@ -320,12 +321,12 @@ void GenericAppComponent::openPendingPathAfterSave()
 
     const auto path = settings->getValue (SettingsKeys::needsToLoadImagePath);
 
-    if (path.isEmpty() || path == "newProject" || ! juce::File::isAbsolutePath (path))
+    if (path.isEmpty() || path == "newProject" || ! NativePath::isAbsolute (path))
         return;
 
-    const juce::File file (path);
+    const auto file = NativePath::resolve (path);
 
-    if (! file.existsAsFile())
+    if (! NativePath::isFile (file))
         return;
 
     if (path.endsWith (getProjectExtension()))
@@ -367,7 +368,7 @@ juce::Result GenericAppComponent::writeProjectFile (const juce::File& target)
 
     SaveProjectActivityWindow job (previewHost, [&] (const juce::String& path)
     {
-        result = ProjectFile::write (juce::File (path), state, *picture, dpiX, dpiY, composed.get());
+        result = ProjectFile::write (NativePath::resolve (path), state, *picture, dpiX, dpiY, composed.get());
     });
 
     job.projectPath = target.getFullPathName();

@@ -11,6 +11,8 @@
 #include "document/FullResolutionRender.h"
 #include "document/PictureSaver.h"
 #include "layers/LayerManager.h"
+#include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 #include "platform/ThreadChecks.h"
 #include "widgets/KwTransientNotice.h"
 
@@ -33,7 +35,7 @@ namespace
         {
             const auto candidate = PictureSaver::numberedName (target, n);
 
-            if (! candidate.exists() && ! candidate.isSymbolicLink())
+            if (! NativePath::exists (candidate) && ! NativePath::isLink (candidate))
                 return candidate;
         }
 
@@ -137,17 +139,17 @@ juce::File GenericAppComponent::getDefaultSaveTarget() const
     const juce::File opened (currentDocumentFile);
     juce::File target;
 
-    if (juce::File::isAbsolutePath (stored))
-        target = juce::File (stored);
+    if (NativePath::isAbsolute (stored))
+        target = NativePath::resolve (stored);
     else
-        target = juce::File::getSpecialLocation (juce::File::userPicturesDirectory)
-                     .getChildFile (currentDocumentFile.isNotEmpty() ? opened.getFileName() : juce::String ("Untitled"));
+        target = NativePath::child (AppFolders::getPicturesFolder(),
+                                    currentDocumentFile.isNotEmpty() ? opened.getFileName() : juce::String ("Untitled"));
 
     if (currentDocumentFile.isNotEmpty())
-        target = target.withFileExtension (opened.getFileExtension());
+        target = NativePath::withFileExtension (target, opened.getFileExtension());
 
     if (! isPictureExtension (target.getFileExtension()))
-        target = target.withFileExtension (".png");
+        target = NativePath::withFileExtension (target, ".png");
 
     // Never the opened photo or another file the user has: the first free name of the series.
     return firstFreeName (target);
@@ -209,7 +211,8 @@ void GenericAppComponent::saveImage()
     if (target == juce::File())
         return;
 
-    target = PictureSaver::withExtension (target, juce::File (settings->getValue (SettingsKeys::imagePath)).getFileExtension());
+    target = PictureSaver::withExtension (target, juce::File::createFileWithoutCheckingPath (settings->getValue (SettingsKeys::imagePath))
+                                                      .getFileExtension());
 
     const auto saved = writePicture (std::move (painted), target);
 

@@ -60,12 +60,13 @@ namespace
         return output.endsWithChar ('/') || last == "." || last == "..";
     }
 
-    /** Why the system refuses to open the file for reading ("permission denied", "too many
-        levels of symbolic links" ...), or empty when it opens it.
+    /** Why the system refuses to open the path for reading ("permission denied", "too many
+        levels of symbolic links" ...), or empty when it opens it. A relative path is taken from
+        the current folder, by the system itself.
     */
-    juce::String whyItCannotBeOpened (const juce::File& file)
+    juce::String whyItCannotBeOpened (const juce::String& path)
     {
-        const int fd = ::open (NativePath::toBytes (file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open (NativePath::toBytes (path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
         if (fd >= 0)
         {
@@ -76,6 +77,18 @@ namespace
         const int error = errno == EPERM ? EACCES : errno;
         const juce::String reason (std::strerror (error));
         return reason.substring (0, 1).toLowerCase() + reason.substring (1);
+    }
+
+    /** A path of the line for a message: the file it names, or, where the system cannot follow
+        one of its "..", the path as written, from the current folder.
+    */
+    juce::String shownPath (const juce::String& path)
+    {
+        if (const auto file = CommandLine::toFile (path); file != juce::File())
+            return file.getFullPathName();
+
+        return NativePath::isAbsolute (path) ? path
+                                             : juce::File::addTrailingSeparator (NativePath::getCurrentFolder().getFullPathName()) + path;
     }
 
     /** Watches the pixel allocations of one step: a step that fails after one of them failed
@@ -108,7 +121,7 @@ namespace
     {
         const auto inputFile = CommandLine::toFile (input);
         const auto outputPath = CommandLine::toFile (output);
-        const auto inputName = inputFile.getFullPathName();
+        const auto inputName = shownPath (input);
 
         if (output.isEmpty())
             return fail (outputNotWritten, "no output path was given (-r input,output)");
@@ -116,18 +129,27 @@ namespace
         if (namesAFolder (output))
             return fail (outputNotWritten, "Cannot write " + output + ": it names a folder");
 
+        // A ".." the system cannot follow: the system's reason, asked of the folder as written.
+        if (outputPath == juce::File())
+        {
+            struct stat info {};
+            const auto folder = output.upToLastOccurrenceOf ("/", false, false);
+            const int error = ::stat (NativePath::toBytes (folder).c_str(), &info) != 0 ? errno : ENOTDIR;
+            return fail (outputNotWritten, "Cannot write " + shownPath (output) + ": " + juce::String (std::strerror (error)));
+        }
+
         if (NativePath::isFolder (outputPath))
             return fail (outputNotWritten, "Cannot write " + outputPath.getFullPathName() + ": it is a folder");
 
         const AllocationWatch watch;
         PictureDocument document;
 
-        if (document.open (inputFile) != PictureDocument::OpenStatus::opened)
+        if (inputFile == juce::File() || document.open (inputFile) != PictureDocument::OpenStatus::opened)
         {
             if (watch.memoryRanOut())
                 return fail (outOfMemory, outOfMemoryWhile (stage, inputName));
 
-            const auto reason = whyItCannotBeOpened (inputFile);
+            const auto reason = whyItCannotBeOpened (inputFile != juce::File() ? inputFile.getFullPathName() : input);
             return fail (inputUnreadable, "cannot read " + inputName + (reason.isEmpty() ? " as a picture" : ": " + reason));
         }
 
@@ -209,9 +231,10 @@ bool inputIsThere (const juce::String& input)
     if (input.isEmpty())
         return false;
 
+    // Asked of the system as written: a relative path from the current folder, links followed.
     struct stat info {};
 
-    if (::stat (NativePath::toBytes (CommandLine::toFile (input)).c_str(), &info) == 0)
+    if (::stat (NativePath::toBytes (input).c_str(), &info) == 0)
         return true;
 
     return errno != ENOENT && errno != ENOTDIR;
@@ -220,7 +243,7 @@ bool inputIsThere (const juce::String& input)
 Outcome missingInput (const juce::String& input)
 {
     return fail (inputUnreadable, input.isEmpty() ? "no input path was given (-r input,output)"
-                                                  : "cannot read " + CommandLine::toFile (input).getFullPathName() + ": it does not exist");
+                                                  : "cannot read " + shownPath (input) + ": it does not exist");
 }
 
 juce::String escapeForOneLine (const juce::String& text)
@@ -260,8 +283,7 @@ Outcome run (const juce::String& input, const juce::String& output)
     catch (const std::bad_alloc&)
     {
         // Said with the file of the stage: the input until the picture is painted, then the output.
-        const auto file = CommandLine::toFile (stage == Stage::writing ? output : input);
-        return fail (outOfMemory, outOfMemoryWhile (stage, file.getFullPathName()));
+        return fail (outOfMemory, outOfMemoryWhile (stage, shownPath (stage == Stage::writing ? output : input)));
     }
 }
 }

@@ -35,9 +35,12 @@ namespace BatchJob
     };
 
     /** Runs one job.
-        @param input   the picture to paint (an existing path; relative paths from the current folder)
-        @param output  the path to save to; without an extension the input's is appended; a path
-                       ending in a separator (or in "." or "..") names a folder and is refused
+        @param input   the picture to paint (an existing path), taken as the system takes it
+                       (CommandLine::toFile: relative to the current folder, "~" an ordinary
+                       character, ".." through the folder a link leads to)
+        @param output  the path to save to, taken the same way; without an extension the input's
+                       is appended; a path ending in a separator (or in "." or "..") names a
+                       folder and is refused
     */
     Outcome run (const juce::String& input, const juce::String& output);
 

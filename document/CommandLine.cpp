@@ -66,13 +66,7 @@ Request parse (const juce::String& commandLine)
 
 juce::File toFile (const juce::String& path)
 {
-    if (path.isEmpty())
-        return {};
-
-    if (juce::File::isAbsolutePath (path))
-        return juce::File (path);
-
-    return NativePath::getCurrentFolder().getChildFile (path);
+    return NativePath::resolve (path);
 }
 
 bool namesSomething (const juce::String& path)

@@ -38,8 +38,10 @@ namespace CommandLine
     */
     Request parse (const juce::String& commandLine);
 
-    /** A path from the command line as a file: relative paths are taken from the current folder
-        (NativePath::getCurrentFolder); an empty path gives an empty File.
+    /** A path from the command line as the system takes it (NativePath::resolve): a relative
+        path is taken from the current folder, "~" is an ordinary character and ".." is the
+        parent of the folder the path so far names, links followed. An empty path, or one whose
+        ".." follows something that is not a folder, gives an empty File.
     */
     juce::File toFile (const juce::String& path);
 

@@ -8,6 +8,7 @@
 #include "imaging/formats/PngFormat.h"
 #include "imaging/pixels/Compositing.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
 
 namespace PictureSaver
 {
@@ -42,11 +43,14 @@ juce::File numberedName (const juce::File& target, int n)
     const auto ending = " (" + juce::String (n) + ")" + target.getFileExtension();
     auto stem = target.getFileNameWithoutExtension();
 
-    // The stem gives way, a whole character at a time, until the name fits.
-    while (stem.isNotEmpty() && stem.getNumBytesAsUTF8() + ending.getNumBytesAsUTF8() > (size_t) maxNameBytes)
+    // The stem gives way, a whole character at a time, until the name fits in the system's
+    // bytes (a kept Latin-1 byte is one byte there, though its text takes three).
+    const auto endingBytes = NativePath::toBytes (ending).size();
+
+    while (stem.isNotEmpty() && NativePath::toBytes (stem).size() + endingBytes > (size_t) maxNameBytes)
         stem = stem.dropLastCharacters (1);
 
-    return target.getParentDirectory().getChildFile (stem + ending);
+    return NativePath::child (target.getParentDirectory(), stem + ending);
 }
 
 juce::NamedValueSet fileProperties (const Settings& settings)

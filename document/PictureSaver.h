@@ -63,8 +63,10 @@ namespace PictureSaver
     constexpr int maxNameBytes = 255;
 
     /** The n-th name of the series a save that never replaces tries: target itself for n = 0,
-        else stem + " (" + n + ")" + extension (stem: the name without its extension), the stem
-        shortened by whole characters where the name would pass maxNameBytes.
+        else stem + " (" + n + ")" + extension (stem: the name without its extension) in the
+        same folder, the stem shortened by whole characters where the name's bytes (as the
+        system counts them, NativePath::toBytes) would pass maxNameBytes. "~" is an ordinary
+        character there.
     */
     juce::File numberedName (const juce::File& target, int n);
 

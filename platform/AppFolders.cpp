@@ -2,8 +2,7 @@
 
 #include "platform/NativePath.h"
 #include "platform/OwnedFolder.h"
-
-#include <cstdlib>
+#include "platform/RegularFile.h"
 
 namespace AppFolders
 {
@@ -25,31 +24,83 @@ namespace
         static ProcessPictureCache cache;
         return cache;
     }
+
+    /** user-dirs.dirs is a few lines; anything much larger is not one. */
+    constexpr std::int64_t maxUserDirsBytes = 1 << 16;
+
+    /** An environment variable naming a folder: its value when that is an absolute path. */
+    juce::File absoluteFromEnvironment (const char* name)
+    {
+        const auto value = NativePath::environment (name);
+        return NativePath::isAbsolute (value) ? NativePath::resolve (value) : juce::File();
+    }
+}
+
+juce::File getUserFolder (const juce::String& key, const juce::String& fallbackInHome)
+{
+    const auto home = NativePath::getHomeFolder();
+
+    if (home == juce::File())
+        return {};
+
+    juce::MemoryBlock bytes;
+
+    if (RegularFile::read (NativePath::resolve (".config/user-dirs.dirs", home), maxUserDirsBytes, bytes) == RegularFile::Status::ok)
+    {
+        juce::StringArray lines;
+        lines.addLines (NativePath::toText (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+
+        for (const auto& entry : lines)
+        {
+            const auto line = entry.trimStart();
+
+            if (! line.startsWith (key))
+                continue;
+
+            // XDG_PICTURES_DIR="$HOME/Pictures": the same steps as the framework's, in the same order.
+            const auto value = line.replace ("$HOME", home.getFullPathName())
+                                   .fromFirstOccurrenceOf ("=", false, false)
+                                   .trim().unquoted();
+
+            if (NativePath::isAbsolute (value))
+                if (const auto folder = NativePath::resolve (value); NativePath::isFolder (folder))
+                    return folder;
+        }
+    }
+
+    return NativePath::resolve (fallbackInHome, home);
 }
 
 juce::File getUserDataFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    return getUserFolder ("XDG_CONFIG_HOME", ".config");
+}
+
+juce::File getPicturesFolder()
+{
+    return getUserFolder ("XDG_PICTURES_DIR", "Pictures");
+}
+
+juce::File getDocumentsFolder()
+{
+    return getUserFolder ("XDG_DOCUMENTS_DIR", "Documents");
 }
 
 juce::File getApplicationFolder()
 {
-    return getUserDataFolder().getChildFile ("Morvane");
+    return NativePath::child (getUserDataFolder(), "Morvane");
 }
 
 juce::File getCrashDumpFolder()
 {
-    return getUserDataFolder().getChildFile ("QuorbixCommon").getChildFile ("CrashDumps");
+    return NativePath::child (NativePath::child (getUserDataFolder(), "QuorbixCommon"), "CrashDumps");
 }
 
 juce::File getCacheFolder()
 {
-    const auto cacheHome = NativePath::toText (std::getenv ("XDG_CACHE_HOME"));
-
-    if (juce::File::isAbsolutePath (cacheHome))
-        return juce::File (cacheHome).getChildFile ("Morvane");
-
-    return juce::File ("~/.cache").getChildFile ("Morvane");
+    const auto cacheHome = absoluteFromEnvironment ("XDG_CACHE_HOME");
+    return NativePath::child (cacheHome != juce::File() ? cacheHome : NativePath::child (NativePath::getHomeFolder(), ".cache"),
+                              "Morvane");
 }
 
 juce::File getPictureCacheFile()
@@ -71,7 +122,7 @@ juce::File getPictureCacheFile()
             return {};
     }
 
-    return cache.folder.getFolder().getChildFile (pictureCacheName);
+    return NativePath::child (cache.folder.getFolder(), pictureCacheName);
 }
 
 void setKeepsPictureCache (bool shouldKeep)
@@ -97,23 +148,14 @@ void removeStalePictureCache()
 {
     OwnedFolder::removeAbandoned (getCacheFolder(), processFolderPrefix);
 
-    for (const auto& file : { getCacheFolder().getChildFile (pictureCacheName), getApplicationFolder().getChildFile (pictureCacheName) })
+    for (const auto& file : { NativePath::child (getCacheFolder(), pictureCacheName), NativePath::child (getApplicationFolder(), pictureCacheName) })
         if (NativePath::isFile (file))
             NativePath::removeFile (file);
 }
 
 juce::File getRuntimeFolder()
 {
-    const auto runtime = NativePath::toText (std::getenv ("XDG_RUNTIME_DIR"));
-
-    if (juce::File::isAbsolutePath (runtime))
-    {
-        const juce::File folder (runtime);
-
-        if (NativePath::isFolder (folder))
-            return folder;
-    }
-
-    return getApplicationFolder();
+    const auto runtime = absoluteFromEnvironment ("XDG_RUNTIME_DIR");
+    return NativePath::isFolder (runtime) ? runtime : getApplicationFolder();
 }
 }

@@ -479,7 +479,7 @@ juce::Result AtomicFileWriter::closeTemporary()
 void AtomicFileWriter::finishCommit (const juce::File& written)
 {
     committed = true;
-    committedFile = currentPathOf (folderFd, written.getParentDirectory()).getChildFile (written.getFileName());
+    committedFile = NativePath::child (currentPathOf (folderFd, written.getParentDirectory()), written.getFileName());
     stream.reset();
     temporary = juce::File();
     temporaryName.clear();

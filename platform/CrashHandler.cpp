@@ -1,5 +1,7 @@
 #include "platform/CrashHandler.h"
 
+#include "platform/NativePath.h"
+
 #include <csignal>
 #include <cstring>
 #include <execinfo.h>
@@ -119,16 +121,16 @@ namespace CrashHandler
 {
 void install (const Options& options)
 {
-    options.reportFolder.createDirectory();
+    NativePath::createFolder (options.reportFolder);
 
-    appendText (reportFolder, 0, sizeof (reportFolder), options.reportFolder.getFullPathName().toRawUTF8());
+    appendText (reportFolder, 0, sizeof (reportFolder), NativePath::toBytes (options.reportFolder).c_str());
 
     haveNotifier = false;
     const int argCount = juce::jmin (options.notifierCommand.size(), maxNotifierArgs);
 
     for (int i = 0; i < argCount; ++i)
     {
-        appendText (notifierStorage[i], 0, maxPath, options.notifierCommand[i].toRawUTF8());
+        appendText (notifierStorage[i], 0, maxPath, NativePath::toBytes (options.notifierCommand[i]).c_str());
         notifierArgv[i] = notifierStorage[i];
     }
 

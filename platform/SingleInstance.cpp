@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/NativePath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,7 +26,7 @@ constexpr char replyTaken = 'y', replyRefused = 'n';
 
 bool makeAddress (const juce::File& path, sockaddr_un& address)
 {
-    const auto text = path.getFullPathName().toStdString();
+    const auto text = NativePath::toBytes (path);
 
     std::memset (&address, 0, sizeof (address));
     address.sun_family = AF_UNIX;
@@ -329,7 +331,7 @@ void SingleInstance::stopListening()
     if (listenFd >= 0)
     {
         ::close (listenFd);
-        ::unlink (socketFile.getFullPathName().toRawUTF8());
+        ::unlink (NativePath::toBytes (socketFile).c_str());
         listenFd = -1;
     }
 }
@@ -339,15 +341,22 @@ bool SingleInstance::acquire()
     if (lockFd >= 0)
         return true;
 
-    lockFile.getParentDirectory().createDirectory();
+    lockError = 0;
+    NativePath::createFolder (lockFile.getParentDirectory());
 
-    const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open (NativePath::toBytes (lockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 
     if (fd < 0)
+    {
+        lockError = errno;
         return false;
+    }
 
     if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
     {
+        if (errno != EWOULDBLOCK)
+            lockError = errno;
+
         ::close (fd);
         return false;
     }
@@ -366,7 +375,7 @@ bool SingleInstance::startListening (MessageHandler handler)
     if (! makeAddress (socketFile, address))
         return false;
 
-    socketFile.getParentDirectory().createDirectory();
+    NativePath::createFolder (socketFile.getParentDirectory());
 
     // We hold the lock, so a socket file already there was left by a process that ended.
     ::unlink (address.sun_path);

@@ -50,9 +50,18 @@ public:
 
     /** Tries to become the running instance.
         @returns true when this object now holds the lock (also when called again after success);
-                 false when another process holds it, or the lock file cannot be opened
+                 false when another process holds it, or the lock file cannot be opened or
+                 locked (getLockError then says why)
     */
     bool acquire();
+
+    /** Why the last acquire could not lock the file (an errno value such as EACCES or EROFS):
+        0 when it succeeded or another process holds the lock.
+    */
+    int getLockError() const noexcept { return lockError; }
+
+    /** The lock file this object locks. */
+    const juce::File& getLockFile() const noexcept { return lockFile; }
 
     /** True after a successful acquire. */
     bool isPrimary() const noexcept { return lockFd >= 0; }
@@ -82,6 +91,7 @@ private:
     juce::File lockFile, socketFile;
     int peerDeadlineMs;
     int lockFd = -1;
+    int lockError = 0;
     int listenFd = -1;
     std::unique_ptr<Listener> listener;
 };

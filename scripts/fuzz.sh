@@ -43,7 +43,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 limits=(-malloc_limit_mb=512 -rss_limit_mb=2048 -timeout=10)
 
 # One target: replay, then fuzz; its output goes to $build/<target>.log and its exit status to
-# $build/<target>.status.
+# $build/<target>.status. The artifact prefix is absolute: a target may change its current folder.
 fuzzOne() {
   local t="$1" status=0
   local work="$build/corpus/$t"
@@ -53,7 +53,7 @@ fuzzOne() {
   if [ -d "$large/$t" ]; then seeds+=("$large/$t"); fi
   local replay=("$build/fuzz/$t" -runs=0 "${limits[@]}" "${seeds[@]}")
   local run=("$build/fuzz/$t" -max_total_time="$seconds" -seed=1 -max_len=65536 "${limits[@]}"
-             -artifact_prefix="$build/$t-" "$work" "${seeds[@]}")
+             -artifact_prefix="$PWD/$build/$t-" "$work" "${seeds[@]}")
   { "${replay[@]}" && "${run[@]}"; } > "$build/$t.log" 2>&1 || status=$?
   echo "$status" > "$build/$t.status"
 }

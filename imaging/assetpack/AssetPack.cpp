@@ -232,7 +232,7 @@ namespace
 
     juce::File executableFolder()
     {
-        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        return NativePath::getExecutableFile().getParentDirectory();
     }
 
     /** The entry's position and size when it lies wholly inside a file of fileLength bytes. */
@@ -256,19 +256,18 @@ juce::File findAssetPackFile()
             return state.chosenFile;
     }
 
-    if (const char* fromEnvironment = std::getenv ("MORVANE_ASSET_PACK"))
-        if (*fromEnvironment != 0)
-            return NativePath::getCurrentFolder().getChildFile (NativePath::toText (fromEnvironment));
+    if (const auto fromEnvironment = NativePath::environment ("MORVANE_ASSET_PACK"); fromEnvironment.isNotEmpty())
+        return NativePath::resolve (fromEnvironment);
 
     const auto folder = executableFolder();
-    const auto beside = folder.getChildFile (AssetPackFormat::packFileName);
+    const auto beside = NativePath::child (folder, AssetPackFormat::packFileName);
 
-    if (beside.existsAsFile())
+    if (NativePath::isFile (beside))
         return beside;
 
-    const auto shared = folder.getChildFile ("../share/morvane").getChildFile (AssetPackFormat::packFileName);
+    const auto shared = NativePath::resolve (juce::String ("../share/morvane/") + AssetPackFormat::packFileName, folder);
 
-    if (shared.existsAsFile())
+    if (NativePath::isFile (shared))
         return shared;
 
     return beside;

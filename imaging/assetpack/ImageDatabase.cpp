@@ -2,6 +2,8 @@
 
 #include "imaging/assetpack/AssetPackFormat.h"
 #include "imaging/assetpack/AssetPack.h"
+#include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -21,12 +23,14 @@ namespace
             // A database is a regular file or nothing yet: SQLite would wait forever on a fifo.
             struct stat info {};
 
-            if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+            const auto path = NativePath::toBytes (file);
+
+            if (::stat (path.c_str(), &info) == 0 && ! S_ISREG (info.st_mode))
                 return;
 
-            file.getParentDirectory().createDirectory();
+            NativePath::createFolder (file.getParentDirectory());
 
-            if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db,
+            if (sqlite3_open_v2 (path.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             {
                 sqlite3_close (db);
@@ -52,9 +56,7 @@ juce::File getDatabasePath (const juce::String& databaseName)
     if (bareName.isEmpty() || bareName == "." || bareName == "..")
         return {};
 
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Morvane")
-               .getChildFile (bareName);
+    return NativePath::child (AppFolders::getApplicationFolder(), bareName);
 }
 
 juce::String quoteSqlIdentifier (const juce::String& tableName)

@@ -3,13 +3,14 @@
 #include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/TiffPictureFile.h"
+#include "platform/NativePath.h"
 
 KwRef<KwImageRgbaBytes> loadImageFileWithOrientation (juce::String path)
 {
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    if (! NativePath::isAbsolute (path))
         return nullptr;
 
-    const juce::File file (path);
+    const auto file = NativePath::resolve (path);
     const auto name = file.getFileName();
 
     if (name.endsWithIgnoreCase ("tif") || name.endsWithIgnoreCase ("tiff"))

@@ -5,8 +5,15 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "imaging/stored/ZlibStreams.h"
 #include "platform/AppFolders.h"
+#include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,6 +33,28 @@ namespace
 
         return static_cast<std::int16_t> (std::uint16_t (b[0] | (b[1] << 8)));
     }
+
+    bool writeAll (int fd, const std::uint8_t* bytes, std::size_t size)
+    {
+        while (size > 0)
+        {
+            const auto written = ::write (fd, bytes, size);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return false;
+
+            bytes += written;
+            size -= (std::size_t) written;
+        }
+
+        return true;
+    }
+
+    /** The largest cache file a reader accepts: the sizes and the pixel cap's pixels. */
+    constexpr std::int64_t maxCacheFileBytes = 4 + (std::int64_t) PixelLimits::maxPixels * 4;
 }
 
 juce::File ImageCacheFile::getFolder()
@@ -40,7 +69,7 @@ juce::File ImageCacheFile::getFile (const juce::String& fileName)
     if (bare.isEmpty() || bare == "." || bare == "..")
         bare = defaultName;
 
-    return getFolder().getChildFile (bare);
+    return NativePath::child (getFolder(), bare);
 }
 
 //==============================================================================
@@ -51,29 +80,31 @@ bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::String& fileName
 
 bool saveToCacheFile (const KwImageRgbaBytes& self, const juce::File& file)
 {
-    if (! fitsInt16Sizes (self) || ! file.getParentDirectory().isDirectory() || file.isDirectory())
+    if (! fitsInt16Sizes (self) || ! NativePath::isFolder (file.getParentDirectory()) || NativePath::isFolder (file))
         return false;
 
-    // A temporary copy that is deleted at quit needs no durability: it is written beside the
-    // target and renamed over it, without the syncs a kept file gets (they cost about a second
-    // for a full-size picture).
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    // A temporary copy that is deleted at quit needs no durability: it is written to a hidden
+    // file beside the target and renamed over it, without the syncs a kept file gets (they cost
+    // about a second for a full-size picture).
+    const auto target = NativePath::toBytes (file);
+    auto temporary = NativePath::toBytes (file.getParentDirectory()) + "/." + NativePath::toBytes (file.getFileName()) + "-XXXXXX";
+    const int fd = ::mkostemp (temporary.data(), O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    const std::uint8_t sizes[4] = { (std::uint8_t) self.getWidth(), (std::uint8_t) (self.getWidth() >> 8),
+                                    (std::uint8_t) self.getHeight(), (std::uint8_t) (self.getHeight() >> 8) };
+    const bool written = writeAll (fd, sizes, sizeof (sizes))
+                      && writeAll (fd, static_cast<const std::uint8_t*> (self.getPixels()), self.getByteCount());
+
+    if (::close (fd) != 0 || ! written || ::rename (temporary.c_str(), target.c_str()) != 0)
     {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk()
-            || ! out.writeShort ((short) self.getWidth())
-            || ! out.writeShort ((short) self.getHeight())
-            || ! out.write (self.getPixels(), self.getByteCount()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
+        ::unlink (temporary.c_str());
+        return false;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return true;
 }
 
 bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::String& fileName)
@@ -83,8 +114,9 @@ bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::String& fileName)
 
 bool loadFromCacheFile (KwImageRgbaBytes& self, const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    return in.openedOk() && loadFromCacheStream (self, in);
+    auto status = RegularFile::Status::ok;
+    const auto in = RegularFile::open (file, maxCacheFileBytes, status);
+    return in != nullptr && loadFromCacheStream (self, *in);
 }
 
 bool loadFromCacheStream (KwImageRgbaBytes& self, juce::InputStream& in)
@@ -117,7 +149,7 @@ bool loadFromCacheStream (KwImageRgbaBytes& self, juce::InputStream& in)
 
 void deleteCacheFile (const juce::String& fileName)
 {
-    ImageCacheFile::getFile (fileName).deleteFile();
+    NativePath::removeFile (ImageCacheFile::getFile (fileName));
 }
 
 //==============================================================================

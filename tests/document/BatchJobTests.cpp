@@ -20,6 +20,8 @@
 #include "support/TestProcess.h"
 #include "support/TiffFixtures.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -786,4 +789,127 @@ TEST (BatchJob, ATiffIsWrittenWithinOneFilesBytesAndRunningOutOfThemExitsFour)
         ::unsetenv ("GLIBC_TUNABLES");
     else
         ::setenv ("GLIBC_TUNABLES", tunables.toRawUTF8(), 1);
+}
+
+//==============================================================================
+// Names as the system takes them, and folders and a home whose names are not UTF-8.
+
+TEST_F (BatchJobProcess, TildesAndDotDotsNameWhatTheSystemNames)
+{
+    // work/link -> ../other/deep, so "link/.." is other, never work. A 16 x 8 picture there
+    // tells its input from work's 16 x 16 one; "~" is a character of a name.
+    const auto other = scratch.getChildFile ("other");
+    ASSERT_TRUE (other.getChildFile ("deep").createDirectory() && work.getChildFile ("sub").createDirectory());
+    ASSERT_EQ (::symlink ("../other/deep", work.getChildFile ("link").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, work.getChildFile ("in.jpg")));
+    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, juce::File (work.getFullPathName() + "/~in.jpg")));   // never getChildFile: it takes "~" for a home
+    ASSERT_TRUE (writeJpeg (*quadrants (16, 8), {}, other.getChildFile ("in.jpg")));
+
+    struct Case { const char* line; juce::File written; int height; };
+    const Case cases[] = {
+        { "in.jpg,~out.png",              work.getFullPathName() + "/~out.png", 16 },
+        { "in.jpg,sub/~out.png",          work.getChildFile ("sub").getFullPathName() + "/~out.png", 16 },
+        { "~in.jpg,~",                    work.getFullPathName() + "/~.jpg", 16 },    // the input's extension
+        { "link/../in.jpg,from-link.png", work.getChildFile ("from-link.png"), 8 },
+        { "in.jpg,link/../to-link.png",   other.getChildFile ("to-link.png"), 16 },
+        { "in.jpg,link/../~",             other.getFullPathName() + "/~.jpg", 16 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = morvane ({ "-r", c.line });
+        EXPECT_EQ (run.exitCode, 0) << c.line << ": " << run.standardError;
+        EXPECT_EQ (run.standardError, "morvane: wrote " + c.written.getFullPathName() + "\n") << c.line;
+        const auto opened = PictureOpener::open (c.written);
+        ASSERT_NE (opened.fullSize, nullptr) << c.line;
+        EXPECT_EQ (opened.fullSize->getHeight(), c.height) << c.line;
+    }
+
+    // A ".." the system cannot follow: nothing is written, and the line says why.
+    struct Refused { const char* line; int status; juce::String says; };
+    const Refused refused[] = {
+        { "in.jpg,missing/../out.png", 3, "Cannot write " + work.getFullPathName() + "/missing/../out.png: No such file or directory" },
+        { "in.jpg,in.jpg/../out.png", 3, "Cannot write " + work.getFullPathName() + "/in.jpg/../out.png: Not a directory" },
+        { "missing/../in.jpg,out.png", 2, "cannot read " + work.getFullPathName() + "/missing/../in.jpg: it does not exist" },
+    };
+
+    for (const auto& c : refused)
+    {
+        const auto run = morvane ({ "-r", c.line });
+        EXPECT_EQ (run.exitCode, c.status) << c.line;
+        EXPECT_EQ (run.standardError, "morvane: " + c.says + "\n") << c.line;
+    }
+
+    EXPECT_FALSE (work.getChildFile ("out.png").exists());
+    EXPECT_FALSE (NativePath::exists (home.getChildFile ("out.png")));
+}
+
+TEST_F (BatchJobProcess, RunsFromFoldersAndAHomeNamedInLatin1AndFindsItsPackBesideItself)
+{
+    // "\xe0." overran the framework's text: a 0xe0 followed by a byte that cannot continue it
+    // reads as a 0 that ends the count of characters, while the copy goes on to the real end
+    // (past the text's spare room when more than a few bytes follow, as here). The program is
+    // installed beside its pack in such a folder and started from there, as a user starts it
+    // (by a relative name and by its full path), with such a HOME, XDG_DATA_HOME, XDG_DATA_DIRS
+    // and MORVANE_LOG, and without MORVANE_ASSET_PACK: the pack is found beside the program.
+    const auto root = NativePath::toBytes (scratch.get());
+    const auto named = [&] (const std::string& relative) { return juce::File (NativePath::toText ((root + "/" + relative).c_str())); };
+    const std::string bad = "caf\xe9\xe0. summer photos";
+    const auto folder = named (bad);
+    const auto program = TestProcess::placeBesidePack (TestFiles::binaryDir().getChildFile ("morvane"), folder);
+    ASSERT_NE (program, juce::File()) << "the program could not be placed";
+    ASSERT_TRUE (writeJpeg (*quadrants (32, 16), {}, scratch.getChildFile ("in.jpg")));
+    ASSERT_EQ (std::rename ((root + "/in.jpg").c_str(), (root + "/" + bad + "/voil\xe0.jpg").c_str()), 0);
+
+    TestProcess::Options options;
+    options.removedVariables = { "MORVANE_ASSET_PACK" };
+    options.environment.set ("XDG_DATA_HOME", named ("data " + bad).getFullPathName());
+    options.environment.set ("XDG_DATA_DIRS", named ("share " + bad).getFullPathName() + ":/usr/share");
+    options.environment.set ("MORVANE_LOG", named ("log " + bad + "/morvane.log").getFullPathName());
+    const auto latinHome = named ("home " + bad);
+
+    struct Case { const char* invokedAs; const char* shown; };
+    const Case cases[] = { { "./morvane", "voil\\xe0.png" }, { nullptr, "voil\\xe0 (1).png" } };
+
+    for (const auto& c : cases)
+    {
+        options.invokedAs = c.invokedAs != nullptr ? juce::String (c.invokedAs) : juce::String();
+        const auto run = TestProcess::run (program, { "-r", NativePath::toText ("voil\xe0.jpg,voil\xe0.png") }, latinHome, folder, options);
+        EXPECT_EQ (run.exitCode, 0) << run.standardError;
+        EXPECT_EQ (run.standardError, "morvane: wrote " + scratch.get().getFullPathName() + "/caf\\xe9\\xe0. summer photos/" + c.shown + "\n");
+    }
+
+    for (const auto* written : { "voil\xe0.png", "voil\xe0 (1).png" })
+    {
+        const auto output = named (bad + "/" + written);
+        juce::MemoryBlock bytes;
+        ASSERT_EQ (RegularFile::read (output, 1 << 24, bytes), RegularFile::Status::ok) << written;
+        EXPECT_EQ (std::memcmp (bytes.getData(), "\x89PNG", 4), 0);
+    }
+}
+
+TEST_F (BatchJobProcess, ANumberedNameCountsTheSystemsBytes)
+{
+    // A taken name of 250 Latin-1 bytes and ".jpg": each kept byte is one of the 255 the
+    // system allows (its text takes three), so " (1)" costs the stem only what it needs.
+    ASSERT_TRUE (writeJpeg (*quadrants (16, 16), {}, work.getChildFile ("in.jpg")));
+    const std::string stem (250, '\xe0');
+    const auto workBytes = NativePath::toBytes (work);
+    const auto taken = workBytes + "/" + stem + ".jpg";
+    ASSERT_TRUE (AtomicFileWriter::write (juce::File (NativePath::toText (taken.c_str())),
+                                          [] (juce::OutputStream& out) { return out.write ("mine", 4); }).wasOk());
+
+    const auto run = morvane ({ "-r", NativePath::toText (("in.jpg," + stem + ".jpg").c_str()) });
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+
+    const auto numbered = stem.substr (0, 247) + " (1).jpg";
+    EXPECT_EQ (numbered.size(), 255u);
+    const auto written = juce::File (NativePath::toText ((workBytes + "/" + numbered).c_str()));
+    EXPECT_NE (PictureOpener::open (written).fullSize, nullptr);
+    EXPECT_EQ (run.standardError.trim(), "morvane: wrote " + work.getFullPathName() + "/"
+                                         + juce::String::repeatedString ("\\xe0", 247) + " (1).jpg");
+
+    juce::MemoryBlock mine;
+    ASSERT_EQ (RegularFile::read (juce::File (NativePath::toText (taken.c_str())), 16, mine), RegularFile::Status::ok);
+    EXPECT_EQ (mine.toString(), "mine");
 }

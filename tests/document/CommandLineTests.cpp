@@ -78,6 +78,40 @@ TEST (CommandLine, OnlyAnExistingInputArmsTheJob)
     EXPECT_FALSE (CommandLine::namesSomething (CommandLine::parse ("-r \"" + picture.getFullPathName() + "\",\"out.jpg\"").inputPath));
 }
 
+TEST (CommandLine, PathsAreTakenAsTheSystemTakesThem)
+{
+    // work/link -> other/deep: "link/.." is other, not work. "~" is a character of a name.
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work"), other = scratch.getChildFile ("other");
+    ASSERT_TRUE (NativePath::createFolder (work) && NativePath::createFolder (other.getChildFile ("deep")));
+    ASSERT_EQ (::symlink ("../other/deep", (NativePath::toBytes (work) + "/link").c_str()), 0);
+    ASSERT_TRUE (work.getChildFile ("in.jpg").replaceWithText ("x"));
+
+    const auto before = NativePath::getCurrentFolder();
+    ASSERT_EQ (::chdir (NativePath::toBytes (work).c_str()), 0);
+
+    struct Case { const char* path; juce::File file; };
+    const Case cases[] = {
+        { "~photo.jpg",          work.getFullPathName() + "/~photo.jpg" },
+        { "sub/~out.png",        work.getFullPathName() + "/sub/~out.png" },
+        { "./~",                 work.getFullPathName() + "/~" },
+        { "link/../in.jpg",      other.getChildFile ("in.jpg") },
+        { "link/../../work/x",   work.getChildFile ("x") },
+        { "in.jpg/../x",         {} },    // ".." after a file: the system refuses it
+        { "missing/../in.jpg",   {} },
+        { "",                    {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (CommandLine::toFile (c.path), c.file) << c.path;
+
+    EXPECT_TRUE (CommandLine::namesSomething ("link/.."));
+    EXPECT_FALSE (CommandLine::namesSomething ("link/../in.jpg")) << "other holds no in.jpg";
+    EXPECT_FALSE (CommandLine::namesSomething ("~"));
+
+    ASSERT_EQ (::chdir (NativePath::toBytes (before).c_str()), 0);
+}
+
 TEST (CommandLine, TheBatchJobReadsAndWritesNamesThatAreNotUtf8)
 {
     // A folder, an input and an output named in Latin-1, given relative to the current folder as

@@ -1,4 +1,6 @@
 #include "platform/AppFolders.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
 #include "support/TestFiles.h"
 
 #include <cstdlib>
@@ -84,4 +86,50 @@ TEST (AppFolders, ThePictureCacheLivesInTheCacheFolderAndAStaleOneIsRemoved)
     EXPECT_EQ (AppFolders::getPictureCacheFile().getParentDirectory().getParentDirectory(), scratch.getChildFile (".cache/Morvane"));
     AppFolders::releasePictureCache();
     ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+}
+
+TEST (AppFolders, UserFoldersAreReadUnderTheirOwnBytes)
+{
+    // A home folder whose name overran the framework's text ("\xe0."), and a user-dirs.dirs
+    // naming folders in Latin-1: each folder is the one the bytes name.
+    TestFiles::ScratchFolder scratch;
+    const auto homeBytes = NativePath::toBytes (scratch.get()) + "/h\xe0.";
+    const auto named = [&] (const std::string& relative) { return NativePath::toText ((homeBytes + relative).c_str()); };
+
+    for (const auto* folder : { "/.config", "/Bilder \xe0", "/conf" })
+        ASSERT_TRUE (NativePath::createFolder (juce::File (named (folder))));
+
+    const std::string dirs = "# written by xdg-user-dirs-update\n"
+                             "XDG_PICTURES_DIR=\"$HOME/Bilder \xe0\"\n"
+                             "XDG_DOCUMENTS_DIR=\"/no/such/folder\"\n"
+                             "  XDG_CONFIG_HOME=\"$HOME/conf\"\n";
+    ASSERT_TRUE (AtomicFileWriter::write (juce::File (named ("/.config/user-dirs.dirs")),
+                                          [&] (juce::OutputStream& out) { return out.write (dirs.data(), dirs.size()); }).wasOk());
+
+    const auto savedHome = std::string (std::getenv ("HOME"));
+    ::setenv ("HOME", homeBytes.c_str(), 1);
+    ::unsetenv ("XDG_CACHE_HOME");
+
+    struct Case { const char* what; juce::File found; std::string bytes; };
+    const Case cases[] = {
+        { "pictures",     AppFolders::getPicturesFolder(),    homeBytes + "/Bilder \xe0" },
+        { "documents",    AppFolders::getDocumentsFolder(),   homeBytes + "/Documents" },    // the line names no folder
+        { "user data",    AppFolders::getUserDataFolder(),    homeBytes + "/conf" },
+        { "application",  AppFolders::getApplicationFolder(), homeBytes + "/conf/Morvane" },
+        { "crash dumps",  AppFolders::getCrashDumpFolder(),   homeBytes + "/conf/QuorbixCommon/CrashDumps" },
+        { "cache",        AppFolders::getCacheFolder(),       homeBytes + "/.cache/Morvane" },
+        { "desktop",      AppFolders::getUserFolder ("XDG_DESKTOP_DIR", "Desktop"), homeBytes + "/Desktop" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (NativePath::toBytes (c.found), c.bytes) << c.what;
+
+    // An absolute cache home in Latin-1 counts; "~" is no home folder there.
+    ::setenv ("XDG_CACHE_HOME", "/var/cache/caf\xe9", 1);
+    EXPECT_EQ (NativePath::toBytes (AppFolders::getCacheFolder()), "/var/cache/caf\xe9/Morvane");
+    ::setenv ("XDG_CACHE_HOME", "~/.cache", 1);
+    EXPECT_EQ (NativePath::toBytes (AppFolders::getCacheFolder()), homeBytes + "/.cache/Morvane");
+
+    ::unsetenv ("XDG_CACHE_HOME");
+    ::setenv ("HOME", savedHome.c_str(), 1);
 }

@@ -1,7 +1,11 @@
 #include "platform/LaunchedPrograms.h"
+#include "platform/NativePath.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -47,4 +51,20 @@ TEST (LaunchedPrograms, AProgramThatCannotRunIsRefusedAtOnce)
     EXPECT_FALSE (LaunchedPrograms::start ({ "/dev/null" }));
     EXPECT_FALSE (LaunchedPrograms::start ({}));
     EXPECT_EQ (LaunchedPrograms::getNumRunning(), 0);
+}
+
+TEST (LaunchedPrograms, AFileNamedInLatin1IsHandedOverUnderItsOwnBytes)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TestFiles::ScratchFolder scratch;
+    const auto name = NativePath::toBytes (scratch.get()) + "/voil\xe0.jpg";
+    const auto fd = ::creat (name.c_str(), 0644);
+    ASSERT_GE (fd, 0);
+    ::close (fd);
+
+    // The program sees the name's own bytes: the file is there (status 0), not 1.
+    int status = -1;
+    ASSERT_TRUE (LaunchedPrograms::start ({ "test", "-f", NativePath::toText (name.c_str()) }, [&status] (int s) { status = s; }));
+    ASSERT_TRUE (serveUntil ([&] { return status >= 0; }));
+    EXPECT_EQ (status, 0);
 }

@@ -1,8 +1,10 @@
+#include "platform/NativePath.h"
 #include "platform/SingleInstance.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -206,6 +208,44 @@ TEST (SingleInstance, SecondProcessHandsItsCommandLineToTheFirst)
     EXPECT_EQ (childStatus, 0);
     ASSERT_TRUE (inbox.arrived.wait (5000));
     EXPECT_EQ (inbox.snapshot(), juce::StringArray (commandLine));
+}
+
+TEST (SingleInstance, FoldersNamedInLatin1HoldTheLockAndTheSocketUnderTheirOwnBytes)
+{
+    // Where a HOME holding "\xe0." once made the second launch say that the running instance
+    // could not be reached: the lock, the socket and the handed-over name keep their bytes.
+    TestFiles::ScratchFolder scratch;
+    const auto root = NativePath::toBytes (scratch.get());
+    const auto lockFile = juce::File (NativePath::toText ((root + "/caf\xe9\xe0./Morvane/Morvane.lock").c_str()));
+    const auto socketFile = juce::File (NativePath::toText ((root + "/run \xe0./Morvane.socket").c_str()));
+    const auto commandLine = NativePath::toText ("/home/u/voil\xe0.jpg");
+
+    SingleInstance first (lockFile, socketFile);
+    ASSERT_TRUE (first.acquire());
+    EXPECT_EQ (first.getLockError(), 0);
+    Inbox inbox;
+    ASSERT_TRUE (first.startListening (inbox.handler()));
+    EXPECT_TRUE (NativePath::isFile (lockFile));
+    EXPECT_TRUE (NativePath::exists (socketFile));
+
+    const int childStatus = runInChild ([&]
+    {
+        SingleInstance second (lockFile, socketFile);
+
+        if (second.acquire() || second.getLockError() != 0)
+            return 10;
+
+        return SingleInstance::sendToRunningInstance (socketFile, commandLine) ? 0 : 11;
+    });
+
+    EXPECT_EQ (childStatus, 0);
+    ASSERT_TRUE (inbox.arrived.wait (5000));
+    EXPECT_EQ (NativePath::toBytes (inbox.snapshot()[0]), "/home/u/voil\xe0.jpg");
+
+    // A lock that cannot be made is told from one another process holds.
+    SingleInstance nowhere (juce::File (NativePath::toText ((NativePath::toBytes (lockFile) + "/inside.lock").c_str())), socketFile);
+    EXPECT_FALSE (nowhere.acquire());
+    EXPECT_EQ (nowhere.getLockError(), ENOTDIR);
 }
 
 TEST (SingleInstance, LockIsFreeAgainAfterTheFirstEnds)

@@ -1,6 +1,9 @@
 #include "support/TestProcess.h"
 
+#include "platform/FolderListing.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
+#include "support/TestFiles.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -80,7 +83,7 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
             const juce::File& home, const juce::File& workingFolder, const Options& options)
 {
     Result result;
-    home.createDirectory();
+    NativePath::createFolder (home);
 
     std::map<std::string, std::string> environment;
 
@@ -95,12 +98,12 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
 
     const auto folder = [&] (const char* name)
     {
-        const auto f = home.getChildFile (name);
-        f.createDirectory();
-        return f.getFullPathName().toStdString();
+        const auto f = NativePath::resolve (name, home);
+        NativePath::createFolder (f);
+        return NativePath::toBytes (f);
     };
 
-    environment["HOME"] = home.getFullPathName().toStdString();
+    environment["HOME"] = NativePath::toBytes (home);
     environment["XDG_CONFIG_HOME"] = folder (".config");
     environment["XDG_DATA_HOME"] = folder (".local/share");
     environment["XDG_CACHE_HOME"] = folder (".cache");
@@ -109,11 +112,17 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
     environment.erase ("DISPLAY");
     environment.erase ("WAYLAND_DISPLAY");
 
+    for (const auto& name : options.environment.getAllKeys())
+        environment[name.toStdString()] = NativePath::toBytes (options.environment[name]);
+
+    for (const auto& name : options.removedVariables)
+        environment.erase (name.toStdString());
+
     std::vector<std::string> envText, argText;
     for (const auto& [key, value] : environment)
         envText.push_back (key + "=" + value);
 
-    argText.push_back (executable.getFullPathName().toStdString());
+    argText.push_back (NativePath::toBytes (options.invokedAs.isNotEmpty() ? options.invokedAs : executable.getFullPathName()));
     for (const auto& a : arguments)
         argText.push_back (NativePath::toBytes (a));   // bytes kept by NativePath::toText go as themselves
 
@@ -123,19 +132,19 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
     envp.push_back (nullptr);
     argv.push_back (nullptr);
 
-    const auto outFile = home.getChildFile ("child-stdout.txt");
-    const auto errFile = home.getChildFile ("child-stderr.txt");
+    const auto outFile = NativePath::child (home, "child-stdout.txt");
+    const auto errFile = NativePath::child (home, "child-stderr.txt");
 
     // Another user must be able to reach the folders it is given.
     if (options.userId >= 0)
     {
-        ::chown (home.getFullPathName().toRawUTF8(), (uid_t) options.userId, (gid_t) options.userId);
+        ::chown (NativePath::toBytes (home).c_str(), (uid_t) options.userId, (gid_t) options.userId);
 
-        for (const auto& f : home.findChildFiles (juce::File::findDirectories, true, "*"))
-            ::chown (f.getFullPathName().toRawUTF8(), (uid_t) options.userId, (gid_t) options.userId);
+        for (const auto& f : FolderListing::list (home, juce::File::findDirectories, "*", true))
+            ::chown (NativePath::toBytes (f).c_str(), (uid_t) options.userId, (gid_t) options.userId);
     }
 
-    const auto outPath = outFile.getFullPathName().toStdString(), errPath = errFile.getFullPathName().toStdString();
+    const auto outPath = NativePath::toBytes (outFile), errPath = NativePath::toBytes (errFile);
     const auto workPath = NativePath::toBytes (workingFolder);
     const pid_t pid = options.limits.empty() && options.userId < 0 ? spawn (argv, envp, outPath, errPath, workPath)
                                                                    : forkAndExec (argv, envp, outPath, errPath, workPath, options);
@@ -147,10 +156,47 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
     while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
 
     result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : WIFSIGNALED (status) ? 128 + WTERMSIG (status) : -1;
-    result.standardOutput = outFile.loadFileAsString();
-    result.standardError = errFile.loadFileAsString();
-    outFile.deleteFile();
-    errFile.deleteFile();
+    const auto readText = [] (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        RegularFile::read (file, 1 << 26, bytes);
+        return NativePath::toText (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    };
+
+    result.standardOutput = readText (outFile);
+    result.standardError = readText (errFile);
+    NativePath::removeFile (outFile);
+    NativePath::removeFile (errFile);
     return result;
+}
+
+juce::File placeBesidePack (const juce::File& program, const juce::File& folder)
+{
+    if (! NativePath::createFolder (folder))
+        return {};
+
+    const auto placed = NativePath::child (folder, program.getFileName());
+    const auto from = NativePath::toBytes (program), to = NativePath::toBytes (placed);
+
+    if (::link (from.c_str(), to.c_str()) != 0)
+    {
+        juce::MemoryBlock bytes;
+
+        if (RegularFile::read (program, std::int64_t (1) << 31, bytes) != RegularFile::Status::ok)
+            return {};
+
+        const int fd = ::open (to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+        const bool written = fd >= 0 && ::write (fd, bytes.getData(), bytes.getSize()) == (ssize_t) bytes.getSize();
+
+        if (fd >= 0)
+            ::close (fd);
+
+        if (! written)
+            return {};
+    }
+
+    const auto pack = NativePath::toBytes (NativePath::child (TestFiles::binaryDir(), "Morvane.bin"));
+    const auto besidePack = NativePath::toBytes (NativePath::child (folder, "Morvane.bin"));
+    return ::symlink (pack.c_str(), besidePack.c_str()) == 0 ? placed : juce::File();
 }
 }

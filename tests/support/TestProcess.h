@@ -28,6 +28,18 @@ namespace TestProcess
 
         /** When not negative, the child runs as this user and group id (the test must be root). */
         int userId = -1;
+
+        /** Variables set in the child's environment after its folders (each value handed over as
+            NativePath::toBytes of its text, so HOME may name a folder that is not UTF-8). */
+        juce::StringPairArray environment;
+
+        /** Variables removed from the child's environment (MORVANE_ASSET_PACK, so that the program
+            finds its pack beside itself as a user's does). */
+        juce::StringArray removedVariables;
+
+        /** When set, the program is started by this name as a user's shell does ("./morvane"):
+            it is argv[0] and the path executed, taken from the working folder. */
+        juce::String invokedAs;
     };
 
     /** Runs executable with arguments and waits for it.
@@ -35,9 +47,9 @@ namespace TestProcess
         The child's environment is this process's with HOME set to home and XDG_CONFIG_HOME,
         XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR set to folders under it
         (created here); DISPLAY and WAYLAND_DISPLAY are removed. The child starts in workingFolder.
-        Its output streams go to files in home, read back into the result. The arguments and the
-        working folder reach the child as NativePath::toBytes of their text, so a test names files
-        whose names are not UTF-8 as a user's shell would.
+        Its output streams go to files in home, read back into the result. The program, the
+        arguments, the folders and the environment reach the child as NativePath::toBytes of their
+        text, so a test names files and folders whose names are not UTF-8 as a user's shell would.
     */
     Result run (const juce::File& executable, const juce::StringArray& arguments,
                 const juce::File& home, const juce::File& workingFolder);
@@ -45,4 +57,12 @@ namespace TestProcess
     /** run, with the child held to options (started with fork and exec). */
     Result run (const juce::File& executable, const juce::StringArray& arguments,
                 const juce::File& home, const juce::File& workingFolder, const Options& options);
+
+    /** Puts a program of the build into folder as a user's installation has it: the program's
+        file (a hard link, or a copy where the file system refuses one; never a symbolic link,
+        which the system would follow back to the build folder) with the build's asset pack
+        Morvane.bin linked beside it, so that it finds the pack beside itself.
+        @returns the program in folder, or an empty File when it could not be placed
+    */
+    juce::File placeBesidePack (const juce::File& program, const juce::File& folder);
 }

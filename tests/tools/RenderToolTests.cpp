@@ -1,11 +1,16 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
+#include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -114,4 +119,40 @@ TEST (RenderTool, FindsThePackTheBuildPutBesideItOrWarnsOnceWithout)
 
     if (pack != nullptr) setenv ("MORVANE_ASSET_PACK", savedPack.toRawUTF8(), 1);
     else                 unsetenv ("MORVANE_ASSET_PACK");
+}
+
+TEST (RenderTool, RunsFromAFolderAndAHomeNamedInLatin1WithItsPackBesideIt)
+{
+    // Installed beside its pack in a folder whose name overran the framework's text ("\xe0." and
+    // more bytes than the text's spare room),
+    // started from there by a relative name with such a HOME and without MORVANE_ASSET_PACK: it
+    // reads and writes the arguments' own bytes ("~" a character of a name) and finds its pack
+    // (it would warn without one).
+    TestFiles::ScratchFolder scratch;
+    const auto root = NativePath::toBytes (scratch.get());
+    const auto named = [&] (const std::string& relative) { return juce::File (NativePath::toText ((root + "/" + relative).c_str())); };
+    const std::string bad = "caf\xe9\xe0. summer photos";
+    const auto folder = named (bad);
+    const auto program = TestProcess::placeBesidePack (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"), folder);
+    ASSERT_NE (program, juce::File()) << "the tool could not be placed";
+    {
+        auto photo = TestPictures::makePhotoLike (40, 30, 2);
+        juce::Image image;
+        toImage (*photo, image);
+        ASSERT_TRUE (writeImageToFile (image, scratch.get().getChildFile ("photo.png")));
+        ASSERT_EQ (std::rename ((root + "/photo.png").c_str(), (root + "/" + bad + "/voil\xe0.png").c_str()), 0);
+    }
+
+    TestProcess::Options options;
+    options.removedVariables = { "MORVANE_ASSET_PACK" };
+    options.invokedAs = "./morvane-render";
+
+    const auto run = TestProcess::run (program, { NativePath::toText ("voil\xe0.png"), NativePath::toText ("~voil\xe0.png") },
+                                       named ("home " + bad), folder, options);
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE (run.standardError.isEmpty()) << run.standardError;
+
+    juce::MemoryBlock bytes;
+    ASSERT_EQ (RegularFile::read (named (bad + "/~voil\xe0.png"), 1 << 24, bytes), RegularFile::Status::ok);
+    EXPECT_EQ (std::memcmp (bytes.getData(), "\x89PNG", 4), 0);
 }

@@ -6,6 +6,8 @@
 #include "imaging/assetpack/AssetPackFormat.h"
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
 
 #include <iostream>
 
@@ -40,7 +42,8 @@ namespace
 
         bool preview (const juce::String& name, const juce::MemoryBlock& png)
         {
-            return previewFolder.getChildFile (name + ".png").replaceWithData (png.getData(), png.getSize());
+            return AtomicFileWriter::write (NativePath::child (previewFolder, name + ".png"),
+                                            [&png] (juce::OutputStream& out) { return out.write (png.getData(), png.getSize()); }).wasOk();
         }
 
         bool isPreview() const { return pack == nullptr; }
@@ -200,14 +203,17 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const juce::StringArray args (argv + 1, argc - 1);
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (NativePath::toText (argv[i]));
 
     if (args.size() == 2 && args[0] == "--preview")
     {
         Sink sink;
-        sink.previewFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        sink.previewFolder = NativePath::resolve (args[1]);
 
-        if (! sink.previewFolder.createDirectory() || ! addPapers (sink) || ! addWashes (sink) || ! addBlooms (sink)
+        if (! NativePath::createFolder (sink.previewFolder) || ! addPapers (sink) || ! addWashes (sink) || ! addBlooms (sink)
             || ! addScrapbookPapers (sink))
         {
             std::cerr << "morvane-assetpack: preview failed\n";
@@ -237,11 +243,11 @@ int main (int argc, char** argv)
     if (! addPapers (sink) || ! addWashes (sink) || ! addBlooms (sink) || ! addScrapbookPapers (sink))
         return 1;
 
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    const auto target = NativePath::resolve (args[0]);
 
-    if (! pack.writeTo (target))
+    if (target == juce::File() || ! pack.writeTo (target))
     {
-        std::cerr << "morvane-assetpack: could not write " << target.getFullPathName() << "\n";
+        std::cerr << "morvane-assetpack: could not write " << NativePath::toBytes (args[0]) << "\n";
         return 1;
     }
 

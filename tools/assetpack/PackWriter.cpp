@@ -1,6 +1,7 @@
 #include "PackWriter.h"
 
 #include "imaging/assetpack/AssetPackFormat.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <limits>
 
@@ -126,19 +127,9 @@ juce::MemoryBlock AssetPackWriter::toMemory() const
 
 bool AssetPackWriter::writeTo (const juce::File& target) const
 {
-    juce::TemporaryFile temp (target);
+    // Made in memory first: the index offset at the start is filled in last.
+    const auto bytes = toMemory();
 
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk() || ! write (out))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+    return ! bytes.isEmpty()
+        && AtomicFileWriter::write (target, [&bytes] (juce::OutputStream& out) { return out.write (bytes.getData(), bytes.getSize()); }).wasOk();
 }

@@ -16,6 +16,8 @@
 #include "imaging/stored/KwPropertySet.h"
 #include "imaging/stored/MemoryBlockText.h"
 #include "imaging/stored/ZlibStreams.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,8 +28,10 @@ namespace
 {
     bool writeSeed (const juce::File& root, const char* target, const char* name, const void* data, size_t size)
     {
-        const auto folder = root.getChildFile (target);
-        return folder.createDirectory() && folder.getChildFile (name).replaceWithData (data, size);
+        const auto folder = NativePath::child (root, target);
+        return NativePath::createFolder (folder)
+            && AtomicFileWriter::write (NativePath::child (folder, name),
+                                        [data, size] (juce::OutputStream& out) { return out.write (data, size); }).wasOk();
     }
 
     bool writeSeed (const juce::File& root, const char* target, const char* name, const juce::MemoryBlock& block)
@@ -235,7 +239,7 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const bool large = argc == 3 && juce::String (argv[1]) == "--large";
+    const bool large = argc == 3 && std::strcmp (argv[1], "--large") == 0;
 
     if (argc != 2 && ! large)
     {
@@ -243,7 +247,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const juce::File root (juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]));
+    const auto root = NativePath::resolve (NativePath::toText (argv[argc - 1]));
 
     if (large)
         return writeLargeSeeds (root) ? 0 : 1;
@@ -346,7 +350,7 @@ int main (int argc, char** argv)
     ok &= writeDormantItemSeeds (root);
 
     if (! ok)
-        std::fprintf (stderr, "could not write every seed under %s\n", root.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "could not write every seed under %s\n", argv[argc - 1]);
 
     return ok ? 0 : 1;
 }

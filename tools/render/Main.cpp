@@ -24,9 +24,9 @@
 #include "layers/BuiltInStyles.h"
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
+#include "platform/NativePath.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <future>
 #include <memory>
 
@@ -34,7 +34,8 @@ namespace
 {
     int fail (const juce::String& message)
     {
-        std::fprintf (stderr, "morvane-render: %s\n", message.toRawUTF8());
+        // A name in the message is written as its own bytes.
+        std::fprintf (stderr, "morvane-render: %s\n", NativePath::toBytes (message).c_str());
         return 1;
     }
 
@@ -42,7 +43,7 @@ namespace
     {
         if (getAssetPackIndex()->groups.empty())
             std::fprintf (stderr, "morvane-render: warning: no asset pack at %s; painting without paper texture, "
-                                  "washes and blooms\n", findAssetPackFile().getFullPathName().toRawUTF8());
+                                  "washes and blooms\n", NativePath::toBytes (findAssetPackFile()).c_str());
     }
 
     int usage()
@@ -57,7 +58,7 @@ namespace
     {
         for (auto effect : { StyleEffect::watercolor, StyleEffect::twoTone })
         {
-            const juce::File sub = folder.getChildFile (effect == StyleEffect::twoTone ? "TwoTone" : "Watercolor");
+            const auto sub = NativePath::child (folder, effect == StyleEffect::twoTone ? "TwoTone" : "Watercolor");
             int count = 0;
             const BuiltInStyle* styles = getBuiltInStyles (effect, count);
 
@@ -98,13 +99,16 @@ int main (int argc, char** argv)
 {
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+        args.add (NativePath::toText (argv[i]));
 
-    if (const char* refuse = std::getenv ("MORVANE_REFUSE_ALLOCATION"))
-        PixelLimits::refuseAllocations (1, juce::String (refuse).getIntValue());
+    if (const auto refuse = NativePath::environment ("MORVANE_REFUSE_ALLOCATION"); refuse.isNotEmpty())
+        PixelLimits::refuseAllocations (1, refuse.getIntValue());
 
     if (args.size() == 2 && args[0] == "--write-styles")
-        return writeStyles (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
+    {
+        const auto folder = NativePath::resolve (args[1]);
+        return folder != juce::File() ? writeStyles (folder) : fail ("cannot write into " + args[1]);
+    }
 
     juce::String effectName = "Watercolor";
     juce::String presetPath;
@@ -129,12 +133,18 @@ int main (int argc, char** argv)
          || thumbnailSize < 0 || thumbnailSize > 4096)
         return usage();
 
-    const juce::File cwd = juce::File::getCurrentWorkingDirectory();
-    const juce::File inputFile = cwd.getChildFile (positional[0]);
-    const juce::File outputFile = cwd.getChildFile (positional[1]);
+    // Names as the system takes them: from the current folder, "~" a character, ".." through links.
+    const auto inputFile = NativePath::resolve (positional[0]);
+    const auto outputFile = NativePath::resolve (positional[1]);
+
+    if (outputFile == juce::File())
+        return fail ("cannot write " + positional[1]);
 
     if (! outputFile.hasFileExtension ("jpg;jpeg;png"))
         return fail ("the output must end in .jpg or .png: " + outputFile.getFullPathName());
+
+    if (inputFile == juce::File())
+        return fail ("cannot read the picture " + positional[0]);
 
     std::unique_ptr<Watercolor> layer;
     if (effectName == "TwoTone")
@@ -144,11 +154,11 @@ int main (int argc, char** argv)
 
     if (presetPath.isNotEmpty())
     {
-        const juce::File presetFile = cwd.getChildFile (presetPath);
+        const auto presetFile = NativePath::resolve (presetPath);
         KwPropertySet preset;
 
-        if (! preset.loadFromPlistFile (presetFile))
-            return fail ("cannot read the preset " + presetFile.getFullPathName());
+        if (presetFile == juce::File() || ! preset.loadFromPlistFile (presetFile))
+            return fail ("cannot read the preset " + (presetFile != juce::File() ? presetFile.getFullPathName() : presetPath));
 
         layer->loadSettings (preset, {});
     }

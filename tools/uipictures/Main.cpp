@@ -1,7 +1,11 @@
 #include "PictureNames.h"
 #include "Pictures.h"
 #include "Style.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FrameworkReadings.h"
+#include "platform/NativePath.h"
 
+#include <cstring>
 #include <iostream>
 
 /*  morvane-uipictures --source <file.cpp>
@@ -13,6 +17,11 @@
 
 namespace
 {
+    bool writeBytes (const juce::File& file, const void* data, size_t size)
+    {
+        return AtomicFileWriter::write (file, [data, size] (juce::OutputStream& out) { return out.write (data, size); }).wasOk();
+    }
+
     struct Rendered
     {
         juce::String name;
@@ -71,10 +80,7 @@ namespace
         writeTable (out, "textToolPictures", "text", textTool);
         writeTable (out, "namedResources", "named", named);
 
-        const auto temp = file.getSiblingFile (file.getFileName() + ".tmp");
-        return file.getParentDirectory().createDirectory()
-            && temp.replaceWithData (out.getData(), out.getDataSize())
-            && temp.moveFileTo (file);
+        return NativePath::createFolder (file.getParentDirectory()) && writeBytes (file, out.getData(), out.getDataSize());
     }
 
     /** Contact sheets: every picture at 1:1 on the panel colour, its name under it. */
@@ -123,13 +129,13 @@ namespace
                 g.drawText (r.name, p.x, p.y + r.image.getHeight() + 1, 200, labelHeight - 2, juce::Justification::topLeft, false);
             }
 
-            const auto file = folder.getChildFile ("sheet-" + juce::String (sheetIndex).paddedLeft ('0', 2) + ".png");
+            const auto file = NativePath::child (folder, "sheet-" + juce::String (sheetIndex).paddedLeft ('0', 2) + ".png");
             juce::MemoryBlock png;
             {
                 juce::MemoryOutputStream out (png, false);
                 juce::PNGImageFormat().writeImageToStream (sheet, out);
             }
-            if (! file.replaceWithData (png.getData(), png.getSize()))
+            if (! writeBytes (file, png.getData(), png.getSize()))
                 return false;
         }
         return true;
@@ -138,11 +144,18 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 3 || (juce::String (argv[1]) != "--source" && juce::String (argv[1]) != "--preview"))
+    if (argc != 3 || (std::strcmp (argv[1], "--source") != 0 && std::strcmp (argv[1], "--preview") != 0))
     {
         std::cerr << "usage: morvane-uipictures --source <file.cpp> | --preview <folder>\n";
         return 1;
     }
+
+    const bool source = std::strcmp (argv[1], "--source") == 0;
+    const auto target = NativePath::resolve (NativePath::toText (argv[2]));
+
+    // The pictures' text is drawn with the system's fonts: the framework's font scan must not
+    // meet a name it cannot read.
+    FrameworkReadings::settle();
 
     std::vector<Rendered> ui, textTool, named;
     if (! renderGroup (interfacePictureNames(), ui) || ! renderGroup (textToolPictureNames(), textTool))
@@ -152,12 +165,11 @@ int main (int argc, char** argv)
     named.push_back ({ "icon_png", renderApplicationIcon (&icon), icon });
     named.push_back ({ "Morvane_entitlements", entitlementsPlist(), {} });
 
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
-    if (juce::String (argv[1]) == "--source")
+    if (source)
     {
-        if (! writeSource (target, ui, textTool, named))
+        if (target == juce::File() || ! writeSource (target, ui, textTool, named))
         {
-            std::cerr << "morvane-uipictures: could not write " << target.getFullPathName() << "\n";
+            std::cerr << "morvane-uipictures: could not write " << argv[2] << "\n";
             return 1;
         }
         return 0;
@@ -165,10 +177,10 @@ int main (int argc, char** argv)
 
     std::vector<Rendered> all (ui);
     all.insert (all.end(), textTool.begin(), textTool.end());
-    if (! target.createDirectory() || ! writePreview (target, all)
-        || ! target.getChildFile ("icon_png.png").replaceWithData (named[0].bytes.getData(), named[0].bytes.getSize()))
+    if (! NativePath::createFolder (target) || ! writePreview (target, all)
+        || ! writeBytes (NativePath::child (target, "icon_png.png"), named[0].bytes.getData(), named[0].bytes.getSize()))
     {
-        std::cerr << "morvane-uipictures: could not write the preview into " << target.getFullPathName() << "\n";
+        std::cerr << "morvane-uipictures: could not write the preview into " << argv[2] << "\n";
         return 1;
     }
     return 0;

@@ -3,7 +3,7 @@
 # with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
 # under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
 # windows.
-#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|paint|bell|threads> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|paint|bell|threads|names> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -242,9 +242,9 @@ latin1)
     echo '<plist><dict><key>globalStrength</key><string>0.5</string></dict></plist>' > "$appdir/EffectPresets/Morvane/Mine ${e0}.pre"
     folder="$HOME/Fotos ${e0}"
     mkdir -p "$folder" && cp "$picture" "$folder/photo ${e0}.jpg" || fail "could not make the Latin-1 files"
-    # The window names the picture; its title is text, where each such byte is kept as a
-    # character of its own (U+DCE0, in UTF-8 0xed 0xb3 0xa0).
-    title=$(printf 'photo \xed\xb3\xa0.jpg')
+    # The window names the picture readably: each such byte is shown as the Latin-1 letter it
+    # stands for (0xe0 as U+00E0, in UTF-8 0xc3 0xa0).
+    title=$(printf 'photo \xc3\xa0.jpg')
     cd "$folder" || fail "no Latin-1 folder"
     start_first "photo ${e0}.jpg"
     cd / || fail "cannot leave the folder"
@@ -635,6 +635,42 @@ threads)
     [ "$status" -eq 1 ] || fail "exit status $status under a process limit"
     [ "$(wc -l < "$log")" -eq 1 ] && grep -q "^morvane: the window cannot run: .*thread" "$log" || fail "no line saying why"
     ls "$HOME/.config/QuorbixCommon/CrashDumps/"crash-* 2>/dev/null && fail "a crash report was written"
+    ;;
+names)
+    # A folder, a HOME, XDG_DATA_HOME, XDG_DATA_DIRS and MORVANE_LOG holding "\xe0." (a 0xe0 that
+    # nothing continues: the framework's UTF-8 reading took it for the end of the text and
+    # copied the rest on, past its buffer when more than a few bytes follow, as here). The program is installed beside its pack in such a folder and
+    # started from there as ./morvane, without MORVANE_ASSET_PACK, as a user's is; its window
+    # names the picture readably. A second launch from another folder hands over "~photo.jpg",
+    # a name beginning with "~", which the window opens.
+    bad=$(printf 'caf\xe9\xe0. summer photos')
+    dir="$HOME/$bad" lhome="$HOME/home $bad"
+    mkdir -p "$dir" "$lhome" "$HOME/data $bad" "$HOME/share $bad" "$HOME/logs $bad" "$HOME/other" || fail "could not make the folders"
+    ln "$program" "$dir/morvane" 2>/dev/null || cp "$program" "$dir/morvane" || fail "could not install the program"
+    ln -s "$(dirname "$program")/Morvane.bin" "$dir/Morvane.bin"
+    cp "$picture" "$dir/voil$(printf '\xe0').jpg" && cp "$picture" "$HOME/other/~photo.jpg" || fail "could not copy the pictures"
+    unset MORVANE_ASSET_PACK
+    renders_log="$HOME/logs $bad/morvane.log"
+    latin_env=(env HOME="$lhome" XDG_DATA_HOME="$HOME/data $bad" XDG_DATA_DIRS="$HOME/share $bad:/usr/share" MORVANE_LOG="$renders_log")
+    title=$(printf 'voil\xc3\xa0.jpg')   # the Latin-1 byte shown as the letter it stands for
+    (cd "$dir" && exec "${latin_env[@]}" ./morvane "voil$(printf '\xe0').jpg") > "$log" 2>&1 &
+    first=$!
+    pids+=("$first")
+    "$probe" wait "$title" 30000 || fail "no window titled $title"
+    wait_renders 1
+    [ -f "$lhome/.config/Morvane/Morvane.lock" ] || fail "the lock is not in the Latin-1 home"
+    (cd "$HOME/other" && "${latin_env[@]}" "$dir/morvane" "~photo.jpg") > "$HOME/second.log" 2>&1 \
+        || fail "second launch exit status $?: $(cat "$HOME/second.log")"
+    title="~photo.jpg"
+    "$probe" wait "$title" 10000 || fail "the window did not open the handed-over ~photo.jpg (second launch: $(cat "$HOME/second.log"))"
+    wait_renders 2
+    "$probe" screenshot "$outdir/desktop-names.png"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status after the close button"
+    [ -s "$log" ] && fail "the program said: $(cat "$log")"
+    ls "$lhome/.config/QuorbixCommon/CrashDumps/"crash-* 2>/dev/null && fail "a crash report was written"
+    [ "$(ls "$lhome/.config/Morvane/EffectPresets/Morvane" | wc -l)" -eq 64 ] || fail "the styles were not installed in the Latin-1 home"
+    grep -q 'name="lastVersionNumber"' "$lhome/.config/Morvane/Morvane.plist" || fail "the settings were not written in the Latin-1 home"
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;
