@@ -1,5 +1,7 @@
 #include "platform/LaunchedPrograms.h"
 
+#include "platform/NativePath.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -92,7 +94,7 @@ bool start (const juce::StringArray& arguments, ExitHandler onExit)
     texts.reserve ((size_t) arguments.size());
 
     for (const auto& argument : arguments)
-        texts.emplace_back (argument.toStdString());
+        texts.emplace_back (NativePath::toBytes (argument));
 
     std::vector<char*> argv;
 

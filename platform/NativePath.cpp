@@ -332,4 +332,21 @@ juce::String toDisplayText (const juce::String& text)
 
     return shown;
 }
+
+//==============================================================================
+juce::File withFileExtension (const juce::File& file, const juce::String& extension)
+{
+    if (file == juce::File())
+        return {};
+
+    auto name = file.getFileName();
+
+    if (const auto dot = name.lastIndexOfChar ('.'); dot >= 0)
+        name = name.substring (0, dot);
+
+    if (extension.isNotEmpty() && ! extension.startsWithChar ('.'))
+        name << '.';
+
+    return child (file.getParentDirectory(), name + extension);
+}
 }

@@ -127,4 +127,14 @@ namespace NativePath
         The result names no file: never turn it back into a path.
     */
     juce::String toDisplayText (const juce::String& text);
+
+    //==============================================================================
+    // Names made from other names, joined as the system takes them.
+
+    /** The file with its extension replaced, in the same folder, as juce::File::withFileExtension
+        but joined through child, so a name beginning with "~" stays a name in that folder.
+        @param extension  the new extension, with or without its dot; empty removes the extension
+        @returns an empty File for an empty file
+    */
+    juce::File withFileExtension (const juce::File& file, const juce::String& extension);
 }
