@@ -2,6 +2,7 @@
 
 #include "platform/NativePath.h"
 #include "platform/OwnedFolder.h"
+#include "platform/RegularFile.h"
 
 #include <cstdlib>
 
@@ -115,5 +116,41 @@ juce::File getRuntimeFolder()
     }
 
     return getApplicationFolder();
+}
+
+//==============================================================================
+juce::File getPicturesFolder()
+{
+    const auto home = NativePath::getHomeFolder();
+
+    if (home == juce::File())
+        return {};
+
+    // The desktop's own list of user folders: a small text file, each line KEY="value".
+    juce::MemoryBlock bytes;
+    const auto list = home.getChildFile (".config").getChildFile ("user-dirs.dirs");
+
+    if (RegularFile::read (list, 64 * 1024, bytes) == RegularFile::Status::ok)
+    {
+        juce::StringArray lines;
+        lines.addLines (NativePath::toText (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+
+        for (const auto& line : lines)
+        {
+            const auto trimmed = line.trimStart();
+
+            if (! trimmed.startsWith ("XDG_PICTURES_DIR"))
+                continue;
+
+            const auto value = trimmed.fromFirstOccurrenceOf ("=", false, false).trim().unquoted()
+                                   .replace ("$HOME", home.getFullPathName());
+            const auto folder = NativePath::isAbsolute (value) ? NativePath::resolve (value) : juce::File();
+
+            if (NativePath::isFolder (folder))
+                return folder;
+        }
+    }
+
+    return home.getChildFile ("Pictures");
 }
 }

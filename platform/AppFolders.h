@@ -64,4 +64,13 @@ namespace AppFolders
         folder, else the program's per-user folder.
     */
     juce::File getRuntimeFolder();
+
+    //==============================================================================
+    /** The user's pictures folder, found as the desktop's user folders say: the value of
+        XDG_PICTURES_DIR in ~/.config/user-dirs.dirs ("$HOME" standing for the home folder) when
+        it names a folder, else "Pictures" in the home folder. Read under the names' own bytes
+        (NativePath), whatever HOME and the file hold. It may not exist; an empty File when
+        there is no home folder.
+    */
+    juce::File getPicturesFolder();
 }
