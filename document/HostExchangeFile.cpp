@@ -16,6 +16,11 @@ HostExchangeFile::HostExchangeFile (std::FILE* adoptedStream)
     measure();
 }
 
+HostExchangeFile::HostExchangeFile (juce::OutputStream& sinkToUse)
+    : sink (&sinkToUse)
+{
+}
+
 HostExchangeFile::~HostExchangeFile()
 {
     close();
@@ -38,6 +43,12 @@ void HostExchangeFile::measure()
 
 bool HostExchangeFile::close()
 {
+    if (sink != nullptr)
+    {
+        sink = nullptr;
+        return ! failed;
+    }
+
     if (stream == nullptr)
         return false;
 
@@ -48,7 +59,7 @@ bool HostExchangeFile::close()
 
 std::int64_t HostExchangeFile::bytesLeft() const
 {
-    if (! isGood())
+    if (! isGood() || stream == nullptr)
         return 0;
 
     const auto pos = std::ftell (stream);
@@ -57,8 +68,11 @@ std::int64_t HostExchangeFile::bytesLeft() const
 
 bool HostExchangeFile::readRaw (void* dest, std::size_t size)
 {
-    if (! isGood())
+    if (! isGood() || stream == nullptr)
+    {
+        failed = true;
         return false;
+    }
 
     if (size > 0 && std::fread (dest, 1, size, stream) != size)
         failed = true;
@@ -71,7 +85,7 @@ bool HostExchangeFile::writeRaw (const void* data, std::size_t size)
     if (! isGood())
         return false;
 
-    if (size > 0 && std::fwrite (data, 1, size, stream) != size)
+    if (size > 0 && (sink != nullptr ? ! sink->write (data, size) : std::fwrite (data, 1, size, stream) != size))
         failed = true;
 
     return ! failed;
@@ -127,7 +141,7 @@ bool HostExchangeFile::skipCountedBytes (std::int32_t& count)
 
 bool HostExchangeFile::skipBytes (std::int64_t count)
 {
-    if (! isGood() || count < 0 || count > bytesLeft() || std::fseek (stream, static_cast<long> (count), SEEK_CUR) != 0)
+    if (! isGood() || stream == nullptr || count < 0 || count > bytesLeft() || std::fseek (stream, static_cast<long> (count), SEEK_CUR) != 0)
     {
         failed = true;
         return false;

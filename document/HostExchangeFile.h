@@ -26,15 +26,20 @@ public:
     /** Takes over an already opened stream (for example one made with fmemopen); closes it. */
     explicit HostExchangeFile (std::FILE* adoptedStream);
 
+    /** Writes into a stream the caller owns and keeps (an AtomicFileWriter's temporary); every
+        read fails.
+    */
+    explicit HostExchangeFile (juce::OutputStream& sink);
+
     ~HostExchangeFile();
 
     HostExchangeFile (const HostExchangeFile&) = delete;
     HostExchangeFile& operator= (const HostExchangeFile&) = delete;
 
-    bool isOpen() const noexcept { return stream != nullptr; }
+    bool isOpen() const noexcept { return stream != nullptr || sink != nullptr; }
 
     /** True while no read or write has failed. */
-    bool isGood() const noexcept { return stream != nullptr && ! failed; }
+    bool isGood() const noexcept { return isOpen() && ! failed; }
 
     /** Closes the file. @returns false when buffered bytes could not be written */
     bool close();
@@ -85,6 +90,7 @@ private:
     void measure();
 
     std::FILE* stream = nullptr;
+    juce::OutputStream* sink = nullptr;
     std::int64_t length = 0;
     bool failed = false;
 

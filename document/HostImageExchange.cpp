@@ -1,6 +1,8 @@
 #include "document/HostImageExchange.h"
 
 #include "imaging/pixels/PixelLimits.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
 
 #include <algorithm>
 #include <limits>
@@ -346,33 +348,27 @@ bool writeBack (const juce::File& imageFile, const juce::File& doneFile, const j
                 const juce::String& effectStateText, const std::vector<std::uint8_t>& block)
 {
     // A done file left from before would tell the host to take a picture that is not there yet.
-    if (doneFile.exists() && ! doneFile.deleteFile())
+    if (NativePath::isFolder (doneFile) || ! NativePath::removeFile (doneFile))
         return false;
 
     // The picture goes through a temporary file so that a failed write never leaves a
     // half-written exchange file for the host to take.
-    juce::TemporaryFile temp (imageFile);
+    const auto picture = AtomicFileWriter::write (imageFile, [&] (juce::OutputStream& stream)
     {
-        HostExchangeFile out (temp.getFile(), "w+b");
+        HostExchangeFile out (stream);
+        return out.writeString (applicationName) && out.writeEffectState (effectStateText)
+            && out.writeBlock (block.data(), block.size()) && out.close();
+    });
 
-        if (! (out.isOpen() && out.writeString (applicationName) && out.writeEffectState (effectStateText)
-               && out.writeBlock (block.data(), block.size()) && out.close()))
-            return false;
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (picture.failed())
         return false;
 
     // The done file is the host's signal: written last, and only whole.
-    juce::TemporaryFile doneTemp (doneFile);
+    return AtomicFileWriter::write (doneFile, [] (juce::OutputStream& stream)
     {
-        HostExchangeFile done (doneTemp.getFile(), "w+b");
-
-        if (! (done.isOpen() && done.writeInt (32) && done.close()))
-            return false;
-    }
-
-    return doneTemp.overwriteTargetFileWithTemporary();
+        HostExchangeFile done (stream);
+        return done.writeInt (32) && done.close();
+    }).wasOk();
 }
 
 bool readWriteBack (HostExchangeFile& file, WriteBackContent& out)

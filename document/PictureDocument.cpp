@@ -4,6 +4,7 @@
 #include "document/WorkingPicture.h"
 #include "imaging/stored/ImageCacheFile.h"
 #include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 
 PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
 {
@@ -87,5 +88,5 @@ juce::File PictureDocument::cacheFile()
 
 void PictureDocument::deleteCacheFile()
 {
-    cacheFile().deleteFile();
+    NativePath::removeFile (cacheFile());
 }

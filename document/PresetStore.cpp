@@ -2,6 +2,7 @@
 
 #include "document/ProjectFile.h"
 #include "layers/BuiltInStyles.h"
+#include "platform/AppFolders.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
 
@@ -23,13 +24,6 @@ namespace
     }
 
     /** A file (or link) of the preset folders removed; a folder there is left and counts as a failure. */
-    /** The file name in folder, joined as text: getChildFile would take a name beginning with
-        "~" for a path of its own (another user's home folder). */
-    juce::File childOf (const juce::File& folder, const juce::String& name)
-    {
-        return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
-    }
-
     bool deleteIfPresent (const juce::File& file)
     {
         return ! NativePath::isFolder (file) && NativePath::removeFile (file);
@@ -45,15 +39,15 @@ namespace
         if (bare.isEmpty())
             return juce::Result::fail ("A preset needs a name");
 
-        if (! folder.isDirectory() && ! folder.createDirectory())
+        if (! NativePath::createFolder (folder))
             return juce::Result::fail ("The preset folder " + folder.getFullPathName() + " could not be created");
 
-        const auto result = ProjectFile::writePreset (childOf (folder, bare + extension), payload, composed);
+        const auto result = ProjectFile::writePreset (NativePath::child (folder, bare + extension), payload, composed);
 
         if (result.wasOk())
         {
-            deleteIfPresent (childOf (folder, bare + other));
-            deleteIfPresent (childOf (folder, bare + thumbnailExtension));
+            deleteIfPresent (NativePath::child (folder, bare + other));
+            deleteIfPresent (NativePath::child (folder, bare + thumbnailExtension));
         }
 
         return result;
@@ -78,7 +72,7 @@ juce::String PresetStore::bareName (const juce::String& name)
 juce::File PresetStore::getPresetFile (const juce::File& folder, const juce::String& name)
 {
     const auto bare = bareName (name);
-    return bare.isEmpty() ? juce::File() : childOf (folder, bare + presetExtension);
+    return bare.isEmpty() ? juce::File() : NativePath::child (folder, bare + presetExtension);
 }
 
 juce::Result PresetStore::save (const juce::File& folder, const juce::String& name,
@@ -108,7 +102,7 @@ bool PresetStore::remove (const juce::File& folder, const juce::String& name)
     bool ok = true;
 
     for (auto extension : { presetExtension, layerPresetExtension, thumbnailExtension })
-        ok &= deleteIfPresent (childOf (folder, bare + extension));
+        ok &= deleteIfPresent (NativePath::child (folder, bare + extension));
 
     return ok;
 }
@@ -118,8 +112,8 @@ bool PresetStore::upgradePresetFolders (const juce::File& applicationFolder)
     const auto path = applicationFolder.getFullPathName();
 
     if (path.isEmpty() || applicationFolder.isRoot()
-        || applicationFolder == juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        || applicationFolder == juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory))
+        || applicationFolder == NativePath::getHomeFolder()
+        || applicationFolder == AppFolders::getUserDataFolder())
         return false;
 
     const auto presets = applicationFolder.getChildFile (presetsFolderName);

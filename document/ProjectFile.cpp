@@ -13,6 +13,7 @@
 #include "imaging/stored/StoredPictureBudget.h"
 #include "imaging/stored/ZlibStreams.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ namespace
 
     juce::Result writeFile (const juce::File& target, const KwPropertySet& pairs, const KwImageRgbaBytes* composed)
     {
-        if (! target.getParentDirectory().isDirectory() && ! target.getParentDirectory().createDirectory())
+        if (target == juce::File() || ! NativePath::createFolder (target.getParentDirectory()))
             return juce::Result::fail ("The folder of " + target.getFullPathName() + " could not be created");
 
         return AtomicFileWriter::write (target,
@@ -147,8 +148,9 @@ namespace
         if (end == nullptr)
             return juce::Result::fail ("The file is not a project");
 
-        const auto xmlText = juce::String::fromUTF8 (bytes + start, (int) (end - (bytes + start)));
-        if (! out.payload.loadFromPlistText (xmlText, budget))
+        // Parsed from the bytes as they are: the reader refuses text that is not UTF-8.
+        const auto plist = XmlText::readPlist (bytes + start, (std::size_t) (end - (bytes + start)));
+        if (! plist.has_value() || ! out.payload.loadFromPlist (*plist, budget))
             return juce::Result::fail ("The file is not a project");
 
         in.setPosition ((std::int64_t) (end - bytes) + 1);
@@ -317,5 +319,5 @@ juce::MemoryBlock ProjectFile::makeThumbnail (const KwImageRgbaBytes* composed)
 
 juce::File ProjectFile::withProjectExtension (const juce::File& chosen)
 {
-    return chosen.withFileExtension (extension);
+    return NativePath::withFileExtension (chosen, extension);
 }

@@ -1,5 +1,9 @@
 #include "layers/BuiltInStyles.h"
 
+#include "platform/AppFolders.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -192,39 +196,20 @@ juce::File getEffectPresetFolder (StyleEffect effect, const juce::String& folder
 {
     const juce::String name = folderOverride.isNotEmpty() ? juce::File::createLegalFileName (folderOverride)
                                                           : getStyleEffectFolderName (effect);
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Morvane")
-               .getChildFile ("EffectPresets")
-               .getChildFile (name);
+    return NativePath::child (AppFolders::getApplicationFolder().getChildFile ("EffectPresets"), name);
 }
 
 bool installBuiltInPresetFile (const juce::File& folder, const juce::String& fileName,
                                const void* data, std::size_t size)
 {
     const juce::String bareName = juce::File::createLegalFileName (fileName.fromLastOccurrenceOf ("/", false, false));
+    const auto target = NativePath::child (folder, bareName);
 
-    if (bareName.isEmpty() || bareName == "." || bareName == ".." || ! folder.createDirectory())
+    if (target == juce::File() || ! NativePath::createFolder (folder))
         return false;
 
-    const juce::File target = folder.getChildFile (bareName);
-    juce::TemporaryFile temp (target);
-
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk())
-            return false;
-
-        if (size > 0 && ! out.write (data, size))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+    return AtomicFileWriter::write (target, [data, size] (juce::OutputStream& out)
+                                    { return size == 0 || out.write (data, size); }).wasOk();
 }
 
 int installBuiltInStyles (StyleEffect effect, const juce::File& folder, StyleThumbnailSource thumbnails)

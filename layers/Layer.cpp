@@ -4,7 +4,9 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerSettingsText.h"
+#include "platform/AppFolders.h"
 #include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 #include "platform/ThreadChecks.h"
 
 #include <algorithm>
@@ -149,10 +151,8 @@ void Layer::copySettingsFrom (const Layer& other)
 
 juce::File Layer::getEffectPresetsFolder() const
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Morvane")
-               .getChildFile ("EffectPresets")
-               .getChildFile (juce::File::createLegalFileName (getDisplayName()));
+    return NativePath::child (AppFolders::getApplicationFolder().getChildFile ("EffectPresets"),
+                              juce::File::createLegalFileName (getDisplayName()));
 }
 
 bool Layer::folderHoldsPresets (const juce::File& folder)

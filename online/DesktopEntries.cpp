@@ -1,6 +1,8 @@
 #include "online/DesktopEntries.h"
 
 #include "platform/FolderListing.h"
+#include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 
@@ -14,18 +16,22 @@ namespace
 juce::Array<juce::File> dataFolders()
 {
     juce::Array<juce::File> folders;
-    const auto home = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    folders.add (juce::File::isAbsolutePath (home) ? juce::File (home)
-                                                   : juce::File ("~/.local/share"));
+    const auto home = NativePath::environment ("XDG_DATA_HOME");
 
-    auto dirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+    if (NativePath::isAbsolute (home))
+        folders.add (NativePath::resolve (home));
+    else if (const auto homeFolder = NativePath::getHomeFolder(); homeFolder != juce::File())
+        folders.add (homeFolder.getChildFile (".local").getChildFile ("share"));
+
+    auto dirs = NativePath::environment ("XDG_DATA_DIRS");
     if (dirs.isEmpty())
         dirs = "/usr/local/share:/usr/share";
 
     for (auto& d : juce::StringArray::fromTokens (dirs, ":", {}))
-        if (juce::File::isAbsolutePath (d))
-            folders.add (juce::File (d));
+        if (NativePath::isAbsolute (d))
+            folders.add (NativePath::resolve (d));
 
+    folders.removeAllInstancesOf (juce::File());
     return folders;
 }
 
@@ -39,11 +45,14 @@ juce::Array<juce::File> applicationFolders()
 
 bool readEntry (const juce::File& file, Entry& entry)
 {
-    if (! file.existsAsFile() || file.getSize() > maxEntryBytes)
+    juce::MemoryBlock bytes;
+
+    if (RegularFile::read (file, maxEntryBytes, bytes) != RegularFile::Status::ok)
         return false;
 
+    // Desktop entries are UTF-8; any other byte is kept rather than read past.
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (NativePath::toText (static_cast<const char*> (bytes.getData()), bytes.getSize()));
 
     bool inGroup = false;
     juce::String type, hidden, noDisplay, mime;
@@ -166,7 +175,7 @@ std::vector<Entry> findPictureApplications (const juce::Array<juce::File>& folde
 
     for (auto& folder : folders)
     {
-        if (! folder.isDirectory())
+        if (! NativePath::isFolder (folder))
             continue;
 
         auto files = FolderListing::list (folder, juce::File::findFiles, "*.desktop");
@@ -185,7 +194,7 @@ std::vector<Entry> findPictureApplications (const juce::Array<juce::File>& folde
                 continue;
 
             const auto program = buildArguments (entry.exec, juce::File ("/x"))[0];
-            if (program.isNotEmpty() && juce::File::isAbsolutePath (program) && juce::File (program) == ownExecutable)
+            if (NativePath::isAbsolute (program) && NativePath::resolve (program) == ownExecutable)
                 continue;
 
             found.push_back (entry);
@@ -200,23 +209,28 @@ juce::File findIconFile (const Entry& entry, const juce::Array<juce::File>& fold
     if (entry.icon.isEmpty())
         return {};
 
-    if (juce::File::isAbsolutePath (entry.icon))
-        return juce::File (entry.icon).existsAsFile() ? juce::File (entry.icon) : juce::File();
+    if (NativePath::isAbsolute (entry.icon))
+    {
+        const auto file = NativePath::resolve (entry.icon);
+        return NativePath::isFile (file) ? file : juce::File();
+    }
 
     if (entry.icon.containsAnyOf ("/\\") || entry.icon.contains (".."))
         return {};
 
     for (auto& data : folders)
     {
+        const auto icons = data.getChildFile ("icons").getChildFile ("hicolor");
+
         for (auto size : { "48x48", "32x32", "64x64", "128x128", "256x256" })
         {
-            auto f = data.getChildFile ("icons/hicolor").getChildFile (size).getChildFile ("apps").getChildFile (entry.icon + ".png");
-            if (f.existsAsFile())
+            const auto f = NativePath::child (icons.getChildFile (size).getChildFile ("apps"), entry.icon + ".png");
+            if (NativePath::isFile (f))
                 return f;
         }
 
-        auto pixmap = data.getChildFile ("pixmaps").getChildFile (entry.icon + ".png");
-        if (pixmap.existsAsFile())
+        const auto pixmap = NativePath::child (data.getChildFile ("pixmaps"), entry.icon + ".png");
+        if (NativePath::isFile (pixmap))
             return pixmap;
     }
 

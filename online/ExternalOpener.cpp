@@ -1,14 +1,13 @@
 #include "online/ExternalOpener.h"
 
 #include "online/MakerServer.h"
+#include "platform/LaunchedPrograms.h"
 
 namespace ExternalOpener
 {
 bool startProcess (const juce::StringArray& arguments)
 {
-    // The child is left to run on its own; ChildProcess does not end it when destroyed.
-    juce::ChildProcess process;
-    return process.start (arguments, 0);
+    return LaunchedPrograms::start (arguments);
 }
 
 bool isOpenableAddress (const juce::String& address)

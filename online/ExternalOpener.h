@@ -15,7 +15,9 @@ namespace ExternalOpener
     /** Starts a program from its arguments; true when it started. Tests swap it. */
     using Launcher = std::function<bool (const juce::StringArray& arguments)>;
 
-    /** The launcher used by default: juce::ChildProcess::start with the array. */
+    /** The launcher used by default: LaunchedPrograms::start with the array, whose arguments
+        reach the program as the bytes they stand for (NativePath). Message thread.
+    */
     bool startProcess (const juce::StringArray& arguments);
 
     /** True for http, https and mailto addresses. */

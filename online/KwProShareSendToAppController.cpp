@@ -1,8 +1,15 @@
 #include "online/KwProShareSendToAppController.h"
 
 #include "imaging/formats/ImageFormats.h"
+#include "platform/RegularFile.h"
 
 #include <iostream>
+
+namespace
+{
+    /** The largest icon file read for the menu. */
+    constexpr std::int64_t maxIconBytes = 4 * 1024 * 1024;
+}
 
 class KwProShareSendToAppController::FindQuorbixAppsThread : public juce::Thread
 {
@@ -23,12 +30,13 @@ public:
 
             App app;
             app.path = entry.file.getFullPathName();
-            app.label = entry.name.isNotEmpty() ? entry.name : entry.file.getFileNameWithoutExtension();
+            app.label = NativePath::toDisplayText (entry.name.isNotEmpty() ? entry.name : entry.file.getFileNameWithoutExtension());
             app.exec = entry.exec;
 
-            const auto iconFile = DesktopEntries::findIconFile (entry, options.dataFolders);
-            if (iconFile.existsAsFile() && iconFile.getSize() < 4 * 1024 * 1024)
-                app.icon = loadImageFromFile (iconFile);
+            juce::MemoryBlock iconBytes;
+            if (RegularFile::read (DesktopEntries::findIconFile (entry, options.dataFolders), maxIconBytes, iconBytes)
+                    == RegularFile::Status::ok)
+                app.icon = loadImageFromMemory (iconBytes.getData(), iconBytes.getSize());
 
             found.push_back (std::move (app));
         }
@@ -109,9 +117,9 @@ juce::File KwProShareSendToAppController::savePicture (KwImageRgbaBytes* picture
 
     const auto folder = options.picturesFolder.getChildFile ("Quorbix");
 
-    if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
+    if (options.picturesFolder == juce::File() || ! NativePath::createFolder (folder))
     {
-        error = "The folder " + folder.getFullPathName() + " could not be created.";
+        error = NativePath::toDisplayText ("The folder " + folder.getFullPathName() + " could not be created.");
         return {};
     }
 
@@ -121,15 +129,16 @@ juce::File KwProShareSendToAppController::savePicture (KwImageRgbaBytes* picture
 
     const auto nameFor = [folder, bare] (int n)
     {
-        return folder.getChildFile (bare + (n == 0 ? juce::String() : "(" + juce::String (n) + ")") + ".png");
+        return NativePath::child (folder, bare + (n == 0 ? juce::String() : "(" + juce::String (n) + ")") + ".png");
     };
 
     juce::File written;
     const auto saved = PictureSaver::saveAsNewFile (*picture, nameFor, settings, written);
 
-    if (saved.failed() || ! written.existsAsFile())
+    if (saved.failed() || ! NativePath::isFile (written))
     {
-        error = "The picture could not be written to " + nameFor (0).getFullPathName() + ": " + saved.getErrorMessage();
+        error = NativePath::toDisplayText ("The picture could not be written to " + nameFor (0).getFullPathName()
+                                           + ": " + saved.getErrorMessage());
         return {};
     }
 
@@ -161,7 +170,7 @@ bool KwProShareSendToAppController::sendImageToApp (int itemId)
     owner->runWhileSaving ([this, &file, &error, &picture, &name, &settings]
                            { file = savePicture (picture.get(), name, error, settings); });
 
-    if (! file.existsAsFile())
+    if (! NativePath::isFile (file))
     {
         owner->showSendToFailure (error);
         return false;

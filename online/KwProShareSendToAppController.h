@@ -4,6 +4,8 @@
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "online/DesktopEntries.h"
 #include "online/ExternalOpener.h"
+#include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 
 #include <juce_events/juce_events.h>
 
@@ -57,8 +59,8 @@ public:
     {
         juce::Array<juce::File> applicationFolders = DesktopEntries::applicationFolders();
         juce::Array<juce::File> dataFolders = DesktopEntries::dataFolders();
-        juce::File ownExecutable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-        juce::File picturesFolder = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+        juce::File ownExecutable = NativePath::getExecutableFile();
+        juce::File picturesFolder = AppFolders::getPicturesFolder();
         ExternalOpener::Launcher launcher = ExternalOpener::startProcess;
     };
 

@@ -3,6 +3,8 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/stored/KwPropertySet.h"
 #include "online/HttpFetch.h"
+#include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace
 {
@@ -71,7 +73,7 @@ juce::File KwQuorProRecommendedApp::getCacheFile (const juce::File& cacheFolder)
     if (! bare || cacheFolder == juce::File())
         return {};
 
-    return cacheFolder.getChildFile (bundleId + ".png");
+    return NativePath::child (cacheFolder, bundleId + ".png");
 }
 
 void KwQuorProRecommendedApp::loadIcon (const RecommendedAppsSource& source)
@@ -79,10 +81,11 @@ void KwQuorProRecommendedApp::loadIcon (const RecommendedAppsSource& source)
     if (isBlacklisted (source.bundleIdentifier) || iconUrl.isEmpty())
         return;
 
-    const auto cached = getCacheFile (source.cacheFolder);
-    if (! isUsable (icon) && cached.existsAsFile() && cached.getSize() <= maxIconBytes)
+    juce::MemoryBlock cached;
+    if (! isUsable (icon)
+        && RegularFile::read (getCacheFile (source.cacheFolder), maxIconBytes, cached) == RegularFile::Status::ok)
     {
-        const auto picture = loadImageFromFile (cached);
+        const auto picture = loadImageFromMemory (cached.getData(), cached.getSize());
         if (isUsable (picture))
         {
             icon = picture;
@@ -105,7 +108,7 @@ void KwQuorProRecommendedApp::loadIcon (const RecommendedAppsSource& source)
 bool KwQuorProRecommendedApp::saveIconToCache (const juce::File& cacheFolder) const
 {
     const auto file = getCacheFile (cacheFolder);
-    if (! isUsable (icon) || file == juce::File() || ! cacheFolder.createDirectory())
+    if (! isUsable (icon) || file == juce::File() || ! NativePath::createFolder (cacheFolder))
         return false;
 
     return writeImageToFile (icon, file).wasOk();

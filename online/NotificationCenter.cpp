@@ -2,13 +2,23 @@
 
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/stored/KwPropertySet.h"
+#include "imaging/stored/XmlText.h"
 #include "online/HttpFetch.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/FolderListing.h"
+#include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace
 {
     constexpr juce::int64 maxPlistBytes = 1024 * 1024;
+
+    /** Loads a plist file of at most maxBytes into set; false when it cannot be read or parsed. */
+    bool loadPlistFile (const juce::File& file, juce::int64 maxBytes, KwPropertySet& set)
+    {
+        const auto plist = XmlText::readPlistFile (file, maxBytes);
+        return plist.has_value() && set.loadFromPlist (*plist);
+    }
 }
 
 /** Fetches one notification file and its picture; touches nothing but its own notification. */
@@ -83,7 +93,7 @@ juce::File NotificationCenter::getReminderFolder() const
 
 juce::Array<juce::File> NotificationCenter::findReminderFiles() const
 {
-    if (! getReminderFolder().isDirectory())
+    if (! NativePath::isFolder (getReminderFolder()))
         return {};
 
     return FolderListing::list (getReminderFolder(), juce::File::findFiles, "*.quorNotification", true);
@@ -95,7 +105,7 @@ void NotificationCenter::loadReminders()
     {
         KwPropertySet set;
 
-        if (file.getSize() > maxPlistBytes + QuorNotification::maxPictureBytes * 2 || ! set.loadFromPlistFile (file))
+        if (! loadPlistFile (file, maxPlistBytes + QuorNotification::maxPictureBytes * 2, set))
             continue;
 
         auto reminder = std::make_unique<QuorNotification>();
@@ -137,13 +147,14 @@ void NotificationCenter::checkForNotifications()
 
         if (id.isNotEmpty())
         {
-            const auto picture = folder.getChildFile (id + ".quorPicture");
+            const auto picture = NativePath::child (folder, id + ".quorPicture");
+            juce::MemoryBlock bytes;
 
-            if (picture.existsAsFile() && picture.getSize() <= QuorNotification::maxPictureBytes)
-                current->image = loadImageFromFile (picture);
+            if (RegularFile::read (picture, QuorNotification::maxPictureBytes, bytes) == RegularFile::Status::ok)
+                current->image = loadImageFromMemory (bytes.getData(), bytes.getSize());
 
-            folder.getChildFile (id + ".quorNotification").deleteFile();
-            picture.deleteFile();
+            NativePath::removeFile (NativePath::child (folder, id + ".quorNotification"));
+            NativePath::removeFile (picture);
         }
 
         if (! current->hasPicture() && ! current->isBlacklisted (settings.bundleIdentifier)
@@ -197,7 +208,7 @@ bool NotificationCenter::hasSeenNotification (const QuorNotification& notificati
 {
     KwPropertySet set;
 
-    return getSeenListFile().getSize() <= maxPlistBytes && set.loadFromPlistFile (getSeenListFile())
+    return loadPlistFile (getSeenListFile(), maxPlistBytes, set)
         && notification.notificationId.isNotEmpty()
         && set.getBoolValue (notification.notificationId, false);
 }
@@ -207,21 +218,21 @@ bool NotificationCenter::markNotificationSeen (const QuorNotification& notificat
     const auto id = notification.getSafeId();
     if (id.isNotEmpty())
     {
-        getReminderFolder().getChildFile (id + ".quorPicture").deleteFile();
-        getReminderFolder().getChildFile (id + ".quorNotification").deleteFile();
+        NativePath::removeFile (NativePath::child (getReminderFolder(), id + ".quorPicture"));
+        NativePath::removeFile (NativePath::child (getReminderFolder(), id + ".quorNotification"));
     }
 
     if (notification.notificationId.isEmpty())
         return false;
 
     KwPropertySet set;
-    if (getSeenListFile().getSize() > maxPlistBytes || ! set.loadFromPlistFile (getSeenListFile()))
+    if (! loadPlistFile (getSeenListFile(), maxPlistBytes, set))
         set = KwPropertySet();
 
     set.setValue (notification.notificationId, "1");
 
     auto tree = set.createPlistXml();
-    if (tree == nullptr || ! getSeenListFile().getParentDirectory().createDirectory())
+    if (tree == nullptr || ! NativePath::createFolder (getSeenListFile().getParentDirectory()))
         return false;
 
     const auto text = tree->toString (juce::XmlElement::TextFormat());

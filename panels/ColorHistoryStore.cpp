@@ -1,6 +1,8 @@
 #include "panels/ColorHistoryStore.h"
 
+#include "platform/AppFolders.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 
 #include <pugixml.hpp>
@@ -57,9 +59,10 @@ namespace
         const auto root = doc.child ("PROPERTIES");
         for (auto value = root.child ("VALUE"); value; value = value.next_sibling ("VALUE"))
         {
-            const juce::String name = juce::String::fromUTF8 (value.attribute ("name").value());
+            // The parser does not check UTF-8: any other byte is kept rather than read past.
+            const auto name = NativePath::toText (value.attribute ("name").value());
             if (name.isNotEmpty())
-                values.set (name, juce::String::fromUTF8 (value.attribute ("val").value()));
+                values.set (name, NativePath::toText (value.attribute ("val").value()));
         }
         return values;
     }
@@ -85,7 +88,7 @@ namespace
         doc.save (text, "  ", pugi::format_default, pugi::encoding_utf8);
         const auto bytes = text.str();
 
-        file.getParentDirectory().createDirectory();
+        NativePath::createFolder (file.getParentDirectory());
         return AtomicFileWriter::write (file, [&bytes] (juce::OutputStream& out)
                                         { return out.write (bytes.data(), bytes.size()); }).wasOk();
     }
@@ -98,9 +101,7 @@ ColorHistoryStore::ColorHistoryStore (const juce::File& settingsFile, int initia
 
 juce::File ColorHistoryStore::defaultFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Morvane")
-               .getChildFile ("Color History.plist");
+    return AppFolders::getApplicationFolder().getChildFile ("Color History.plist");
 }
 
 void ColorHistoryStore::setColors (const std::vector<ColorWord>& newColors)

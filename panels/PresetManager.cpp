@@ -3,6 +3,7 @@
 #include "layers/Layer.h"
 #include "panels/PresetManagerPictures.h"
 #include "panels/PresetThumbnailFiles.h"
+#include "platform/NativePath.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwChildOwnership.h"
 #include "widgets/KwColorComponent.h"
@@ -403,7 +404,7 @@ juce::File PresetManager::getPresetFolder()
     auto* layer = callback != nullptr ? callback->getFirstEffectLayer() : nullptr;
     const auto name = layer != nullptr ? PresetThumbnailFiles::bareName (layer->getDisplayName()) : juce::String();
 
-    return root == juce::File() || name.isEmpty() ? juce::File() : root.getChildFile (name);
+    return NativePath::child (root, name);
 }
 
 juce::File PresetManager::getLayerPresetsFolder()
@@ -431,7 +432,7 @@ void PresetManager::addRenderedThumbnail (const juce::String& fileName, const Kw
 void PresetManager::setEffectTitle (const juce::String& title)
 {
     if (auto* panel = dynamic_cast<KwPanelComponent*> (static_cast<juce::Component*> (background)))
-        panel->setTitle (title);
+        panel->setTitle (NativePath::toDisplayText (title));
 }
 
 void PresetManager::toggleBadges()

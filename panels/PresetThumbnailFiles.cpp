@@ -19,7 +19,7 @@ juce::String PresetThumbnailFiles::bareName (const juce::String& name)
 juce::File PresetThumbnailFiles::getApplicationFolder (const juce::String& appName)
 {
     const auto bare = bareName (appName);
-    return bare.isEmpty() ? juce::File() : AppFolders::getUserDataFolder().getChildFile (bare);
+    return NativePath::child (AppFolders::getUserDataFolder(), bare);
 }
 
 int PresetThumbnailFiles::compareNatural (const juce::String& first, const juce::String& second)

@@ -5,6 +5,7 @@
 #include "panels/PresetManagerPictures.h"
 #include "panels/PresetThumbnailButton.h"
 #include "panels/PresetThumbnailFiles.h"
+#include "platform/NativePath.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwImageComponent.h"
 #include "widgets/KwScroller.h"
@@ -66,11 +67,11 @@ juce::File PresetImageList::getEffectFolder (const juce::String& subFolder)
         if (effectName.isEmpty())
             return {};
 
-        folder = folder.getChildFile (effectName);
+        folder = NativePath::child (folder, effectName);
     }
 
     const auto sub = PresetThumbnailFiles::bareName (subFolder);
-    return sub.isNotEmpty() ? folder.getChildFile (sub) : folder;
+    return sub.isNotEmpty() ? NativePath::child (folder, sub) : folder;
 }
 
 juce::File PresetImageList::getLayerFolder (const juce::String& subFolder)
@@ -82,7 +83,7 @@ juce::File PresetImageList::getLayerFolder (const juce::String& subFolder)
 
     auto folder = application.getChildFile ("Layer_Presets");
     const auto sub = PresetThumbnailFiles::bareName (subFolder);
-    return sub.isNotEmpty() ? folder.getChildFile (sub) : folder;
+    return sub.isNotEmpty() ? NativePath::child (folder, sub) : folder;
 }
 
 juce::Array<juce::File> PresetImageList::listEffectPresetFiles (const juce::String& subFolder)
@@ -281,7 +282,7 @@ void PresetImageList::createThumbnail (int index, int x, int y)
     thumbnail->addListener (this);
     thumbnail->setBufferedToImage (true);
 
-    auto* label = new juce::Label ("presetLabel", file.getFileNameWithoutExtension());
+    auto* label = new juce::Label ("presetLabel", NativePath::toDisplayText (file.getFileNameWithoutExtension()));
     label->setFont (juce::Font (9.0f));
     label->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
     label->setMinimumHorizontalScale (1.0f);

@@ -1,5 +1,7 @@
 #include "widgets/KwImageButton.h"
 
+#include "platform/NativePath.h"
+
 KwImageButton::KwImageButton (const juce::String& name)
     : juce::ImageButton (name)
 {
@@ -128,5 +130,5 @@ void KwScaleToFillImageButton::filesDropped (const juce::StringArray& files, int
     if (! acceptsFileDrops || dropReceiver == nullptr)
         return;
 
-    dropReceiver->fileDropped (files.isEmpty() ? juce::File() : juce::File (files[0]));
+    dropReceiver->fileDropped (files.isEmpty() ? juce::File() : NativePath::resolve (files[0]));
 }

@@ -1,6 +1,7 @@
 #include "document/HostImageExchange.h"
 #include "platform/NativePath.h"
 
+#include "support/RawNames.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +335,39 @@ TEST (HostImageExchange, WriteBackIsReadByTheHostAndDoneFileComesLast)
     EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary file is left";
 
     EXPECT_TRUE (buildWriteBackBlock (pic.record, KwImageRgbaBytes (2, 2), nullptr).empty()) << "size mismatch";
+}
+
+// The exchange folder named with a byte that is not UTF-8 or a leading "~": the stale done file
+// goes, the picture and then the done file are written there under their own bytes, and no
+// temporary is left.
+TEST (HostImageExchange, WriteBackKeepsTheFoldersBytes)
+{
+    TestFiles::ScratchFolder scratch;
+    HostFileSpec s;
+    s.pixels = patternedBlock (s, 12); s.rowBytes = 12;
+
+    for (const auto& name : RawNames::hostileFolderNames())
+    {
+        const auto folder = RawNames::join (scratch.get(), name);
+        ASSERT_TRUE (RawNames::makeFolder (folder)) << name;
+        const auto imageFile = writeHostFile (RawNames::file (folder + "/" + imageFileName), s);
+        const auto doneFile = RawNames::file (folder + "/" + doneFileName);
+        ASSERT_TRUE (RawNames::write (folder + "/" + doneFileName, "stale"));
+
+        HostPicture pic;
+        ASSERT_TRUE (readImageFile (imageFile, pic)) << name;
+        const auto block = buildWriteBackBlock (pic.record, *pic.picture, pic.selection.get());
+        ASSERT_TRUE (writeBack (imageFile, doneFile, "Morvane", "<plist><dict/></plist>", block)) << name;
+
+        EXPECT_EQ (RawNames::read (folder + "/" + doneFileName), std::string ("\x20\0\0\0", 4)) << name;
+        EXPECT_EQ (RawNames::namesIn (folder), (std::set<std::string> { imageFileName, doneFileName })) << name;
+
+        HostExchangeFile in (imageFile, "r+b");
+        WriteBackContent content;
+        ASSERT_TRUE (readWriteBack (in, content)) << name;
+        EXPECT_EQ (content.applicationName, "Morvane");
+        EXPECT_EQ (content.block, s.pixels);
+    }
 }
 
 TEST (HostImageExchange, HostKinds)

@@ -3,7 +3,9 @@
 #include "document/ProjectFile.h"
 #include "layers/BuiltInStyles.h"
 #include "layers/Watercolor.h"
+#include "platform/AppFolders.h"
 #include "support/CraftedStoredFiles.h"
+#include "support/RawNames.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
@@ -143,6 +145,48 @@ TEST (PresetStore, NamesAreBareAndBadFilesAreRefused)
         EXPECT_FALSE (PresetStore::load (file, out)) << file.getFileName();
         EXPECT_EQ (out.getValue ("kept"), "1") << file.getFileName();
     }
+}
+
+// A preset folder named with a byte that is not UTF-8 or with a leading "~", and a preset named
+// "~mine": every file is made, read, replaced and removed under its own bytes in that folder,
+// and nothing is written anywhere else.
+TEST (PresetStore, FoldersAndNamesAreTheSystemsBytes)
+{
+    TestFiles::ScratchFolder scratch;
+    int count = 0;
+    getBuiltInStyles (StyleEffect::watercolor, count);
+    KwPropertySet settings;
+    settings.setValue ("saturation", "0.25");
+
+    for (const auto& name : RawNames::hostileFolderNames())
+    {
+        const auto path = RawNames::join (scratch.get(), name);
+        const auto folder = RawNames::file (path);
+
+        EXPECT_EQ (installBuiltInStyles (StyleEffect::watercolor, folder, nullptr), count) << name;
+        EXPECT_TRUE (RawNames::exists (path + "/Style 01.pre")) << name;
+
+        ASSERT_TRUE (PresetStore::save (folder, "~mine", settings, nullptr).wasOk()) << name;
+        EXPECT_TRUE (RawNames::exists (path + "/~mine.pre")) << name;
+        KwPropertySet read;
+        ASSERT_TRUE (PresetStore::load (PresetStore::getPresetFile (folder, "~mine"), read)) << name;
+        EXPECT_EQ (read.getValue ("saturation"), "0.25") << name;
+
+        ASSERT_TRUE (PresetStore::saveLayerPreset (folder, "~mine", settings, nullptr).wasOk()) << name;
+        EXPECT_TRUE (RawNames::exists (path + "/~mine.prel")) << name;
+        EXPECT_FALSE (RawNames::exists (path + "/~mine.pre")) << name;
+
+        EXPECT_TRUE (PresetStore::remove (folder, "~mine")) << name;
+        EXPECT_EQ (RawNames::namesIn (path).size(), (size_t) count) << name;
+    }
+
+    const auto names = RawNames::hostileFolderNames();
+    EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (scratch.get())), std::set<std::string> (names.begin(), names.end()));
+
+    // An effect's folder named "~..." lies in the preset folder, never in a home folder.
+    const auto effectFolder = getEffectPresetFolder (StyleEffect::watercolor, "~mine");
+    EXPECT_EQ (effectFolder.getParentDirectory(), AppFolders::getApplicationFolder().getChildFile ("EffectPresets"));
+    EXPECT_EQ (effectFolder.getFileName(), "~mine");
 }
 
 // The preset-folder upgrade clears only the preset folders and refuses an unusable folder.

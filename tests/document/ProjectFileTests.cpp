@@ -13,6 +13,7 @@
 #include "layers/StaticImageLayer.h"
 #include "layers/Watercolor.h"
 #include "support/CraftedStoredFiles.h"
+#include "support/RawNames.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
@@ -273,6 +274,25 @@ TEST (ProjectFile, OnlyARegularFileIsRead)
 }
 
 // Saving replaces an existing project whole; a refused save leaves the old file untouched.
+// A project in a folder named with a byte that is not UTF-8 or a leading "~", itself named
+// "~work": written (its folder made) and read back under those bytes.
+TEST (ProjectFile, FoldersAndNamesAreTheSystemsBytes)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto photo = TestPictures::makePhotoLike (30, 20, 3);
+
+    for (const auto& name : RawNames::hostileFolderNames())
+    {
+        const auto path = RawNames::join (scratch.get(), name) + "/~work.mvd";
+        ASSERT_TRUE (ProjectFile::write (RawNames::file (path), {}, *photo, 72.0, 72.0, nullptr).wasOk()) << name;
+        EXPECT_EQ (RawNames::read (path).substr (0, 4), "VER3") << name;
+
+        ProjectFile::Contents contents;
+        ASSERT_TRUE (ProjectFile::read (RawNames::file (path), contents).wasOk()) << name;
+        EXPECT_TRUE (samePixels (*contents.picture, *photo)) << name;
+    }
+}
+
 TEST (ProjectFile, SavesReplaceWholeOrNotAtAll)
 {
     TestFiles::ScratchFolder scratch;
@@ -327,6 +347,8 @@ TEST (ProjectFile, ThumbnailCoversTheSquare)
 
     EXPECT_EQ (ProjectFile::withProjectExtension (juce::File ("/tmp/a/name.txt")).getFullPathName(), "/tmp/a/name.mvd");
     EXPECT_EQ (ProjectFile::withProjectExtension (juce::File ("/tmp/a/name")).getFullPathName(), "/tmp/a/name.mvd");
+    EXPECT_EQ (NativePath::toBytes (ProjectFile::withProjectExtension (RawNames::file ("/tmp/~caf\xe9/~name.txt"))),
+               "/tmp/~caf\xe9/~name.mvd");
 }
 
 // The committed seeds of the reader's fuzz target are good projects.

@@ -3,6 +3,7 @@
 #include "FakeMakerServer.h"
 #include "OnlineTestSupport.h"
 #include "imaging/stored/MemoryBlockText.h"
+#include "support/RawNames.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -143,6 +144,43 @@ TEST (NotificationCenter, RemindersShowLastLoadedFirstAndTheirFilesGo)
     EXPECT_FALSE (order[1].exists());
     EXPECT_TRUE (order[0].exists());
     EXPECT_EQ (center->getNumPendingReminders(), 1);
+}
+
+// The program's folder named with a byte that is not UTF-8 or a leading "~", and a reminder
+// with the identity "~r1" whose picture is a file of its own: the reminder and its picture are
+// read and removed, and the seen list is written and read, all under their own bytes.
+TEST (NotificationCenter, FoldersAndIdentitiesAreTheSystemsBytes)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TestFiles::ScratchFolder scratch;
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, 4, 2, true), png);
+
+    for (const auto& name : RawNames::hostileFolderNames())
+    {
+        const auto path = RawNames::join (scratch.get(), name);
+        const auto reminders = path + "/RemindNotifications";
+        ASSERT_TRUE (RawNames::makeFolder (path) && RawNames::makeFolder (reminders));
+        ASSERT_TRUE (RawNames::write (reminders + "/~r1.quorNotification",
+                                      "<plist><dict><key>notificationID</key><string>~r1</string></dict></plist>"));
+        ASSERT_TRUE (RawNames::write (reminders + "/~r1.quorPicture", png.getMemoryBlock()));
+
+        Shown shown;
+        const auto settings = settingsFor ("http://127.0.0.1:1/", RawNames::file (path), shown);
+        auto center = makeCenter (settings, shown);
+        center->checkForNotifications();
+        ASSERT_TRUE (runMessageLoopUntil ([&shown] { return shown.ids.size() == 1; }, 2000)) << name;
+        EXPECT_EQ (shown.ids[0], "~r1");
+        EXPECT_EQ (shown.pictures[0].getWidth(), 4) << name;
+        EXPECT_TRUE (RawNames::namesIn (reminders).empty()) << name;
+
+        center->dismissNotification();
+        EXPECT_NE (RawNames::read (path + "/Notifications/notification.plist").find ("<key>~r1</key>"), std::string::npos) << name;
+
+        QuorNotification seen;
+        seen.notificationId = "~r1";
+        EXPECT_TRUE (makeCenter (settings, shown)->hasSeenNotification (seen)) << name;
+    }
 }
 
 TEST (QuorNotification, ImageTextCountIsCheckedAgainstTheText)

@@ -5,6 +5,7 @@
 #include "OnlineTestSupport.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/stored/KwPropertySet.h"
+#include "support/RawNames.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,6 +60,27 @@ TEST (RecommendedApps, FirstFetchCachesValidIconsAndASecondRequestsNoIcon)
     EXPECT_EQ (second[0]->icon.getWidth(), 57);
     EXPECT_EQ (countRequests (fake.getLog(), "/icon"), 3);
     EXPECT_EQ (cache.getChildFile ("com.maker.app0.png").getLastModificationTime(), written);
+}
+
+// A cache folder named with a byte that is not UTF-8 or a leading "~": the icons are written
+// there under its bytes and served from there the second time.
+TEST (RecommendedApps, TheCacheFolderKeepsItsBytes)
+{
+    FakeMakerServer fake;
+    ASSERT_TRUE (fake.isRunning());
+    TestFiles::ScratchFolder folder;
+
+    for (const auto& name : RawNames::hostileFolderNames())
+    {
+        const auto cache = RawNames::join (folder.get(), name);
+        ASSERT_EQ (fetchAll (sourceFor (fake, "ok", RawNames::file (cache))).size(), 3u) << name;
+        EXPECT_EQ (RawNames::namesIn (cache).count ("com.maker.app0.png"), 1u) << name;
+
+        const auto second = fetchAll (sourceFor (fake, "ok", RawNames::file (cache)));
+        ASSERT_EQ (second.size(), 3u) << name;
+        EXPECT_TRUE (second[0]->iconFromCache) << name;
+        EXPECT_EQ (second[0]->icon.getWidth(), 57) << name;
+    }
 }
 
 TEST (RecommendedApps, HostileListsStayInsideTheCacheAndTheRequestLimit)

@@ -2,9 +2,12 @@
 
 #include "OnlineTestSupport.h"
 #include "document/PictureOpener.h"
+#include "imaging/formats/ImageFormats.h"
 #include "support/ExifFixtures.h"
+#include "support/RawNames.h"
 #include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,11 +16,12 @@ namespace
 {
     struct FakeWorkspace : SendToDelegate
     {
-        juce::String getCurrentPictureName() override { return "holiday.jpg"; }
+        juce::String getCurrentPictureName() override { return pictureName; }
         KwRef<KwImageRgbaBytes> renderFullResolution() override { return picture; }
         PictureSaver::Settings getPictureSaveSettings() override { return saveSettings; }
         void showSendToFailure (const juce::String& message) override { alerts.add (message); }
 
+        juce::String pictureName { "holiday.jpg" };
         KwRef<KwImageRgbaBytes> picture = KwImageRgbaBytes::create (8, 6);
         PictureSaver::Settings saveSettings;
         juce::StringArray alerts;
@@ -96,6 +100,56 @@ TEST (SendToApp, ListsOnlyPictureApplicationsAndStartsOneWithTheWrittenFile)
     ASSERT_EQ (launched.size(), 1);
     EXPECT_EQ (launched[0], juce::StringArray ("/opt/my viewer/view",
                                                  desktop.options.picturesFolder.getChildFile ("Quorbix/holiday(1).png").getFullPathName()));
+    EXPECT_TRUE (workspace.alerts.isEmpty());
+}
+
+// XDG_DATA_HOME and the pictures folder named with a byte that is not UTF-8 or a leading "~",
+// and an entry, its icon and the picture named with such bytes: the entry is found in that folder with its
+// icon, its name is shown readably, the picture is written under its own bytes and the program
+// is started with exactly those bytes.
+TEST (SendToApp, FoldersAndNamesAreTheSystemsBytesUpToTheStartedProgram)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeDesktop desktop;
+    FakeWorkspace workspace;
+    workspace.pictureName = NativePath::toText ("caf\xe9.jpg");
+    const auto icon = TestPictures::makeSolid (16, 16, 0xff2040c0u);
+
+    for (const auto& name : RawNames::hostileFolderNames())
+    {
+        const auto data = RawNames::join (desktop.scratch.get(), name);
+        const auto applications = data + "/applications";
+        ASSERT_TRUE (NativePath::createFolder (RawNames::file (applications)));
+        ASSERT_TRUE (RawNames::write (applications + "/vi\xe9wer.desktop",
+                                      "[Desktop Entry]\nType=Application\nExec=" + NativePath::toBytes (desktop.script)
+                                          + " --open %f\nIcon=~vi\xe9w\nMimeType=image/png;\n"));
+        const auto iconFolder = data + "/icons/hicolor/48x48/apps";
+        ASSERT_TRUE (NativePath::createFolder (RawNames::file (iconFolder)));
+        ASSERT_TRUE (writePictureToFile (*icon, {}, RawNames::file (iconFolder + "/~vi\xe9w.png")).wasOk());
+
+        ASSERT_EQ (::setenv ("XDG_DATA_HOME", data.c_str(), 1), 0);
+        auto options = desktop.options;
+        options.applicationFolders = DesktopEntries::applicationFolders();
+        options.dataFolders = DesktopEntries::dataFolders();
+        options.picturesFolder = RawNames::file (data + "/Pictures");
+        options.launcher = ExternalOpener::startProcess;
+        ::unsetenv ("XDG_DATA_HOME");
+        EXPECT_EQ (NativePath::toBytes (options.applicationFolders[0]), applications) << name;
+
+        KwProShareSendToAppController controller (&workspace, options);
+        controller.waitForSearch();
+        ASSERT_EQ (controller.getApps().size(), 1u) << name;
+        EXPECT_EQ (controller.getApps()[0].label, juce::String::fromUTF8 ("vi\xc3\xa9wer")) << name;
+        EXPECT_EQ (controller.getApps()[0].icon.getWidth(), 16) << name;
+
+        desktop.record.deleteFile();
+        ASSERT_TRUE (controller.sendImageToApp (100)) << name << workspace.alerts.joinIntoString ("|");
+        ASSERT_TRUE (runMessageLoopUntil ([&desktop] { return desktop.record.existsAsFile(); }, 5000)) << name;
+        const auto sent = data + "/Pictures/Quorbix/caf\xe9.png";
+        EXPECT_EQ (RawNames::read (NativePath::toBytes (desktop.record)), "--open\n" + sent + "\n") << name;
+        EXPECT_EQ (RawNames::read (sent).substr (1, 3), "PNG") << name;
+    }
+
     EXPECT_TRUE (workspace.alerts.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "panels/ColorHistoryStore.h"
 
+#include "support/RawNames.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,18 @@ TEST_F (ColorHistoryStoreTest, DamagedSettingsFilesReadAsTransparentBlack)
         EXPECT_EQ (store.getColors()[1], (ColorWord { 0, 0, 0, 0 }));
     }
 
+    // Bytes that are not UTF-8 in a name or a value ("\xe0." overran the framework's text): the
+    // pair is not one of ours, the others still read.
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (RawNames::write (NativePath::toBytes (file),
+                                  "<PROPERTIES><VALUE name=\"alpha0\xe0.\" val=\"17\xe0.\"/><VALUE name=\"red0\" val=\"12\xe0.\"/>"
+                                  "<VALUE name=\"\xe0.\" val=\"\xe0.\"/></PROPERTIES>"));
+    {
+        ColorHistoryStore store (file, 27);
+        store.loadHistoryFile();
+        EXPECT_EQ (store.getColors()[0], (ColorWord { 0, 12, 0, 0 }));
+    }
+
     // A fifo nobody writes, a link to a device that never ends and a folder read at once as
     // an empty history.
     file.deleteFile();
@@ -201,4 +214,23 @@ TEST_F (ColorHistoryStoreTest, DamagedSettingsFilesReadAsTransparentBlack)
     store.addColor (word (1));
     EXPECT_FALSE (store.saveHistoryFile());
     EXPECT_TRUE (file.isDirectory());
+}
+
+// The settings folder named with a byte that is not UTF-8 or a leading "~": the file is made
+// there, under its own bytes, and read back.
+TEST_F (ColorHistoryStoreTest, TheFileKeepsItsFoldersBytes)
+{
+    for (const auto& name : RawNames::hostileFolderNames())
+    {
+        const auto path = RawNames::join (scratch.get(), name) + "/Color History.plist";
+        {
+            ColorHistoryStore store (RawNames::file (path), 27);
+            store.addColor (word (9));
+        }
+        EXPECT_NE (RawNames::read (path).find ("name=\"red0\" val=\"9\""), std::string::npos) << name;
+
+        ColorHistoryStore store (RawNames::file (path), 27);
+        store.loadHistoryFile();
+        EXPECT_EQ (store.getColors()[0], word (9)) << name;
+    }
 }

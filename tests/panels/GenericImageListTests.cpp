@@ -89,14 +89,18 @@ TEST (GenericImageList, PickSlidesOutAndTellsTheOwnerOnceLater)
     EXPECT_EQ (list->getSlideComponent()->getParentComponent(), &ws.controller.workspace);
     list->clickOpener();            // during the slide-in: ignored
     EXPECT_TRUE (list->isOpen());
-    WidgetTest::pumpMessages (400);
-    EXPECT_EQ (list->getSlideComponent()->getBounds(), juce::Rectangle<int> (800 - 256, 33, 306, 500));
+    EXPECT_TRUE (WidgetTest::pumpUntil ([list]
+                 { return list->getSlideComponent()->getBounds() == juce::Rectangle<int> (800 - 256, 33, 306, 500); }))
+        << list->getSlideComponent()->getBounds().toString();
 
     list->getThumbnails()[4]->triggerClick();
     WidgetTest::pumpMessages (100);
     EXPECT_FALSE (list->isOpen());
     EXPECT_TRUE (owner.picks.empty());   // told once the panel has slid out
-    WidgetTest::pumpMessages (500);
+    EXPECT_TRUE (WidgetTest::pumpUntil ([list, &ws, &owner]
+                 { return ! owner.picks.empty() && list->getSlideComponent()->getParentComponent() == nullptr
+                       && ws.controller.events.back() == "end:slideComponent"; }));
+    WidgetTest::pumpMessages (50);
     ASSERT_EQ (owner.picks.size(), 1u);
     EXPECT_EQ (owner.picks[0], std::make_pair (list, 4));
     EXPECT_EQ (list->getSelectionBorder()->getPosition(), list->getThumbnails()[4]->getPosition() - juce::Point<int> (3, 3));

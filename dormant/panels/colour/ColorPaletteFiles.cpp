@@ -5,6 +5,7 @@
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/PaletteOps.h"
 #include "imaging/stored/KwPropertySet.h"
+#include "platform/AppFolders.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
@@ -13,9 +14,8 @@ namespace ColorPaletteFiles
 {
 juce::File getPaletteFolder (const juce::String& applicationName)
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile (applicationName)
-        .getChildFile ("ColorPalettes");
+    const auto application = NativePath::child (AppFolders::getUserDataFolder(), applicationName);
+    return application == juce::File() ? juce::File() : application.getChildFile ("ColorPalettes");
 }
 
 juce::Array<juce::File> listPaletteFiles (const juce::File& folder)
@@ -27,7 +27,7 @@ juce::File thumbnailFor (const juce::File& paletteFile)
 {
     // Only the name's own ending changes: ".mvl" elsewhere in the path (a folder "a.mvl.d")
     // must never lead to a thumbnail in another folder.
-    return paletteFile.hasFileExtension ("mvl") ? paletteFile.withFileExtension (".jpg") : juce::File();
+    return paletteFile.hasFileExtension ("mvl") ? NativePath::withFileExtension (paletteFile, ".jpg") : juce::File();
 }
 
 std::vector<ColorWord> readPaletteFile (const juce::File& paletteFile)
@@ -100,15 +100,11 @@ juce::Result writePalette (const juce::File& folder, const juce::String& name, c
     if (! isValidPaletteName (name))
         return juce::Result::fail ("\"" + name + "\" is not a palette name");
 
-    if (! folder.isDirectory())
-    {
-        const auto created = folder.createDirectory();
-        if (created.failed())
-            return created;
-    }
+    if (! NativePath::createFolder (folder))
+        return juce::Result::fail ("The palette folder \"" + folder.getFullPathName() + "\" could not be created");
 
-    const auto paletteFile = folder.getChildFile (name + ".mvl");
-    const auto thumbnailFile = folder.getChildFile (name + ".jpg");
+    const auto paletteFile = NativePath::child (folder, name + ".mvl");
+    const auto thumbnailFile = NativePath::child (folder, name + ".jpg");
 
     // Both files are complete in their temporaries before either replaces anything.
     AtomicFileWriter paletteWriter (paletteFile), thumbnailWriter (thumbnailFile);

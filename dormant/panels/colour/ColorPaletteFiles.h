@@ -27,7 +27,7 @@ namespace ColorPaletteFiles
     constexpr int thumbnailSize = 200;
 
     /** "ColorPalettes" in the application's per-user folder (the user's application-data folder,
-        then applicationName).
+        then applicationName); an empty File when applicationName is not a bare name.
     */
     juce::File getPaletteFolder (const juce::String& applicationName);
 

@@ -3,6 +3,7 @@
 #include "dormant/panels/colour/ColorPaletteFiles.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "imaging/formats/ImageFormats.h"
+#include "platform/NativePath.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwPanelComponent.h"
 #include "widgets/KwScroller.h"
@@ -146,10 +147,7 @@ void KwColorPaletteList::buildGrid()
     bool any = false;
     for (int i = 0; i < n; ++i)
     {
-        const auto thumbnailFile = ColorPaletteFiles::thumbnailFor (palettePaths[i]);
-        if (! thumbnailFile.existsAsFile())
-            continue;
-        const auto thumbnail = loadImageFromFile (thumbnailFile);
+        const auto thumbnail = loadImageFromFile (ColorPaletteFiles::thumbnailFor (palettePaths[i]));
         if (! thumbnail.isValid())
             continue;
         any = true;
@@ -175,7 +173,7 @@ void KwColorPaletteList::buildGrid()
         button->addAndMakeVisible (badge);
         deleteBadges.push_back (badge);
 
-        auto* caption = new juce::Label ("textLabel", paletteNames[i]);
+        auto* caption = new juce::Label ("textLabel", NativePath::toDisplayText (paletteNames[i]));
         caption->setFont (juce::Font (12.0f, juce::Font::plain));
         caption->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
         caption->setJustificationType (juce::Justification::centred);

@@ -3,6 +3,7 @@
 #include "dormant/panels/colour/ColorPaletteFiles.h"
 #include "dormant/panels/dialogs/KwConfirmQuestion.h"
 #include "dormant/panels/wizards/KwDormantPanelHost.h"
+#include "platform/NativePath.h"
 
 namespace PaletteSaving
 {
@@ -16,7 +17,8 @@ bool savePalette (const juce::File& folder, const juce::String& name, const std:
 {
     if (! ColorPaletteFiles::isValidPaletteName (name))
         return false;
-    if (folder.getChildFile (name + ".mvl").exists()
+    const auto paletteFile = NativePath::child (folder, name + ".mvl");
+    if ((NativePath::exists (paletteFile) || NativePath::isLink (paletteFile))
         && ! KwConfirmQuestion::ask ("Overwrite Color Palette?", "This palette already exists. Do you want to replace it?"))
         return false;
     return ColorPaletteFiles::writePalette (folder, name, colours).wasOk();

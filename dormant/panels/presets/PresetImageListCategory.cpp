@@ -4,6 +4,7 @@
 #include "panels/PresetManagerCallback.h"
 #include "panels/PresetThumbnailFiles.h"
 #include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 
 namespace
 {
@@ -33,16 +34,16 @@ juce::File PresetImageListCategory::getEffectFolder (const juce::String& subFold
     if (application == juce::File() || category.isEmpty())
         return {};
 
-    const auto folder = application.getChildFile ("EffectPresets").getChildFile (category);
+    const auto folder = NativePath::child (application.getChildFile ("EffectPresets"), category);
     const auto sub = PresetThumbnailFiles::bareName (subFolder);
-    return sub.isNotEmpty() ? folder.getChildFile (sub) : folder;
+    return sub.isNotEmpty() ? NativePath::child (folder, sub) : folder;
 }
 
 juce::Array<juce::File> PresetImageListCategory::listEffectPresetFiles (const juce::String& subFolder)
 {
     const auto folder = getEffectFolder (subFolder);
 
-    if (folder == juce::File() || ! folder.isDirectory())
+    if (! NativePath::isFolder (folder))
         return {};
 
     if (projectHost != nullptr && projectHost->usesProjectsCategory() && isProjectsFolder (folder))

@@ -6,6 +6,7 @@
 #include "panels/PresetManagerPictures.h"
 #include "panels/PresetThumbnailFiles.h"
 #include "platform/FolderListing.h"
+#include "platform/NativePath.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwColorComponent.h"
 #include "widgets/KwComponent.h"
@@ -72,7 +73,7 @@ juce::Array<juce::File> PresetManagerCategory::getCategoryFolders()
         if (projects == juce::File())
         {
             projects = root.getChildFile (projectsName);
-            projects.createDirectory();
+            NativePath::createFolder (projects);
         }
 
         folders.insert (0, projects);
@@ -101,7 +102,7 @@ juce::StringArray PresetManagerCategory::tabNames()
         names.add (userPresetsName);
 
         if (const auto root = getEffectPresetsRoot(); root != juce::File())
-            root.getChildFile (userPresetsName).createDirectory();
+            NativePath::createFolder (root.getChildFile (userPresetsName));
     }
 
     return names;
@@ -258,7 +259,7 @@ void PresetManagerCategory::buildTabs (const juce::StringArray& names)
         const bool last = i == names.size() - 1;
         const auto normal = P::get (juce::String (last ? "butn-style-bar" : "butn-style-bar-l") + ending, 214, 56);
         const auto down = P::get (juce::String (last ? "butn-style-bar-active" : "butn-style-bar-l-active") + ending, 214, 56);
-        effectTiles->addTile (normal, normal, down, names[i]);
+        effectTiles->addTile (normal, normal, down, NativePath::toDisplayText (names[i]));
     }
 
     tileContainer->setSize (juce::jmax (1, effectTiles->getTileWidth() * names.size()), tileRowHeight);
@@ -350,7 +351,7 @@ void PresetManagerCategory::tileChosen (int index, PresetSegmentController* sour
 //==============================================================================
 void PresetManagerCategory::presetChosen (const juce::String& presetPath)
 {
-    const juce::File file (presetPath);
+    const auto file = NativePath::resolve (presetPath);
 
     if (projectsEnabled == 0 || ! PresetImageListCategory::isProjectsFolder (file.getParentDirectory()))
     {
@@ -403,9 +404,12 @@ void PresetManagerCategory::nameEntered (juce::String name, KwNamingDialog*)
     if (folder == juce::File() || name.isEmpty())
         return;
 
-    const auto target = folder.getChildFile (name + "." + projectHost->getProjectExtension());
+    const auto target = NativePath::child (folder, name + "." + projectHost->getProjectExtension());
 
-    if (target.exists())
+    if (target == juce::File())
+        return;
+
+    if (NativePath::exists (target) || NativePath::isLink (target))
     {
         projectHost->canvasWillBeCovered();
         const bool replace = KwConfirmQuestion::ask ("Replace Project?", "You already have a project named \"" + name
@@ -431,9 +435,9 @@ void PresetManagerCategory::timerCallback (int timerID)
 
     // Stopped first: the write and the open run modal loops, in which the timer must not fire again.
     stopTimer (timerID);
-    const juce::File project (pendingProjectPath);
+    const auto project = NativePath::resolve (pendingProjectPath);
 
-    if (projectHost == nullptr || pendingProjectPath.isEmpty())
+    if (projectHost == nullptr || project == juce::File())
         return;
 
     if (timerID == saveProjectTimer)

@@ -6,6 +6,7 @@
 #include "imaging/filters/Resample.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "platform/NativePath.h"
 #include "widgets/KwBoundsExpression.h"
 
 namespace
@@ -145,7 +146,7 @@ void KwCustomImageComponent::loadFile (const juce::File& file)
 
         if (auto preview = makePreview (*picture))
             setPicture (preview.get());
-        listener->pictureChanged (picture, file.existsAsFile() ? fullPath : juce::String());
+        listener->pictureChanged (picture, NativePath::isFile (file) ? fullPath : juce::String());
     }
 }
 
@@ -210,7 +211,7 @@ void KwCustomImageComponent::filesDropped (const juce::StringArray& files, int, 
     {
         if (hasPictureName (path))
         {
-            loadFile (juce::File (path));
+            loadFile (NativePath::resolve (path));
             return;
         }
     }

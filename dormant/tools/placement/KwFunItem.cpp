@@ -1,6 +1,8 @@
 #include "dormant/tools/placement/KwFunItem.h"
 
 #include "layers/LayerCallback.h"
+#include "platform/AppFolders.h"
+#include "platform/NativePath.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwCallOutBox.h"
 #include "widgets/KwComponent.h"
@@ -193,8 +195,7 @@ juce::String KwFunItem::bareFileName (const juce::String& name)
 
 juce::File KwFunItem::getPictureFile() const
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
-    return pictureFileName.isEmpty() ? juce::File() : folder.getChildFile (pictureFileName);
+    return NativePath::child (AppFolders::getPicturesFolder(), pictureFileName);
 }
 
 void KwFunItem::loadItem (const KwPropertySet& set, int options)

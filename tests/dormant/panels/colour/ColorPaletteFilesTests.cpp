@@ -2,6 +2,8 @@
 #include "dormant/panels/colour/PaletteSaving.h"
 #include "dormant/panels/dialogs/KwConfirmQuestion.h"
 #include "imaging/formats/ImageFormats.h"
+#include "platform/AppFolders.h"
+#include "support/RawNames.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -212,4 +214,40 @@ TEST (ColorPaletteFiles, DeletingAPaletteTakesOnlyItsOwnThumbnail)
     ASSERT_TRUE (notes.replaceWithText ("x") && folder.getChildFile ("notes.jpg").replaceWithText ("kept"));
     EXPECT_TRUE (ColorPaletteFiles::deletePalette (notes));
     EXPECT_TRUE (folder.getChildFile ("notes.jpg").existsAsFile());
+}
+
+// A palette folder named with a byte that is not UTF-8 or a leading "~", holding a palette named
+// "~Old" by another program: saved, asked about, listed, read, paired with its thumbnail and
+// deleted under the names' own bytes.
+TEST (ColorPaletteFiles, FoldersAndNamesAreTheSystemsBytes)
+{
+    TestFiles::ScratchFolder scratch;
+    int asked = 0;
+    KwConfirmQuestion::ScopedAnswerer answerer ([&asked] (const juce::String&, const juce::String&) { ++asked; return false; });
+
+    for (const auto& name : RawNames::hostileFolderNames())
+    {
+        const auto path = RawNames::join (scratch.get(), name);
+        const auto folder = RawNames::file (path);
+        ASSERT_TRUE (PaletteSaving::savePalette (folder, "Sea", seaColours (3))) << name;
+        ASSERT_TRUE (RawNames::write (path + "/~Old.mvl", RawNames::read (path + "/Sea.mvl")));
+        ASSERT_TRUE (RawNames::write (path + "/~Old.jpg", RawNames::read (path + "/Sea.jpg")));
+
+        const auto before = asked;
+        EXPECT_FALSE (PaletteSaving::savePalette (folder, "Sea", seaColours (5))) << name;
+        EXPECT_EQ (asked, before + 1) << name;
+
+        const auto listed = ColorPaletteFiles::listPaletteFiles (folder);
+        ASSERT_EQ (listed.size(), 2) << name;
+        const auto old = listed[0].getFileName() == "~Old.mvl" ? listed[0] : listed[1];
+        EXPECT_EQ (ColorPaletteFiles::readPaletteFile (old), seaColours (3)) << name;
+        EXPECT_EQ (NativePath::toBytes (ColorPaletteFiles::thumbnailFor (old)), path + "/~Old.jpg") << name;
+
+        EXPECT_TRUE (ColorPaletteFiles::deletePalette (old)) << name;
+        EXPECT_EQ (RawNames::namesIn (path), (std::set<std::string> { "Sea.mvl", "Sea.jpg" })) << name;
+    }
+
+    const auto application = ColorPaletteFiles::getPaletteFolder ("~Morvane").getParentDirectory();
+    EXPECT_EQ (application.getParentDirectory(), AppFolders::getUserDataFolder());
+    EXPECT_EQ (application.getFileName(), "~Morvane");
 }

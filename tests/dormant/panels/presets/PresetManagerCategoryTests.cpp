@@ -5,6 +5,7 @@
 #include "dormant/panels/presets/PresetManagerCategory.h"
 #include "dormant/panels/presets/PresetManagerCategoryHost.h"
 #include "panels/PresetThumbnailButton.h"
+#include "support/RawNames.h"
 #include "widgets/KwBoundsExpression.h"
 
 namespace
@@ -83,6 +84,26 @@ namespace
             for (auto* b : browser->getImageList()->getThumbnails())
                 names.add (b->nameLabel->getText());
             return names;
+        }
+
+        /** The add button on the Projects tab, a name typed into the dialog and OK. */
+        void saveProjectAs (const juce::String& name)
+        {
+            browser->findButton ("addPresetButton")->triggerClick();
+            KwNamingDialog* dialog = nullptr;
+            pumpUntil ([&]
+            {
+                for (auto* child : controller.workspace.getChildren())
+                    if (child->getName() == "PresetSaveDialog")
+                        dialog = dynamic_cast<KwNamingDialog*> (child);
+                return dialog != nullptr;
+            });
+            ASSERT_NE (dialog, nullptr);
+            juce::Component::SafePointer<juce::Component> watch (dialog);
+            ASSERT_TRUE (pumpUntil ([dialog] { return ! dialog->getAnimator().isAnimating (dialog); }));
+            dialog->getNameEditor()->setText (name);
+            dialog->getOkButton()->triggerClick();
+            ASSERT_TRUE (pumpUntil ([&watch] { return watch == nullptr; }));
         }
 
         WidgetTest::FakeController controller;
@@ -284,24 +305,7 @@ TEST_F (CategoryBrowserPanel, SavingAProjectOverAnExistingOneAsksAndCancelKeepsI
     });
 
     // The add button on the Projects tab asks for a project name.
-    const auto saveAs = [&b] (const juce::String& name)
-    {
-        b.browser->findButton ("addPresetButton")->triggerClick();
-        KwNamingDialog* dialog = nullptr;
-        pumpUntil ([&]
-        {
-            for (auto* child : b.controller.workspace.getChildren())
-                if (child->getName() == "PresetSaveDialog")
-                    dialog = dynamic_cast<KwNamingDialog*> (child);
-            return dialog != nullptr;
-        });
-        ASSERT_NE (dialog, nullptr);
-        juce::Component::SafePointer<juce::Component> watch (dialog);
-        ASSERT_TRUE (pumpUntil ([dialog] { return ! dialog->getAnimator().isAnimating (dialog); }));
-        dialog->getNameEditor()->setText (name);
-        dialog->getOkButton()->triggerClick();
-        ASSERT_TRUE (pumpUntil ([&watch] { return watch == nullptr; }));
-    };
+    const auto saveAs = [&b] (const juce::String& name) { b.saveProjectAs (name); };
 
     saveAs ("Trip");
     EXPECT_EQ (questions, juce::StringArray ({ "Replace Project? You already have a project named \"Trip\". Would you like to replace it?" }));
@@ -323,6 +327,47 @@ TEST_F (CategoryBrowserPanel, SavingAProjectOverAnExistingOneAsksAndCancelKeepsI
     EXPECT_EQ (questions.size(), 2);
     EXPECT_EQ (b.shownNames(), juce::StringArray ({ "Lake", "Trip" }));
     EXPECT_EQ (b.browser->getTabRow()->getSelectedIndex(), 0);
+}
+
+// Category folders named with a byte that is not UTF-8 or a leading "~", and presets and a
+// project named so: the tabs and thumbnails show the names readably, each tab lists its own
+// folder, and the project is written there under its own bytes.
+TEST_F (CategoryBrowserPanel, FolderAndPresetNamesAreTheSystemsBytesAndShownReadably)
+{
+    const auto rootPath = NativePath::toBytes (root());
+    ASSERT_TRUE (root().createDirectory());
+    const auto plist = std::string ("<?xml version=\"1.0\"?><plist><dict><key>k</key><string>1</string></dict></plist>");
+
+    for (const auto& [folder, preset] : { std::pair<std::string, std::string> ("Caf\xe9", "L\xe9" "af"),
+                                          std::pair<std::string, std::string> ("~Winter", "~Snow") })
+    {
+        ASSERT_TRUE (RawNames::makeFolder (rootPath + "/" + folder));
+        ASSERT_TRUE (RawNames::write (rootPath + "/" + folder + "/" + preset + ".pre", plist));
+        ASSERT_TRUE (RawNames::write (rootPath + "/" + folder + "/" + preset + ".jpg", jpegBytes (opaque (200, 40, 40))));
+    }
+
+    CategoryBrowser b (true);
+    EXPECT_EQ (b.tabCaptions(), juce::StringArray (juce::String ("Projects"), juce::String::fromUTF8 ("Caf\xc3\xa9"), juce::String ("~Winter")));
+
+    auto* tabs = b.browser->getTabRow();
+    tabs->getTile (1)->triggerClick();
+    WidgetTest::pumpMessages (30);
+    EXPECT_EQ (NativePath::toBytes (b.browser->getPresetFolder()), rootPath + "/Caf\xe9");
+    EXPECT_EQ (b.shownNames(), juce::StringArray (juce::String::fromUTF8 ("L\xc3\xa9" "af")));
+    EXPECT_EQ (NativePath::toBytes (b.browser->getImageList()->getPresetFiles()[0]), rootPath + "/Caf\xe9/L\xe9" "af.pre");
+    WidgetTest::writeSnapshot (b.controller.workspace.createComponentSnapshot (b.controller.workspace.getLocalBounds()),
+                               "category_browser_names.png");
+
+    tabs->getTile (2)->triggerClick();
+    WidgetTest::pumpMessages (30);
+    EXPECT_EQ (NativePath::toBytes (b.browser->getPresetFolder()), rootPath + "/~Winter");
+    EXPECT_EQ (b.shownNames(), juce::StringArray ({ "~Snow" }));
+
+    tabs->getTile (0)->triggerClick();
+    WidgetTest::pumpMessages (30);
+    b.saveProjectAs ("~Trip");
+    ASSERT_TRUE (pumpUntil ([&] { return RawNames::exists (rootPath + "/Projects/~Trip.mvd"); }));
+    EXPECT_EQ (b.projectHost.events, juce::StringArray ({ "show:Saving Project...", "write:~Trip.mvd", "hide" }));
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "dormant/tools/placement/KwFunItem.h"
+#include "platform/AppFolders.h"
 #include "support/FakeToolCanvas.h"
 #include "support/RecordingLayerCallback.h"
 #include "widgets/KwPanelComponent.h"
@@ -100,7 +101,7 @@ TEST (KwFunItem, HostileStoredValuesGiveABareNameAndNoNaN)
         item.load (set);
         EXPECT_EQ (item.getPictureFileName(), "x.png") << name;
         EXPECT_EQ (item.getPictureFile().getParentDirectory(),
-                   juce::File::getSpecialLocation (juce::File::userPicturesDirectory)) << name;
+                   AppFolders::getPicturesFolder()) << name;
     }
 
     KwPropertySet zeroSize;
