@@ -3,6 +3,7 @@
 
 #include "app/GenericAppComponent.h"
 
+#include "app/SaveNames.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/WorkspaceFileChooser.h"
@@ -11,6 +12,7 @@
 #include "document/FullResolutionRender.h"
 #include "document/PictureSaver.h"
 #include "layers/LayerManager.h"
+#include "platform/NativePath.h"
 #include "platform/ThreadChecks.h"
 #include "widgets/KwTransientNotice.h"
 
@@ -20,24 +22,6 @@ namespace
     {
         const auto lower = extension.toLowerCase();
         return lower == ".tiff" || lower == ".tif" || lower == ".jpg" || lower == ".jpeg" || lower == ".png";
-    }
-
-    /** The first name of the batch job's series (target, then "stem (1).ext", "stem (2).ext", ...)
-        that nothing holds: no file, no folder, no link (even a dangling one).
-    */
-    juce::File firstFreeName (const juce::File& target)
-    {
-        constexpr int maxTries = 100000;
-
-        for (int n = 0; n < maxTries; ++n)
-        {
-            const auto candidate = PictureSaver::numberedName (target, n);
-
-            if (! candidate.exists() && ! candidate.isSymbolicLink())
-                return candidate;
-        }
-
-        return PictureSaver::numberedName (target, maxTries);
     }
 
     /** Writes the painted picture on the activity worker while the status window covers the
@@ -137,20 +121,21 @@ juce::File GenericAppComponent::getDefaultSaveTarget() const
     const juce::File opened (currentDocumentFile);
     juce::File target;
 
-    if (juce::File::isAbsolutePath (stored))
-        target = juce::File (stored);
-    else
-        target = juce::File::getSpecialLocation (juce::File::userPicturesDirectory)
-                     .getChildFile (currentDocumentFile.isNotEmpty() ? opened.getFileName() : juce::String ("Untitled"));
+    if (NativePath::isAbsolute (stored))
+        target = NativePath::resolve (stored);
+
+    if (target == juce::File())
+        target = NativePath::child (juce::File::getSpecialLocation (juce::File::userPicturesDirectory),
+                                    currentDocumentFile.isNotEmpty() ? opened.getFileName() : juce::String ("Untitled"));
 
     if (currentDocumentFile.isNotEmpty())
-        target = target.withFileExtension (opened.getFileExtension());
+        target = SaveNames::withExtension (target, opened.getFileExtension());
 
     if (! isPictureExtension (target.getFileExtension()))
-        target = target.withFileExtension (".png");
+        target = SaveNames::withExtension (target, ".png");
 
     // Never the opened photo or another file the user has: the first free name of the series.
-    return firstFreeName (target);
+    return SaveNames::firstFree (target);
 }
 
 PictureSaver::Settings GenericAppComponent::getPictureSaveSettings() const
