@@ -270,6 +270,36 @@ TEST_F (WorkspaceSaveTest, ProposalsAfterASaveCountOnFromItsNumber)
     EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("Big24 (4).jpg"));
 }
 
+// The type list of the real dialog once changed only the listing: a JPEG was written under the
+// proposed ".jpg" name whatever was chosen.
+TEST_F (WorkspaceSaveTest, TheTypeChosenInTheDialogIsTheKindWrittenAndTheNamesExtension)
+{
+    openPhoto();
+    ASSERT_TRUE (home.getChildFile ("photo (1).png").replaceWithText ("someone's file"));
+
+    struct Case { int type; const char* name; const char* signature; };
+    for (const auto& c : { Case { 1, "photo (2).png", "\x89PNG" }, Case { 2, "photo (1).tiff", "II*" } })
+    {
+        controller->answerDialog = [&c] (const FileChooserRequest& request)
+        {
+            WorkspaceFileChooser dialog (request);
+            dialog.getTypeList().setSelectedItemIndex (c.type, juce::sendNotificationSync);
+            return dialog.getChosenFile();
+        };
+        pressSave ({});
+
+        const auto written = home.getChildFile (c.name);
+        ASSERT_TRUE (written.existsAsFile()) << c.name << ": " << controller->alerts.joinIntoString ("\n");
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (written.loadFileAsData (bytes));
+        const std::string signature (c.signature);
+        ASSERT_GE (bytes.getSize(), signature.size());
+        EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), signature.size()), signature) << c.name;
+    }
+
+    EXPECT_EQ (home.getChildFile ("photo (1).png").loadFileAsString(), "someone's file");
+}
+
 TEST_F (WorkspaceSaveTest, WritingA24MegapixelPictureKeepsTheMessageThreadAnswering)
 {
     struct Ticks : juce::Timer
