@@ -1,68 +1,112 @@
 #include "app/WorkspaceFileChooser.h"
 
+#include "app/SaveNames.h"
 #include "platform/NativePath.h"
 #include "widgets/KwQuestionBox.h"
 #include "widgets/KwWorkspaceController.h"
+
+#include <algorithm>
+
+namespace
+{
+    /** The dialog's window. A window takes the keyboard itself when it is given it (as the window
+        manager does when the dialog appears), where nothing could be typed: it hands the keyboard
+        on to the name box.
+    */
+    class FileChooserWindow : public juce::DialogWindow
+    {
+    public:
+        FileChooserWindow (const juce::String& title, WorkspaceFileChooser& content)
+            : juce::DialogWindow (title, juce::Colours::darkgrey, true, true),
+              chooser (content)
+        {
+            setUsingNativeTitleBar (false);
+            setContentNonOwned (&content, true);
+            setResizable (true, false);
+        }
+
+        void closeButtonPressed() override { setVisible (false); }
+
+        void focusGained (FocusChangeType) override { chooser.focusNameBox(); }
+
+    private:
+        WorkspaceFileChooser& chooser;
+    };
+}
 
 WorkspaceFileChooser::WorkspaceFileChooser (const FileChooserRequest& r)
     : request (r),
       choice (FileDialogFilters::choose (r.pattern, r.saving, r.startingFile))
 {
-    int browserFlags = juce::FileBrowserComponent::canSelectFiles;
-    browserFlags |= request.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode;
-
-    browser = std::make_unique<juce::FileBrowserComponent> (browserFlags, request.startingFile, nullptr, nullptr);
-    browser->addListener (this);
+    browser = std::make_unique<FolderBrowser> (request.startingFile, request.saving);
+    browser->onChoose = [this] { accept(); };
+    browser->setExplicitFocusOrder (1);
     addAndMakeVisible (*browser);
-
-    for (auto* child : browser->getChildren())
-        if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && nameBox == nullptr)
-            nameBox = editor;
-
-    if (nameBox != nullptr)
-        nameBox->addListener (this);
 
     for (size_t i = 0; i < choice.entries.size(); ++i)
         typeList.addItem (choice.entries[i].description + " (" + choice.entries[i].pattern + ")", (int) i + 1);
 
+    typeList.setTitle ("File type");
     typeList.onChange = [this] { selectType (typeList.getSelectedItemIndex()); };
     addAndMakeVisible (typeLabel);
     addAndMakeVisible (typeList);
 
     okButton.setButtonText (request.saving ? "Save" : "Open");
-    okButton.addListener (this);
-    cancelButton.addListener (this);
+    okButton.onClick = [this] { accept(); };
+    cancelButton.onClick = [this] { finish (0); };
     addAndMakeVisible (okButton);
     addAndMakeVisible (cancelButton);
 
-    selectType (choice.selected - 1);
+    // The type the table chose first filters the listing; the proposed name stays as it came.
+    if (juce::isPositiveAndBelow (choice.selected - 1, (int) choice.entries.size()))
+    {
+        typeList.setSelectedItemIndex (choice.selected - 1, juce::dontSendNotification);
+        browser->setPatterns (choice.entries[(size_t) choice.selected - 1].pattern);
+    }
+
     setSize (640, 480);
 }
 
-WorkspaceFileChooser::~WorkspaceFileChooser()
-{
-    if (nameBox != nullptr)
-        nameBox->removeListener (this);
-
-    browser->removeListener (this);
-    browser->setFileFilter (nullptr);
-}
+WorkspaceFileChooser::~WorkspaceFileChooser() = default;
 
 void WorkspaceFileChooser::selectType (int index)
 {
-    if (index < 0 || index >= (int) choice.entries.size())
+    if (! juce::isPositiveAndBelow (index, (int) choice.entries.size()))
         return;
 
+    const auto& entry = choice.entries[(size_t) index];
     typeList.setSelectedItemIndex (index, juce::dontSendNotification);
-    auto newFilter = std::make_unique<juce::WildcardFileFilter> (choice.entries[(size_t) index].pattern, "*",
-                                                                  choice.entries[(size_t) index].description);
-    browser->setFileFilter (newFilter.get());
-    filter = std::move (newFilter);
+    browser->setPatterns (entry.pattern);
+
+    if (! request.saving)
+        return;
+
+    const auto named = browser->getNamedFile();
+
+    if (named == juce::File() || NativePath::isFolder (named) || FileDialogFilters::matches (entry, named.getFileName()))
+        return;
+
+    // "photo (1).jpg" becomes "photo (1).png", or the next free name of its series; a name with
+    // an extension no type of the list has keeps it and gets the type's after it.
+    const auto extension = FileDialogFilters::extensionFor (choice, index);
+    const auto name = named.getFileName();
+    const auto renamed = SaveNames::firstFree (hasListExtension (name)
+                                                   ? SaveNames::withExtension (named, extension)
+                                                   : NativePath::child (named.getParentDirectory(), name + "." + extension));
+
+    browser->setFileName (renamed.getParentDirectory() == browser->getFolder() ? renamed.getFileName()
+                                                                                : renamed.getFullPathName());
+}
+
+bool WorkspaceFileChooser::hasListExtension (const juce::String& name) const
+{
+    return std::any_of (choice.entries.begin(), choice.entries.end(),
+                        [&name] (const FileDialogFilters::Entry& entry) { return FileDialogFilters::matches (entry, name); });
 }
 
 juce::File WorkspaceFileChooser::getChosenFile() const
 {
-    auto file = browser->getSelectedFile (0);
+    const auto file = browser->getNamedFile();
 
     if (file == juce::File() || NativePath::isFolder (file))
         return {};
@@ -70,37 +114,41 @@ juce::File WorkspaceFileChooser::getChosenFile() const
     if (! request.saving)
         return NativePath::isFile (file) ? file : juce::File();
 
-    if (file.getFileExtension().isEmpty())
-    {
-        // The type chosen in the list names the ending ("*.jpg;*.JPG" gives "jpg"); a list entry
-        // without one leaves the table's default extension.
-        const auto index = typeList.getSelectedItemIndex();
-        auto extension = choice.defaultExtension;
+    const auto name = file.getFileName();
 
-        if (juce::isPositiveAndBelow (index, (int) choice.entries.size()))
-        {
-            const auto first = choice.entries[(size_t) index].pattern.upToFirstOccurrenceOf (";", false, false).trim();
+    if (hasListExtension (name))
+        return file;
 
-            if (first.startsWith ("*.") && first.substring (2).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
-                 && first.length() > 2)
-                extension = first.substring (2);
-        }
-
-        if (extension.isNotEmpty())
-            file = NativePath::withFileExtension (file, extension);
-    }
-
-    return file;
+    return NativePath::child (file.getParentDirectory(),
+                              name + "." + FileDialogFilters::extensionFor (choice, typeList.getSelectedItemIndex()));
 }
 
 void WorkspaceFileChooser::accept()
 {
+    const auto named = browser->getNamedFile();
+
+    if (named == juce::File())
+        return;
+
+    if (NativePath::isFolder (named))
+    {
+        browser->enterFolder (named);
+        return;
+    }
+
     const auto file = getChosenFile();
 
     if (file == juce::File())
         return;
 
-    if (request.saving && request.warnAboutOverwriting && NativePath::exists (file) && ! confirmReplace (file))
+    if (NativePath::isFolder (file))
+    {
+        browser->enterFolder (file);
+        return;
+    }
+
+    if (request.saving && request.warnAboutOverwriting && ! SaveNames::isFree (file)
+         && ! (askToReplace != nullptr && askToReplace (file)))
         return;
 
     finish (1);
@@ -111,7 +159,8 @@ bool WorkspaceFileChooser::confirmReplace (const juce::File& file)
     // Keeping the file is the default: Return (or Escape) never replaces anything.
     KwQuestionBox::Question question;
     question.title = "File already exists";
-    question.message = "There's already a file called \"" + file.getFileName() + "\". Do you want to replace it?";
+    question.message = "There's already a file called \"" + NativePath::toDisplayText (file.getFileName())
+                     + "\". Do you want to replace it?";
     question.icon = juce::MessageBoxIconType::WarningIcon;
     question.answers = { { "Replace", {} }, { "Cancel", {} } };
     question.defaultAnswer = question.cancelAnswer = 1;
@@ -126,25 +175,9 @@ void WorkspaceFileChooser::finish (int result)
         exitModalState (result);
 }
 
-void WorkspaceFileChooser::fileDoubleClicked (const juce::File& file)
+void WorkspaceFileChooser::focusNameBox()
 {
-    if (! NativePath::isFolder (file))
-        accept();
-}
-
-void WorkspaceFileChooser::textEditorReturnKeyPressed (juce::TextEditor& editor)
-{
-    // getChosenFile is empty for a folder (or, when opening, for a file that does not exist).
-    if (editor.getText().containsChar (juce::File::getSeparatorChar()) && getChosenFile() != juce::File())
-        accept();
-}
-
-void WorkspaceFileChooser::buttonClicked (juce::Button* button)
-{
-    if (button == &okButton)
-        accept();
-    else
-        finish (0);
+    browser->focusNameBox();
 }
 
 void WorkspaceFileChooser::resized()
@@ -164,17 +197,14 @@ juce::File WorkspaceFileChooser::run (const FileChooserRequest& request)
 {
     WorkspaceFileChooser chooser (request);
     auto* parent = juce::TopLevelWindow::getActiveTopLevelWindow();
-
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setNonOwned (&chooser);
-    options.dialogTitle = request.title;
-    options.dialogBackgroundColour = juce::Colours::darkgrey;
-    options.componentToCentreAround = parent;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = true;
-
-    const bool chosen = options.runModal() == 1;
+    int result = 0;
+    {
+        FileChooserWindow window (request.title, chooser);
+        window.centreAroundComponent (parent, window.getWidth(), window.getHeight());
+        window.setVisible (true);
+        chooser.focusNameBox();
+        result = window.runModalLoop();
+    }
 
     // The dialog's window is gone: what it covered is drawn again at once, and the keyboard goes
     // back to the workspace (nothing else gives it back without a window manager).
@@ -183,5 +213,5 @@ juce::File WorkspaceFileChooser::run (const FileChooserRequest& request)
 
     KwWorkspaceController::returnKeyboardFocus();
 
-    return chosen ? chooser.getChosenFile() : juce::File();
+    return result == 1 ? chooser.getChosenFile() : juce::File();
 }

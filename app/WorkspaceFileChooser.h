@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/FolderBrowser.h"
 #include "document/FileDialogFilters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 /** What the workspace asks a file dialog for. */
@@ -16,18 +18,22 @@ struct FileChooserRequest
     bool warnAboutOverwriting = false;  ///< saving only: ask before an existing file is chosen
 };
 
-/** The program's file dialog: the framework's own file browser with a "file type" list holding
-    the table FileDialogFilters picks for the request (the caller's pattern is never shown as
-    such). Choosing a type filters the listing by that type's patterns. A save dialog gives a
-    typed name without an extension the ending of the type chosen in the list (the table's
-    default extension when that type names none).
+/** The program's file dialog: a FolderBrowser (the folder's listing read under its own bytes)
+    with a "File type" list holding the table FileDialogFilters picks for the request (the
+    caller's pattern is never shown as such). Choosing a type filters the listing by that type's
+    patterns.
+
+    Saving: the name the dialog answers always ends in an extension of the list (a name without
+    one, or with one no type of the list has, gets the chosen type's), so what is written matches
+    the name. Choosing another type gives the name in the box that type's extension, made free by
+    SaveNames::firstFree. A name anything holds is answered only after "File already exists"
+    (when the request asks for it), whose default answer keeps the file.
+
+    The dialog opens with the keyboard in the name box: Return answers with the name shown.
 
     Message thread only.
 */
-class WorkspaceFileChooser : public juce::Component,
-                             private juce::FileBrowserListener,
-                             private juce::Button::Listener,
-                             private juce::TextEditor::Listener
+class WorkspaceFileChooser : public juce::Component
 {
 public:
     explicit WorkspaceFileChooser (const FileChooserRequest& request);
@@ -38,42 +44,52 @@ public:
     */
     static juce::File run (const FileChooserRequest& request);
 
-    /** The file the dialog would answer now (empty when nothing acceptable is chosen). */
+    /** The file the dialog would answer now: for opening an existing file that is not a folder,
+        for saving the named file with its extension settled; empty when nothing acceptable is
+        named.
+    */
     juce::File getChosenFile() const;
 
-    /** Presses "OK": asks about overwriting when the request says so (keeping the existing file
-        is the answer Return gives), then ends the modal state with 1 when a file is chosen. */
+    /** Presses "Save" or "Open": a name that names a folder goes into it; otherwise asks about
+        overwriting when the request says so (keeping the existing file is the answer Return
+        gives), then ends the modal state with 1 when a file is chosen.
+    */
     void accept();
 
-    juce::ComboBox& getTypeList() noexcept { return typeList; }
-    juce::FileBrowserComponent& getBrowser() noexcept { return *browser; }
+    /** Asked before a save answers with a name something holds (when the request warns about
+        overwriting); true replaces it. The "File already exists" question unless a test answers.
+    */
+    std::function<bool (const juce::File& file)> askToReplace = confirmReplace;
 
-    /** Shows the type entry index (0-based) and filters the listing by its patterns. */
+    juce::ComboBox& getTypeList() noexcept { return typeList; }
+    FolderBrowser& getBrowser() noexcept { return *browser; }
+    juce::Button& getAcceptButton() noexcept { return okButton; }
+
+    /** Shows the type entry index (0-based) and filters the listing by its patterns; for saving,
+        gives the name in the box that type's extension (see the class comment).
+    */
     void selectType (int index);
+
+    /** Gives the name box the keyboard (the dialog's window does so whenever it gets the keyboard
+        itself, as it does when it opens).
+    */
+    void focusNameBox();
 
     void resized() override;
 
 private:
-    void selectionChanged() override {}
-    void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
-    void fileDoubleClicked (const juce::File& file) override;
-    void browserRootChanged (const juce::File&) override {}
-    void buttonClicked (juce::Button* button) override;
-    /** Return in the name box: a typed path to a file (not a folder) answers the dialog at once;
-        the framework's browser would only go to its folder first. */
-    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void finish (int result);
+    /** True when name matches a type of the list (its extension is one a save may keep). */
+    bool hasListExtension (const juce::String& name) const;
     /** Asks "File already exists"; true only for "Replace" (the default answer keeps the file). */
     static bool confirmReplace (const juce::File& file);
 
     FileChooserRequest request;
     FileDialogFilters::Choice choice;
-    std::unique_ptr<juce::WildcardFileFilter> filter;
-    std::unique_ptr<juce::FileBrowserComponent> browser;
+    std::unique_ptr<FolderBrowser> browser;
     juce::Label typeLabel { {}, "File type:" };
     juce::ComboBox typeList;
     juce::TextButton okButton, cancelButton { "Cancel" };
-    juce::TextEditor* nameBox = nullptr;   ///< the browser's own name box
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspaceFileChooser)
 };

@@ -3,6 +3,7 @@
 
 #include "app/GenericAppComponent.h"
 
+#include "app/SaveNames.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/WorkspaceFileChooser.h"
@@ -22,24 +23,6 @@ namespace
     {
         const auto lower = extension.toLowerCase();
         return lower == ".tiff" || lower == ".tif" || lower == ".jpg" || lower == ".jpeg" || lower == ".png";
-    }
-
-    /** The first name of the batch job's series (target, then "stem (1).ext", "stem (2).ext", ...)
-        that nothing holds: no file, no folder, no link (even a dangling one).
-    */
-    juce::File firstFreeName (const juce::File& target)
-    {
-        constexpr int maxTries = 100000;
-
-        for (int n = 0; n < maxTries; ++n)
-        {
-            const auto candidate = PictureSaver::numberedName (target, n);
-
-            if (! NativePath::exists (candidate) && ! NativePath::isLink (candidate))
-                return candidate;
-        }
-
-        return PictureSaver::numberedName (target, maxTries);
     }
 
     /** Writes the painted picture on the activity worker while the status window covers the
@@ -141,18 +124,19 @@ juce::File GenericAppComponent::getDefaultSaveTarget() const
 
     if (NativePath::isAbsolute (stored))
         target = NativePath::resolve (stored);
-    else
+
+    if (target == juce::File())
         target = NativePath::child (AppFolders::getPicturesFolder(),
                                     currentDocumentFile.isNotEmpty() ? opened.getFileName() : juce::String ("Untitled"));
 
     if (currentDocumentFile.isNotEmpty())
-        target = NativePath::withFileExtension (target, opened.getFileExtension());
+        target = SaveNames::withExtension (target, opened.getFileExtension());
 
     if (! isPictureExtension (target.getFileExtension()))
-        target = NativePath::withFileExtension (target, ".png");
+        target = SaveNames::withExtension (target, ".png");
 
     // Never the opened photo or another file the user has: the first free name of the series.
-    return firstFreeName (target);
+    return SaveNames::firstFree (target);
 }
 
 PictureSaver::Settings GenericAppComponent::getPictureSaveSettings() const

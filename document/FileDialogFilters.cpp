@@ -67,4 +67,32 @@ Choice choose (const juce::String& callerPattern, bool saving, const juce::File&
 
     return choice;
 }
+
+bool matches (const Entry& entry, const juce::String& name)
+{
+    juce::StringArray patterns;
+    patterns.addTokens (entry.pattern, ";", {});
+    patterns.trim();
+
+    for (const auto& pattern : patterns)
+        if (pattern.isNotEmpty() && name.matchesWildcard (pattern, true))
+            return true;
+
+    return false;
+}
+
+juce::String extensionFor (const Choice& choice, int index)
+{
+    if (! juce::isPositiveAndBelow (index, (int) choice.entries.size()))
+        return choice.defaultExtension;
+
+    const auto first = choice.entries[(size_t) index].pattern.upToFirstOccurrenceOf (";", false, false).trim();
+    const auto extension = first.fromFirstOccurrenceOf ("*.", false, false);
+
+    if (first.startsWith ("*.") && extension.isNotEmpty()
+         && extension.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"))
+        return extension;
+
+    return choice.defaultExtension;
+}
 }

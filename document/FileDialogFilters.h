@@ -41,4 +41,15 @@ namespace FileDialogFilters
         dropped) that holds more than "*" and "." takes the text after that piece's first ".".
     */
     Choice choose (const juce::String& callerPattern, bool saving, const juce::File& startingFile);
+
+    /** True when name matches one of the entry's patterns (separated by ";"), letter case
+        aside: "Photo.Jpg" is a "*.jpg".
+    */
+    bool matches (const Entry& entry, const juce::String& name);
+
+    /** The extension (without its dot) a save dialog gives a name of the type at index (0-based):
+        that of the type's first pattern when it is "*." and letters or digits ("*.jpg;*.JPG"
+        gives "jpg"), else the choice's default extension (also for an index out of range).
+    */
+    juce::String extensionFor (const Choice& choice, int index);
 }

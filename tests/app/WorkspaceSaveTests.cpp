@@ -4,10 +4,15 @@
 #include "document/PictureSaver.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "layers/StaticImageLayer.h"
+#include "platform/NativePath.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
 #include "widgets/KwTransientNotice.h"
 #include "WorkspaceTestSupport.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <unistd.h>
 
@@ -215,6 +220,84 @@ TEST_F (WorkspaceSaveTest, TheProposalIsAFreeNameBesideThePhotoAndSavingItLeaves
 
     // The next proposal moves on.
     EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("photo (5).jpg"));
+}
+
+// The framework did not find a photo whose name is not UTF-8: the proposal was the photo's own
+// name, and saving it wrote the painting over the photo.
+TEST_F (WorkspaceSaveTest, APhotoWhoseNameIsNotUtf8IsFoundAndKeptAndItsPaintingGoesBesideIt)
+{
+    const std::string folder = NativePath::toBytes (home.get());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (photo.loadFileAsData (bytes));
+    const std::string photoBytes (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    std::ofstream (folder + "/caf\xe9.jpg", std::ios::binary) << photoBytes;
+    const auto latin1 = NativePath::resolve (NativePath::toText ("caf\xe9.jpg"), home.get());
+    openAndWait (latin1);
+
+    EXPECT_EQ (NativePath::toBytes (controller->getDefaultSaveTarget()), folder + "/caf\xe9 (1).jpg");
+    controller->acceptProposedFile = true;
+    pressSave ({});
+
+    const auto readBack = [] (const std::string& path)
+    {
+        std::ifstream in (path, std::ios::binary);
+        return std::string (std::istreambuf_iterator<char> (in), {});
+    };
+    EXPECT_EQ (readBack (folder + "/caf\xe9.jpg"), photoBytes) << "the photo is untouched";
+    const auto painted = readBack (folder + "/caf\xe9 (1).jpg");
+    ASSERT_GT (painted.size(), 3u) << controller->alerts.joinIntoString ("\n");
+    EXPECT_EQ (painted.substr (0, 3), "\xff\xd8\xff");
+    EXPECT_EQ (NativePath::toBytes (controller->getDefaultSaveTarget()), folder + "/caf\xe9 (2).jpg");
+}
+
+// With "Last Saved Location" the proposal once grew a number per save: "Big24 (1) (1).jpg".
+TEST_F (WorkspaceSaveTest, ProposalsAfterASaveCountOnFromItsNumber)
+{
+    const auto big = home.getChildFile ("Big24.jpg");
+    ASSERT_TRUE (photo.copyFileTo (big));
+    openAndWait (big);
+    controller->setUseImageLocation (false);
+    controller->acceptProposedFile = true;
+
+    for (const auto* expected : { "Big24 (1).jpg", "Big24 (2).jpg", "Big24 (3).jpg" })
+    {
+        EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile (expected));
+        pressSave ({});
+        EXPECT_TRUE (home.getChildFile (expected).existsAsFile()) << expected;
+        EXPECT_EQ (imagePath(), home.getChildFile (expected).getFullPathName());
+    }
+
+    EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("Big24 (4).jpg"));
+}
+
+// The type list of the real dialog once changed only the listing: a JPEG was written under the
+// proposed ".jpg" name whatever was chosen.
+TEST_F (WorkspaceSaveTest, TheTypeChosenInTheDialogIsTheKindWrittenAndTheNamesExtension)
+{
+    openPhoto();
+    ASSERT_TRUE (home.getChildFile ("photo (1).png").replaceWithText ("someone's file"));
+
+    struct Case { int type; const char* name; const char* signature; };
+    for (const auto& c : { Case { 1, "photo (2).png", "\x89PNG" }, Case { 2, "photo (1).tiff", "II*" } })
+    {
+        controller->answerDialog = [&c] (const FileChooserRequest& request)
+        {
+            WorkspaceFileChooser dialog (request);
+            dialog.getTypeList().setSelectedItemIndex (c.type, juce::sendNotificationSync);
+            return dialog.getChosenFile();
+        };
+        pressSave ({});
+
+        const auto written = home.getChildFile (c.name);
+        ASSERT_TRUE (written.existsAsFile()) << c.name << ": " << controller->alerts.joinIntoString ("\n");
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (written.loadFileAsData (bytes));
+        const std::string signature (c.signature);
+        ASSERT_GE (bytes.getSize(), signature.size());
+        EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), signature.size()), signature) << c.name;
+    }
+
+    EXPECT_EQ (home.getChildFile ("photo (1).png").loadFileAsString(), "someone's file");
 }
 
 TEST_F (WorkspaceSaveTest, WritingA24MegapixelPictureKeepsTheMessageThreadAnswering)

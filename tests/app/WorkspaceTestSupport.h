@@ -14,6 +14,7 @@
 #include "AppTestSupport.h"
 
 #include <deque>
+#include <functional>
 
 /** The product's controller with its questions, file dialogs and alerts answered by the test. */
 struct WorkspaceController : public MorvaneAppComponent
@@ -25,6 +26,8 @@ struct WorkspaceController : public MorvaneAppComponent
     SaveChangesAnswer quitAnswer = SaveChangesAnswer::no;   ///< the "Save changes?" answer at quit
     int quitQuestions = 0;
     bool acceptProposedFile = false;   ///< save dialogs answer with the file they propose
+    /** When set, answers every file dialog (a test may run the real dialog with the request). */
+    std::function<juce::File (const FileChooserRequest&)> answerDialog;
     bool replaceAnswer = true;
     int replaceQuestions = 0;
     juce::StringArray alerts;
@@ -35,6 +38,9 @@ struct WorkspaceController : public MorvaneAppComponent
     juce::File chooseFile (const FileChooserRequest& request) override
     {
         chooserRequests.push_back (request);
+
+        if (answerDialog != nullptr)
+            return answerDialog (request);
 
         if (acceptProposedFile && request.saving)
             return request.startingFile;

@@ -33,3 +33,24 @@ TEST (FileDialogFilters, PicksTheTableAndEntryByKindPatternAndStartingFile)
     EXPECT_EQ (open[0].pattern, "*.jpg;*.JPG;*.JPEG;*.jpeg;*.png;*.PNG;*.tiff;*.tif;*.TIFF");
     EXPECT_EQ (open[3].pattern, "*.tiff;*.tif;*.TIFF");
 }
+
+TEST (FileDialogFilters, ATypeMatchesNamesLetterCaseAsideAndNamesTheExtensionASaveGives)
+{
+    const auto saving = FileDialogFilters::choose ("*.jpg;*.jpeg;*.png;*.tif", true, juce::File ("/p/photo.jpg"));
+    const auto& jpg = saving.entries[0];
+
+    struct Match { const char* name; bool matches; };
+    for (const auto& m : { Match { "a.jpg", true }, Match { "a.Jpeg", true }, Match { "caf\xed\xb3\xa9.JPG", true },
+                           Match { "a.jpg.png", false }, Match { "ajpg", false }, Match { "a.jpgx", false } })
+        EXPECT_EQ (FileDialogFilters::matches (jpg, juce::CharPointer_UTF8 (m.name)), m.matches) << m.name;
+
+    EXPECT_EQ (FileDialogFilters::extensionFor (saving, 0), "jpg");
+    EXPECT_EQ (FileDialogFilters::extensionFor (saving, 1), "png");
+    EXPECT_EQ (FileDialogFilters::extensionFor (saving, 2), "tiff");
+    EXPECT_EQ (FileDialogFilters::extensionFor (saving, 3), "png") << "out of range: the default";
+
+    // "*.*" names no extension: a save takes the table's default.
+    const auto anything = FileDialogFilters::choose ("*.*", true, {});
+    EXPECT_EQ (FileDialogFilters::extensionFor (anything, 0), anything.defaultExtension);
+    EXPECT_EQ (FileDialogFilters::extensionFor (FileDialogFilters::choose ("*.mvd;", true, {}), 0), "mvd");
+}

@@ -258,6 +258,41 @@ latin1)
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status after the close button"
     grep -qF "name=\"ImagePath\" val=\"$folder/photo ${e0}.jpg\"" "$appdir/Morvane.plist" || fail "the picture's path was not kept byte for byte"
+
+    # Saving a Latin-1-named photo, as a photographer does it: Ctrl+S, a click on Save, then
+    # Return. The framework's checks once missed the photo: the dialog listed nothing, proposed
+    # the photo's own name, asked nothing and wrote over it. Now the photo stays byte for byte
+    # and the painting goes beside it under the next name of its series.
+    start_window_manager
+    e9=$(printf '\xe9')
+    cafe="$HOME/caf${e9}.jpg"
+    cp "$picture" "$cafe" || fail "could not make caf${e9}.jpg"
+    : > "$renders_log"
+    "$program" "$cafe" > "$log" 2>&1 &
+    first=$!
+    pids+=("$first")
+    wait_renders 1
+    # The window with the keyboard is the program's, titled after the photo (however it shows
+    # the byte).
+    title=
+    for i in $(seq 1 100); do title=$("$probe" focus); [ -n "$title" ] && [ "$title" != Morvane ] && break; sleep 0.1; done
+    [ -n "$title" ] || fail "no window holds the keyboard"
+    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
+    "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
+    wait_focus "Save Image Location"
+    "$probe" screenshot "$outdir/desktop-latin1-save-dialog.png"
+    click_chooser_button "Save Image Location" Save
+    "$probe" key Return
+    out="$HOME/caf${e9} (1).jpg"
+    for i in $(seq 1 300); do [ -s "$out" ] && break; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
+    [ -s "$out" ] || fail "nothing was written beside the photo as caf${e9} (1).jpg: $(ls "$HOME")"
+    wait_gone "Save Image Location"
+    [ "$("$probe" count "File already exists")" -eq 0 ] || fail "an overwrite question is open"
+    cmp -s "$cafe" "$picture" || fail "the photo was changed"
+    [ "$(ls "$HOME" | grep -c '^caf')" -eq 2 ] || fail "other files were written: $(ls "$HOME")"
+    "$probe" screenshot "$outdir/desktop-latin1-saved.png"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status after the close button"
     ;;
 crash)
     start_first
@@ -337,6 +372,52 @@ save)
     wait_gone "Save Image Location"
     [ "$("$probe" count "File already exists")" -eq 0 ] || fail "an overwrite question is open"
     "$probe" screenshot "$outdir/desktop-save-written.png"
+
+    # The dialogs open with the keyboard in their name box: Ctrl+S then Return saves under the
+    # proposed free name, with no click.
+    save_dialog() {   # presses Ctrl+S until the save dialog is up and holds the keyboard
+        for attempt in 1 2 3 4 5 6; do
+            "$probe" key ctrl+s
+            "$probe" wait "Save Image Location" 8000 && break
+        done
+        "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
+        wait_focus "Save Image Location"
+    }
+    wait_written() {   # file -> waits until the file is written and the dialog has gone
+        for i in $(seq 1 300); do [ -s "$1" ] && break; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
+        [ -s "$1" ] || fail "nothing was written to $1"
+        wait_gone "Save Image Location"
+    }
+    save_dialog
+    "$probe" key Return
+    wait_written "$HOME/photo (2).jpg"
+
+    # PNG in the type list (opened with a click, chosen with the keys): the proposal becomes
+    # "photo (3).png" and the file written is a PNG.
+    save_dialog
+    read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no geometry of the save dialog"
+    "$probe" click $((dx + 200)) $((dy + dh - 24))
+    for i in $(seq 1 50); do [ "$("$probe" popups)" -ge 1 ] && break; sleep 0.1; done
+    [ "$("$probe" popups)" -ge 1 ] || fail "the type list did not open"
+    "$probe" key Down
+    "$probe" key Return
+    for i in $(seq 1 50); do [ "$("$probe" popups)" -eq 0 ] && break; sleep 0.1; done
+    "$probe" screenshot "$outdir/desktop-save-png-chosen.png"
+    click_chooser_button "Save Image Location" Save
+    wait_written "$HOME/photo (3).png"
+    [ "$(head -c 4 "$HOME/photo (3).png" | od -An -tx1 | tr -d ' \n')" = 89504e47 ] || fail "photo (3).png is not a PNG"
+    [ -e "$HOME/photo (3).jpg" ] && fail "a JPEG was written as well"
+    cmp -s "$photo" "$HOME/photo-before.jpg" || fail "the photo was changed"
+
+    # Ctrl+O, then typing and Return at once open the picture typed.
+    cp "$picture" "$HOME/second.jpg"
+    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+o; "$probe" wait "Image Selection" 8000 && break; done
+    wait_focus "Image Selection"
+    "$probe" type "$HOME/second.jpg"
+    "$probe" key Return
+    wait_gone "Image Selection"
+    title=second.jpg
+    "$probe" wait "$title" 30000 || fail "typing a path in the open dialog at once opened nothing"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
