@@ -383,7 +383,7 @@ void GenericAppComponent::toggleHidePanels()
 
 void GenericAppComponent::showAboutBox()
 {
-    auto* box = new KwInputCloseComponent ("aboutBox");   // makes itself modal; deletes itself on close
+    auto* box = new KwInputCloseComponent ("aboutBox", true);   // modal, closed by Return and Escape too; deletes itself
     addAndMakeVisible (box);
     setBoundsExpression (*box, "((effectControlComponent.left) / 2) - 200, ((presetControlComponent.top) / 2) - 98, "
                                "left + 400, top + 197");

@@ -49,6 +49,11 @@ KwAlertComponent::KwAlertComponent (const juce::String& identifier, const juce::
 
     if (controller != nullptr)
         controller->beginModal (this, true);
+
+    // The keyboard goes to the button, so Space presses it; Return and Escape answer the alert
+    // wherever the keyboard is, for the alert is the modal component keys go to.
+    if (doneButton->isShowing())
+        doneButton->grabKeyboardFocus();
 }
 
 KwAlertComponent::~KwAlertComponent()
@@ -63,6 +68,23 @@ void KwAlertComponent::show (const juce::String& identifier, const juce::String&
                              const juce::String& message, KwControlChangedCallback* alertReceiver)
 {
     new KwAlertComponent (identifier, title, message, alertReceiver);   // deletes itself
+}
+
+bool KwAlertComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (auto* button = KwAlertFrame::buttonForKey (key, *this, doneButton, doneButton))
+    {
+        button->triggerClick();
+        return true;
+    }
+
+    return false;
+}
+
+void KwAlertComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (doneButton != nullptr)
+        KwAlertFrame::drawDefaultButtonMark (g, *doneButton);
 }
 
 void KwAlertComponent::buttonClicked (juce::Button*)
@@ -87,6 +109,10 @@ void KwAlertComponent::timerCallback (int timerId)
             break;
 
         case doneTimer:
+            // The keyboard leaves the alert before the workspace takes it back.
+            if (hasKeyboardFocus (true))
+                giveAwayKeyboardFocus();
+
             if (auto* controller = KwWorkspaceController::getInstance())
                 controller->endModal (this);
             if (receiver != nullptr)

@@ -28,6 +28,11 @@ private:
     are ignored), slides back up (300 ms), leaves the modal state and tells its receiver 300 ms
     after the press, and deletes itself 600 ms after the press.
 
+    The button is the default one, drawn with the default mark (KwAlertFrame) and given the
+    keyboard when the alert shows: Return and Escape press it (the keys reach the modal alert
+    wherever the keyboard is), and so does Space while it holds the keyboard. The keyboard leaves
+    the alert when it ends its modal state, for the workspace to take back.
+
     Fire and forget: create it with show() (or new) and never touch it again. The receiver gets
     exactly one controlChanged with the alert as sender, while the alert is still alive, and tells
     alerts apart by the alert's component name (the identifier). The receiver must outlive the
@@ -71,6 +76,11 @@ public:
     bool isDismissing() const noexcept { return dismissing; }
 
     void timerCallback (int timerId) override;
+
+    /** Return, Escape, and Space on the button: the button is pressed (see the class comment). */
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** Draws the default button's mark. */
+    void paintOverChildren (juce::Graphics& g) override;
 
 private:
     void buttonClicked (juce::Button* button) override;
