@@ -203,6 +203,17 @@ namespace
         const int count, cancel, preferred;
     };
 
+    /** A box lays itself out on its screen: without one (no display) there is nowhere to ask. */
+    bool canShowBoxes()
+    {
+        return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+    }
+
+    int cancelAnswerOf (const KwQuestionBox::Question& question)
+    {
+        return juce::jlimit (0, juce::jmax (0, (int) question.answers.size() - 1), question.cancelAnswer);
+    }
+
     /** Gives the keyboard back once a box has gone. */
     void returnKeyboard (juce::Component::SafePointer<juce::Component> focusedBefore)
     {
@@ -218,6 +229,9 @@ int KwQuestionBox::ask (const Question& question)
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (! question.answers.empty());
 
+    if (! canShowBoxes())
+        return cancelAnswerOf (question);
+
     // Whoever held the keyboard gets it back when the box goes.
     juce::Component::SafePointer<juce::Component> focusedBefore (juce::Component::getCurrentlyFocusedComponent());
 
@@ -232,6 +246,16 @@ void KwQuestionBox::askAsync (const Question& question, std::function<void (int)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (! question.answers.empty());
+
+    if (! canShowBoxes())
+    {
+        juce::MessageManager::callAsync ([answered, answer = cancelAnswerOf (question)]
+        {
+            if (answered != nullptr)
+                answered (answer);
+        });
+        return;
+    }
 
     juce::Component::SafePointer<juce::Component> focusedBefore (juce::Component::getCurrentlyFocusedComponent());
     auto* box = new QuestionWindow (question);   // the modal manager deletes it once answered

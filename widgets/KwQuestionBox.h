@@ -14,7 +14,8 @@
     that holds the keyboard too. The keys a caller names for an answer give that answer. Escape
     (and the window's close button) gives the cancel answer. The icon is drawn whole inside the
     box, left of the text. When the box closes the keyboard goes back to the window that had it,
-    so the workspace's shortcuts work at once.
+    so the workspace's shortcuts work at once. Where no screen is known (no display), no box can
+    be laid out: the answer is then the cancel answer.
 
     Message thread only.
 */
@@ -52,7 +53,8 @@ public:
     static void askAsync (const Question& question, std::function<void (int)> answered);
 
     /** Builds the box for question without showing it (the keys and the drawing are those of a
-        shown box); for snapshots. A window is made but never put on the screen.
+        shown box); for snapshots. A window is made but never put on the screen; a screen must be
+        known.
     */
     static std::unique_ptr<juce::AlertWindow> create (const Question& question);
 

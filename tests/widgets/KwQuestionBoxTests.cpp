@@ -156,3 +156,17 @@ TEST (KwQuestionBox, KeysAnswerWithoutAModalLoopAndTheAnswerComesOnceTheBoxHasGo
     EXPECT_EQ (KwQuestionBox::ask (saveChanges()), 1);
     EXPECT_EQ (KwQuestionBox::getOpenBox(), nullptr);
 }
+
+TEST (KwQuestionBox, WithoutAScreenTheAnswerIsTheCancelAnswer)
+{
+    if (! juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "a screen is known here";
+
+    EXPECT_EQ (KwQuestionBox::ask (saveChanges()), 2);
+
+    int answer = -1;
+    KwQuestionBox::askAsync (replaceFile(), [&answer] (int a) { answer = a; });
+    EXPECT_EQ (KwQuestionBox::getOpenBox(), nullptr);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return answer >= 0; }));
+    EXPECT_EQ (answer, 1);
+}
