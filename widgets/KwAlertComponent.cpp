@@ -54,10 +54,13 @@ KwAlertComponent::KwAlertComponent (const juce::String& identifier, const juce::
     // wherever the keyboard is, for the alert is the modal component keys go to.
     if (doneButton->isShowing())
         doneButton->grabKeyboardFocus();
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 KwAlertComponent::~KwAlertComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer (restTimer);
     stopTimer (doneTimer);
     stopTimer (deleteTimer);
@@ -87,6 +90,13 @@ void KwAlertComponent::paintOverChildren (juce::Graphics& g)
         KwAlertFrame::drawDefaultButtonMark (g, *doneButton);
 }
 
+void KwAlertComponent::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != nullptr && ! dismissing && doneButton != nullptr && doneButton->isShowing() && ! isParentOf (focused)
+        && juce::Component::getCurrentlyModalComponent() == this && focused->isCurrentlyBlockedByAnotherModalComponent())
+        doneButton->grabKeyboardFocus();
+}
+
 void KwAlertComponent::buttonClicked (juce::Button*)
 {
     if (dismissing || animator.isAnimating (this))
@@ -105,7 +115,14 @@ void KwAlertComponent::timerCallback (int timerId)
     {
         case restTimer:
             if (getParentComponent() != nullptr && ! dismissing)
+            {
                 KwAlertFrame::rest (*this);
+
+                // The window may have been without the keyboard when the alert came (a chooser
+                // was closing): the button takes it now, unless something of the alert has it.
+                if (doneButton != nullptr && doneButton->isShowing() && ! hasKeyboardFocus (true))
+                    doneButton->grabKeyboardFocus();
+            }
             break;
 
         case doneTimer:
