@@ -339,8 +339,19 @@ void GenericAppComponent::getPhoto()
     const auto chosen = chooseFile (request);
     const auto path = chosen == juce::File() ? juce::String() : chosen.getFullPathName();
 
+    // Over changed work the picture opens once the question is answered; a cancelled question
+    // leaves the stored path as it was too.
     if (path.isNotEmpty() && chosen.existsAsFile())
-        openImage (chosen, false);
+    {
+        openOverWork (chosen, [this, chosen, path]
+        {
+            openImage (chosen, false);
+
+            if (useImageLocation && settings != nullptr)
+                settings->setValue (SettingsKeys::imagePath, path);
+        });
+        return;
+    }
 
     if (useImageLocation && settings != nullptr)
         settings->setValue (SettingsKeys::imagePath, path);

@@ -113,7 +113,7 @@ void GenericAppComponent::openProject()
     const auto chosen = chooseFile (request);
 
     if (chosen.existsAsFile())
-        openProjectFile (chosen);
+        openOverWork (chosen, [this, chosen] { openProjectFile (chosen); });
 }
 
 bool GenericAppComponent::openProjectFile (const juce::File& file)
@@ -123,7 +123,9 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     if (layerStack == nullptr || settings == nullptr || isRendering())
         return false;
 
-    if (! settings->getBoolValue (SettingsKeys::freshProject, true) && ! saveChangesBeforeOpening (file))
+    // The layered mode's own question; every other opening over changed work has asked "Save
+    // changes?" before it came here (openOverWork).
+    if (isLayeredMode() && ! settings->getBoolValue (SettingsKeys::freshProject, true) && ! saveChangesBeforeOpening (file))
         return false;
 
     // Load, then swap: nothing of the open document changes until the project has been read.
@@ -158,6 +160,7 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     settings->save();
 
     document.writeCacheFile();
+    titledDocument = file;
     showDocumentTitle();
 
     if (isLayeredMode())
@@ -307,6 +310,8 @@ bool GenericAppComponent::saveProjectFile (const juce::File& target)
         settings->save();
     }
 
+    // The project holds the work: nothing is lost by quitting or opening over it now.
+    unsavedChanges = false;
     return true;
 }
 
