@@ -33,7 +33,7 @@ constexpr const char* effectPanelId = "effectControlComponent";
 /** The question asked before changes would be lost, by quitting or by opening over them. */
 KwQuestionBox::Question saveChangesQuestion (const juce::File& document)
 {
-    const auto name = document != juce::File() ? document.getFileName() : juce::String ("the picture");
+    const auto name = document != juce::File() ? NativePath::toDisplayText (document.getFileName()) : juce::String ("the picture");
 
     KwQuestionBox::Question question;
     question.title = "Save changes?";
@@ -554,7 +554,8 @@ void GenericAppComponent::restoreStartupLayers()
 void GenericAppComponent::showDocumentTitle()
 {
     if (auto* window = getMainWindowComponent())
-        window->setName (titledDocument != juce::File() ? titledDocument.getFileName() : getApplicationName());
+        window->setName (titledDocument != juce::File() ? NativePath::toDisplayText (titledDocument.getFileName())
+                                                        : getApplicationName());
 }
 
 void GenericAppComponent::quitApplication()

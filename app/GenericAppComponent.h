@@ -186,7 +186,7 @@ public:
     /** openImage without the alert. */
     bool openPicture (const juce::File& file, bool fitAfterOpening);
     /** Names the opened picture or project in the main window's title (the application's name
-        before one).
+        before one), as text a person reads whatever bytes the name holds (0xe0 shows as "\u00e0").
     */
     void showDocumentTitle();
     /** Opens what a person asked for (a chosen, dropped or handed-over picture or project) over

@@ -99,7 +99,7 @@ protected:
     juce::File good, other, broken, notes;
 };
 
-TEST_F (OpeningPicturesTest, TheWindowTitleNamesTheOpenedPictureOrProject)
+TEST_F (OpeningPicturesTest, TheWindowTitleNamesTheOpenedPictureOrProjectReadably)
 {
     juce::DocumentWindow window ("Morvane", juce::Colours::black, juce::DocumentWindow::allButtons, false);
     window.setContentNonOwned (controller.get(), false);
@@ -107,11 +107,16 @@ TEST_F (OpeningPicturesTest, TheWindowTitleNamesTheOpenedPictureOrProject)
     ASSERT_TRUE (controller->openImage (good, false));
     const auto project = saveProject ("work.mvd");
 
+    // A name holding a Latin-1 byte (0xe0), as a second launch hands it over.
+    const auto latin = NativePath::child (home.get(), NativePath::toText ("voil\xe0.png"));
+    ASSERT_EQ (std::rename (NativePath::toBytes (other).c_str(), NativePath::toBytes (latin).c_str()), 0);
+
     struct Case { const char* what; std::function<void()> open; juce::String title; };
     const Case cases[] = {
         { "a picture", [&] { controller->openImage (good, false); }, "good.png" },
         { "one that cannot be read", [&] { controller->openImage (broken, false); }, "good.png" },
         { "a handed-over project", [&] { controller->openHandedOver (project); }, "work.mvd" },
+        { "a Latin-1 name", [&] { controller->openHandedOver (latin); }, juce::String (juce::CharPointer_UTF8 ("voil\xc3\xa0.png")) },
     };
 
     for (const auto& c : cases)

@@ -233,9 +233,9 @@ latin1)
     echo '<plist><dict><key>globalStrength</key><string>0.5</string></dict></plist>' > "$appdir/EffectPresets/Morvane/Mine ${e0}.pre"
     folder="$HOME/Fotos ${e0}"
     mkdir -p "$folder" && cp "$picture" "$folder/photo ${e0}.jpg" || fail "could not make the Latin-1 files"
-    # The window names the picture; its title is text, where each such byte is kept as a
-    # character of its own (U+DCE0, in UTF-8 0xed 0xb3 0xa0).
-    title=$(printf 'photo \xed\xb3\xa0.jpg')
+    # The window names the picture readably: each such byte shows as the Latin-1 character it
+    # stands for (0xe0 as U+00E0, in UTF-8 0xc3 0xa0).
+    title=$(printf 'photo \xc3\xa0.jpg')
     cd "$folder" || fail "no Latin-1 folder"
     start_first "photo ${e0}.jpg"
     cd / || fail "cannot leave the folder"
