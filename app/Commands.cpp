@@ -346,8 +346,19 @@ void GenericAppComponent::getPhoto()
     const auto chosen = chooseFile (request);
     const auto path = chosen == juce::File() ? juce::String() : chosen.getFullPathName();
 
+    // Over changed work the picture opens once the question is answered; a cancelled question
+    // leaves the stored path as it was too.
     if (path.isNotEmpty() && NativePath::isFile (chosen))
-        openImage (chosen, false);
+    {
+        openOverWork (chosen, [this, chosen, path]
+        {
+            openImage (chosen, false);
+
+            if (useImageLocation && settings != nullptr)
+                settings->setValue (SettingsKeys::imagePath, path);
+        });
+        return;
+    }
 
     if (useImageLocation && settings != nullptr)
         settings->setValue (SettingsKeys::imagePath, path);
@@ -390,7 +401,7 @@ void GenericAppComponent::toggleHidePanels()
 
 void GenericAppComponent::showAboutBox()
 {
-    auto* box = new KwInputCloseComponent ("aboutBox");   // makes itself modal; deletes itself on close
+    auto* box = new KwInputCloseComponent ("aboutBox", true);   // modal, closed by Return and Escape too; deletes itself
     addAndMakeVisible (box);
     setBoundsExpression (*box, "((effectControlComponent.left) / 2) - 200, ((presetControlComponent.top) / 2) - 98, "
                                "left + 400, top + 197");

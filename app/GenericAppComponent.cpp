@@ -30,6 +30,22 @@ namespace
 {
 constexpr const char* effectPanelId = "effectControlComponent";
 
+/** The question asked before changes would be lost, by quitting or by opening over them. */
+KwQuestionBox::Question saveChangesQuestion (const juce::File& document)
+{
+    const auto name = document != juce::File() ? NativePath::toDisplayText (document.getFileName()) : juce::String ("the picture");
+
+    KwQuestionBox::Question question;
+    question.title = "Save changes?";
+    question.message = "Your changes to \"" + name + "\" will be lost if you don't save them.";
+    question.answers = { { "Save", {} },
+                         { "Don't Save", { juce::KeyPress ('d'), juce::KeyPress ('d', juce::ModifierKeys::commandModifier, 0) } },
+                         { "Cancel", {} } };
+    question.defaultAnswer = 0;
+    question.cancelAnswer = 2;
+    return question;
+}
+
 /** How the product's hooks want the document's pictures made. */
 PictureDocument::Options pictureOptionsOf (GenericAppComponent& controller)
 {
@@ -227,7 +243,7 @@ bool GenericAppComponent::requestQuit()
         return false;
     }
 
-    if (savingPicture || askingToQuit)
+    if (savingPicture || askingToQuit || isAskingBeforeOpening())
         return false;
 
     if (hasUnsavedChanges() && ! shuttingDown)
@@ -258,20 +274,19 @@ bool GenericAppComponent::requestQuit()
 
 GenericAppComponent::SaveChangesAnswer GenericAppComponent::askToSaveBeforeQuit()
 {
-    const auto name = currentDocumentFile.isNotEmpty() ? NativePath::toDisplayText (juce::File (currentDocumentFile).getFileName())
-                                                       : juce::String ("the picture");
-
-    KwQuestionBox::Question question;
-    question.title = "Save changes?";
-    question.message = "Your changes to \"" + name + "\" will be lost if you don't save them.";
-    question.answers = { { "Save", {} },
-                         { "Don't Save", { juce::KeyPress ('d'), juce::KeyPress ('d', juce::ModifierKeys::commandModifier, 0) } },
-                         { "Cancel", {} } };
-    question.defaultAnswer = 0;
-    question.cancelAnswer = 2;
-
-    const int answer = KwQuestionBox::ask (question);
+    const int answer = KwQuestionBox::ask (saveChangesQuestion (titledDocument));
     return answer == 0 ? SaveChangesAnswer::yes : answer == 1 ? SaveChangesAnswer::no : SaveChangesAnswer::cancel;
+}
+
+void GenericAppComponent::askToSaveBeforeOpening (const juce::File&, std::function<void (SaveChangesAnswer)> answered)
+{
+    juce::Component::SafePointer<GenericAppComponent> self (this);
+
+    KwQuestionBox::askAsync (saveChangesQuestion (titledDocument), [self, answered] (int answer)
+    {
+        if (self != nullptr && answered != nullptr)
+            answered (answer == 0 ? SaveChangesAnswer::yes : answer == 1 ? SaveChangesAnswer::no : SaveChangesAnswer::cancel);
+    });
 }
 
 void GenericAppComponent::armBatchJob (const juce::String& inputPath, const juce::String& outputPath)
@@ -330,13 +345,77 @@ void GenericAppComponent::fitCanvasToWindow()
         canvas->fitInWindow (false);
 }
 
+void GenericAppComponent::openOverWork (const juce::File& next, std::function<void()> open)
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
+    if (open == nullptr)
+        return;
+
+    // One question at a time: the answer goes to the newest request.
+    if (isAskingBeforeOpening())
+    {
+        pendingOpening = std::move (open);
+        return;
+    }
+
+    if (! hasUnsavedChanges() || ! NativePath::isFile (next) || asksSaveImageBeforeOpening (next))
+    {
+        open();
+        return;
+    }
+
+    pendingOpening = std::move (open);
+    askToSaveBeforeOpening (next, [this] (SaveChangesAnswer answer) { settleOpening (answer); });
+}
+
+void GenericAppComponent::settleOpening (SaveChangesAnswer answer)
+{
+    // A request made while the save runs still takes the place of the one waiting.
+    if (answer == SaveChangesAnswer::yes && pendingOpening != nullptr)
+        saveImage();
+
+    const auto open = std::exchange (pendingOpening, nullptr);
+
+    if (open == nullptr || answer == SaveChangesAnswer::cancel || (answer == SaveChangesAnswer::yes && hasUnsavedChanges()))
+        return;   // kept: cancelled, or the save was cancelled or failed (its alert says why)
+
+    open();
+}
+
+bool GenericAppComponent::openDocumentFile (const juce::File& file)
+{
+    if (isProjectName (file))
+        return openProjectFile (file);
+
+    return NativePath::isFile (file) && openImage (file, true);
+}
+
+void GenericAppComponent::openHandedOver (const juce::File& file)
+{
+    openOverWork (file, [this, file] { openDocumentFile (file); });
+}
+
+bool GenericAppComponent::asksSaveImageBeforeOpening (const juce::File& next)
+{
+    return isLayeredMode() && isProjectName (next) && settings != nullptr
+        && ! settings->getBoolValue (SettingsKeys::freshProject, true);
+}
+
+bool GenericAppComponent::isProjectName (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    return name.endsWithIgnoreCase (".mvd") || name.endsWithIgnoreCase (".mvt")
+        || name.endsWithIgnoreCase ("." + getProjectExtension());
+}
+
 bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpening)
 {
     if (openPicture (file, fitAfterOpening))
         return true;
 
     if (layerStack != nullptr && ! isRendering())
-        showFileAlert ("Open Image", "The file \"" + file.getFileName() + "\" could not be opened.");
+        showFileAlert ("Open Image", "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" could not be opened.");
 
     return false;
 }
@@ -355,6 +434,7 @@ bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpen
         return false;
 
     currentDocumentFile = file.getFullPathName();
+    titledDocument = file;
     showDocumentTitle();
     resetCropState();
 
@@ -474,8 +554,8 @@ void GenericAppComponent::restoreStartupLayers()
 void GenericAppComponent::showDocumentTitle()
 {
     if (auto* window = getMainWindowComponent())
-        window->setName (currentDocumentFile.isNotEmpty() ? NativePath::toDisplayText (juce::File (currentDocumentFile).getFileName())
-                                                          : getApplicationName());
+        window->setName (titledDocument != juce::File() ? NativePath::toDisplayText (titledDocument.getFileName())
+                                                        : getApplicationName());
 }
 
 void GenericAppComponent::quitApplication()
@@ -676,21 +756,39 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
     const auto dropped = [] (const juce::String& path) { return NativePath::isAbsolute (path) ? NativePath::resolve (path) : juce::File(); };
     const auto first = dropped (files[0]);
 
+    // Changed work is asked about first, without a modal loop inside the drop.
     if (acceptsDroppedProjects() && first.hasFileExtension (getProjectExtension()))
     {
         if (NativePath::isFile (first))
-            openProjectFile (first);
+            openOverWork (first, [this, first] { openProjectFile (first); });
 
         return;
     }
 
-    // The first of the dropped files that opens as a picture becomes the document.
-    for (const auto& path : files)
-        if (const auto file = dropped (path); NativePath::isFile (file) && openPicture (file, true))
-            return;
+    juce::Array<juce::File> candidates;
 
-    showFileAlert ("Open Image", files.size() == 1 ? "The file \"" + NativePath::toDisplayText (files[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened."
-                                                   : juce::String ("None of the dropped files could be opened as a picture."));
+    for (const auto& path : files)
+        if (const auto file = dropped (path); NativePath::isFile (file))
+            candidates.add (file);
+
+    const auto alertText = files.size() == 1 ? "The file \"" + NativePath::toDisplayText (files[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened."
+                                             : juce::String ("None of the dropped files could be opened as a picture.");
+
+    if (candidates.isEmpty())
+    {
+        showFileAlert ("Open Image", alertText);
+        return;
+    }
+
+    // The first of the dropped files that opens as a picture becomes the document.
+    openOverWork (candidates.getFirst(), [this, candidates, alertText]
+    {
+        for (const auto& file : candidates)
+            if (openPicture (file, true))
+                return;
+
+        showFileAlert ("Open Image", alertText);
+    });
 }
 
 //==============================================================================

@@ -185,8 +185,39 @@ public:
     virtual bool openImage (const juce::File& file, bool fitAfterOpening);
     /** openImage without the alert. */
     bool openPicture (const juce::File& file, bool fitAfterOpening);
-    /** Names the opened picture in the main window's title (the application's name before one). */
+    /** Names the opened picture or project in the main window's title (the application's name
+        before one), as text a person reads whatever bytes the name holds (0xe0 shows as "\u00e0").
+    */
     void showDocumentTitle();
+    /** Opens what a person asked for (a chosen, dropped or handed-over picture or project) over
+        the open work. With changes since the picture was opened or last saved it first asks
+        "Save changes?", the quit question (askToSaveBeforeOpening): "Save" runs the normal save
+        and opens only once the picture is written, "Don't Save" opens, "Cancel" (or a save
+        cancelled or failed) keeps everything as it was. Without changes, for a name that is no
+        file (the opening says why) or where the opening asks the product's own "Save Image?"
+        (asksSaveImageBeforeOpening), it opens at once. The question returns at once, so a drop
+        or a hand-over never runs a modal loop from its handler; a request made before the answer
+        takes the place of the one waiting. Message thread.
+        @param next  what opens (the question's subject)
+        @param open  the opening itself; run at most once, now or once answered
+    */
+    void openOverWork (const juce::File& next, std::function<void()> open);
+    /** Opens a picture, or a project by its name (isProjectName), at once: what the command line
+        names. A picture must be a file (NativePath::isFile); an alert says why one that is does
+        not open. @returns true when it opened
+    */
+    bool openDocumentFile (const juce::File& file);
+    /** Opens what a second launch handed over (openDocumentFile) through openOverWork. */
+    void openHandedOver (const juce::File& file);
+    /** True from an opening's question until its answer has been carried out. */
+    bool isAskingBeforeOpening() const noexcept { return pendingOpening != nullptr; }
+    /** True when opening next asks the product's own "Save Image?" itself (in the layered mode a
+        project over changed work), so that no "Save changes?" goes first.
+    */
+    virtual bool asksSaveImageBeforeOpening (const juce::File& next);
+    /** True for a name ending, in any letter case, in ".mvd", ".mvt" or the product's project
+        extension. */
+    bool isProjectName (const juce::File& file);
     /** The box the working picture is fitted into (inclusive), read at every opening and fresh
         project as are the two hooks below. */
     virtual KwFloatRect getWorkingSizeBox() { return KwFloatRect (0.0f, 0.0f, 1300.0f, 1300.0f); }
@@ -194,7 +225,8 @@ public:
     virtual bool usesHighQualityScaling() { return false; }
     /** The working picture gets a light unsharp mask (radius and amount 0.65). */
     virtual bool sharpensWorkingPicture() { return false; }
-    /** Opens a project file; false when it could not be read. */
+    /** Opens a project file at once; false when it could not be read. In the layered mode it asks
+        "Save Image?" first over changed work; a person's opening goes through openOverWork. */
     virtual bool openProjectFile (const juce::File& file);
     /** Saves the painted picture: renders it at full resolution under "Saving...", asks for the
         target ("Save Image Location"), and writes PNG, JPEG (flattened onto white) or TIFF with the
@@ -217,7 +249,7 @@ public:
     */
     juce::Result writePicture (KwRef<KwImageRgbaBytes> picture, const juce::File& target);
     /** True when the document changed (a setting, a style, an undo or redo, a crop) since the
-        picture was opened or last saved as a picture.
+        picture was opened or last saved as a picture or a project.
     */
     bool hasUnsavedChanges() const noexcept { return unsavedChanges; }
     /** What a written picture carries: the document's resolution and the opened file's
@@ -496,8 +528,8 @@ public:
     */
     virtual juce::Result writeProjectFile (const juce::File& target);
     /** Writes the project to target (writeProjectFile) and, once it is written, counts the work
-        as saved ("freshProject" true, the undo count cleared, the settings file saved now); an
-        alert says why when it could not be written.
+        as saved ("freshProject" true, the undo count cleared, the settings file saved now, no
+        unsaved changes); an alert says why when it could not be written.
         @returns true when the project was written
     */
     bool saveProjectFile (const juce::File& target);
@@ -509,6 +541,11 @@ public:
     /** Asks "Save changes?" before quitting with unsaved changes (modal, waits): Save, Don't
         Save or Cancel; Return gives Save, Escape Cancel. */
     virtual SaveChangesAnswer askToSaveBeforeQuit();
+    /** Asks the quit question before next replaces work with unsaved changes, in the same box
+        without waiting (KwQuestionBox::askAsync); answered gets the answer once the box has gone,
+        never once the controller has. Tests answer it themselves.
+    */
+    virtual void askToSaveBeforeOpening (const juce::File& next, std::function<void (SaveChangesAnswer)> answered);
     /** Asks whether the preset name may be replaced (modal, waits); true for OK. */
     virtual bool confirmReplacePreset (const juce::String& name);
     /** Shows a file dialog and waits; the chosen file, or an empty File when cancelled. Tests
@@ -647,7 +684,8 @@ public:
         project's ending. */
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     /** Opens the first dropped file that opens as a picture (a project, when projects are taken,
-        when it is the first); one alert when none does. */
+        when it is the first); one alert when none does. Over changed work it opens once
+        "Save changes?" is answered (openOverWork). */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
@@ -663,7 +701,8 @@ public:
     //==============================================================================
     // Commands and interaction hooks.
 
-    /** Asks for a picture file and opens it (nothing when the chooser is cancelled). */
+    /** Asks for a picture file and opens it (nothing when the chooser is cancelled); over changed
+        work once "Save changes?" is answered (openOverWork). */
     virtual void getPhoto();
     /** Starts a new workspace; nothing here. */
     virtual void newProject (bool ask) { (void) ask; }
@@ -727,6 +766,8 @@ protected:
     /** The crop panel while it is open, and the last applied frame. */
     CropSession crop;
     juce::String currentDocumentFile;
+    /** What the title names: the opened picture or project. */
+    juce::File titledDocument;
 
     int hostKind = 0;
     int lastVersionNumber = 0;
@@ -889,6 +930,10 @@ protected:
                  the save asks for a project file first (next then opens once it is written)
     */
     bool saveChangesBeforeOpening (const juce::File& next);
+    /** The opening waiting for the answer to its question (openOverWork), or null. */
+    std::function<void()> pendingOpening;
+    /** Carries out the answer to an opening's question. */
+    void settleOpening (SaveChangesAnswer answer);
     /** The first fresh project of the run has reset the view (resetViewAfterLoad). */
     bool firstPictureLoaded = false;
     /** Opens "NeedsToLoadImagePath" after a project save asked for it. */

@@ -37,6 +37,8 @@ public:
         and hasSomethingToSave answers true, asks "Save Image?" first (saveChangesBeforeOpening).
     */
     bool openImage (const juce::File& file, bool fitAfterOpening) override;
+    /** The base's answer, and for a picture whether openImage asks "Save Image?" itself. */
+    bool asksSaveImageBeforeOpening (const juce::File& next) override;
     /** Runs first in setTooltips. */
     virtual void beforeSetTooltips() {}
     /** Creates the share menu's panel (280 x 1640 until its first showing); once. */
@@ -103,6 +105,9 @@ public:
     KwRef<KwImageRgbaBytes> renderPictureForSending();
 
 protected:
+    /** True when openImage asks "Save Image?" first (see openImage). */
+    bool asksSaveImageBeforePicture();
+
     std::unique_ptr<ShareMenuParts> shareParts;
     std::unique_ptr<KwAdvertisementClass> advertisement;
 

@@ -8,7 +8,6 @@
 #include "document/CommandLine.h"
 #include "platform/AppFolders.h"
 #include "platform/CrashHandler.h"
-#include "platform/NativePath.h"
 #include "platform/ProcessThreads.h"
 #include "platform/SingleInstance.h"
 
@@ -142,7 +141,7 @@ void GenericApplication::anotherInstanceStarted (const juce::String& line)
         return;
 
     if (const auto file = NativePath::resolve (request.inputPath); file != juce::File())
-        openPath (file);
+        mainComponent->openHandedOver (file);
 }
 
 void GenericApplication::handleCommandLine (const juce::String& line)
@@ -159,13 +158,7 @@ void GenericApplication::handleCommandLine (const juce::String& line)
 
 bool GenericApplication::openPath (const juce::File& file)
 {
-    const auto projectSuffix = "." + mainComponent->getProjectExtension();
-    const auto path = file.getFullPathName();
-
-    if (path.endsWithIgnoreCase (".mvd") || path.endsWithIgnoreCase (".mvt") || path.endsWithIgnoreCase (projectSuffix))
-        return mainComponent->openProjectFile (file);
-
-    return NativePath::isFile (file) && mainComponent->openImage (file, true);
+    return mainComponent->openDocumentFile (file);
 }
 
 void GenericApplication::cannotRun (const juce::String& reason)

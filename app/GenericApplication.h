@@ -41,7 +41,9 @@ public:
     */
     void shutdown() override;
 
-    /** Opens the project or picture a second launch named; a "-r" line is never run here. */
+    /** Opens the project or picture a second launch named, over changed work once "Save
+        changes?" is answered (GenericAppComponent::openHandedOver); a "-r" line is never run here.
+    */
     void anotherInstanceStarted (const juce::String& commandLine) override;
 
     /** Quits when the controller agrees (or there is none). */
@@ -73,7 +75,8 @@ public:
     */
     virtual void handleCommandLine (const juce::String& commandLine);
 
-    /** Opens file as a project (by its suffix) or a picture; false when nothing was opened. */
+    /** Opens file at once as a project (by its suffix) or a picture
+        (GenericAppComponent::openDocumentFile); false when nothing was opened. */
     bool openPath (const juce::File& file);
 
     /** The single-instance guard of this process, whose listener the application starts in

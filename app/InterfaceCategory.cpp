@@ -41,8 +41,14 @@ namespace
 
         bool openProjectFile (const juce::File& file) override
         {
+            // Over changed work it opens once "Save changes?" is answered.
             auto* c = controller();
-            return c != nullptr && c->openProjectFile (file);
+
+            if (c == nullptr)
+                return false;
+
+            c->openOverWork (file, [c, file] { c->openProjectFile (file); });
+            return true;
         }
 
         bool writeProjectFile (const juce::File& target) override

@@ -115,7 +115,7 @@ void GenericAppComponent::openProject()
     const auto chosen = chooseFile (request);
 
     if (NativePath::isFile (chosen))
-        openProjectFile (chosen);
+        openOverWork (chosen, [this, chosen] { openProjectFile (chosen); });
 }
 
 bool GenericAppComponent::openProjectFile (const juce::File& file)
@@ -125,7 +125,9 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     if (layerStack == nullptr || settings == nullptr || isRendering())
         return false;
 
-    if (! settings->getBoolValue (SettingsKeys::freshProject, true) && ! saveChangesBeforeOpening (file))
+    // The layered mode's own question; every other opening over changed work has asked "Save
+    // changes?" before it came here (openOverWork).
+    if (isLayeredMode() && ! settings->getBoolValue (SettingsKeys::freshProject, true) && ! saveChangesBeforeOpening (file))
         return false;
 
     // Load, then swap: nothing of the open document changes until the project has been read.
@@ -133,7 +135,7 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
 
     if (const auto result = ProjectFile::read (file, contents); result.failed())
     {
-        showFileAlert ("Open Project", "The project \"" + file.getFileName() + "\" could not be opened. "
+        showFileAlert ("Open Project", "The project \"" + NativePath::toDisplayText (file.getFileName()) + "\" could not be opened. "
                                            + result.getErrorMessage());
         return false;
     }
@@ -160,6 +162,7 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     settings->save();
 
     document.writeCacheFile();
+    titledDocument = file;
     showDocumentTitle();
 
     if (isLayeredMode())
@@ -308,6 +311,8 @@ bool GenericAppComponent::saveProjectFile (const juce::File& target)
         settings->save();
     }
 
+    // The project holds the work: nothing is lost by quitting or opening over it now.
+    unsavedChanges = false;
     return true;
 }
 

@@ -49,10 +49,18 @@ KwAlertComponent::KwAlertComponent (const juce::String& identifier, const juce::
 
     if (controller != nullptr)
         controller->beginModal (this, true);
+
+    // The keyboard goes to the button, so Space presses it; Return and Escape answer the alert
+    // wherever the keyboard is, for the alert is the modal component keys go to.
+    if (doneButton->isShowing())
+        doneButton->grabKeyboardFocus();
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 KwAlertComponent::~KwAlertComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer (restTimer);
     stopTimer (doneTimer);
     stopTimer (deleteTimer);
@@ -63,6 +71,30 @@ void KwAlertComponent::show (const juce::String& identifier, const juce::String&
                              const juce::String& message, KwControlChangedCallback* alertReceiver)
 {
     new KwAlertComponent (identifier, title, message, alertReceiver);   // deletes itself
+}
+
+bool KwAlertComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (auto* button = KwAlertFrame::buttonForKey (key, *this, doneButton, doneButton))
+    {
+        button->triggerClick();
+        return true;
+    }
+
+    return false;
+}
+
+void KwAlertComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (doneButton != nullptr)
+        KwAlertFrame::drawDefaultButtonMark (g, *doneButton);
+}
+
+void KwAlertComponent::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != nullptr && ! dismissing && doneButton != nullptr && doneButton->isShowing() && ! isParentOf (focused)
+        && juce::Component::getCurrentlyModalComponent() == this && focused->isCurrentlyBlockedByAnotherModalComponent())
+        doneButton->grabKeyboardFocus();
 }
 
 void KwAlertComponent::buttonClicked (juce::Button*)
@@ -83,10 +115,21 @@ void KwAlertComponent::timerCallback (int timerId)
     {
         case restTimer:
             if (getParentComponent() != nullptr && ! dismissing)
+            {
                 KwAlertFrame::rest (*this);
+
+                // The window may have been without the keyboard when the alert came (a chooser
+                // was closing): the button takes it now, unless something of the alert has it.
+                if (doneButton != nullptr && doneButton->isShowing() && ! hasKeyboardFocus (true))
+                    doneButton->grabKeyboardFocus();
+            }
             break;
 
         case doneTimer:
+            // The keyboard leaves the alert before the workspace takes it back.
+            if (hasKeyboardFocus (true))
+                giveAwayKeyboardFocus();
+
             if (auto* controller = KwWorkspaceController::getInstance())
                 controller->endModal (this);
             if (receiver != nullptr)

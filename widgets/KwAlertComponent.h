@@ -28,6 +28,13 @@ private:
     are ignored), slides back up (300 ms), leaves the modal state and tells its receiver 300 ms
     after the press, and deletes itself 600 ms after the press.
 
+    The button is the default one, drawn with the default mark (KwAlertFrame). It is given the
+    keyboard when the alert shows, when it comes to rest, and whenever the window hands the
+    keyboard to something the modal alert blocks (as it does when it gets the keyboard back from
+    another window): Return and Escape press it (the keys reach the modal alert wherever the
+    keyboard is), and so does Space while it holds the keyboard. The keyboard leaves the alert
+    when it ends its modal state, for the workspace to take back.
+
     Fire and forget: create it with show() (or new) and never touch it again. The receiver gets
     exactly one controlChanged with the alert as sender, while the alert is still alive, and tells
     alerts apart by the alert's component name (the identifier). The receiver must outlive the
@@ -39,7 +46,8 @@ private:
 class KwAlertComponent : public KwComponent,
                          public KwControlChangedCallback,
                          private juce::Button::Listener,
-                         private juce::MultiTimer
+                         private juce::MultiTimer,
+                         private juce::FocusChangeListener
 {
 public:
     /** Builds, shows and slides in the alert.
@@ -72,8 +80,15 @@ public:
 
     void timerCallback (int timerId) override;
 
+    /** Return, Escape, and Space on the button: the button is pressed (see the class comment). */
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** Draws the default button's mark. */
+    void paintOverChildren (juce::Graphics& g) override;
+
 private:
     void buttonClicked (juce::Button* button) override;
+    /** Keyboard that lands on something the modal alert blocks comes to the button. */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     EaseComponentAnimator animator;
     KwControlChangedCallback* receiver = nullptr;

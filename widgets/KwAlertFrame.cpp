@@ -52,4 +52,34 @@ void rest (juce::Component& alert)
 {
     setBoundsExpression (alert, "(parent.width / 2) - (width / 2), -25, left + 600, top + 200");
 }
+
+juce::Button* buttonForKey (const juce::KeyPress& key, const juce::Component& alert,
+                            juce::Button* defaultButton, juce::Button* cancelButton)
+{
+    juce::Button* focused = nullptr;
+
+    if (auto* holder = juce::Component::getCurrentlyFocusedComponent(); holder != nullptr && alert.isParentOf (holder))
+        focused = dynamic_cast<juce::Button*> (holder);
+
+    if (key == juce::KeyPress (juce::KeyPress::returnKey))
+        return focused != nullptr ? focused : defaultButton;
+
+    if (key == juce::KeyPress (juce::KeyPress::spaceKey))
+        return focused;
+
+    if (key == juce::KeyPress (juce::KeyPress::escapeKey))
+        return cancelButton;
+
+    return nullptr;
+}
+
+void drawDefaultButtonMark (juce::Graphics& g, const juce::Component& button)
+{
+    if (! button.isVisible())
+        return;
+
+    const auto ring = button.getBounds().toFloat().expanded (3.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.9f));
+    g.drawRoundedRectangle (ring.reduced (1.0f), ring.getHeight() / 2.0f - 1.0f, 2.0f);
+}
 }

@@ -6,7 +6,8 @@
 
 /** What the alerts share (KwAlertComponent, KwPluginAlertComponent): a 600 x 200 box added to the
     workspace just above its visible area, the dialog panel under everything and the application
-    icon, the slide down to the resting place at y = -25 and the slide back up. Message thread.
+    icon, the slide down to the resting place at y = -25 and the slide back up, the keys that
+    answer an alert and the mark of its default button. Message thread.
 */
 namespace KwAlertFrame
 {
@@ -30,4 +31,16 @@ namespace KwAlertFrame
     /** Gives alert its resting place as an expression: centred at y = -25, so it stays centred
         when the workspace is resized. */
     void rest (juce::Component& alert);
+
+    /** The button a key presses in alert: Return the alert's button that holds the keyboard,
+        else defaultButton; Space the button that holds the keyboard; Escape cancelButton.
+        @returns the button, or null when the key answers nothing
+    */
+    juce::Button* buttonForKey (const juce::KeyPress& key, const juce::Component& alert,
+                                juce::Button* defaultButton, juce::Button* cancelButton);
+
+    /** Draws the default button's mark: a 2-pixel white ring, 3 pixels outside button (a child of
+        the component painted), rounded as the kit's pill buttons are. Call from paintOverChildren.
+    */
+    void drawDefaultButtonMark (juce::Graphics& g, const juce::Component& button);
 }

@@ -2,8 +2,8 @@
 
 #include "widgets/KwWorkspaceController.h"
 
-KwInputCloseComponent::KwInputCloseComponent (const juce::String& name)
-    : KwComponent (name)
+KwInputCloseComponent::KwInputCloseComponent (const juce::String& name, bool keys)
+    : KwComponent (name), closedByKeys (keys)
 {
     if (auto* controller = KwWorkspaceController::getInstance())
         controller->beginModal (this, false);
@@ -35,4 +35,13 @@ void KwInputCloseComponent::inputAttemptWhenModal()
         if (self != nullptr)
             self->requestClose();
     });
+}
+
+bool KwInputCloseComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (! closedByKeys || ! (key == juce::KeyPress (juce::KeyPress::returnKey) || key == juce::KeyPress (juce::KeyPress::escapeKey)))
+        return false;
+
+    requestClose();   // deletes this: the framework's key handling stops at a deleted target
+    return true;
 }

@@ -2,6 +2,11 @@
 
 #include "imaging/filters/UnsharpMask.h"
 #include "imaging/stored/ImageCacheFile.h"
+#include "platform/NativePath.h"
+#include "support/StandInScreen.h"
+#include "widgets/KwQuestionBox.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -71,23 +76,57 @@ protected:
     }
 
     juce::File openedFile() { return controller->getDocument().getFile(); }
+
+    /** Saves the open work as a project file through the project command. */
+    juce::File saveProject (const juce::String& name)
+    {
+        waitForRender();
+        const auto file = home.getChildFile (name);
+        controller->chosenFiles.push_back (file);
+        controller->saveProject (false);
+        waitForTimer (GenericAppComponent::saveProjectId);
+        EXPECT_TRUE (file.existsAsFile());
+        return file;
+    }
+
+    /** The picture files in the scratch folder. */
+    juce::Array<juce::File> pictureFiles() const
+    {
+        return home.get().findChildFiles (juce::File::findFiles, false, "*.png;*.jpg");
+    }
     HookedController& hooked() { return static_cast<HookedController&> (*controller); }
 
     juce::File good, other, broken, notes;
 };
 
-TEST_F (OpeningPicturesTest, TheWindowTitleNamesTheOpenedPicture)
+TEST_F (OpeningPicturesTest, TheWindowTitleNamesTheOpenedPictureOrProjectReadably)
 {
     juce::DocumentWindow window ("Morvane", juce::Colours::black, juce::DocumentWindow::allButtons, false);
     window.setContentNonOwned (controller.get(), false);
 
     ASSERT_TRUE (controller->openImage (good, false));
-    EXPECT_EQ (window.getName(), "good.png");
+    const auto project = saveProject ("work.mvd");
 
-    waitForRender();
-    EXPECT_FALSE (controller->openImage (broken, false));
-    EXPECT_EQ (window.getName(), "good.png") << "a picture that cannot be read changes nothing";
+    // A name holding a Latin-1 byte (0xe0), as a second launch hands it over.
+    const auto latin = NativePath::child (home.get(), NativePath::toText ("voil\xe0.png"));
+    ASSERT_EQ (std::rename (NativePath::toBytes (other).c_str(), NativePath::toBytes (latin).c_str()), 0);
 
+    struct Case { const char* what; std::function<void()> open; juce::String title; };
+    const Case cases[] = {
+        { "a picture", [&] { controller->openImage (good, false); }, "good.png" },
+        { "one that cannot be read", [&] { controller->openImage (broken, false); }, "good.png" },
+        { "a handed-over project", [&] { controller->openHandedOver (project); }, "work.mvd" },
+        { "a Latin-1 name", [&] { controller->openHandedOver (latin); }, juce::String (juce::CharPointer_UTF8 ("voil\xc3\xa0.png")) },
+    };
+
+    for (const auto& c : cases)
+    {
+        waitForRender();
+        c.open();
+        EXPECT_EQ (window.getName(), c.title) << c.what;
+    }
+
+    EXPECT_TRUE (controller->alerts.size() == 1 && controller->alerts[0].contains ("broken.jpg")) << controller->alerts.joinIntoString ("\n");
     waitForRender();
     window.clearContentComponent();
 }
@@ -291,7 +330,8 @@ TEST_F (OpeningPicturesTest, APictureReplacingChangedWorkAsksToSaveItFirst)
 
     ASSERT_TRUE (controller->openImage (good, false));
 
-    // The shipped product never asks; nor does a product with something to save over fresh work.
+    // openImage itself asks only in a product with something to save ("Save Image?"), and not over
+    // fresh work; a person's openings ask "Save changes?" before they get here (openOverWork).
     EXPECT_TRUE (openAfterChange (other));
     waitForRender();
     product.savesFirst = true;
@@ -329,4 +369,114 @@ TEST_F (OpeningPicturesTest, APictureReplacingChangedWorkAsksToSaveItFirst)
     EXPECT_TRUE (home.getChildFile ("work.mvd").existsAsFile());
     EXPECT_EQ (openedFile(), good);
     EXPECT_EQ (controller->saveQuestions, 4);
+}
+
+TEST_F (OpeningPicturesTest, EveryOpeningOverChangedWorkAsksFirstAndOnlySaveOrDontSaveOpens)
+{
+    controller->dropsProjects = true;
+    ASSERT_TRUE (controller->openImage (other, false));
+    const auto project = saveProject ("work.mvd");
+    controller->acceptProposedFile = true;   // "Save" writes under the proposed free name
+
+    using Answer = WorkspaceController::SaveChangesAnswer;
+    struct Path { const char* name; std::function<void (const juce::File&)> open; juce::File next; };
+    const auto getPhoto = [this] (const juce::File& f) { controller->chosenFiles.push_back (f); controller->getPhoto(); };
+    const auto drop = [this] (const juce::File& f) { controller->filesDropped ({ f.getFullPathName() }, 10, 10); };
+    const auto handOver = [this] (const juce::File& f) { controller->openHandedOver (f); };
+    const auto openProject = [this] (const juce::File& f) { controller->chosenFiles.push_back (f); controller->openProject(); };
+    const Path paths[] = {
+        { "Get Photo", getPhoto, other }, { "a drop", drop, other }, { "a hand-over", handOver, other },
+        { "Open Project", openProject, project }, { "a dropped project", drop, project }, { "a handed-over project", handOver, project },
+    };
+
+    for (const auto& path : paths)
+    {
+        waitForRender();
+        ASSERT_TRUE (controller->openImage (good, false));
+
+        for (const auto answer : { Answer::cancel, Answer::no, Answer::yes })
+        {
+            SCOPED_TRACE (juce::String (path.name) + ", answer " + juce::String ((int) answer));
+            waitForRender();
+            setStrength (0.3f);
+            waitForRender();
+            const auto* pictureBefore = controller->getFullSizePicture();
+            const auto pathBefore = imagePath();
+            const auto filesBefore = pictureFiles();
+            const auto questions = controller->openQuestions;
+
+            controller->openAnswer = answer;
+            path.open (path.next);
+            waitForRender();
+
+            EXPECT_EQ (controller->openQuestions, questions + 1);
+            const bool opens = answer != Answer::cancel;
+            EXPECT_EQ (controller->getFullSizePicture() != pictureBefore, opens);
+            EXPECT_EQ (imagePath(), opens ? path.next.getFullPathName() : pathBefore);
+            EXPECT_EQ (controller->hasUnsavedChanges(), ! opens);
+            EXPECT_EQ (pictureFiles().size(), filesBefore.size() + (answer == Answer::yes ? 1 : 0)) << "only Save writes";
+        }
+
+        // Nothing changed since the opening: it opens at once.
+        const auto questions = controller->openQuestions;
+        const auto* pictureBefore = controller->getFullSizePicture();
+        waitForRender();
+        path.open (path.next);
+        EXPECT_EQ (controller->openQuestions, questions);
+        EXPECT_NE (controller->getFullSizePicture(), pictureBefore);
+    }
+
+    EXPECT_TRUE (controller->alerts.isEmpty()) << controller->alerts.joinIntoString ("\n");
+
+    // Where the product asks its own "Save Image?" before a picture, that question alone is asked.
+    hooked().savesFirst = true;
+    controller->saveAnswer = Answer::no;
+    waitForRender();
+    setStrength (0.3f);
+    const auto questions = controller->openQuestions;
+    getPhoto (good);
+    EXPECT_EQ (controller->openQuestions, questions);
+    EXPECT_EQ (controller->saveQuestions, 1);
+    EXPECT_EQ (imagePath(), good.getFullPathName());
+}
+
+TEST_F (OpeningPicturesTest, TheQuestionBoxOfADropOrAHandOverAnswersLaterWithoutALoopOfItsOwn)
+{
+    StandInScreen screen;
+    controller->asksInItsBox = true;
+    ASSERT_TRUE (controller->openImage (good, false));
+    waitForRender();
+    setStrength (0.3f);
+    waitForRender();
+    const auto* pictureBefore = controller->getFullSizePicture();
+
+    // The drop returns with the question open and the work as it was: a message posted before
+    // it runs only afterwards (inside a loop of the question's own it would run, and close it).
+    bool dropping = true, ranInsideTheDrop = false;
+    juce::MessageManager::callAsync ([&]
+    {
+        ranInsideTheDrop = dropping;
+
+        if (auto* open = KwQuestionBox::getOpenBox(); open != nullptr && dropping)
+            open->exitModalState (0);
+    });
+    controller->filesDropped ({ other.getFullPathName() }, 10, 10);
+    dropping = false;
+    EXPECT_FALSE (ranInsideTheDrop);
+
+    // A hand-over meanwhile takes the drop's place, and "Don't Save" opens it.
+    auto* box = KwQuestionBox::getOpenBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Save changes?");
+    EXPECT_EQ (controller->getFullSizePicture(), pictureBefore);
+    EXPECT_FALSE (controller->requestQuit()) << "no second question over the first";
+
+    const auto third = writePicture ("third.png", *TestPictures::makePhotoLike (50, 40, 6));
+    controller->openHandedOver (third);
+    EXPECT_EQ (controller->openQuestions, 1);
+
+    box->getPeer()->handleKeyPress (juce::KeyPress ('d', {}, 'd'));
+    ASSERT_TRUE (runLoopUntil ([this] { return ! controller->isAskingBeforeOpening(); }));
+    EXPECT_EQ (KwQuestionBox::getOpenBox(), nullptr);
+    EXPECT_EQ (openedFile(), third);
 }

@@ -93,10 +93,12 @@ TEST_F (WorkspaceProjectsTest, AProjectBringsBackThePictureSettingsAndResolution
     setStrength (0.1f);
     EXPECT_NEAR (controller->getDocument().getDpiX(), 72.0f, 0.1f);
 
+    // Opened from the menu over the changed work: "Save changes?", answered "Don't Save".
     waitForRender();
-    controller->saveAnswer = WorkspaceController::SaveChangesAnswer::no;
-    ASSERT_TRUE (controller->openProjectFile (project));
-    EXPECT_EQ (controller->saveQuestions, 1);
+    controller->chosenFiles.push_back (project);
+    controller->openProject();
+    EXPECT_EQ (controller->openQuestions, 1);
+    EXPECT_EQ (controller->saveQuestions, 0) << "the layered mode's own question is not asked here";
     ASSERT_NE (controller->getFullSizePicture(), nullptr);
     EXPECT_TRUE (TestPictures::samePixels (*controller->getFullSizePicture(), *pictureA));
     EXPECT_EQ (effectSettingsText(), saved);
@@ -112,7 +114,7 @@ TEST_F (WorkspaceProjectsTest, AProjectBringsBackThePictureSettingsAndResolution
     const auto resaved = effectSettingsText();
     waitForRender();
     controller->saveProject (false);
-    EXPECT_EQ (controller->chooserRequests.size(), 1u);
+    EXPECT_EQ (controller->chooserRequests.size(), 2u) << "the open dialog's and the first save's only";
     EXPECT_TRUE (freshProject());
     EXPECT_EQ (home.get().getNumberOfChildFiles (juce::File::findFiles, "*.tmp"), 0);
 
@@ -156,28 +158,32 @@ TEST_F (WorkspaceProjectsTest, UnsavedWorkSurvivesACancelledOrFailedSave)
         expectUnchanged (before, c.what);
         EXPECT_EQ (controller->alerts.size(), c.alerts) << c.what;
 
-        // Opening a project with "Yes, save first": the save fails, so nothing is opened.
-        controller->saveAnswer = WorkspaceController::SaveChangesAnswer::yes;
+        // Opening a project from the menu, "Save" at the question: the picture's save is
+        // cancelled or fails in the same way, so nothing opens.
+        controller->openAnswer = WorkspaceController::SaveChangesAnswer::yes;
+        controller->chosenFiles.push_back (project);
         controller->chosenFiles.push_back (c.chosen);
-        EXPECT_FALSE (controller->openProjectFile (project));
-        waitForTimer (303);
+        controller->openProject();
         expectUnchanged (before, c.what);
-        EXPECT_TRUE (settings().getValue (SettingsKeys::needsToLoadImagePath).isNotEmpty());
+        EXPECT_EQ (controller->alerts.size(), 2 * c.alerts) << c.what;
 
         // Cancel at the question opens nothing either.
-        controller->saveAnswer = WorkspaceController::SaveChangesAnswer::cancel;
-        EXPECT_FALSE (controller->openProjectFile (project));
+        controller->openAnswer = WorkspaceController::SaveChangesAnswer::cancel;
+        controller->chosenFiles.push_back (project);
+        controller->openProject();
         expectUnchanged (before, c.what);
     }
 
-    // "Yes" with a good target: the work is saved, then the project opens.
-    controller->saveAnswer = WorkspaceController::SaveChangesAnswer::yes;
-    controller->chosenFiles.push_back (home.getChildFile ("saved first"));
-    EXPECT_FALSE (controller->openProjectFile (project));
-    waitForTimer (303);
-    EXPECT_TRUE (home.getChildFile ("saved first.mvd").existsAsFile());
+    // "Save" with a good target: the picture is saved, then the project opens.
+    waitForRender();
+    controller->openAnswer = WorkspaceController::SaveChangesAnswer::yes;
+    controller->chosenFiles.push_back (project);
+    controller->chosenFiles.push_back (home.getChildFile ("saved first.png"));
+    controller->openProject();
+    EXPECT_TRUE (home.getChildFile ("saved first.png").existsAsFile());
     EXPECT_EQ (imagePath(), project.getFullPathName());
     EXPECT_TRUE (TestPictures::samePixels (*controller->getFullSizePicture(), *pictureB));
+    EXPECT_EQ (controller->openQuestions, 5);
 }
 
 TEST_F (WorkspaceProjectsTest, DamagedProjectsLeaveTheWorkAsItWas)

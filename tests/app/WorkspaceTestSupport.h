@@ -25,6 +25,9 @@ struct WorkspaceController : public MorvaneAppComponent
     int saveQuestions = 0;
     SaveChangesAnswer quitAnswer = SaveChangesAnswer::no;   ///< the "Save changes?" answer at quit
     int quitQuestions = 0;
+    SaveChangesAnswer openAnswer = SaveChangesAnswer::no;   ///< the "Save changes?" answer before an opening
+    int openQuestions = 0;
+    bool asksInItsBox = false;   ///< the opening's question goes to the real question box
     bool acceptProposedFile = false;   ///< save dialogs answer with the file they propose
     /** When set, answers every file dialog (a test may run the real dialog with the request). */
     std::function<juce::File (const FileChooserRequest&)> answerDialog;
@@ -55,6 +58,16 @@ struct WorkspaceController : public MorvaneAppComponent
 
     SaveChangesAnswer askToSaveChanges() override { ++saveQuestions; return saveAnswer; }
     SaveChangesAnswer askToSaveBeforeQuit() override { ++quitQuestions; return quitAnswer; }
+
+    void askToSaveBeforeOpening (const juce::File& next, std::function<void (SaveChangesAnswer)> answered) override
+    {
+        ++openQuestions;
+
+        if (asksInItsBox)
+            MorvaneAppComponent::askToSaveBeforeOpening (next, std::move (answered));
+        else
+            answered (openAnswer);
+    }
     bool confirmReplacePreset (const juce::String&) override { ++replaceQuestions; return replaceAnswer; }
     void showFileAlert (const juce::String& title, const juce::String& message) override { alerts.add (title + ": " + message); }
 

@@ -1,5 +1,6 @@
 #include "WidgetTestSupport.h"
 
+#include "support/StandInScreen.h"
 #include "widgets/KwAlertComponent.h"
 
 #include <gtest/gtest.h>
@@ -132,4 +133,48 @@ TEST (KwAlertComponent, WithoutAControllerTheAlertStillEndsAndDeletesItself)
     alert->getDoneButton()->triggerClick();
     EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return safe.getComponent() == nullptr; }));
     EXPECT_EQ (receiver.names, (std::vector<juce::String> { "lonely" }));
+}
+
+TEST (KwAlertComponent, ReturnAndEscapePressItsButtonWhereverTheKeyboardIsAndTheButtonIsMarkedAsTheDefault)
+{
+    WidgetTest::ensureKitPictures();
+    StandInScreen screen;
+    WidgetTest::FakeController controller;
+    controller.workspace.setVisible (true);
+    controller.workspace.addToDesktop (0);   // keys come in through the workspace's window
+    auto* window = controller.workspace.getPeer();
+    ASSERT_NE (window, nullptr);
+
+    for (const auto key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey) })
+    {
+        SCOPED_TRACE (key.getTextDescription());
+        AlertReceiver receiver;
+        auto* alert = new KwAlertComponent ("fileErrorAlert", "Save Image", "The picture could not be saved. Read-only file system",
+                                            &receiver);
+        juce::Component::SafePointer<juce::Component> safe (alert);
+
+        // During the slide-in the key is taken and does nothing, as a click is.
+        EXPECT_TRUE (window->handleKeyPress (key));
+        WidgetTest::pumpMessages (30);
+        EXPECT_FALSE (alert->isDismissing());
+        ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! alert->getAnimator().isAnimating (alert); }));
+
+        // Other keys pass on; so does Space while the button does not hold the keyboard.
+        EXPECT_FALSE (window->handleKeyPress (juce::KeyPress ('x', {}, 'x')));
+        EXPECT_FALSE (window->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey)));
+
+        // The default mark: a light ring just outside the button, over the dark panel.
+        const auto snapshot = alert->createComponentSnapshot (alert->getLocalBounds(), true, 1.0f);
+        WidgetTest::writeSnapshot (snapshot, "KwAlertComponent-keys.png");
+        const auto button = alert->getDoneButton()->getBounds();
+
+        for (const auto& p : { juce::Point<int> (button.getX() - 2, button.getCentreY()), juce::Point<int> (button.getCentreX(), button.getBottom() + 1) })
+            EXPECT_GT (snapshot.getPixelAt (p.x, p.y).getBrightness(), 0.8f) << p.toString();
+
+        EXPECT_TRUE (window->handleKeyPress (key));
+        ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return safe == nullptr; }));
+        EXPECT_EQ (receiver.names, (std::vector<juce::String> { "fileErrorAlert" }));
+    }
+
+    controller.workspace.removeFromDesktop();
 }

@@ -1,5 +1,6 @@
 #include "WidgetTestSupport.h"
 
+#include "support/StandInScreen.h"
 #include "widgets/HorizontalTileComponent.h"
 #include "widgets/KwColorComponent.h"
 #include "widgets/KwImageComponent.h"
@@ -140,6 +141,40 @@ TEST (KwInputCloseComponent, ModalFromConstructionClosedByRequestOrByAClickOutsi
     WidgetTest::pumpMessages();
     EXPECT_EQ (second.getComponent(), nullptr);
     EXPECT_FALSE (elsewhere.isCurrentlyBlockedByAnotherModalComponent());
+}
+
+TEST (KwInputCloseComponent, ReturnAndEscapeCloseTheAboutBoxWhereverTheKeyboardIs)
+{
+    StandInScreen screen;
+    WidgetTest::FakeController controller;
+    controller.workspace.setVisible (true);
+    controller.workspace.addToDesktop (0);   // keys come in through the workspace's window
+    auto* window = controller.workspace.getPeer();
+    ASSERT_NE (window, nullptr);
+
+    struct Case { bool closedByKeys; juce::KeyPress key; bool closes; };
+    const Case cases[] = {
+        { true, juce::KeyPress (juce::KeyPress::returnKey), true },
+        { true, juce::KeyPress (juce::KeyPress::escapeKey), true },
+        { true, juce::KeyPress ('x', {}, 'x'), false },
+        { false, juce::KeyPress (juce::KeyPress::escapeKey), false },   // a holder of other work keeps its own rule
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key.getTextDescription() + (c.closedByKeys ? " closed by keys" : ""));
+        juce::Component::SafePointer<KwInputCloseComponent> box (new KwInputCloseComponent ("aboutBox", c.closedByKeys));
+        controller.workspace.addChildComponent (box.getComponent());
+        EXPECT_EQ (window->handleKeyPress (c.key), c.closes);
+        EXPECT_EQ (box == nullptr, c.closes);
+
+        if (box != nullptr)
+            box->requestClose();
+
+        EXPECT_EQ (controller.events.back(), "end:aboutBox");
+    }
+
+    controller.workspace.removeFromDesktop();
 }
 
 TEST (KwInputCloseComponent, AboutBoxSnapshot)

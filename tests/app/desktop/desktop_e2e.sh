@@ -424,10 +424,35 @@ save)
 quit)
     # Quitting with a changed slider asks: Cancel keeps the window, Don't Save quits without
     # writing, Save writes the picture and then quits. Unchanged, the close button quits at once
-    # (the launch check).
+    # (the launch check). First, a second launch with another photo over the changed work asks
+    # the same question (the second launch has ended, status 0, while it is open): Escape keeps
+    # the work, "Don't Save" opens the photo.
     start_window_manager
     start_with_photo
     change_slider
+    hand_over() {   # -> the question over the changed work is up, with the keyboard
+        "$program" "$HOME/second.jpg" > "$HOME/second.log" 2>&1; status=$?
+        [ "$status" -eq 0 ] || fail "second launch exit status $status: $(cat "$HOME/second.log")"
+        "$probe" wait "Save changes?" 10000 || fail "a second launch over changed work asked nothing"
+        wait_focus "Save changes?"
+    }
+    cp "$picture" "$HOME/second.jpg"
+    hand_over
+    "$probe" screenshot "$outdir/desktop-quit-opening-question.png"
+    answer_question Escape "Save changes?"
+    [ "$("$probe" count photo.jpg)" -eq 1 ] || fail "Cancel did not keep the work"
+    hand_over
+    before=$(renders)
+    answer_question d "Save changes?"
+    title=second.jpg
+    "$probe" wait "$title" 10000 || fail "Don't Save did not open the handed-over photo"
+    wait_renders $((before + 1))
+    [ -e "$HOME/photo (1).jpg" ] && fail "Don't Save wrote a picture"
+    # The new photo keeps the effect's settings: the slider goes back to its right end.
+    before=$(renders)
+    "$probe" drag $((panel + 15)) $((top + 92)) $((panel + 230)) $((top + 92))
+    "$probe" move 0 0
+    wait_renders $((before + 1))
     ask_to_quit
     "$probe" screenshot "$outdir/desktop-quit-question.png"
     answer_question Escape "Save changes?"
@@ -568,7 +593,9 @@ dialogs)
     popup_opens "the preferences" menu_item 24 60 123
     popup_closes "the preferences" "$probe" click $((wx + 515)) $((top + 187))
 
-    # The alert of a picture that cannot be opened closes with its button.
+    # The alert of a picture that cannot be opened closes with its button, on Return, and on
+    # Space (its button holds the keyboard, even when the question box gave it back just before).
+    # Over the changed work the opening asks first: "Don't Save", and the alert comes.
     printf 'not a picture' > "$HOME/broken.jpg"
     open_broken() {
         press_until_window ctrl+o "Image Selection"
@@ -578,11 +605,14 @@ dialogs)
         "$probe" type "$HOME/broken.jpg"
         "$probe" key Return
         wait_gone "Image Selection"
+        "$probe" wait "Save changes?" 10000 || fail "opening over the changed work asked nothing"
+        wait_focus "Save changes?"
+        answer_question d "Save changes?"
     }
     # A press while the alert still slides in is ignored, as it is for a user: pressed again.
-    close_alert() {
+    close_alert() {   # the press: a command
         for attempt in 1 2 3 4 5 6 7 8; do
-            "$probe" click $((wx + ww / 2)) $((top + 139))
+            "$@"
             for i in $(seq 1 10); do
                 awk -v d="$(canvas_differs "$HOME/before.png")" 'BEGIN { exit !(d < 0.5) }' && return 0
                 sleep 0.1
@@ -590,7 +620,11 @@ dialogs)
         done
     }
     popup_opens "the alert" open_broken
-    popup_closes "the alert" close_alert
+    popup_closes "the alert" close_alert "$probe" click $((wx + ww / 2)) $((top + 139))
+    popup_opens "the alert" open_broken
+    popup_closes "the alert" close_alert "$probe" key Return
+    popup_opens "the alert" open_broken
+    popup_closes "the alert" close_alert "$probe" key space
     quit_without_saving
     ;;
 paint)
