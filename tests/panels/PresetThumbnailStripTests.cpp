@@ -176,6 +176,47 @@ TEST_F (PresetThumbnailStrip, ThumbnailsComeFromTheJpgElseFromInsideTheUserPrese
     }
 }
 
+// A thumbnail file is taken by its content: a PNG (with its transparency) of at most four
+// megapixels, reduced to the edge when larger than it; a larger PNG, or any other kind, gives none.
+TEST_F (PresetThumbnailStrip, APngThumbnailIsReadWithinItsCapAndOtherKindsGiveNone)
+{
+    const auto folder = presetFolder ("Morvane");
+    const auto preset = folder.getChildFile ("Style 01.pre");
+    const auto thumbnail = folder.getChildFile ("Style 01.jpg");
+    writeStyle (folder, "Style 01", false);
+
+    // The writer stores RGBA, so every file here has an alpha channel.
+    struct Case { const char* what; KwRef<KwImageRgbaBytes> picture; int width, height; };
+    const Case cases[] = {
+        { "a small translucent PNG", TestPictures::makeSolid (50, 30, PixelColour::pack (128, 200, 10, 10)), 50, 30 },
+        { "four megapixels", TestPictures::makeSolid (2048, 2048, opaque (10, 200, 10)), 600, 600 },
+        { "one column more", TestPictures::makeSolid (2049, 2048, opaque (10, 200, 10)), 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestFiles::ScratchFolder scratch;
+        const auto png = scratch.getChildFile ("t.png");
+        ASSERT_TRUE (writePictureToFile (*c.picture, {}, png).wasOk());
+        ASSERT_TRUE (png.copyFileTo (thumbnail));
+
+        const auto read = PresetThumbnailFiles::loadThumbnail (preset, { thumbnail });
+        ASSERT_EQ (read.picture != nullptr, c.width > 0) << c.what;
+
+        if (read.picture != nullptr)
+        {
+            EXPECT_EQ (read.picture->getWidth(), c.width) << c.what;
+            EXPECT_EQ (read.picture->getHeight(), c.height) << c.what;
+            EXPECT_TRUE (read.hasAlpha) << c.what;
+            EXPECT_EQ (read.picture->getPixel (c.width / 2, c.height / 2), c.picture->getPixel (0, 0)) << c.what;
+        }
+    }
+
+    const auto gif = HostileFiles::gifRedBlue();
+    ASSERT_TRUE (thumbnail.replaceWithData (gif.data(), gif.size()));
+    EXPECT_EQ (PresetThumbnailFiles::loadThumbnail (preset, { thumbnail }).picture, nullptr);
+}
+
 TEST_F (PresetThumbnailStrip, ThirtyTwoStylesInNumericOrderWithTheirSizes)
 {
     for (int i = 1; i <= 32; ++i)
