@@ -37,7 +37,7 @@ namespace ProjectFile
     /** Largest preset (settings) file read (bytes). A preset holds a few dozen settings (a
         stack of layers a few hundred) and pictures that decode to at most
         StoredPictureBudget::presetBytes, which stored as compressed text take at most about
-        86 MB: anything larger is no preset, and reading it would hold the window.
+        86 MiB: anything larger is no preset, and reading it would hold the window.
     */
     constexpr std::int64_t maxSettingsFileBytes = std::int64_t (96) << 20;
 

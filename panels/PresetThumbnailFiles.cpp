@@ -149,7 +149,8 @@ namespace
             return {};
 
         juce::NamedValueSet properties;
-        auto whole = PNGImageFormat::decodePicture (*stream, properties);
+        juce::BufferedInputStream buffered (*stream, 8192);
+        auto whole = PNGImageFormat::decodePicture (buffered, properties);
 
         if (whole == nullptr)
             return {};
