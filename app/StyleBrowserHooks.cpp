@@ -270,12 +270,15 @@ namespace
         return file.hasFileExtension ("prel") || file.getParentDirectory().getFileName() == "Layer_Presets";
     }
 
-    /** Reads a layer preset, which only the "VER3" and "VER2" containers hold. */
-    bool readLayerPreset (const juce::File& file, KwPropertySet& out)
+    /** Reads a layer preset, which only the "VER3" and "VER2" containers hold; tooLarge tells
+        whether it was refused for its size (see ProjectFile::readSettings). */
+    bool readLayerPreset (const juce::File& file, KwPropertySet& out, bool& tooLarge)
     {
         juce::MemoryBlock bytes;
+        const auto status = RegularFile::read (file, ProjectFile::maxSettingsFileBytes, bytes);
+        tooLarge = status == RegularFile::Status::tooLarge;
 
-        if (RegularFile::read (file, ProjectFile::maxSettingsFileBytes, bytes) != RegularFile::Status::ok || bytes.getSize() < 4)
+        if (status != RegularFile::Status::ok || bytes.getSize() < 4)
             return false;
 
         const auto* tag = static_cast<const char*> (bytes.getData());
@@ -283,7 +286,14 @@ namespace
         if (std::memcmp (tag, "VER3", 4) != 0 && std::memcmp (tag, "VER2", 4) != 0)
             return false;
 
-        return ProjectFile::readSettings (bytes.getData(), bytes.getSize(), out);
+        return ProjectFile::readSettings (bytes.getData(), bytes.getSize(), out, &tooLarge);
+    }
+
+    /** Tells the user a preset was not read because it is larger than any preset can be. */
+    void sayPresetTooLarge (GenericAppComponent& controller, const juce::File& file)
+    {
+        controller.showFileAlert ("Load Preset", "The preset \"" + NativePath::toDisplayText (file.getFileNameWithoutExtension())
+                                                     + "\" is too large to be loaded.");
     }
 
     /** Puts a style's settings into layer; the layer and those above it render again. */
@@ -295,33 +305,39 @@ namespace
         layer.refreshPanel();
     }
 
+    enum class Applied { yes, nothing, tooLarge };
+
     /** Reads the preset file into layer, as a click on a style does. A file that is neither a
-        preset nor empty text changes no setting but still renders the layer again.
-        @returns false when nothing was applied
+        preset nor empty text changes no setting but still renders the layer again; a preset
+        larger than any preset can be changes nothing (tooLarge).
     */
-    bool applyPresetToLayer (LayerManager& stack, Layer& layer, const juce::File& file)
+    Applied applyPresetToLayer (LayerManager& stack, Layer& layer, const juce::File& file)
     {
         KwPropertySet settingsRead;
+        bool tooLarge = false;
 
-        if (PresetStore::load (file, settingsRead))
+        if (PresetStore::load (file, settingsRead, &tooLarge))
         {
             if (settingsRead.size() == 0)
-                return false;
+                return Applied::nothing;
 
             loadStyle (stack, layer, settingsRead);
-            return true;
+            return Applied::yes;
         }
+
+        if (tooLarge)
+            return Applied::tooLarge;
 
         juce::MemoryBlock text;
 
         if (RegularFile::read (file, 1024 * 1024, text) != RegularFile::Status::ok || text.isEmpty())
-            return false;
+            return Applied::nothing;
 
         layer.markDirty();
         layer.setDirty (true);
         stack.markDirtyFrom (&layer, false);
         layer.refreshPanel();
-        return true;
+        return Applied::yes;
     }
 
     /** The one selected layer a style goes into in the layered mode (never the photo), or null. */
@@ -353,10 +369,15 @@ void GenericAppComponent::applyPendingPreset()
     }
 
     auto* effectLayer = layerStack->getEffectLayer();
+    const auto applied = effectLayer != nullptr ? applyPresetToLayer (*layerStack, *effectLayer, file) : Applied::nothing;
 
-    if (effectLayer == nullptr || ! applyPresetToLayer (*layerStack, *effectLayer, file))
+    if (applied != Applied::yes)
     {
         hideActivityIndicator();   // the "Loading Preset" overlay of a large preset has nothing to wait for
+
+        if (applied == Applied::tooLarge)
+            sayPresetTooLarge (*this, file);
+
         return;
     }
 
@@ -369,7 +390,15 @@ void GenericAppComponent::applyLayeredPreset (const juce::File& file)
 {
     const bool layerPreset = isLayerPresetFile (file);
     KwPropertySet stored;
-    const bool read = layerPreset ? readLayerPreset (file, stored) : PresetStore::load (file, stored);
+    bool tooLarge = false;
+    const bool read = layerPreset ? readLayerPreset (file, stored, tooLarge) : PresetStore::load (file, stored, &tooLarge);
+
+    if (tooLarge)
+    {
+        hideActivityIndicator();
+        sayPresetTooLarge (*this, file);
+        return;
+    }
 
     // A style of one effect (no stored stack) goes into the layer being edited, and only there.
     if (! layerPreset && (! read || ! stored.containsKey ("LayerCount")))
@@ -403,7 +432,7 @@ bool GenericAppComponent::applyStyleToSelectedLayer (const juce::File& file)
 {
     auto* target = styleTarget (*layerStack);
 
-    if (target == nullptr || ! applyPresetToLayer (*layerStack, *target, file))
+    if (target == nullptr || applyPresetToLayer (*layerStack, *target, file) != Applied::yes)
         return false;
 
     pushUndoSnapshot();

@@ -87,9 +87,9 @@ juce::Result PresetStore::saveLayerPreset (const juce::File& folder, const juce:
     return saveContainer (folder, name, payload, composed, layerPresetExtension, presetExtension);
 }
 
-bool PresetStore::load (const juce::File& file, KwPropertySet& out)
+bool PresetStore::load (const juce::File& file, KwPropertySet& out, bool* tooLarge)
 {
-    return ProjectFile::readSettingsFile (file, out);
+    return ProjectFile::readSettingsFile (file, out, tooLarge);
 }
 
 bool PresetStore::remove (const juce::File& folder, const juce::String& name)

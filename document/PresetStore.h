@@ -44,11 +44,13 @@ namespace PresetStore
                                   const KwPropertySet& payload, const KwImageRgbaBytes* composed);
 
     /** Reads a preset file in the "VER3", "VER2" or plist XML form.
+        @param tooLarge  when not null, tells whether the preset was refused for its size (more
+                         than ProjectFile::maxSettingsFileBytes or maxSettingsPairs)
         @returns false, out untouched, for a missing, unreadable or empty preset or any other
                  form, for anything but a regular file (a fifo or device is never waited on) and
-                 for a file above ProjectFile::maxSettingsFileBytes
+                 for a preset too large (see ProjectFile::readSettings)
     */
-    bool load (const juce::File& file, KwPropertySet& out);
+    bool load (const juce::File& file, KwPropertySet& out, bool* tooLarge = nullptr);
 
     /** Deletes <name>.pre, <name>.prel and <name>.jpg of folder.
         @returns false when the name is not usable or a file that exists could not be deleted

@@ -240,10 +240,23 @@ juce::Result ProjectFile::readFromMemory (const void* data, std::size_t size, Co
 }
 
 //==============================================================================
-bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySet& out)
+bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySet& out, bool* tooLarge)
 {
+    bool refused = false;
+
+    if (tooLarge == nullptr)
+        tooLarge = &refused;
+
+    *tooLarge = false;
+
     if (data == nullptr || size == 0)
         return false;
+
+    if (size > (std::size_t) maxSettingsFileBytes)
+    {
+        *tooLarge = true;
+        return false;
+    }
 
     // A preset's pictures are held to what an effect layer's settings can need.
     const auto budget = std::make_shared<StoredPictureBudget> (StoredPictureBudget::presetBytes);
@@ -259,6 +272,14 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
         if ((std::int64_t) size < offset)
             return false;
 
+        // The stored count says how many pairs follow.
+        if ((std::int64_t) size >= offset + 4
+             && (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + offset) > maxSettingsPairs)
+        {
+            *tooLarge = true;
+            return false;
+        }
+
         in.setPosition (offset);
         whole = set.loadFromBinary (in);
     }
@@ -268,7 +289,8 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
         // preset costs. The document ends at the first 0 byte, as text would.
         const auto* bytes = static_cast<const char*> (data);
         const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
-        const auto plist = XmlText::readPlist (bytes, zero != nullptr ? (std::size_t) (zero - bytes) : size);
+        const auto plist = XmlText::readPlist (bytes, zero != nullptr ? (std::size_t) (zero - bytes) : size,
+                                               (std::size_t) maxSettingsPairs, tooLarge);
         whole = plist.has_value() && set.loadFromPlist (*plist, budget);
     }
 
@@ -279,11 +301,15 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
     return true;
 }
 
-bool ProjectFile::readSettingsFile (const juce::File& file, KwPropertySet& out)
+bool ProjectFile::readSettingsFile (const juce::File& file, KwPropertySet& out, bool* tooLarge)
 {
     juce::MemoryBlock bytes;
-    return RegularFile::read (file, maxSettingsFileBytes, bytes) == RegularFile::Status::ok
-        && readSettings (bytes.getData(), bytes.getSize(), out);
+    const auto status = RegularFile::read (file, maxSettingsFileBytes, bytes);
+
+    if (tooLarge != nullptr)
+        *tooLarge = status == RegularFile::Status::tooLarge;
+
+    return status == RegularFile::Status::ok && readSettings (bytes.getData(), bytes.getSize(), out, tooLarge);
 }
 
 //==============================================================================

@@ -34,8 +34,15 @@ namespace ProjectFile
     /** Largest project file read (bytes). */
     constexpr std::int64_t maxFileBytes = std::int64_t (1) << 31;
 
-    /** Largest preset (settings) file read (bytes). */
-    constexpr std::int64_t maxSettingsFileBytes = std::int64_t (256) << 20;
+    /** Largest preset (settings) file read (bytes). A preset holds a few dozen settings (a
+        stack of layers a few hundred) and pictures that decode to at most
+        StoredPictureBudget::presetBytes, which stored as compressed text take at most about
+        86 MiB: anything larger is no preset, and reading it would hold the window.
+    */
+    constexpr std::int64_t maxSettingsFileBytes = std::int64_t (96) << 20;
+
+    /** The most pairs a preset's settings may hold (see maxSettingsFileBytes). */
+    constexpr int maxSettingsPairs = 10000;
 
     /** Which container a file was read from. */
     enum class Form { ver3, ver2, untagged };
@@ -80,13 +87,20 @@ namespace ProjectFile
     /** Reads preset settings in the "VER3", "VER2" or plist XML form. The pictures folded into
         them are decoded only when a reader asks for one, and then held to one budget of
         StoredPictureBudget::presetBytes for the whole file.
-        @returns false (out left empty) for anything else, a truncated container or no pairs
+
+        More than maxSettingsFileBytes, or more than maxSettingsPairs pairs, is refused as too
+        large before the pairs are read: the binary forms' stored count says so, and plist text is
+        held to XmlText::readPlist's markup rule for that many pairs.
+
+        @param tooLarge  when not null, tells whether the settings were refused for their size
+        @returns false (out left as it was) for anything else, a truncated container, no pairs or
+                 too large a preset
     */
-    bool readSettings (const void* data, std::size_t size, KwPropertySet& out);
+    bool readSettings (const void* data, std::size_t size, KwPropertySet& out, bool* tooLarge = nullptr);
 
     /** readSettings over a regular file of at most maxSettingsFileBytes (see read); false for
-        any other file. */
-    bool readSettingsFile (const juce::File& file, KwPropertySet& out);
+        any other file, and too large (tooLarge) for a larger one, which is not read. */
+    bool readSettingsFile (const juce::File& file, KwPropertySet& out, bool* tooLarge = nullptr);
 
     /** The 400 x 400 JPEG thumbnail of a picture: scaled to cover the square (area average),
         centred, over opaque grey. Null or empty: plain grey. Empty block when encoding failed.

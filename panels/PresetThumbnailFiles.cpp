@@ -1,6 +1,8 @@
 #include "panels/PresetThumbnailFiles.h"
 
-#include "imaging/formats/ImageFormats.h"
+#include "imaging/filters/RowBoxReducer.h"
+#include "imaging/formats/JpegReducedDecode.h"
+#include "imaging/formats/PngFormat.h"
 #include "platform/AppFolders.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
@@ -119,7 +121,62 @@ juce::String PresetThumbnailFiles::formatFavourites (const juce::StringArray& fa
     return text;
 }
 
-juce::Image PresetThumbnailFiles::loadThumbnail (const juce::File& presetFile, const juce::Array<juce::File>& thumbnailFiles)
+namespace
+{
+    /** The thumbnail file's picture by its content: a JPEG at a reduced size, a PNG of a size
+        that may be decoded whole, then reduced; nothing for anything else.
+    */
+    PresetThumbnailFiles::Thumbnail readThumbnailFile (const juce::File& file, const std::atomic<bool>* stop)
+    {
+        RegularFile::Status status;
+        const auto stream = RegularFile::open (file, PresetThumbnailFiles::maxThumbnailFileBytes, status);
+        std::uint8_t head[24] {};
+
+        if (stream == nullptr || stream->read (head, (int) sizeof (head)) != (int) sizeof (head) || ! stream->setPosition (0))
+            return {};
+
+        if (head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
+            return { JpegReducedDecode::decode (*stream, PresetThumbnailFiles::maxThumbnailEdge, stop), false };
+
+        // The header chunk comes first in every PNG; its size is checked before anything is decoded.
+        if (std::memcmp (head + 1, "PNG", 3) != 0 || std::memcmp (head + 12, "IHDR", 4) != 0)
+            return {};
+
+        const auto width = (std::int64_t) juce::ByteOrder::bigEndianInt (head + 16);
+        const auto height = (std::int64_t) juce::ByteOrder::bigEndianInt (head + 20);
+
+        if (width <= 0 || height <= 0 || width * height > PresetThumbnailFiles::maxWholeThumbnailPixels)
+            return {};
+
+        juce::NamedValueSet properties;
+        juce::BufferedInputStream buffered (*stream, 8192);
+        auto whole = PNGImageFormat::decodePicture (buffered, properties);
+
+        if (whole == nullptr)
+            return {};
+
+        const bool alpha = (bool) properties.getWithDefault ("originalImageHadAlpha", false);
+        const auto size = JpegReducedDecode::reducedSize (whole->getWidth(), whole->getHeight(), PresetThumbnailFiles::maxThumbnailEdge);
+
+        if (size.x == whole->getWidth() && size.y == whole->getHeight())
+            return { whole, alpha };
+
+        auto reduced = KwImageRgbaBytes::create (size.x, size.y);
+
+        if (reduced == nullptr)
+            return {};
+
+        RowBoxReducer reducer (whole->getWidth(), whole->getHeight(), *reduced);
+
+        for (int y = 0; y < whole->getHeight(); ++y)
+            reducer.addRow (whole->getRowPointer (y));
+
+        return { reduced, alpha };
+    }
+}
+
+PresetThumbnailFiles::Thumbnail PresetThumbnailFiles::loadThumbnail (const juce::File& presetFile, const juce::Array<juce::File>& thumbnailFiles,
+                                                                     const std::atomic<bool>* stop)
 {
     const auto name = presetFile.getFileNameWithoutExtension();
 
@@ -127,9 +184,9 @@ juce::Image PresetThumbnailFiles::loadThumbnail (const juce::File& presetFile, c
     {
         if (thumbnail.getFileNameWithoutExtension() == name)
         {
-            auto picture = loadImageFromFile (thumbnail);
+            auto picture = readThumbnailFile (thumbnail, stop);
 
-            if (picture.isValid())
+            if (picture.picture != nullptr)
                 return picture;
 
             break;
@@ -150,19 +207,14 @@ juce::Image PresetThumbnailFiles::loadThumbnail (const juce::File& presetFile, c
     if (in.read (tag, 4) != 4 || std::memcmp (tag, "VER3", 4) != 0)
         return {};
 
-    const auto offset = (juce::int64) in.readInt();
+    const auto offset = juce::jlimit ((juce::int64) 0, length, (juce::int64) in.readInt());
 
-    if (! in.setPosition (juce::jlimit ((juce::int64) 0, length, offset)))
+    // Only a JPEG is taken from a preset container, read where it lies in the file.
+    std::uint8_t head[3] {};
+
+    if (! in.setPosition (offset) || in.read (head, 3) != 3 || head[0] != 0xff || head[1] != 0xd8 || head[2] != 0xff)
         return {};
 
-    juce::MemoryBlock rest;
-    in.readIntoMemoryBlock (rest);
-
-    // Only a JPEG is taken from a preset container.
-    const auto* bytes = static_cast<const std::uint8_t*> (rest.getData());
-
-    if (rest.getSize() < 3 || bytes[0] != 0xff || bytes[1] != 0xd8 || bytes[2] != 0xff)
-        return {};
-
-    return loadImageFromMemory (rest.getData(), rest.getSize());
+    juce::SubregionStream picture (&in, offset, length - offset, false);
+    return { JpegReducedDecode::decode (picture, maxThumbnailEdge, stop), false };
 }

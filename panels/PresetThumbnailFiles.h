@@ -1,6 +1,10 @@
 #pragma once
 
+#include "imaging/pixels/KwImageRgbaBytes.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
 
 /** The file rules of the preset thumbnail strip: the order of preset files, the stored
     favourites text and where a preset's thumbnail picture comes from.
@@ -50,10 +54,42 @@ namespace PresetThumbnailFiles
     /** The largest preset file whose embedded thumbnail is decoded. */
     constexpr juce::int64 maxPresetFileBytes = 64 * 1024 * 1024;
 
+    /** The largest thumbnail file read. */
+    constexpr juce::int64 maxThumbnailFileBytes = 64 * 1024 * 1024;
+
+    /** The longest side a thumbnail picture is given: the strip's tiles are about 90 pixels and
+        the hover call-out shows the picture at 300 x 278; a larger stored picture is reduced.
+    */
+    constexpr int maxThumbnailEdge = 600;
+
+    /** The most pixels a thumbnail in a format that cannot be decoded at a reduced size (PNG)
+        may hold: it is decoded whole before it is reduced.
+    */
+    constexpr std::int64_t maxWholeThumbnailPixels = std::int64_t (1) << 22;
+
+    /** A preset's thumbnail as read from its files. */
+    struct Thumbnail
+    {
+        KwRef<KwImageRgbaBytes> picture;   ///< null when there is none
+        bool hasAlpha = false;             ///< the stored picture has transparency (a PNG's)
+    };
+
     /** The picture of a preset: the first of thumbnailFiles whose name without extension equals
         the preset's (exact comparison), else the JPEG stored behind a "VER3" header inside the
         preset file (little-endian offset after the tag, clamped to the file).
-        @returns the picture, or a null image when neither gives one (also for a damaged file)
+
+        Whatever the stored size, the picture costs no more than a thumbnail needs: a JPEG is
+        decoded at a reduced size (JpegReducedDecode, within maxThumbnailEdge); a thumbnail file
+        that is a PNG (by its content) is read only when it holds at most maxWholeThumbnailPixels
+        and is then reduced the same way; any other content gives no picture. Only regular files
+        are read, a thumbnail file of at most maxThumbnailFileBytes and a preset file of at most
+        maxPresetFileBytes.
+
+        Thread: any thread (the strip calls it on its loader's worker).
+
+        @param stop  when not null and set by another thread, the read ends early with no picture
+        @returns the picture, or a null one when neither file gives one (also for a damaged file)
     */
-    juce::Image loadThumbnail (const juce::File& presetFile, const juce::Array<juce::File>& thumbnailFiles);
+    Thumbnail loadThumbnail (const juce::File& presetFile, const juce::Array<juce::File>& thumbnailFiles,
+                             const std::atomic<bool>* stop = nullptr);
 }

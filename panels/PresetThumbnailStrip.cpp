@@ -38,6 +38,7 @@ PresetImageList::PresetImageList (const juce::String& folderName, PresetManagerC
 
 PresetImageList::~PresetImageList()
 {
+    thumbnailLoader.reset();
     stopTimer (longPressTimer);
     stopTimer (rebuildTimer);
 
@@ -146,14 +147,37 @@ const PresetRenderedCacheImage* PresetImageList::findRenderedPreview (const juce
     return nullptr;
 }
 
-juce::Image PresetImageList::pictureFor (int index) const
+void PresetImageList::showPicture (PresetImageListButton& thumbnail, const juce::Image& picture)
 {
-    const auto& file = presetFiles.getReference (index);
+    thumbnail.setImages (false, true, true,
+                         picture, 0.9f, juce::Colours::transparentBlack,
+                         picture, 1.0f, juce::Colours::transparentBlack,
+                         picture, 1.0f, juce::Colours::transparentBlack, 0.0f);
+}
 
-    if (const auto* preview = findRenderedPreview (file.getFullPathName()))
-        return preview->picture;
+void PresetImageList::storedThumbnailLoaded (int index, const PresetThumbnailFiles::Thumbnail& thumbnail)
+{
+    ++storedThumbnailsShown;
 
-    return PresetThumbnailFiles::loadThumbnail (file, thumbnailFiles);
+    if (thumbnail.picture == nullptr || ! juce::isPositiveAndBelow (index, presetFiles.size()))
+        return;
+
+    const auto path = presetFiles.getReference (index).getFullPathName();
+
+    // A rendered preview that came first keeps its place.
+    if (findRenderedPreview (path) != nullptr)
+        return;
+
+    const auto picture = toSoftwareImage (*thumbnail.picture, thumbnail.hasAlpha);
+
+    for (auto* button : buttons)
+    {
+        if (button->presetPath == path)
+        {
+            showPicture (*button, picture);
+            button->repaint();
+        }
+    }
 }
 
 void PresetImageList::endModalState()
@@ -167,6 +191,10 @@ void PresetImageList::endModalState()
 //==============================================================================
 void PresetImageList::rebuildStrip()
 {
+    thumbnailLoader.reset();
+    pendingThumbnails.clear();
+    storedThumbnailsAsked = storedThumbnailsShown = 0;
+
     if (scroller != nullptr)
     {
         animator.cancelAllAnimations (false);
@@ -246,6 +274,19 @@ void PresetImageList::rebuildStrip()
     scroller->setViewedComponent (content, true);
     content->addMouseListener (scroller.get(), true);
     keepDeleteBadges = false;
+
+    storedThumbnailsAsked = pendingThumbnails.size();
+
+    if (! pendingThumbnails.empty())
+    {
+        PresetThumbnailLoader::Receiver& receiver = *this;
+        thumbnailLoader = std::make_unique<PresetThumbnailLoader> (std::move (pendingThumbnails), thumbnailFiles, receiver);
+        pendingThumbnails.clear();
+
+        // Without a worker the tiles stay empty, as for presets that have no thumbnail.
+        if (! thumbnailLoader->start())
+            storedThumbnailsAsked = 0;
+    }
 }
 
 void PresetImageList::placeScrollerCentred()
@@ -273,11 +314,13 @@ void PresetImageList::createThumbnail (int index, int x, int y)
     auto* thumbnail = new PresetImageListButton (name);
     thumbnail->list = this;
     thumbnail->presetPath = file.getFullPathName();
-    const auto picture = pictureFor (index);
-    thumbnail->setImages (false, true, true,
-                          picture, 0.9f, juce::Colours::transparentBlack,
-                          picture, 1.0f, juce::Colours::transparentBlack,
-                          picture, 1.0f, juce::Colours::transparentBlack, 0.0f);
+
+    const auto* preview = findRenderedPreview (thumbnail->presetPath);
+    showPicture (*thumbnail, preview != nullptr ? preview->picture : juce::Image());
+
+    if (preview == nullptr)
+        pendingThumbnails.push_back ({ index, file });
+
     thumbnail->setBounds (x, y, size, size);
     thumbnail->addListener (this);
     thumbnail->setBufferedToImage (true);
@@ -652,10 +695,7 @@ void PresetImageList::setRenderedPreview (const juce::String& path, const KwImag
     {
         if (thumbnail->presetPath.equalsIgnoreCase (path))
         {
-            thumbnail->setImages (false, true, true,
-                                  image, 0.9f, juce::Colours::transparentBlack,
-                                  image, 1.0f, juce::Colours::transparentBlack,
-                                  image, 1.0f, juce::Colours::transparentBlack, 0.0f);
+            showPicture (*thumbnail, image);
             thumbnail->repaint();
         }
     }

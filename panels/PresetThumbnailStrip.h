@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "panels/PresetThumbnailLoader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,12 +43,16 @@ struct PresetRenderedCacheImage
     delete badge removes the preset and its thumbnail file at once, a favourite badge marks or
     unmarks it (stored in "presetFavString"); while the badges show, the strip is modal and a
     click elsewhere hides them. Thumbnails come from a ".jpg" of the preset's name, else from the
-    JPEG inside a "VER3" preset file; rendered previews replace them.
+    JPEG inside a "VER3" preset file (PresetThumbnailFiles::loadThumbnail); rendered previews
+    replace them. The stored thumbnails are read on a worker (PresetThumbnailLoader) started by
+    every rebuild, in the order the tiles stand, and each shows as soon as it is read: a
+    thumbnail starts empty. A rebuild or the strip's deletion stops and joins the worker.
     Message thread only.
 */
 class PresetImageList : public juce::Component,
                         public juce::Button::Listener,
-                        public juce::MultiTimer
+                        public juce::MultiTimer,
+                        private PresetThumbnailLoader::Receiver
 {
 public:
     /** Reads the favourites from host's settings; lists nothing until rebuildStrip. */
@@ -74,7 +79,8 @@ public:
     virtual void setRenderedPreview (const juce::String& path, const KwImageRgbaBytes& picture);
     /** Shows or hides the badges (see the class notes). */
     virtual void toggleBadges();
-    /** Deletes every thumbnail and lists the folder afresh. */
+    /** Deletes every thumbnail and lists the folder afresh; the stored thumbnails are read anew
+        on the loader's worker. */
     virtual void rebuildStrip();
     virtual void createThumbnail (int index, int x, int y);
 
@@ -113,6 +119,9 @@ public:
     juce::Component* getContent() const noexcept { return content; }
     KwScroller* getScroller() const noexcept { return scroller.get(); }
     float getThumbSize() const noexcept { return thumbSize; }
+    /** True once every stored thumbnail of the last rebuild has reached its tile (those the
+        files gave none included). */
+    bool areStoredThumbnailsShown() const noexcept { return storedThumbnailsShown == storedThumbnailsAsked; }
     /** Drops the rendered preview of path (the controller does this after saving over it). */
     void removeRenderedPreview (const juce::String& path);
     const std::vector<std::unique_ptr<PresetRenderedCacheImage>>& getRenderedPreviews() const noexcept { return renderedPreviews; }
@@ -127,7 +136,8 @@ private:
     bool pictureOpen() const;
     bool isFavourite (const juce::File& preset) const;
     void storeFavourites();
-    juce::Image pictureFor (int index) const;
+    void storedThumbnailLoaded (int index, const PresetThumbnailFiles::Thumbnail& thumbnail) override;
+    void showPicture (PresetImageListButton& thumbnail, const juce::Image& picture);
     const PresetRenderedCacheImage* findRenderedPreview (const juce::String& path) const;
     void showBadge (juce::Component* badge, bool show);
     void placeScrollerCentred();
@@ -160,6 +170,9 @@ private:
     juce::Array<juce::File> layerPresetFiles;
     juce::Array<juce::File> layerThumbnailFiles;
     float thumbSize = 100.0f;
+    std::vector<PresetThumbnailLoader::Request> pendingThumbnails;   ///< gathered while the tiles are made
+    std::unique_ptr<PresetThumbnailLoader> thumbnailLoader;
+    std::size_t storedThumbnailsAsked = 0, storedThumbnailsShown = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetImageList)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetImageList)

@@ -213,6 +213,31 @@ std::optional<Plist> readPlist (const void* data, std::size_t numBytes)
     return plist;
 }
 
+std::optional<Plist> readPlist (const void* data, std::size_t numBytes, std::size_t maxPairs, bool* tooLarge)
+{
+    const auto* text = static_cast<const char*> (data);
+    const auto maxTags = maxPairs * 4 + 16;
+    std::size_t tags = 0;
+
+    for (const auto* end = text + numBytes; text != end && tags <= maxTags; ++text)
+    {
+        text = static_cast<const char*> (std::memchr (text, '<', (std::size_t) (end - text)));
+
+        if (text == nullptr)
+            break;
+
+        ++tags;
+    }
+
+    auto plist = tags <= maxTags ? readPlist (data, numBytes) : std::nullopt;
+    const bool refused = tags > maxTags || (plist.has_value() && plist->pairs.size() > maxPairs);
+
+    if (tooLarge != nullptr)
+        *tooLarge = refused;
+
+    return refused ? std::nullopt : plist;
+}
+
 std::optional<Plist> readPlist (const juce::String& text)
 {
     return readPlist (text.toRawUTF8(), text.getNumBytesAsUTF8());

@@ -51,6 +51,14 @@ namespace XmlText
     /** The same for a text. */
     std::optional<Plist> readPlist (const juce::String& text);
 
+    /** readPlist for a document that may hold at most maxPairs pairs: one with more gives
+        nothing. A document whose markup is more than that many pairs could need (more than
+        4 x maxPairs + 16 '<' characters: a pair is two elements, each a start and an end tag) is
+        refused before it is parsed, so a huge one costs one pass over its bytes.
+        @param tooLarge  when not null, tells whether the document was refused for its size
+    */
+    std::optional<Plist> readPlist (const void* data, std::size_t numBytes, std::size_t maxPairs, bool* tooLarge);
+
     /** Reads a file (at most maxBytes) and parses it; nothing when it cannot be read, is not a
         regular file (RegularFile::read, which never blocks on a fifo or device) or is larger,
         or as readPlist.

@@ -7,6 +7,7 @@
 #include "app/StyleBrowserHooks.h"
 #include "app/WorkspaceFileChooser.h"
 #include "document/PresetStore.h"
+#include "document/ProjectFile.h"
 #include "dormant/panels/layers/LayerController.h"
 #include "imaging/assetpack/AssetPack.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
@@ -460,6 +461,40 @@ TEST_F (LayeredPresetTest, AStyleClickedWithTheThirdLayerSelectedChangesTheThird
     EXPECT_EQ (settingsText (*stack.getLayer (1)), first);
     EXPECT_EQ (settingsText (*stack.getLayer (2)), second);
     EXPECT_EQ (stack.getNumLayers(), 4);
+}
+
+// A layer preset, and a stack saved as a preset, of more pairs than any preset holds are refused
+// with the file alert; the stack stays as it was.
+TEST_F (LayeredPresetTest, PresetsOfMorePairsThanAnyPresetHoldsAreRefusedWithTheirAlert)
+{
+    ASSERT_TRUE (product.openWithLayers (writePicture(), 2));
+    ASSERT_TRUE (waitForRender());
+    const auto before = classNames();
+    const auto firstBefore = settingsText (*product.getLayerStack()->getLayer (1));
+    const int pushes = product.undoPushes;
+
+    KwPropertySet tooMany;
+    tooMany.setIntValue ("LayerCount", 1);
+    tooMany.setValue ("ClassName1", "Watercolor");
+
+    for (int i = 0; i < ProjectFile::maxSettingsPairs; ++i)
+        tooMany.setValue ("padding" + juce::String (i), i);
+
+    ASSERT_TRUE (PresetStore::saveLayerPreset (presetsRoot(), "Many Layers", tooMany, nullptr).wasOk());
+    ASSERT_TRUE (PresetStore::save (presetsRoot(), "Many Stacks", tooMany, nullptr).wasOk());
+
+    for (const char* name : { "Many Layers", "Many Stacks" })
+    {
+        clickThumbnail (name);
+        EXPECT_EQ (classNames(), before) << name;
+        EXPECT_EQ (settingsText (*product.getLayerStack()->getLayer (1)), firstBefore) << name;
+        EXPECT_EQ (product.undoPushes, pushes) << name;
+
+        auto* alert = dynamic_cast<KwAlertComponent*> (findNamed (product, "fileErrorAlert"));
+        ASSERT_NE (alert, nullptr) << name;
+        product.endModal (alert);
+        delete alert;
+    }
 }
 
 TEST_F (LayeredPresetTest, AStackSavedAsAPresetComesBackWholeOverAnotherStack)

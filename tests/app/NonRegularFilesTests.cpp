@@ -39,7 +39,7 @@ TEST_F (WorkspaceTest, NonRegularFilesAreRefusedAtOnceAndTheWorkStays)
         // The style browser's thumbnails read presets too, and picture files beside them.
         KwPropertySet preset;
         EXPECT_FALSE (RenderPresetImagePreviewsThread::readPresetFile (file, preset));
-        EXPECT_FALSE (PresetThumbnailFiles::loadThumbnail (file, { file }).isValid());
+        EXPECT_EQ (PresetThumbnailFiles::loadThumbnail (file, { file }).picture, nullptr);
 
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u) << file.getFileName();
         ASSERT_EQ (controller->alerts.size(), 2) << file.getFileName();

@@ -4,10 +4,12 @@
 #include "assets/EmbeddedImages.h"
 #include "assets/StyleThumbnails.h"
 #include "document/PresetStore.h"
+#include "imaging/formats/ImageFormats.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "panels/PresetManager.h"
 #include "panels/PresetThumbnailButton.h"
+#include "support/MessageLoop.h"
 #include "support/TestPictures.h"
 #include "AppTestSupport.h"
 
@@ -41,6 +43,9 @@ struct BrowserController : public MorvaneAppComponent
     int undoSnapshots() const { return undoStack.getNewest(); }
 
     PresetImageList& strip() { return *getStyleBrowser()->getImageList(); }
+
+    /** Waits until the strip's stored thumbnails (read on its worker) have reached the tiles. */
+    bool waitForThumbnails() { return TestMessageLoop::runUntil ([this] { return strip().areStoredThumbnailsShown(); }, 20000); }
 
     juce::StringArray shownNames()
     {
@@ -109,6 +114,7 @@ TEST_F (StyleBrowserHooksTest, FirstStartListsEveryBuiltInStyleWithItsThumbnail)
     {
         browser->selectEffect (t.type);
         ASSERT_EQ ((int) c.strip().getThumbnails().size(), t.count) << t.folder;
+        ASSERT_TRUE (c.waitForThumbnails());
         const auto names = c.shownNames();
         EXPECT_EQ (names[0], "Style 01");
         EXPECT_EQ (names[t.count - 1], "Style " + juce::String (t.count));
@@ -220,6 +226,7 @@ TEST_F (StyleBrowserHooksTest, DeletingAUserPresetRemovesItsFileAndItsFavourite)
     c.buildInterface();
     c.rebuildStyleBrowser();
     ASSERT_EQ (c.strip().getThumbnails().size(), 33u);
+    ASSERT_TRUE (c.waitForThumbnails());
     EXPECT_EQ (c.shownNames()[0], "My Style");
     EXPECT_TRUE (c.thumbnailNamed ("My Style")->getNormalImage().isValid());
 
@@ -244,4 +251,40 @@ TEST_F (StyleBrowserHooksTest, DeletingAUserPresetRemovesItsFileAndItsFavourite)
     EXPECT_EQ (SettingsFile (appFolder().getChildFile ("Morvane.plist")).getValue ("presetFavString"), "Style 02;");
     EXPECT_TRUE (c.strip().areBadgesShown());
     c.strip().toggleBadges();
+}
+
+// The open browser as a user sees it: the built-in styles' thumbnails, a user preset's own and
+// one whose thumbnail is a photograph many times a tile's size.
+TEST_F (StyleBrowserHooksTest, SnapshotOfTheStripWithItsThumbnails)
+{
+    BrowserController c;
+    ASSERT_TRUE (c.openSample());
+
+    KwPropertySet settings;
+    c.getLayerStack()->getEffectLayer()->saveSettings (settings, {});
+    const auto painted = TestPictures::makePhotoLike (640, 480, 5);
+    ASSERT_TRUE (PresetStore::save (presetFolder ("Morvane"), "Mine", settings, painted.get()).wasOk());
+    ASSERT_TRUE (presetFolder ("Morvane").getChildFile ("Style 01.pre").copyFileTo (presetFolder ("Morvane").getChildFile ("Big.pre")));
+    ASSERT_TRUE (writePictureToFile (*TestPictures::makePhotoLike (3000, 2000, 9), {}, presetFolder ("Morvane").getChildFile ("Big.jpg")).wasOk());
+
+    c.refreshPresetLists();
+    c.rebuildStyleBrowser();
+    c.openStyleBrowser();
+    const auto allShown = [&c]
+    {
+        for (auto* thumbnail : c.strip().getThumbnails())
+            if (! thumbnail->getNormalImage().isValid())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (runLoopUntil (allShown, 20000));
+    runLoop (600);   // slid in
+
+    auto* browser = c.getStyleBrowser();
+    const auto snapshot = c.createComponentSnapshot (browser->getBounds());
+    const auto file = TestFiles::binaryDir().getChildFile ("snapshots").getChildFile ("style-browser.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
 }

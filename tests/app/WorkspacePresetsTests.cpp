@@ -1,6 +1,9 @@
 #include "document/PresetStore.h"
+#include "document/ProjectFile.h"
 #include "widgets/KwNamingDialog.h"
 #include "WorkspaceTestSupport.h"
+
+#include <unistd.h>
 
 namespace
 {
@@ -318,4 +321,46 @@ TEST_F (WorkspacePresetsTest, ALargePresetIsAppliedBehindTheLoadingPresetOverlay
     }
 
     EXPECT_EQ (effectSettingsText(), styleSettings);
+}
+
+// The trial's preset of six million pairs in 228 MB held the window for 19.4 s and took 2.7 GB.
+// A preset of more pairs than any preset holds (here four million in 64 MB, under the byte cap),
+// or of more bytes than any holds (a style followed by nothing up to a byte past the cap), is
+// refused with its alert as soon as it is looked at, behind the "Loading Preset" overlay, and
+// the window goes on answering: the next style applies.
+TEST_F (WorkspacePresetsTest, APresetLargerThanAnyPresetIsRefusedWithAnAlertAndTheWindowAnswers)
+{
+    openPhoto();
+    waitForRender();
+    setStrength (0.3f);
+    waitForRender();
+    const auto before = effectSettingsText();
+
+    const auto style = presetFolder().getChildFile ("Style 02.pre");
+    const auto many = presetFolder().getChildFile ("Many Pairs.pre");
+    const auto huge = presetFolder().getChildFile ("Huge.pre");
+    ASSERT_TRUE (many.replaceWithText ("<plist><dict>" + juce::String::repeatedString ("<key>k</key><s/>", 4000000) + "</dict></plist>"));
+    ASSERT_TRUE (style.copyFileTo (huge));
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) ProjectFile::maxSettingsFileBytes + 1), 0);
+
+    for (const auto& file : { many, huge })
+    {
+        controller->alerts.clear();
+        controller->applyPreset (file);
+
+        auto* overlay = controller->getPreviewControl()->getActivityIndicator();
+        ASSERT_NE (overlay, nullptr) << file.getFileName();
+        EXPECT_EQ (overlay->getText(), "Loading Preset");
+
+        waitForTimer (300);
+        EXPECT_EQ (controller->getPreviewControl()->getActivityIndicator(), nullptr) << file.getFileName();
+        EXPECT_TRUE (controller->isInterfaceEnabled());
+        EXPECT_EQ (effectSettingsText(), before) << file.getFileName();
+        ASSERT_EQ (controller->alerts.size(), 1) << file.getFileName();
+        EXPECT_EQ (controller->alerts[0], "Load Preset: The preset \"" + file.getFileNameWithoutExtension() + "\" is too large to be loaded.");
+    }
+
+    controller->applyPreset (style);
+    EXPECT_NE (effectSettingsText(), before);
+    EXPECT_EQ (controller->alerts.size(), 1);
 }

@@ -258,3 +258,71 @@ TEST (PresetStore, APresetsPicturesAreDecodedOnlyWhenUsedAndHeldToWhatAPresetCan
     EXPECT_EQ (second.getImage (0), first.getImage (0));
     EXPECT_EQ (first.getPictureBudget()->getRemaining(), StoredPictureBudget::presetBytes - 64 * 64 * 4);
 }
+
+// A preset holds a few dozen settings: one of more pairs than any preset holds, or of more bytes,
+// is refused as too large before its pairs are read, whatever its form. A project or a settings
+// file holding as many is read as before.
+TEST (PresetStore, APresetLargerThanAnyPresetIsRefusedAsTooLarge)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto pairs = [] (int count)
+    {
+        KwPropertySet set;
+        for (int i = 0; i < count; ++i)
+            set.setValue ("key" + juce::String (i), i);
+        return set;
+    };
+    const auto plistText = [] (const KwPropertySet& set) { return set.createPlistXml()->toString(); };
+
+    const auto most = pairs (ProjectFile::maxSettingsPairs), tooMany = pairs (ProjectFile::maxSettingsPairs + 1);
+    const auto write = [&scratch] (const char* name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = scratch.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        return file;
+    };
+    const auto container = [&scratch] (const char* name, const KwPropertySet& set)
+    {
+        const auto file = scratch.getChildFile (name);
+        EXPECT_TRUE (ProjectFile::writePreset (file, set, nullptr).wasOk());
+        return file;
+    };
+    const auto text = [&write] (const char* name, const juce::String& xml) { return write (name, juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8())); };
+
+    // A file past the byte cap is refused before a byte is read (here a sparse one).
+    const auto huge = scratch.getChildFile ("huge.pre");
+    ASSERT_TRUE (huge.replaceWithText (plistText (pairs (3))));
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) ProjectFile::maxSettingsFileBytes + 1), 0);
+
+    struct Case { juce::File file; bool read, tooLarge; };
+    const Case cases[] = {
+        { text ("most.pre", plistText (most)), true, false },
+        { container ("most container.pre", most), true, false },
+        { text ("too many.pre", plistText (tooMany)), false, true },
+        { container ("too many container.pre", tooMany), false, true },
+        { huge, false, true },
+        { write ("hostile count.pre", juce::MemoryBlock ("VER2\xff\xff\xff\xff" "a\0b\0", 12)), false, false },
+        { text ("damaged.pre", plistText (most).dropLastCharacters (20)), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        KwPropertySet out;
+        bool tooLarge = ! c.tooLarge;
+        EXPECT_EQ (PresetStore::load (c.file, out, &tooLarge), c.read) << c.file.getFileName();
+        EXPECT_EQ (tooLarge, c.tooLarge) << c.file.getFileName();
+        EXPECT_EQ (out.size(), c.read ? ProjectFile::maxSettingsPairs : 0) << c.file.getFileName();
+    }
+
+    // A project's stack and a settings file are no presets: they hold what they hold.
+    const auto project = scratch.getChildFile ("big stack.mvd");
+    const auto photo = TestPictures::makePhotoLike (16, 16);
+    ASSERT_TRUE (ProjectFile::write (project, tooMany, *photo, 72.0, 72.0, nullptr).wasOk());
+    ProjectFile::Contents contents;
+    ASSERT_TRUE (ProjectFile::read (project, contents).wasOk());
+    EXPECT_TRUE (contents.payload.containsKey ("key" + juce::String (ProjectFile::maxSettingsPairs)));
+
+    KwPropertySet settings;
+    EXPECT_TRUE (settings.loadFromPlistText (plistText (tooMany)));
+    EXPECT_EQ (settings.size(), ProjectFile::maxSettingsPairs + 1);
+}

@@ -8,6 +8,12 @@
 #include "widgets/KwScroller.h"
 #include "widgets/WhiteTurquoiseBorderComponent.h"
 
+#include "support/HostileFiles.h"
+
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace
 {
     struct StripOwner : public PresetImageListCallback
@@ -29,7 +35,14 @@ namespace
             list->callback = &owner;
             controller.workspace.addAndMakeVisible (*list);
             list->setBounds (0, 487, 800, 113);
+            rebuild();
+        }
+
+        /** Rebuilds the strip and waits until its stored thumbnails have reached the tiles. */
+        void rebuild()
+        {
             list->rebuildStrip();
+            EXPECT_TRUE (WidgetTest::pumpUntil ([this] { return list->areStoredThumbnailsShown(); }));
         }
 
         ~Strip()
@@ -76,6 +89,22 @@ namespace
 
 using PresetThumbnailStrip = PresetPanelTest;
 
+namespace
+{
+    /** True when these tests run under a sanitizer, whose own memory does not fit an address-space limit. */
+  #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    constexpr bool underSanitizer = true;
+  #elif defined (__has_feature)
+   #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+    constexpr bool underSanitizer = true;
+   #else
+    constexpr bool underSanitizer = false;
+   #endif
+  #else
+    constexpr bool underSanitizer = false;
+  #endif
+}
+
 TEST (PresetThumbnailFiles, NaturalOrderAndFavouritesText)
 {
     struct Order { const char* first; const char* second; };
@@ -109,19 +138,19 @@ TEST_F (PresetThumbnailStrip, ThumbnailsComeFromTheJpgElseFromInsideTheUserPrese
     folder.getChildFile ("Both.jpg").replaceWithData (blue.getData(), blue.getSize());
 
     const juce::Array<juce::File> jpgs { folder.getChildFile ("Style 01.jpg"), folder.getChildFile ("Both.jpg") };
-    const auto centre = [] (const juce::Image& image) { return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2); };
+    const auto centre = [] (const PresetThumbnailFiles::Thumbnail& t) { return t.picture->getPixel (t.picture->getWidth() / 2, t.picture->getHeight() / 2); };
 
     auto fromJpg = PresetThumbnailFiles::loadThumbnail (folder.getChildFile ("Style 01.pre"), jpgs);
-    ASSERT_TRUE (fromJpg.isValid());
-    EXPECT_GT (centre (fromJpg).getGreen(), 150);
+    ASSERT_NE (fromJpg.picture, nullptr);
+    EXPECT_GT (PixelColour::green (centre (fromJpg)), 150);
 
     auto embedded = PresetThumbnailFiles::loadThumbnail (user, jpgs);
-    ASSERT_TRUE (embedded.isValid());
-    EXPECT_GT (centre (embedded).getRed(), 150);
+    ASSERT_NE (embedded.picture, nullptr);
+    EXPECT_GT (PixelColour::red (centre (embedded)), 150);
 
     auto jpgWins = PresetThumbnailFiles::loadThumbnail (both, jpgs);
-    ASSERT_TRUE (jpgWins.isValid());
-    EXPECT_GT (centre (jpgWins).getBlue(), 150);
+    ASSERT_NE (jpgWins.picture, nullptr);
+    EXPECT_GT (PixelColour::blue (centre (jpgWins)), 150);
 
     // Damaged containers give no picture and no crash.
     juce::MemoryBlock good;
@@ -143,8 +172,49 @@ TEST_F (PresetThumbnailStrip, ThumbnailsComeFromTheJpgElseFromInsideTheUserPrese
         const auto picture = PresetThumbnailFiles::loadThumbnail (damaged, {});
         if (juce::String (d.what) == "truncated picture")
             continue;   // a truncated JPEG may still decode its top rows; it must only not crash
-        EXPECT_FALSE (picture.isValid()) << d.what;
+        EXPECT_EQ (picture.picture, nullptr) << d.what;
     }
+}
+
+// A thumbnail file is taken by its content: a PNG (with its transparency) of at most four
+// megapixels, reduced to the edge when larger than it; a larger PNG, or any other kind, gives none.
+TEST_F (PresetThumbnailStrip, APngThumbnailIsReadWithinItsCapAndOtherKindsGiveNone)
+{
+    const auto folder = presetFolder ("Morvane");
+    const auto preset = folder.getChildFile ("Style 01.pre");
+    const auto thumbnail = folder.getChildFile ("Style 01.jpg");
+    writeStyle (folder, "Style 01", false);
+
+    // The writer stores RGBA, so every file here has an alpha channel.
+    struct Case { const char* what; KwRef<KwImageRgbaBytes> picture; int width, height; };
+    const Case cases[] = {
+        { "a small translucent PNG", TestPictures::makeSolid (50, 30, PixelColour::pack (128, 200, 10, 10)), 50, 30 },
+        { "four megapixels", TestPictures::makeSolid (2048, 2048, opaque (10, 200, 10)), 600, 600 },
+        { "one column more", TestPictures::makeSolid (2049, 2048, opaque (10, 200, 10)), 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestFiles::ScratchFolder scratch;
+        const auto png = scratch.getChildFile ("t.png");
+        ASSERT_TRUE (writePictureToFile (*c.picture, {}, png).wasOk());
+        ASSERT_TRUE (png.copyFileTo (thumbnail));
+
+        const auto read = PresetThumbnailFiles::loadThumbnail (preset, { thumbnail });
+        ASSERT_EQ (read.picture != nullptr, c.width > 0) << c.what;
+
+        if (read.picture != nullptr)
+        {
+            EXPECT_EQ (read.picture->getWidth(), c.width) << c.what;
+            EXPECT_EQ (read.picture->getHeight(), c.height) << c.what;
+            EXPECT_TRUE (read.hasAlpha) << c.what;
+            EXPECT_EQ (read.picture->getPixel (c.width / 2, c.height / 2), c.picture->getPixel (0, 0)) << c.what;
+        }
+    }
+
+    const auto gif = HostileFiles::gifRedBlue();
+    ASSERT_TRUE (thumbnail.replaceWithData (gif.data(), gif.size()));
+    EXPECT_EQ (PresetThumbnailFiles::loadThumbnail (preset, { thumbnail }).picture, nullptr);
 }
 
 TEST_F (PresetThumbnailStrip, ThirtyTwoStylesInNumericOrderWithTheirSizes)
@@ -167,7 +237,7 @@ TEST_F (PresetThumbnailStrip, ThirtyTwoStylesInNumericOrderWithTheirSizes)
     writeStyle (presetFolder ("Two Tone"), "style 10", false);
     writeStyle (presetFolder ("Two Tone"), "style 2", false);
     s.list->effectFolderName = "Two Tone";
-    s.list->rebuildStrip();
+    s.rebuild();
     EXPECT_EQ (s.shownNames(), juce::StringArray ({ "style 2", "style 10" }));
 
     // A folder that does not exist gives an empty strip; a stored name cannot leave the presets folder.
@@ -178,7 +248,7 @@ TEST_F (PresetThumbnailStrip, ThirtyTwoStylesInNumericOrderWithTheirSizes)
         EXPECT_TRUE (folder == juce::File() || folder.isAChildOf (presetFolder ("Morvane").getParentDirectory())) << name;
     }
     s.list->effectFolderName = "Nothing here";
-    s.list->rebuildStrip();
+    s.rebuild();
     EXPECT_TRUE (s.list->getThumbnails().empty());
 }
 
@@ -293,7 +363,7 @@ TEST_F (PresetThumbnailStrip, DeletingRemovesFilesAndTheStoredFavouriteAndKeepsT
 
     // Without a picture a delete badge deletes nothing.
     writeStyle (folder, "Style 09");
-    s.list->rebuildStrip();
+    s.rebuild();
     s.host.pictureOpen = false;
     s.list->buttonClicked (s.list->getDeleteBadges()[0]);
     EXPECT_TRUE (folder.getChildFile ("Style 09.pre").exists());
@@ -365,12 +435,12 @@ TEST_F (PresetThumbnailStrip, RenderedPreviewsReplaceThumbnailsUntilCleared)
     EXPECT_EQ (shown.getWidth(), 30);
     EXPECT_EQ (shown.getPixelAt (3, 3).getRed(), 255);
 
-    s.list->rebuildStrip();
+    s.rebuild();
     EXPECT_EQ (s.list->getThumbnails()[0]->getNormalImage().getWidth(), 30);
 
     s.list->clearThumbnails();
     EXPECT_TRUE (s.list->getRenderedPreviews().empty());
-    s.list->rebuildStrip();
+    s.rebuild();
     EXPECT_EQ (s.list->getThumbnails()[0]->getNormalImage().getWidth(), 40);
 }
 
@@ -387,7 +457,7 @@ TEST_F (PresetThumbnailStrip, InTheLayeredModeLayerPresetsWearTheirMarkUntilTheB
 
     Strip s;
     s.host.layered = true;
-    s.list->rebuildStrip();
+    s.rebuild();
     ASSERT_EQ (s.shownNames(), juce::StringArray ({ "Kept", "Pair", "Stack" }));
 
     juce::StringArray marked;
@@ -428,6 +498,74 @@ TEST_F (PresetThumbnailStrip, InTheLayeredModeLayerPresetsWearTheirMarkUntilTheB
     // Outside the layered mode the same folder shows no layer presets and no marks.
     s.host.layered = false;
     s.list->effectFolderName = "Morvane";
-    s.list->rebuildStrip();
+    s.rebuild();
     EXPECT_TRUE (s.list->getLayerMarks().isEmpty());
+}
+
+// The trial's folder: five presets whose thumbnails are 16000 x 16000 JPEGs delayed the window by
+// 20 s and kept 3.85 GB (a whole picture is 1 GB). The strip is made at once, with its tiles
+// empty, and every tile gets a picture of at most 600 pixels from the loader's worker: here in a
+// process of its own, whose address space is held to what it used before the strip and 160 MB
+// more.
+TEST_F (PresetThumbnailStrip, OversizeThumbnailsAreReadOffTheMessageThreadAtATilesCost)
+{
+    if (underSanitizer)
+        GTEST_SKIP() << "the sanitizers' own memory does not run under an address-space limit";
+
+    const auto folder = presetFolder ("Morvane");
+    const auto grey = HostileFiles::jpegFlatGrey (16000, 16000);
+
+    for (int i = 1; i <= 5; ++i)
+    {
+        writeStyle (folder, "Big " + juce::String (i), false);
+        ASSERT_TRUE (folder.getChildFile ("Big " + juce::String (i) + ".jpg").replaceWithData (grey.data(), grey.size()));
+    }
+
+    writeStyle (folder, "Style 01", true, opaque (32, 192, 64));
+
+    // One malloc arena, and every larger block mapped on its own: freed memory and the room
+    // another thread's arena holds in reserve do not hide what a decode asks for.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const juce::String tunables (std::getenv ("GLIBC_TUNABLES"));
+    ::setenv ("GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=65536", 1);
+
+    EXPECT_EXIT (
+    {
+        const auto pageBytes = (std::uint64_t) ::sysconf (_SC_PAGESIZE);
+        std::uint64_t pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+        rlimit limit;
+        limit.rlim_cur = (rlim_t) (pages * pageBytes + (std::uint64_t (160) << 20));
+        limit.rlim_max = RLIM_INFINITY;
+        ::setrlimit (RLIMIT_AS, &limit);
+
+        // Built (and its thumbnails read) once, then rebuilt: the second reading is watched.
+        Strip s;
+        s.list->rebuildStrip();
+        bool emptyAtFirst = true;
+
+        for (auto* thumbnail : s.list->getThumbnails())
+            emptyAtFirst = emptyAtFirst && ! thumbnail->getNormalImage().isValid();
+
+        const bool shown = WidgetTest::pumpUntil ([&s] { return s.list->areStoredThumbnailsShown(); }, 60000);
+        int good = 0;
+
+        for (auto* thumbnail : s.list->getThumbnails())
+        {
+            const auto picture = thumbnail->getNormalImage();
+            const auto centre = picture.isValid() ? picture.getPixelAt (picture.getWidth() / 2, picture.getHeight() / 2) : juce::Colour();
+            const bool big = thumbnail->nameLabel->getText().startsWith ("Big");
+            const bool expected = big ? picture.getWidth() == 600 && picture.getHeight() == 600 && centre == juce::Colour (128, 128, 128)
+                                      : picture.getWidth() == 40 && centre.getGreen() > 150;
+            std::fprintf (stderr, "%s: %d x %d\n", thumbnail->nameLabel->getText().toRawUTF8(), picture.getWidth(), picture.getHeight());
+            good += expected ? 1 : 0;
+        }
+
+        std::_Exit (emptyAtFirst && shown && good == 6 ? 0 : 1);
+    }, ::testing::ExitedWithCode (0), "Big 5: 600 x 600");
+
+    if (tunables.isEmpty())
+        ::unsetenv ("GLIBC_TUNABLES");
+    else
+        ::setenv ("GLIBC_TUNABLES", tunables.toRawUTF8(), 1);
 }

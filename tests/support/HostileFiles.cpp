@@ -179,4 +179,38 @@ Bytes gifRedBlue()
     return { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xff, 0, 0, 0, 0, 0xff,
              ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0a, 0, ';' };
 }
+
+Bytes jpegFlatGrey (std::uint32_t width, std::uint32_t height)
+{
+    const auto segment = [] (Bytes& out, std::uint8_t marker, const Bytes& payload)
+    {
+        const auto length = (std::uint32_t) payload.size() + 2;
+        out.insert (out.end(), { 0xff, marker, (std::uint8_t) (length >> 8), (std::uint8_t) length });
+        out.insert (out.end(), payload.begin(), payload.end());
+    };
+
+    // One code of one bit in each table: DC difference 0, and end-of-block.
+    Bytes huffmanTable (17, 0);
+    huffmanTable[1] = 1;
+    huffmanTable.push_back (0);
+    Bytes dc = huffmanTable, ac = huffmanTable;
+    dc[0] = 0x00;
+    ac[0] = 0x10;
+
+    Bytes quantisation (65, 1);
+    quantisation[0] = 0;
+
+    Bytes out = { 0xff, 0xd8 };
+    segment (out, 0xdb, quantisation);
+    segment (out, 0xc0, { 8, (std::uint8_t) (height >> 8), (std::uint8_t) height, (std::uint8_t) (width >> 8), (std::uint8_t) width,
+                          1, 1, 0x11, 0 });
+    segment (out, 0xc4, dc);
+    segment (out, 0xc4, ac);
+    segment (out, 0xda, { 1, 1, 0x00, 0, 63, 0 });
+
+    const std::uint64_t blocks = (std::uint64_t) ((width + 7) / 8) * ((height + 7) / 8);
+    out.insert (out.end(), (std::size_t) ((blocks * 2 + 7) / 8), 0);
+    out.insert (out.end(), { 0xff, 0xd9 });
+    return out;
+}
 }

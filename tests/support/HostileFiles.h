@@ -53,4 +53,10 @@ namespace HostileFiles
 
     /** A valid 2 x 1 GIF: a red pixel, then a blue one. */
     Bytes gifRedBlue();
+
+    /** A valid baseline greyscale JPEG of width x height (each at most 65535), every pixel 128:
+        one-code Huffman tables give each 8 x 8 block two bits, so a picture of any size is
+        written at once and takes a byte for every four blocks.
+    */
+    Bytes jpegFlatGrey (std::uint32_t width, std::uint32_t height);
 }

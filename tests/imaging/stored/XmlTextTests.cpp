@@ -112,3 +112,37 @@ TEST (XmlText, ReadsFilesWithinTheirSizeLimit)
     ASSERT_TRUE (file.replaceWithData (withNul, sizeof (withNul) - 1));
     EXPECT_FALSE (XmlText::readPlistFile (file).has_value());
 }
+
+// A document held to a number of pairs: as many pass, one more is refused as too large, and so
+// is markup that could hold more before it is parsed; what is refused for another reason is not
+// called too large.
+TEST (XmlText, ADocumentOfMorePairsThanAllowedIsRefusedAsTooLarge)
+{
+    const auto plistOf = [] (int pairs, const juce::String& extra = {})
+    {
+        return "<?xml version=\"1.0\"?><plist><dict>" + extra
+               + juce::String::repeatedString ("<key>k</key><string>v</string>", pairs) + "</dict></plist>";
+    };
+
+    struct Case { const char* what; juce::String text; bool read, tooLarge; };
+    const Case cases[] = {
+        { "as many as allowed", plistOf (100), true, false },
+        { "one more", plistOf (101), false, true },
+        { "self-closed pairs, parsed then counted", "<plist><dict>" + juce::String::repeatedString ("<k/><v/>", 150) + "</dict></plist>", false, true },
+        { "markup beyond what 100 pairs need", plistOf (3, juce::String::repeatedString ("<!-- -->", 420)), false, true },
+        { "malformed", plistOf (100).dropLastCharacters (3), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool tooLarge = ! c.tooLarge;
+        const auto plist = XmlText::readPlist (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), 100, &tooLarge);
+        EXPECT_EQ (plist.has_value(), c.read) << c.what;
+        EXPECT_EQ (tooLarge, c.tooLarge) << c.what;
+
+        if (plist.has_value())
+        {
+            EXPECT_EQ (plist->pairs.size(), 100u);
+        }
+    }
+}
