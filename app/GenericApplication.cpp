@@ -1,6 +1,7 @@
 #include "app/GenericApplication.h"
 
 #include "app/GenericAppComponent.h"
+#include "app/MessageQueueWake.h"
 #include "app/MorvaneAppComponent.h"
 #include "app/QuorMainWindow.h"
 #include "app/SettingsFile.h"
@@ -89,6 +90,8 @@ void GenericApplication::initialise (const juce::String& line)
 
     mainWindow.reset();
     mainWindow = std::make_unique<QuorMainWindow>();
+    // The window has opened the display: from here on an event is handled once Xlib holds it.
+    handleDisplayEventsAsTheyArrive();
 
     if (mainComponent != nullptr)
         mainWindow->setName (mainComponent->getApplicationName());
