@@ -4,6 +4,7 @@
 #include "app/MessageQueueWake.h"
 #include "app/MorvaneAppComponent.h"
 #include "app/QuorMainWindow.h"
+#include "app/RepaintPacer.h"
 #include "app/SettingsFile.h"
 #include "app/SharedAppObjects.h"
 #include "document/CommandLine.h"
@@ -90,8 +91,11 @@ void GenericApplication::initialise (const juce::String& line)
 
     mainWindow.reset();
     mainWindow = std::make_unique<QuorMainWindow>();
-    // The window has opened the display: from here on an event is handled once Xlib holds it.
-    handleDisplayEventsAsTheyArrive();
+    // The window has opened the display: from here on an event is handled once Xlib holds it,
+    // and the windows are painted when there is something to paint (their own timers would
+    // wake the program at the display's rate for as long as it runs).
+    if (handleDisplayEventsAsTheyArrive() && repaintPacer == nullptr)
+        repaintPacer = std::make_unique<RepaintPacer>();
 
     if (mainComponent != nullptr)
         mainWindow->setName (mainComponent->getApplicationName());
@@ -134,6 +138,7 @@ void GenericApplication::shutdown()
     mainWindow.reset();
     mainComponent = nullptr;
     SharedAppObjects::destroy();
+    repaintPacer.reset();
 }
 
 void GenericApplication::anotherInstanceStarted (const juce::String& line)

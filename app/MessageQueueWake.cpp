@@ -1,5 +1,7 @@
 #include "app/MessageQueueWake.h"
 
+#include "app/RepaintPacer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -23,38 +25,55 @@ namespace
 {
 using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
 using SetWireToEvent = WireToEvent (*) (Display*, int, WireToEvent);
+using AfterFunction = int (*) (Display*);
+using SetAfterFunction = AfterFunction (*) (Display*, AfterFunction);
 
 /** Xlib's converters, one per event type (the type's top bit only says the event was sent by
     another client). */
 constexpr int eventTypes = 128;
 WireToEvent originalConverters[eventTypes] {};
+AfterFunction earlierAfterFunction = nullptr;
 
 int wakeDescriptor = -1;
 int displayDescriptor = -1;
 
-/** Set from the first event queued until the loop has taken the wake-up: the descriptor is
-    written once per batch of events, however long. */
+/** Set from the first event queued or request made until the loop has taken the wake-up: the
+    descriptor is written once per batch, however long. */
 std::atomic<bool> wakePending { false };
 
-/** Xlib's conversion of an event coming off the wire into its queue, followed by a wake-up of
-    the message loop. Runs on whichever thread made the Xlib call, with the display locked: it
-    only writes to a descriptor. */
+/** Runs on whichever thread made the Xlib call: it only writes to a descriptor. */
+void wakeTheLoop()
+{
+    if (! wakePending.exchange (true))
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (wakeDescriptor, &one, sizeof (one));
+    }
+}
+
+/** Xlib's conversion of an event coming off the wire into its queue (the display locked),
+    followed by a wake-up of the message loop. */
 Bool convertAndWake (Display* display, XEvent* event, xEvent* wire)
 {
     const auto type = wire->u.u.type & (eventTypes - 1);
     const auto queued = originalConverters[type] (display, event, wire);
 
-    if (queued && ! wakePending.exchange (true))
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write (wakeDescriptor, &one, sizeof (one));
-    }
+    if (queued)
+        wakeTheLoop();
 
     return queued;
 }
 
-/** The loop's callback for the wake-up: the framework's display callback reads and handles what
-    Xlib holds (and whatever more has arrived), as it does when the connection turns readable. */
+/** Called by Xlib after each call that makes a request, which may stay in Xlib's buffer. */
+int wakeAfterRequest (Display* display)
+{
+    wakeTheLoop();
+    return earlierAfterFunction != nullptr ? earlierAfterFunction (display) : 0;
+}
+
+/** The loop's callback for the wake-up: the framework's display callback sends what the program
+    asked of the display, then reads and handles what Xlib holds (and whatever more has arrived),
+    as it does when the connection turns readable. */
 void handleQueuedEvents (int fd)
 {
     std::uint64_t count = 0;
@@ -62,9 +81,16 @@ void handleQueuedEvents (int fd)
     wakePending = false;
 
     // Once the framework has closed its display there is nothing left to hand over.
-    if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
-        if (windowSystem->getDisplay() != nullptr)
-            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (displayDescriptor);
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return;
+
+    // It begins by flushing Xlib's buffer, which sends the requests.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (displayDescriptor);
+
+    // The events may have exposed part of a window or ended a paint: there may be more to paint.
+    RepaintPacer::wake();
 }
 }
 
@@ -83,9 +109,10 @@ bool handleDisplayEventsAsTheyArrive()
         return false;
 
     const auto setConverter = reinterpret_cast<SetWireToEvent> (::dlsym (library, "XESetWireToEvent"));
+    const auto setAfterFunction = reinterpret_cast<SetAfterFunction> (::dlsym (library, "XSetAfterFunction"));
     ::dlclose (library);
 
-    if (setConverter == nullptr)
+    if (setConverter == nullptr || setAfterFunction == nullptr)
         return false;
 
     if (wakeDescriptor < 0)
@@ -110,6 +137,9 @@ bool handleDisplayEventsAsTheyArrive()
     for (int type = 2; type < eventTypes; ++type)
         if (const auto previous = setConverter (display, type, convertAndWake); previous != convertAndWake)
             originalConverters[type] = previous;
+
+    if (const auto previous = setAfterFunction (display, wakeAfterRequest); previous != wakeAfterRequest)
+        earlierAfterFunction = previous;
 
     return true;
 }
