@@ -94,6 +94,14 @@ wait_settled() {   # waits until the window holds still: the post-start work has
                    # in and the preview is drawn
     poll 120 still "$wx" "$wy" "$ww" "$wh" || fail "the window did not settle"
 }
+wakeups() {   # pid -> how often its threads have slept and been woken so far
+    local n=0 t v
+    for t in /proc/"$1"/task/*/status; do
+        v=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t" 2>/dev/null)
+        n=$((n + ${v:-0}))
+    done
+    echo "$n"
+}
 # The window's parts, from its geometry (the layout the builder gives a 1024-pixel-wide window).
 locate_window() {
     read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
@@ -153,6 +161,15 @@ launch)
     for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
     grep -q "Render Complete" "$renders_log" || fail "no preview render was logged"
     grep -q "Render Complete" "$log" && fail "the timing line went to the terminal"
+    # Idle costs next to nothing: with nothing to do, no timer wakes the program (the framework's
+    # own repaint timer alone would, 100 times a second on this display).
+    locate_window
+    wait_settled
+    idle_before=$(wakeups "$first")
+    sleep 2
+    idle=$(( $(wakeups "$first") - idle_before ))
+    echo "wake-ups in 2 s of idle: $idle"
+    [ "$idle" -lt 200 ] || fail "the idle window was woken $idle times in 2 s"
     # The picture cache file is the process's own, in a folder of its own.
     cache=$(ls "$cachedir"/run-*/origBeforeEdit.tmp 2>/dev/null)
     [ -s "$cache" ] || fail "no picture cache file in $cachedir/run-*"
