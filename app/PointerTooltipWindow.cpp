@@ -1,20 +1,11 @@
 #include "app/PointerTooltipWindow.h"
 
-PointerTooltipWindow::PointerTooltipWindow (juce::Component* parent, int delayMs)
+PointerTooltipWindow::PointerTooltipWindow (int delayMs)
     : Component ("tooltip"), timing (delayMs)
 {
     setAlwaysOnTop (true);
     setOpaque (true);
     setAccessible (false);
-
-    if (parent != nullptr)
-    {
-        parent->addChildComponent (this);
-        parent->addMouseListener (&watch, true);
-        watchedWindows.add (parent);
-        return;
-    }
-
     juce::Desktop::getInstance().addFocusChangeListener (this);
     watchWindows();
 }
@@ -77,14 +68,6 @@ void PointerTooltipWindow::pointerPressed (const juce::MouseEvent& e)
 void PointerTooltipWindow::pointerOver (juce::Component* component, juce::Point<int> screenPosition)
 {
     leftFrom = nullptr;
-
-    if (component == this)
-    {
-        timing.tipGone (juce::Time::getApproximateMillisecondCounter());
-        hideTip();
-        return;
-    }
-
     underPointer = component;
     const auto tip = component != nullptr ? getTipFor (*component) : juce::String();
     act (timing.pointerAt (component, tip, screenPosition, juce::Time::getApproximateMillisecondCounter()));
@@ -114,20 +97,11 @@ void PointerTooltipWindow::showTip()
         repaint();
     }
 
-    if (auto* parent = getParentComponent())
-    {
-        setBounds (getLookAndFeel().getTooltipBounds (tip, parent->getLocalPoint (nullptr, position), parent->getLocalBounds()));
-        setVisible (true);
-    }
-    else
-    {
-        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (position);
-        setBounds (getLookAndFeel().getTooltipBounds (tip, position, display != nullptr ? display->userArea : juce::Rectangle<int>()));
-        setVisible (true);
-        addToDesktop (juce::ComponentPeer::windowHasDropShadow | juce::ComponentPeer::windowIsTemporary
-                      | juce::ComponentPeer::windowIgnoresKeyPresses | juce::ComponentPeer::windowIgnoresMouseClicks);
-    }
-
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (position);
+    setBounds (getLookAndFeel().getTooltipBounds (tip, position, display != nullptr ? display->userArea : juce::Rectangle<int>()));
+    setVisible (true);
+    addToDesktop (juce::ComponentPeer::windowHasDropShadow | juce::ComponentPeer::windowIsTemporary
+                  | juce::ComponentPeer::windowIgnoresKeyPresses | juce::ComponentPeer::windowIgnoresMouseClicks);
     toFront (false);
     follow (underPointer);
 }
@@ -191,8 +165,7 @@ void PointerTooltipWindow::timerCallback()
 
 void PointerTooltipWindow::handleAsyncUpdate()
 {
-    if (getParentComponent() == nullptr)
-        watchWindows();
+    watchWindows();
 
     if (leftFrom != nullptr && leftFrom == underPointer)
         pointerOver (nullptr, timing.getPosition());
@@ -217,8 +190,7 @@ void PointerTooltipWindow::componentBeingDeleted (juce::Component&)
 
 void PointerTooltipWindow::globalFocusChanged (juce::Component*)
 {
-    if (getParentComponent() == nullptr)
-        watchWindows();
+    watchWindows();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> PointerTooltipWindow::createAccessibilityHandler()

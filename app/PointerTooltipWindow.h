@@ -27,11 +27,10 @@ class PointerTooltipWindow : public juce::Component,
                              private juce::FocusChangeListener
 {
 public:
-    /** @param parent   null: each tip is a window of its own on the desktop, for the components
-                        of every window; else tips show inside parent, for its components only
+    /** Each tip shows as a window of its own on the desktop, for the components of every window.
         @param delayMs  how long the pointer rests on a component before its tip shows
     */
-    PointerTooltipWindow (juce::Component* parent, int delayMs);
+    explicit PointerTooltipWindow (int delayMs);
     ~PointerTooltipWindow() override;
 
     /** The tip on screen, or empty. */

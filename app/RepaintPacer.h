@@ -18,8 +18,9 @@
     paint; the framework's per-window frame listeners (VBlankAttachment) no longer tick.
 
     Create one on the message thread once the framework's display is open and before the windows
-    it should pace exist; windows created before keep the framework's timer. Destroying it gives
-    the displays their rates back (windows created later use the framework's timers again).
+    it should pace exist; windows created before keep the framework's timer. Destroy it after the
+    windows created while it lived (they have no timer of their own); it gives the displays their
+    rates back, so windows created later use the framework's timers again.
 */
 class RepaintPacer : private juce::Timer
 {
