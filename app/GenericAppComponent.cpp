@@ -603,7 +603,7 @@ void GenericAppComponent::applyTooltipSetting()
 
     if (show && tooltipWindow == nullptr)
     {
-        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 800);
+        tooltipWindow = std::make_unique<PointerTooltipWindow> (800);
         tooltipWindow->setLookAndFeel (&getLookAndFeel());
         KwClosedWindowRepainter::watch (*tooltipWindow);
     }

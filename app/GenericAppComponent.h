@@ -2,6 +2,7 @@
 
 #include "dormant/panels/layers/LayerControllerDelegate.h"
 #include "app/HostSession.h"
+#include "app/PointerTooltipWindow.h"
 #include "app/PreferencesParts.h"
 #include "app/PresetCategory.h"
 #include "canvas/PreviewRenderControl.h"
@@ -782,7 +783,7 @@ protected:
     bool renderPending = false;
     bool batchRunning = false;
     KwUndo undoStack;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PointerTooltipWindow> tooltipWindow;
     juce::StretchableLayoutManager splitterLayout;
     std::vector<LayerTool*> tools;
     LayerTool* currentTool = nullptr;

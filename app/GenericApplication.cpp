@@ -1,8 +1,10 @@
 #include "app/GenericApplication.h"
 
 #include "app/GenericAppComponent.h"
+#include "app/MessageQueueWake.h"
 #include "app/MorvaneAppComponent.h"
 #include "app/QuorMainWindow.h"
+#include "app/RepaintPacer.h"
 #include "app/SettingsFile.h"
 #include "app/SharedAppObjects.h"
 #include "document/CommandLine.h"
@@ -87,6 +89,11 @@ void GenericApplication::initialise (const juce::String& line)
 
     mainWindow.reset();
     mainWindow = std::make_unique<QuorMainWindow>();
+    // The window has opened the display: from here on an event is handled once Xlib holds it,
+    // and the windows are painted when there is something to paint (their own timers would
+    // wake the program at the display's rate for as long as it runs).
+    if (handleDisplayEventsAsTheyArrive() && repaintPacer == nullptr)
+        repaintPacer = std::make_unique<RepaintPacer>();
 
     if (mainComponent != nullptr)
         mainWindow->setName (mainComponent->getApplicationName());
@@ -129,6 +136,7 @@ void GenericApplication::shutdown()
     mainWindow.reset();
     mainComponent = nullptr;
     SharedAppObjects::destroy();
+    repaintPacer.reset();
 }
 
 void GenericApplication::anotherInstanceStarted (const juce::String& line)

@@ -5,6 +5,7 @@
 
 class GenericAppComponent;
 class QuorMainWindow;
+class RepaintPacer;
 class SingleInstance;
 
 /** The family's application class: start-up up to the message loop, the hand-over of a second
@@ -94,6 +95,7 @@ public:
 
 private:
     juce::String commandLine;
+    std::unique_ptr<RepaintPacer> repaintPacer;
     std::unique_ptr<QuorMainWindow> mainWindow;
     GenericAppComponent* mainComponent = nullptr;
     bool isSuspended = false;

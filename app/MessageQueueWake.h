@@ -1,13 +1,26 @@
 #pragma once
 
-/** Makes sure a quit that was asked for is read by the framework's message loop.
+/** Makes the framework's message loop handle the display's events as soon as Xlib holds them,
+    and send what the program asked of the display before the loop sleeps.
 
-    On Linux the framework wakes its loop with one byte on a socket for each message posted; a
-    quit posted after the host's write-back has been seen to sit in the queue with no byte left
-    to wake the loop, which then sleeps in its poll for good, and the program never ends. Called
-    once the quit has been asked for, this starts a system timer that the loop polls like any
-    other descriptor: four times a second it hands each of the loop's other descriptors to its own
-    callback, so the queue is read whatever its wake bytes say, and the quit arrives.
-    Later calls do nothing. Message thread only.
+    The framework reads X events when the display connection's socket turns readable. Xlib also
+    reads that socket whenever it waits for the reply to a request (the pointer's position, a
+    property, a sync after a paint) and keeps every event that came in before the reply in its
+    own queue. The socket is then empty, so those events (a key press, a click, the close
+    button) would wait for the next event to arrive, which on a quiet desktop may take long or
+    never come. Requests wait the other way: the framework makes many (a paint, a new window's
+    mapping, a title) without flushing Xlib's buffer, and they go out only with a later call.
+
+    This hooks Xlib's conversion of each incoming event and its call after each request: either
+    makes a descriptor of ours readable, and the message loop's callback for it runs the
+    framework's own display callback (which flushes Xlib's buffer, then handles the queue) and
+    tells the repaint pacer (RepaintPacer) that the display had news, before the loop sleeps
+    again. Nothing polls: with no events and no requests there are no wake-ups.
+
+    Call once the framework's display is open (after the first window has been created); later
+    calls do nothing more. Message thread only.
+
+    @returns true when the hooks are in place; false where there is no X display or this Xlib
+             cannot be hooked (the framework then reads its events as it always did)
 */
-void keepReadingMessagesUntilQuit();
+bool handleDisplayEventsAsTheyArrive();

@@ -7,7 +7,6 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/GenericApplication.h"
-#include "app/MessageQueueWake.h"
 #include "canvas/GenericAppDocument.h"
 #include "document/HostImageExchange.h"
 #include "document/PictureSaver.h"
@@ -321,13 +320,8 @@ void GenericAppComponent::quitForHost (int exitCode)
         app->setApplicationReturnValue (exitCode);
 
     // The answer arrives deep inside a click whose handler ran the full-size render's modal loop;
-    // the loop is told to stop once the stack has unwound, and made to read its queue until the
-    // stop arrives (a stop can otherwise stay unread in the framework's Linux message queue).
-    juce::Timer::callAfterDelay (1, []
-    {
-        juce::JUCEApplicationBase::quit();
-        keepReadingMessagesUntilQuit();
-    });
+    // the loop is told to stop once the stack has unwound.
+    juce::Timer::callAfterDelay (1, [] { juce::JUCEApplicationBase::quit(); });
 }
 
 void GenericAppComponent::failHostExchange (const juce::String& message)

@@ -75,12 +75,22 @@ TEST (CrashHandler, StartsTheNotifierWithTheReportPath)
     ASSERT_TRUE (WIFSIGNALED (status));
     EXPECT_EQ (WTERMSIG (status), SIGSEGV);
 
-    for (int i = 0; i < 100 && marker.getNumberOfChildFiles (juce::File::findFiles) == 0; ++i)
-        juce::Thread::sleep (50);
+    // The crashed process has written its report whole before it ended.
+    const auto reports = options.reportFolder.findChildFiles (juce::File::findFiles, false, "crash-*");
+    ASSERT_EQ (reports.size(), 1);
+    const auto report = reports[0].loadFileAsString();
+    ASSERT_TRUE (report.contains ("SIGSEGV")) << report;
 
-    const auto copied = marker.findChildFiles (juce::File::findFiles, false, "crash-*");
-    ASSERT_EQ (copied.size(), 1);
-    EXPECT_TRUE (copied[0].loadFileAsString().contains ("SIGSEGV"));
+    // The notifier runs on its own, and nobody waits for it: its copy appears at once and fills
+    // while cp writes. It is done once it holds the whole report.
+    const auto copy = marker.getChildFile (reports[0].getFileName());
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (copy.loadFileAsString() != report && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    EXPECT_EQ (copy.loadFileAsString(), report);
+    EXPECT_EQ (marker.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
 TEST (CrashHandler, MissingReportFolderIsCreatedAndUnwritableOneStillEnds)

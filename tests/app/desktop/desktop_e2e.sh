@@ -34,7 +34,16 @@ start_first() {
     "$program" "$@" > "$log" 2>&1 &
     first=$!
     pids+=("$first")
-    "$probe" wait "$title" 30000 || fail "no window titled $title"
+    "$probe" wait "$title" 60000 || fail "no window titled $title"
+}
+
+# Every wait is for what the program does: the command is run every tenth of a second until it
+# succeeds. The bound only ends a wait for something that never comes; it is far above what a
+# loaded machine needs.
+poll() {   # seconds command... -> status 0 once the command succeeded, 1 when the time ran out
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do [ "$SECONDS" -ge "$end" ] && return 1; sleep 0.1; done
 }
 
 wait_exit() {   # pid timeout-seconds -> sets status
@@ -52,28 +61,46 @@ start_window_manager() {
     command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup.sh installs it)"; cleanup; exit 77; }
     openbox --sm-disable > "$HOME/openbox.log" 2>&1 &
     pids+=("$!")
-    for i in $(seq 1 50); do "$probe" count Openbox | grep -qv '^0$' && return 0; sleep 0.1; done
-    fail "openbox did not start"
+    poll 60 shown Openbox || fail "openbox did not start"
 }
 
-# The framework reads X events when its socket turns readable. A key that comes in while the
-# program waits on another call to the server is read with that call's reply and then waits for
-# the next event, which a bare X server never sends (a user's pointer would): a wait for what a
-# key does sends the program an event it ignores now and then.
+# Sends the program an event it ignores, as a user's pointer would. The program handles every
+# event as it arrives, also one that Xlib read along with the reply to another call; no wait
+# here needs this.
 nudge() { "$probe" nudge "$title" >/dev/null 2>&1; }
 renders() { local n; n=$(grep -c "Render Complete" "$renders_log" 2>/dev/null); echo "${n:-0}"; }
+rendered() { [ "$(renders)" -ge "$1" ]; }
 wait_renders() {   # count -> waits until that many previews were logged
-    for i in $(seq 1 600); do [ "$(renders)" -ge "$1" ] && return 0; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
-    fail "preview $1 was not logged"
+    poll 120 rendered "$1" || fail "preview $1 was not logged"
 }
+has_keyboard() { [ "$("$probe" focus)" = "$1" ]; }
 wait_focus() {   # title -> waits until the window with that title has the keyboard (the window
                  # manager hands it over once the window is mapped, as a user sees it appear)
-    for i in $(seq 1 100); do [ "$("$probe" focus)" = "$1" ] && return 0; sleep 0.1; done
-    fail "the keyboard did not go to \"$1\" (it is with \"$("$probe" focus)\")"
+    poll 60 has_keyboard "$1" || fail "the keyboard did not go to \"$1\" (it is with \"$("$probe" focus)\")"
 }
+shown() { [ "$("$probe" count "$1")" -ge 1 ]; }
+gone() { [ "$("$probe" count "$1")" -eq 0 ]; }
 wait_gone() {   # title -> waits until no window has that title
-    for i in $(seq 1 100); do [ "$("$probe" count "$1")" -eq 0 ] && return 0; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
-    fail "the window \"$1\" did not close"
+    poll 60 gone "$1" || fail "the window \"$1\" did not close"
+}
+# True when two screenshots a fifth of a second apart look alike inside the rectangle.
+still() {   # x y w h
+    "$probe" screenshot "$HOME/still-a.png"
+    sleep 0.2
+    "$probe" screenshot "$HOME/still-b.png"
+    awk -v d="$("$probe" difference "$HOME/still-a.png" "$HOME/still-b.png" "$@")" 'BEGIN { exit !(d < 0.01) }'
+}
+wait_settled() {   # waits until the window holds still: the post-start work has slid the panels
+                   # in and the preview is drawn
+    poll 120 still "$wx" "$wy" "$ww" "$wh" || fail "the window did not settle"
+}
+wakeups() {   # pid -> how often its threads have slept and been woken so far
+    local n=0 t v
+    for t in /proc/"$1"/task/*/status; do
+        v=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t" 2>/dev/null)
+        n=$((n + ${v:-0}))
+    done
+    echo "$n"
 }
 # The window's parts, from its geometry (the layout the builder gives a 1024-pixel-wide window).
 locate_window() {
@@ -98,29 +125,18 @@ click_chooser_button() {   # title Save|Open|Cancel -> clicks the file chooser's
 }
 
 ask_to_quit() {   # the close button of a window with changes: the question comes up with the keyboard
-    # A request read late (see close_program) is sent again; while the question is open a second
-    # request asks nothing more.
-    for attempt in 1 2 3 4; do
-        "$probe" close "$title" || fail "could not send the close request"
-        "$probe" wait "Save changes?" 8000 && break
-    done
-    "$probe" wait "Save changes?" 1000 || fail "closing with changes asked nothing"
+    "$probe" close "$title" || fail "could not send the close request"
+    "$probe" wait "Save changes?" 60000 || fail "closing with changes asked nothing"
     wait_focus "Save changes?"
 }
 answer_question() {   # key title -> presses the key; waits until the question titled so goes
-    local i
     "$probe" key "$1"
-    for i in $(seq 1 200); do
-        [ "$("$probe" count "$2")" -eq 0 ] && return 0
-        [ $((i % 10)) -eq 0 ] && nudge
-        sleep 0.1
-    done
-    fail "the question \"$2\" stayed after $1"
+    poll 60 gone "$2" || fail "the question \"$2\" stayed after $1"
 }
 quit_without_saving() {   # ask_to_quit, answered "Don't Save": the program ends with status 0
     ask_to_quit
     answer_question d "Save changes?"
-    wait_exit "$first" 20
+    wait_exit "$first" 60
     [ "$status" -eq 0 ] || fail "exit status $status after Don't Save"
 }
 start_with_photo() {   # the picture as photo.jpg, opened at start, previewed, the panels in place
@@ -129,23 +145,13 @@ start_with_photo() {   # the picture as photo.jpg, opened at start, previewed, t
     title=photo.jpg
     start_first "$photo"
     wait_renders 1
-    sleep 2   # the post-start work slides the panels in
     locate_window
+    wait_settled
 }
 
-close_program() {   # pid -> plays the close button until the program ends; sets status
-    # The framework reads X events when its socket turns readable. A request that comes in while
-    # the program waits on another call to the server is read with that call's reply and then
-    # waits for the next event, which a bare X server never sends. A user would move the mouse
-    # or click again: the request is sent again while the program is still running.
-    local pid=$1 attempt i
+close_program() {   # pid -> plays the close button; waits until the program ends and sets status
     "$probe" close "$title" || fail "could not send the close request"
-    for attempt in 2 3 4; do
-        for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break 2; sleep 0.1; done
-        echo "the close request was not acted on: sent again"
-        "$probe" close "$title" || break   # the window has gone: the program is ending
-    done
-    wait_exit "$pid" 20
+    wait_exit "$1" 60
 }
 
 case "$mode" in
@@ -155,6 +161,15 @@ launch)
     for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
     grep -q "Render Complete" "$renders_log" || fail "no preview render was logged"
     grep -q "Render Complete" "$log" && fail "the timing line went to the terminal"
+    # Idle costs next to nothing: with nothing to do, no timer wakes the program (the framework's
+    # own repaint timer alone would, 100 times a second on this display).
+    locate_window
+    wait_settled
+    idle_before=$(wakeups "$first")
+    sleep 2
+    idle=$(( $(wakeups "$first") - idle_before ))
+    echo "wake-ups in 2 s of idle: $idle"
+    [ "$idle" -lt 200 ] || fail "the idle window was woken $idle times in 2 s"
     # The picture cache file is the process's own, in a folder of its own.
     cache=$(ls "$cachedir"/run-*/origBeforeEdit.tmp 2>/dev/null)
     [ -s "$cache" ] || fail "no picture cache file in $cachedir/run-*"
@@ -316,31 +331,35 @@ edit)
     title=$(basename "$picture")
     start_first "$picture"
     wait_renders 1
-    sleep 2   # the post-start work slides the panels in
-    read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
-    top=$((wy + 24))   # under the menu bar
-    # The canvas: left of the effect panel, under the toolbar, above the style browser.
-    area="$wx $((top + 40)) $((ww - 256 - 8)) $((wh - 24 - 40 - 150))"
-    "$probe" screenshot "$outdir/desktop-edit-before.png"
+    locate_window   # the canvas: left of the effect panel, under the toolbar, above the style browser
+    wait_settled
+    before=$outdir/desktop-edit-before.png
+    "$probe" screenshot "$before"
+    canvas_from_before() { "$probe" screenshot "$1"; "$probe" difference "$before" "$1" $area; }   # shot
+    # The preview after a render is drawn once the canvas holds still.
+    drawn() {   # changed|back result -> the canvas differs from before (changed) or is back near it
+        local d
+        still $area || return 1
+        d=$(canvas_from_before "$2")
+        if [ "$1" = changed ]; then awk -v d="$d" 'BEGIN { exit !(d > 2.0) }'
+        else awk -v d="$d" -v c="$changed" 'BEGIN { exit !(d < c / 4) }'; fi
+    }
     # "Global Strength": its thumb starts at the right end, 230 pixels into the panel, 92 below
     # the toolbar's top; dragged to the left end.
-    panel=$((wx + ww - 256))
     "$probe" drag $((panel + 230)) $((top + 92)) $((panel + 15)) $((top + 92))
     "$probe" move 0 0   # no tooltip over the picture
     wait_renders 2
-    sleep 0.5
-    "$probe" screenshot "$outdir/desktop-edit-changed.png"
+    poll 60 drawn changed "$outdir/desktop-edit-changed.png"; ok=$?
+    changed=$(canvas_from_before "$outdir/desktop-edit-changed.png")
+    [ "$ok" -eq 0 ] || fail "the slider did not change the preview ($changed)"
     undo_x=$(( wx + (ww - 256 - 130) / 2 - 146 + 165 + 20 + 25 ))
     "$probe" click $undo_x $((top + 16))
     "$probe" move 0 0
     wait_renders 3
-    sleep 0.5
-    "$probe" screenshot "$outdir/desktop-edit-undone.png"
-    changed=$("$probe" difference "$outdir/desktop-edit-before.png" "$outdir/desktop-edit-changed.png" $area)
-    undone=$("$probe" difference "$outdir/desktop-edit-before.png" "$outdir/desktop-edit-undone.png" $area)
+    poll 60 drawn back "$outdir/desktop-edit-undone.png"; ok=$?
+    undone=$(canvas_from_before "$outdir/desktop-edit-undone.png")
     echo "mean difference: slider $changed, after undo $undone"
-    awk -v c="$changed" 'BEGIN { exit !(c > 2.0) }' || fail "the slider did not change the preview ($changed)"
-    awk -v c="$changed" -v u="$undone" 'BEGIN { exit !(u < c / 4) }' || fail "undo did not bring the preview back ($undone)"
+    [ "$ok" -eq 0 ] || fail "undo did not bring the preview back ($undone)"
     # The picture changed since it was opened (an undo too is a change): quitting asks first.
     quit_without_saving
     ;;
@@ -654,26 +673,26 @@ paint)
     echo "first frame: mean difference from the empty screen $painted"
     awk -v d="$painted" 'BEGIN { exit !(d > 20) }' || fail "the window first showed empty ($painted)"
     wait_renders 1
-    sleep 2   # the post-start work slides the panels in
     locate_window
+    wait_settled
     band="$wx $wy $ww 160"   # the menu bar, the toolbar and the tooltips below it
     shot() { "$probe" screenshot "$1"; }
     differs() { awk -v d="$("$probe" difference "$1" "$2" $band)" 'BEGIN { exit !(d > 0.05) }'; }
-    settled_change() {   # reference result -> waits until a tooltip is up and the band differs
-                         # from the reference and then holds still (the tip has opened or changed)
-        local last="$HOME/last.png"
-        rm -f "$last"
-        for i in $(seq 1 100); do
-            sleep 0.1
-            if [ "$("$probe" popups)" -ge 1 ]; then
-                shot "$2"
-                if differs "$1" "$2" && [ -f "$last" ] && ! differs "$last" "$2"; then return 0; fi
-                cp "$2" "$last"
-            else
-                rm -f "$last"
-            fi
-        done
-        fail "the tooltip did not show"
+    looks_like() { shot "$2"; ! differs "$1" "$2"; }   # reference result
+    tip_held() {   # reference result -> a tooltip is up, the band differs from the reference, and
+                   # it looks as it did at the last look (the tip has opened or changed, whole)
+        if [ "$("$probe" popups)" -ge 1 ]; then
+            shot "$2"
+            if differs "$1" "$2" && [ -f "$HOME/last.png" ] && ! differs "$HOME/last.png" "$2"; then return 0; fi
+            cp "$2" "$HOME/last.png"
+        else
+            rm -f "$HOME/last.png"
+        fi
+        return 1
+    }
+    settled_change() {   # reference result -> waits until the tip has opened or changed and holds still
+        rm -f "$HOME/last.png"
+        poll 60 tip_held "$1" "$2" || fail "the tooltip did not show"
     }
     "$probe" move 0 0
     shot "$HOME/plain.png"
@@ -685,9 +704,7 @@ paint)
     cp "$HOME/changed-tip.png" "$outdir/desktop-paint-changed-tooltip.png"
     # The same tip shown fresh, from a pointer that comes from outside.
     "$probe" move 0 0
-    for i in $(seq 1 100); do [ "$("$probe" popups)" -eq 0 ] && break; sleep 0.1; done
-    for i in $(seq 1 100); do shot "$HOME/now.png"; differs "$HOME/plain.png" "$HOME/now.png" || break; sleep 0.1; done
-    differs "$HOME/plain.png" "$HOME/now.png" && fail "the tooltip stayed on screen after the pointer left"
+    poll 60 looks_like "$HOME/plain.png" "$HOME/now.png" || fail "the tooltip stayed on screen after the pointer left"
     "$probe" move $compare_x $button_y
     settled_change "$HOME/plain.png" "$HOME/fresh-tip.png"
     cp "$HOME/fresh-tip.png" "$outdir/desktop-paint-fresh-tooltip.png"
@@ -697,14 +714,15 @@ paint)
     # The open dialog, closed with Escape while the pointer rests outside the menu bar.
     "$probe" move $((wx + ww / 3)) $((wy + wh / 2))
     shot "$HOME/before-open.png"
-    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+o; "$probe" wait "Image Selection" 8000 && break; done
+    "$probe" key ctrl+o
+    "$probe" wait "Image Selection" 60000 || fail "Ctrl+O opened no open dialog"
     wait_focus "Image Selection"
     "$probe" key Escape
     wait_gone "Image Selection"
     band="$wx $wy $ww 24"   # the menu bar
-    for i in $(seq 1 50); do shot "$HOME/after-open.png"; differs "$HOME/before-open.png" "$HOME/after-open.png" || break; sleep 0.1; done
+    poll 60 looks_like "$HOME/before-open.png" "$HOME/after-open.png"; drawn=$?
     cp "$HOME/after-open.png" "$outdir/desktop-paint-after-open-dialog.png"
-    differs "$HOME/before-open.png" "$HOME/after-open.png" && fail "the menu bar is not drawn as before the open dialog"
+    [ "$drawn" -eq 0 ] || fail "the menu bar is not drawn as before the open dialog"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
@@ -716,7 +734,7 @@ bell)
     "$program" "$HOME/broken.jpg" > "$HOME/second.log" 2>&1 || fail "second launch exit status $?"
     read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
     # The empty style browser at the bottom: a click there does nothing of its own. The alert may
-    # still be on its way in (or a click may wait on the server, see close_program): tried again.
+    # still be on its way in, and a click before it is up rings nothing: tried again.
     rang=0
     for attempt in 1 2 3 4 5 6 7 8 9 10; do
         "$probe" click-bell $((wx + ww / 3 + attempt)) $((wy + wh - 30)) 1000 && { rang=1; break; }
