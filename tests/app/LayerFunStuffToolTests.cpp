@@ -668,3 +668,33 @@ TEST_F (LayerFunStuffToolTest, TheToolHolderIsEnabledExactlyWhileOnePictureIsSel
     product.activateTool (nullptr);
     EXPECT_TRUE (holder->isEnabled()) << "the holder is the workspace's again once the tool goes";
 }
+
+TEST_F (LayerFunStuffToolTest, TheToolHolderIsLeftAloneWhileTheToolIsNotInUseAndGivenBackWhenTheToolGoes)
+{
+    auto& a = addFunLayer (300, 300, 200, 150);
+    addFunLayer (700, 300, 200, 150);
+    auto* holder = dynamic_cast<juce::Component*> (product.getDefaultTool());
+    ASSERT_NE (holder, nullptr);
+
+    // Made and listening to the panel, but not in use: the panel's changes leave the holder alone.
+    tool = std::make_unique<KwLayerFunStuffPlacementTool>();
+    tool->setController (&counter);
+    tool->setLayers (product.getLayerStack(), panel);
+    EXPECT_TRUE (holder->isEnabled());
+
+    const std::function<void()> changes[] = { [this] { panel->selectAll(); }, [this] { panel->deselectAll(); },
+                                              [this, &a] { panel->selectLayer (&a, false); } };
+    for (size_t i = 0; i < std::size (changes); ++i)
+    {
+        changes[i]();
+        EXPECT_TRUE (holder->isEnabled()) << i;
+    }
+
+    // In use it follows the selection from the start; a tool that goes while in use gives it back.
+    panel->deselectAll();
+    tool->setCanvas (canvas);
+    tool->setActive (true);
+    EXPECT_FALSE (holder->isEnabled());
+    tool.reset();
+    EXPECT_TRUE (holder->isEnabled());
+}
