@@ -682,7 +682,7 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
 
     // The first of the dropped files that opens as a picture becomes the document.
     for (const auto& path : files)
-        if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() && openPicture (juce::File (path), true))
+        if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() && openPicture (juce::File (path), false))
             return;
 
     showFileAlert ("Open Image", files.size() == 1 ? "The file \"" + juce::File (files[0]).getFileName() + "\" could not be opened."
