@@ -342,12 +342,12 @@ std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& r, const KwImag
     return block;
 }
 
-bool writeBack (const juce::File& imageFile, const juce::File& doneFile, const juce::String& applicationName,
-                const juce::String& effectStateText, const std::vector<std::uint8_t>& block)
+WriteBackResult writeBack (const juce::File& imageFile, const juce::File& doneFile, const juce::String& applicationName,
+                           const juce::String& effectStateText, const std::vector<std::uint8_t>& block)
 {
     // A done file left from before would tell the host to take a picture that is not there yet.
     if (doneFile.exists() && ! doneFile.deleteFile())
-        return false;
+        return WriteBackResult::pictureNotWritten;
 
     // The picture goes through a temporary file so that a failed write never leaves a
     // half-written exchange file for the host to take.
@@ -357,11 +357,11 @@ bool writeBack (const juce::File& imageFile, const juce::File& doneFile, const j
 
         if (! (out.isOpen() && out.writeString (applicationName) && out.writeEffectState (effectStateText)
                && out.writeBlock (block.data(), block.size()) && out.close()))
-            return false;
+            return WriteBackResult::pictureNotWritten;
     }
 
     if (! temp.overwriteTargetFileWithTemporary())
-        return false;
+        return WriteBackResult::pictureNotWritten;
 
     // The done file is the host's signal: written last, and only whole.
     juce::TemporaryFile doneTemp (doneFile);
@@ -369,10 +369,10 @@ bool writeBack (const juce::File& imageFile, const juce::File& doneFile, const j
         HostExchangeFile done (doneTemp.getFile(), "w+b");
 
         if (! (done.isOpen() && done.writeInt (32) && done.close()))
-            return false;
+            return WriteBackResult::doneFileNotWritten;
     }
 
-    return doneTemp.overwriteTargetFileWithTemporary();
+    return doneTemp.overwriteTargetFileWithTemporary() ? WriteBackResult::written : WriteBackResult::doneFileNotWritten;
 }
 
 bool readWriteBack (HostExchangeFile& file, WriteBackContent& out)

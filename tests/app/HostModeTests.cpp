@@ -6,6 +6,7 @@
 
 #include "assets/EmbeddedImages.h"
 #include "canvas/GenericAppDocument.h"
+#include "document/HostImageExchange.h"
 #include "document/PictureOpener.h"
 #include "dormant/tools/addons/EllipseAddon.h"
 #include "imaging/formats/PngFormat.h"
@@ -43,6 +44,10 @@ struct HostProduct : public TestProduct
     }
 
     HostSession& session() { return hostSession; }
+
+    /** Where the exchange file of index (0 image, 1 flag, 2 done, 3 state) is read and written. */
+    juce::String getExchangePath (int index) const { return exchangeFileNames[index]; }
+    void setExchangePath (int index, const juce::String& path) { exchangeFileNames[index] = path; }
 };
 
 template <class T>
@@ -317,6 +322,35 @@ TEST_F (HostModeTest, AWriteBackThatFailsHalfWayLeavesNoDoneFileAndTheHostsPictu
     const auto back = FakeHost::read (exchangeFolder());
     EXPECT_TRUE (back.imageRead);
     EXPECT_EQ (back.doneValue, 32);
+}
+
+TEST_F (HostModeTest, ADoneFileThatCannotBeWrittenIsToldForWhatItIsAndApplyCanBeTriedAgain)
+{
+    FakeHost::Picture host;
+    ASSERT_TRUE (FakeHost::write (exchangeFolder(), host));
+    start (2);
+    ASSERT_TRUE (waitForPicture());
+
+    // The done file's folder is gone: the picture is written, the signal that it is ready is not.
+    const auto donePath = product->getExchangePath (2);
+    product->setExchangePath (2, home.getChildFile ("gone").getChildFile (HostImageExchange::doneFileName).getFullPathName());
+    answerQuitQuestion (&KwPluginAlertComponent::getApplyButton);
+    runLoopUntil ([this] { return ! product->alerts.isEmpty() || ! product->hostExitCodes.empty(); }, 60000);
+
+    ASSERT_EQ (product->alerts.size(), 1);
+    EXPECT_TRUE (product->alerts[0].startsWith ("Apply to Photo: The painted picture was written")) << product->alerts[0];
+    EXPECT_TRUE (product->alerts[0].contains ("will not take it")) << product->alerts[0];
+    EXPECT_TRUE (product->hostExitCodes.empty()) << "the program stays for another try";
+    const auto written = FakeHost::read (exchangeFolder());
+    EXPECT_TRUE (written.imageRead) << "the image file holds the painted picture";
+    EXPECT_FALSE (written.doneFile);
+
+    // With the done file's folder back, Apply goes through.
+    product->setExchangePath (2, donePath);
+    answerQuitQuestion (&KwPluginAlertComponent::getApplyButton);
+    ASSERT_TRUE (runLoopUntil ([this] { return ! product->hostExitCodes.empty(); }, 60000));
+    EXPECT_EQ (product->hostExitCodes, std::vector<int> { 0 });
+    EXPECT_EQ (FakeHost::read (exchangeFolder()).doneValue, 32);
 }
 
 TEST_F (HostModeTest, AHandedOverStateIsAppliedShownInThePanelAndWrittenBackAtOnce)
