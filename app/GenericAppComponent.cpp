@@ -784,7 +784,7 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
     openOverWork (candidates.getFirst(), [this, candidates, alertText]
     {
         for (const auto& file : candidates)
-            if (openPicture (file, true))
+            if (openPicture (file, false))
                 return;
 
         showFileAlert ("Open Image", alertText);

@@ -444,12 +444,23 @@ void GenericAppComponent::saveImageForHost()
 
         const auto block = prepareHostWriteBack (*painted);
         painted = nullptr;
+        using Result = HostImageExchange::WriteBackResult;
+        const auto result = block.empty() ? Result::pictureNotWritten
+                                          : HostImageExchange::writeBack (getExchangeFile (imageFile), getExchangeFile (doneFile),
+                                                                          getApplicationName(), LayerSettingsText::toPlistText (state), block);
 
-        if (block.empty() || ! HostImageExchange::writeBack (getExchangeFile (imageFile), getExchangeFile (doneFile),
-                                                             getApplicationName(), LayerSettingsText::toPlistText (state), block))
+        if (result == Result::pictureNotWritten)
         {
             showFileAlert ("Apply to Photo", "The picture could not be handed back to the host application; "
                                              "its own picture was left as it was.");
+            return;
+        }
+
+        if (result == Result::doneFileNotWritten)
+        {
+            showFileAlert ("Apply to Photo", "The painted picture was written to the host application's exchange file, "
+                                             "but the file telling the host that it is ready could not be written, "
+                                             "so the host will not take it.");
             return;
         }
 

@@ -344,12 +344,12 @@ std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& r, const KwImag
     return block;
 }
 
-bool writeBack (const juce::File& imageFile, const juce::File& doneFile, const juce::String& applicationName,
-                const juce::String& effectStateText, const std::vector<std::uint8_t>& block)
+WriteBackResult writeBack (const juce::File& imageFile, const juce::File& doneFile, const juce::String& applicationName,
+                           const juce::String& effectStateText, const std::vector<std::uint8_t>& block)
 {
     // A done file left from before would tell the host to take a picture that is not there yet.
     if (NativePath::isFolder (doneFile) || ! NativePath::removeFile (doneFile))
-        return false;
+        return WriteBackResult::pictureNotWritten;
 
     // The picture goes through a temporary file so that a failed write never leaves a
     // half-written exchange file for the host to take.
@@ -361,14 +361,14 @@ bool writeBack (const juce::File& imageFile, const juce::File& doneFile, const j
     });
 
     if (picture.failed())
-        return false;
+        return WriteBackResult::pictureNotWritten;
 
     // The done file is the host's signal: written last, and only whole.
     return AtomicFileWriter::write (doneFile, [] (juce::OutputStream& stream)
     {
         HostExchangeFile done (stream);
         return done.writeInt (32) && done.close();
-    }).wasOk();
+    }).wasOk() ? WriteBackResult::written : WriteBackResult::doneFileNotWritten;
 }
 
 bool readWriteBack (HostExchangeFile& file, WriteBackContent& out)

@@ -110,16 +110,24 @@ namespace HostImageExchange
     std::vector<std::uint8_t> buildWriteBackBlock (const HostRecord& record, const KwImageRgbaBytes& result,
                                                    const KwImageAlphaByte* selection);
 
+    /** How a write-back ended. */
+    enum class WriteBackResult
+    {
+        written,              ///< the image file holds the painted picture and the done file follows it
+        pictureNotWritten,    ///< the image file is as the host left it; no done file
+        doneFileNotWritten    ///< the image file holds the painted picture, but there is no done file
+    };
+
     /** Writes the image file (application name, effect state, pixel block) and then the done
         file (one int32 32).
 
         The done file is removed first; the image file is written to a temporary file beside it
         that replaces it only once complete, and the done file is written only after that. A
-        failure therefore leaves the host's image file as it was and no done file.
-        @returns false when a file could not be written
+        failure up to the replacement leaves the host's image file as it was; a failure of the
+        done file leaves the painted picture in the image file, with no done file.
     */
-    bool writeBack (const juce::File& imageFile, const juce::File& doneFile, const juce::String& applicationName,
-                    const juce::String& effectStateText, const std::vector<std::uint8_t>& block);
+    WriteBackResult writeBack (const juce::File& imageFile, const juce::File& doneFile, const juce::String& applicationName,
+                               const juce::String& effectStateText, const std::vector<std::uint8_t>& block);
 
     /** What the host plug-in reads back: the write-back image file. */
     struct WriteBackContent

@@ -165,7 +165,7 @@ void KwEmailSignupDialog::submit (const juce::String& email)
 
     submitting = true;
     juce::Component::SafePointer<KwEmailSignupDialog> safeThis (this);
-    signup.submit (email, applicationName, [safeThis] (bool)
+    signup.submit (email, "InApp Email Signup:" + applicationName, [safeThis] (bool)
     {
         delete safeThis.getComponent();
     });

@@ -12,7 +12,8 @@
 
     Return acts as "Ok" and Escape as "Cancel" (neither with Shift, Ctrl or Alt); presses during a
     slide are ignored, so only the first counts. After "Ok" has slid the dialog out, the address
-    (any text) is sent through NewsletterSignup and the dialog deletes itself once the request has
+    (any text) is sent through NewsletterSignup, with "InApp Email Signup:" and the application's
+    name as its message, and the dialog deletes itself once the request has
     ended; after "Cancel" it deletes itself at once. Fire and forget: create it with new and keep
     only a SafePointer. Message thread only.
 */

@@ -45,20 +45,20 @@ NewsletterSignup::~NewsletterSignup()
     }
 }
 
-juce::URL NewsletterSignup::buildRequest (const juce::String& email, const juce::String& applicationName) const
+juce::URL NewsletterSignup::buildRequest (const juce::String& email, const juce::String& message) const
 {
     return server.urlFor ("style/js/newsletterparams.php")
                .withParameter ("email", email)
-               .withParameter ("message", "InApp Email Signup:" + applicationName);
+               .withParameter ("message", message);
 }
 
-void NewsletterSignup::submit (const juce::String& email, const juce::String& applicationName,
+void NewsletterSignup::submit (const juce::String& email, const juce::String& message,
                                std::function<void (bool)> onDone)
 {
     if (thread != nullptr)
         thread->waitForThreadToExit (-1);
 
-    thread = std::make_unique<SubmitEmailThread> (buildRequest (email, applicationName), server.timeoutMs,
+    thread = std::make_unique<SubmitEmailThread> (buildRequest (email, message), server.timeoutMs,
                                                   juce::WeakReference<NewsletterSignup> (this), std::move (onDone));
     thread->startThread (juce::Thread::Priority::normal);
 }

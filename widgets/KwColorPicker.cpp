@@ -71,9 +71,23 @@ void KwColorPicker::setShowAlpha (bool shouldShowAlpha)
     if (shouldShowAlpha == showAlpha)
         return;
     showAlpha = shouldShowAlpha;
-    // The framework's selector fixes its sliders when it is built: a closed chip builds a new one.
-    if (callOutBox == nullptr)
-        makeSelector();
+
+    // The framework's selector fixes its sliders when it is built, so a new one is made; an open
+    // box is opened again around it, the workspace held modal as before.
+    const bool wasOpen = callOutBox != nullptr;
+
+    if (wasOpen)
+    {
+        callOutBox->receiver = nullptr;
+        callOutBox->requestClose();
+        takeDownCallOutBox();
+    }
+
+    makeSelector();
+
+    if (wasOpen)
+        openCallOutBox();
+
     repaint();
 }
 

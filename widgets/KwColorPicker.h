@@ -66,7 +66,9 @@ public:
     /** Shows colour (alpha, red, green, blue) without notifying anyone; ignored when disabled. */
     void setColor (KwArgbBytes colour);
 
-    /** Whether the alpha channel is used and its slider shown. */
+    /** Whether the alpha channel is used and its slider shown; an open selector is replaced by
+        one with (or without) the alpha slider, in a box opened again at the same place.
+    */
     virtual void setShowAlpha (bool shouldShowAlpha);
     bool getShowAlpha() const noexcept { return showAlpha; }
 
@@ -85,6 +87,7 @@ public:
     KwColorPickerCallback* callback = nullptr;   ///< not owned
 
     juce::Colour getColour() const noexcept { return colour; }
+    /** The chip's selector (a new one after setShowAlpha changes the setting). */
     KwColorSelector& getSelector() noexcept { return *selector; }
 
     /** The open box, or null when closed. */

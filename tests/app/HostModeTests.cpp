@@ -6,6 +6,7 @@
 
 #include "assets/EmbeddedImages.h"
 #include "canvas/GenericAppDocument.h"
+#include "document/HostImageExchange.h"
 #include "document/PictureOpener.h"
 #include "dormant/tools/addons/EllipseAddon.h"
 #include "imaging/formats/PngFormat.h"
@@ -21,6 +22,7 @@
 #include "widgets/KwSlider.h"
 #include "AppTestSupport.h"
 
+#include <array>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -43,6 +45,10 @@ struct HostProduct : public TestProduct
     }
 
     HostSession& session() { return hostSession; }
+
+    /** Where the exchange file of index (0 image, 1 flag, 2 done, 3 state) is read and written. */
+    juce::String getExchangePath (int index) const { return exchangeFileNames[index]; }
+    void setExchangePath (int index, const juce::String& path) { exchangeFileNames[index] = path; }
 };
 
 template <class T>
@@ -84,21 +90,40 @@ int readBack (Layout layout, int hostSample)
     return hostSample;
 }
 
-/** The host's sample for a painted pixel of colour (r, g, b). */
-int writtenBack (Layout layout, int plane, int r, int g, int b)
+/** The host's sample of plane for a written-back pixel of bytes alpha, red, green, blue. */
+int writtenBack (Layout layout, int plane, const std::array<int, 4>& argb)
 {
-    const int grey = (r + g + b) / 3;
-    const int value = plane == 0 ? r : plane == 1 ? g : b;
+    const int grey = (argb[1] + argb[2] + argb[3]) / 3;
+    const int value = plane == 3 ? argb[0] : argb[(size_t) plane + 1];
 
     switch (layout)
     {
         case Layout::grey8:  return grey;
         case Layout::grey16: return grey * 128;
-        case Layout::rgb8:   return value;
+        case Layout::rgb8:
+        case Layout::rgba8:  return value;
         case Layout::rgb16:  return (int) (((float) value / 255.0f) * 32768.0f);
     }
 
     return -1;
+}
+
+/** What the host should get back for a pixel the selection does not leave out entirely (bytes
+    alpha, red, green, blue): the host's own pixel laid over the painting as far as the selection
+    leaves it out (the host's mask value: 255 selected, lower partly left out), and the result no
+    more opaque than the host's pixel.
+*/
+std::array<int, 4> expectedBack (const std::uint8_t* painted, const std::uint8_t* original, int hostMask)
+{
+    const double cover = (255 - hostMask) * original[0] / 255;
+    const double alpha = painted[0] + cover * (255 - painted[0]) / 255.0;
+    std::array<int, 4> argb { (int) ((int) alpha * original[0] / 255.0), painted[1], painted[2], painted[3] };
+
+    if (alpha > 0.0)
+        for (size_t c = 1; c < 4; ++c)
+            argb[c] = (int) ((cover * original[c] + painted[c] * (alpha - cover)) / alpha + 0.5);
+
+    return argb;
 }
 }
 
@@ -122,13 +147,15 @@ protected:
     juce::File exchangeFolder() const { return home.getChildFile (".config"); }
 
     /** Starts the product as the main window does, inside a host of kind, up to the end of its
-        post-start work (the host's picture is read then).
+        post-start work (the host's picture is read then); with secondCategory, the product has
+        the test product's second category.
     */
-    void start (int kind, bool layered = false)
+    void start (int kind, bool layered = false, bool secondCategory = false)
     {
         product = std::make_unique<HostProduct>();
         product->setHostKind (kind);
         product->layered = layered;
+        product->secondCategory = secondCategory;
         product->startup();
         product->buildInterface();
         product->setTooltips();
@@ -174,7 +201,8 @@ TEST_F (HostModeTest, EachLayoutArrivesAtTheHostsSizeAndApplyWritesThePaintedPic
 {
     struct Case { Layout layout; bool mask; };
     const Case cases[] = { { Layout::grey8, false }, { Layout::grey8, true }, { Layout::rgb8, false }, { Layout::rgb8, true },
-                           { Layout::grey16, false }, { Layout::grey16, true }, { Layout::rgb16, false }, { Layout::rgb16, true } };
+                           { Layout::grey16, false }, { Layout::grey16, true }, { Layout::rgb16, false }, { Layout::rgb16, true },
+                           { Layout::rgba8, false }, { Layout::rgba8, true } };
 
     for (const auto& c : cases)
     {
@@ -187,11 +215,13 @@ TEST_F (HostModeTest, EachLayoutArrivesAtTheHostsSizeAndApplyWritesThePaintedPic
         start (2);
         ASSERT_TRUE (waitForPicture());
 
-        // In: the host's size and colours (grey planes on all three channels, 16-bit scaled).
+        // In: the host's size and colours (grey planes on all three channels, 16-bit scaled) and
+        // its transparency.
         auto* picture = product->getFullSizePicture();
         ASSERT_NE (picture, nullptr);
         ASSERT_EQ (picture->getWidth(), host.width);
         ASSERT_EQ (picture->getHeight(), host.height);
+        const bool withAlpha = FakeHost::planesOf (c.layout) == 4;
         int wrongIn = 0;
         for (int y = 0; y < host.height; ++y)
             for (int x = 0; x < host.width; ++x)
@@ -200,9 +230,10 @@ TEST_F (HostModeTest, EachLayoutArrivesAtTheHostsSizeAndApplyWritesThePaintedPic
                 const bool grey = FakeHost::planesOf (c.layout) == 1;
                 for (int ch = 0; ch < 3; ++ch)
                     wrongIn += p[1 + ch] != readBack (c.layout, FakeHost::originalSample (host, x, y, grey ? 0 : ch));
-                wrongIn += p[0] != 255;
+                wrongIn += p[0] != (withAlpha ? FakeHost::originalSample (host, x, y, 3) : 255);
             }
         EXPECT_EQ (wrongIn, 0);
+        const auto original = picture->createCopy();
         EXPECT_EQ (exchangeBytes (exchangeFolder()).size(), 2u) << "the host's files stay while the user paints";
 
         changeStrength (0.6f);
@@ -221,35 +252,79 @@ TEST_F (HostModeTest, EachLayoutArrivesAtTheHostsSizeAndApplyWritesThePaintedPic
         EXPECT_EQ (back.doneValue, 32);
         ASSERT_EQ ((int) back.block.size(), FakeHost::rowBytesOf (host) * host.height);
 
+        // The painting as the host gets it: exact where the host's opaque pixel is wholly
+        // selected; where the selection leaves it partly out, or the host's pixel is not opaque,
+        // within a level of the painting laid under the host's pixel.
         auto painted = product->paintedForHost;
         ASSERT_NE (painted, nullptr);
         ASSERT_EQ (painted->getWidth(), host.width);
-        const auto original = FakeHost::pixelBlock (host);
-        int wrongPainted = 0, wrongKept = 0, changed = 0;
+        const auto hostBlock = FakeHost::pixelBlock (host);
+        const int level = FakeHost::sampleBytes (c.layout) == 2 ? 129 : 1;
+        int wrongPainted = 0, wrongKept = 0, changed = 0, mixed = 0;
         for (int y = 0; y < host.height; ++y)
             for (int x = 0; x < host.width; ++x)
+            {
+                const int hostMask = FakeHost::maskValue (host, x, y);
+                const auto* p = painted->getRowPointer (y) + 4 * x;
+                const auto* o = original->getRowPointer (y) + 4 * x;
+                const bool exact = hostMask == 255 && o[0] == 255;
+                const auto expected = expectedBack (p, o, hostMask);
+                const std::array<int, 4> paintedAlone { p[0], p[1], p[2], p[3] };
+
                 for (int plane = 0; plane < FakeHost::planesOf (c.layout); ++plane)
                 {
                     const int written = FakeHost::sampleAt (back.block, host, x, y, plane);
 
-                    if (FakeHost::maskValue (host, x, y) == 0)
+                    if (hostMask == 0)
                     {
-                        wrongKept += written != FakeHost::sampleAt (original, host, x, y, plane);
+                        wrongKept += written != FakeHost::sampleAt (hostBlock, host, x, y, plane);
                         continue;
                     }
 
-                    const auto* p = painted->getRowPointer (y) + 4 * x;
-                    wrongPainted += written != writtenBack (c.layout, plane, p[1], p[2], p[3]);
-
-                    changed += written != FakeHost::sampleAt (original, host, x, y, plane);
+                    const int wanted = writtenBack (c.layout, plane, expected);
+                    wrongPainted += std::abs (written - wanted) > (exact ? 0 : level);
+                    mixed += std::abs (wanted - writtenBack (c.layout, plane, paintedAlone)) > 2 * level;
+                    changed += written != FakeHost::sampleAt (hostBlock, host, x, y, plane);
                 }
+            }
         EXPECT_EQ (wrongPainted, 0);
         EXPECT_EQ (wrongKept, 0) << "pixels the selection leaves out keep the host's exact samples";
         EXPECT_GT (changed, host.width * host.height / 8) << "the picture was painted";
+        if (c.mask || withAlpha)
+        {
+            EXPECT_GT (mixed, host.height) << "the soft edge and the host's transparency change what is written";
+        }
 
         for (int y = 0; y < host.height; ++y)
             for (int k = host.width * FakeHost::bytesPerPixel (c.layout); k < FakeHost::rowBytesOf (host); ++k)
                 EXPECT_EQ (back.block[(size_t) (y * FakeHost::rowBytesOf (host) + k)], 0) << "row padding";
+
+        runLoopUntil ([this] { return ! product->isRendering(); }, 60000);
+        product.reset();
+    }
+}
+
+TEST_F (HostModeTest, TheCategoryTheHostNamesBecomesTheCurrentOne)
+{
+    struct Case { juce::String category; int index; };
+    const Case cases[] = {
+        { "Morvane", 0 },
+        { juce::String (TestProduct::secondCategoryName).toUpperCase(), 1 },   // a name in any case
+        { "No Such Category", 0 },                                            // else the first
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.category);
+        FakeHost::Picture host;
+        host.category = c.category;
+        ASSERT_TRUE (FakeHost::write (exchangeFolder(), host));
+
+        start (2, false, true);
+        ASSERT_TRUE (waitForPicture());
+        ASSERT_EQ (product->getCategories().size(), 2u);
+        EXPECT_EQ (product->getCurrentCategoryIndex(), c.index);
+        EXPECT_EQ (product->getCurrentCategoryName(), product->getCategories()[(size_t) c.index].name);
 
         runLoopUntil ([this] { return ! product->isRendering(); }, 60000);
         product.reset();
@@ -317,6 +392,35 @@ TEST_F (HostModeTest, AWriteBackThatFailsHalfWayLeavesNoDoneFileAndTheHostsPictu
     const auto back = FakeHost::read (exchangeFolder());
     EXPECT_TRUE (back.imageRead);
     EXPECT_EQ (back.doneValue, 32);
+}
+
+TEST_F (HostModeTest, ADoneFileThatCannotBeWrittenIsToldForWhatItIsAndApplyCanBeTriedAgain)
+{
+    FakeHost::Picture host;
+    ASSERT_TRUE (FakeHost::write (exchangeFolder(), host));
+    start (2);
+    ASSERT_TRUE (waitForPicture());
+
+    // The done file's folder is gone: the picture is written, the signal that it is ready is not.
+    const auto donePath = product->getExchangePath (2);
+    product->setExchangePath (2, home.getChildFile ("gone").getChildFile (HostImageExchange::doneFileName).getFullPathName());
+    answerQuitQuestion (&KwPluginAlertComponent::getApplyButton);
+    runLoopUntil ([this] { return ! product->alerts.isEmpty() || ! product->hostExitCodes.empty(); }, 60000);
+
+    ASSERT_EQ (product->alerts.size(), 1);
+    EXPECT_TRUE (product->alerts[0].startsWith ("Apply to Photo: The painted picture was written")) << product->alerts[0];
+    EXPECT_TRUE (product->alerts[0].contains ("will not take it")) << product->alerts[0];
+    EXPECT_TRUE (product->hostExitCodes.empty()) << "the program stays for another try";
+    const auto written = FakeHost::read (exchangeFolder());
+    EXPECT_TRUE (written.imageRead) << "the image file holds the painted picture";
+    EXPECT_FALSE (written.doneFile);
+
+    // With the done file's folder back, Apply goes through.
+    product->setExchangePath (2, donePath);
+    answerQuitQuestion (&KwPluginAlertComponent::getApplyButton);
+    ASSERT_TRUE (runLoopUntil ([this] { return ! product->hostExitCodes.empty(); }, 60000));
+    EXPECT_EQ (product->hostExitCodes, std::vector<int> { 0 });
+    EXPECT_EQ (FakeHost::read (exchangeFolder()).doneValue, 32);
 }
 
 TEST_F (HostModeTest, AHandedOverStateIsAppliedShownInThePanelAndWrittenBackAtOnce)
@@ -562,7 +666,7 @@ TEST_F (HostModeTest, ThePreviewShowsWhatTheSelectionLeavesOutAsTheHostsOwnPictu
 {
     FakeHost::Picture host;
     host.layout = Layout::rgb8;
-    host.mask = true;   // the left half is left out
+    host.mask = true;   // the left part is left out
     ASSERT_TRUE (FakeHost::write (exchangeFolder(), host));
     start (2);
     ASSERT_TRUE (waitForPicture());
@@ -589,8 +693,10 @@ TEST_F (HostModeTest, ThePreviewShowsWhatTheSelectionLeavesOutAsTheHostsOwnPictu
         return n;
     };
     const int w = working->getWidth(), h = working->getHeight();
-    // The selection is enlarged with the picture: around the middle it fades over a host pixel.
-    const int ramp = 2 * w / host.width + 1, left = w / 2 - ramp, right = w / 2 + ramp;
+    // The selection is enlarged with the picture: its soft edge, and a host pixel either side.
+    const int ramp = 2 * w / host.width + 1;
+    const int left = FakeHost::softEdgeStart (host) * w / host.width - ramp;
+    const int right = (FakeHost::softEdgeStart (host) + FakeHost::softEdge) * w / host.width + ramp;
 
     auto* shown = product->getCanvas()->getImage();
     ASSERT_NE (shown, nullptr);

@@ -448,10 +448,16 @@ TEST_F (LayerFunStuffToolTest, TheOverlayDrawsEachFrameStyleItsButtonsTheHoverAn
     EXPECT_EQ (brightestNear (image, { 150, 200 }), 255) << "a white handle disc at the corner";
     EXPECT_EQ (brightestNear (image, topOfB), 0);
 
+    // Each button's disc fills its square, also away from the frame's line (the reset button sits
+    // on the bottom edge): pixels four or more rows above or below the button's centre.
     for (const int index : { 0, 1, 4 })   // close, lock, reset
     {
-        const auto at = tool->getPictureButtonPosition (a.picture(), 34.0f, index);
-        EXPECT_GT (brightnessAt (image, (int) at.x, (int) at.y), 40) << "button " << index;
+        const auto at = tool->getPictureButtonPosition (a.picture(), 34.0f, index).roundToInt();
+        int lit = 0;
+        for (int dy = -10; dy <= 10; ++dy)
+            for (int dx = -10; dx <= 10; ++dx)
+                lit += std::abs (dy) >= 4 && brightnessAt (image, at.x + dx, at.y + dy) > 20 ? 1 : 0;
+        EXPECT_GT (lit, 150) << "button " << index;
     }
 
     // A locked picture's frame is the darker grey.
@@ -492,20 +498,18 @@ TEST_F (LayerFunStuffToolTest, AMarqueeSelectsTheLayersOfThePicturesItTouches)
     auto& c = addFunLayer (500, 800, 200, 150);
     startTool();
 
-    // While dragging, the marquee shows: translucent white inside, a white ring around it.
-    auto e = at (100, 100);
+    // While dragging, the marquee shows as the placement tool draws it (pressed and dragged on
+    // whole view pixels, so that its edges lie on pixels).
+    const auto from = canvas->imageToView ({ 100, 100 }).roundToInt(), to = canvas->imageToView ({ 850, 500 }).roundToInt();
+    auto e = PointerRecord::at (from.toFloat());
     canvas->handlePointerDown (e);
     EXPECT_EQ (tool->getFunDragMode(), 50);
-    canvas->handlePointerDrag (e = e.movedTo (canvas->imageToView ({ 850, 500 })));
-    const auto image = overlay ("marquee");
-    const auto inside = canvas->imageToView ({ 500, 450 }).roundToInt();
-    EXPECT_NEAR (brightnessAt (image, inside.x, inside.y), 85, 3);
-    const auto corner = canvas->imageToView ({ 100, 100 }).roundToInt();
-    int ring = 0;
-    for (int dx = -4; dx <= -1; ++dx)
-        ring = std::max (ring, brightnessAt (image, corner.x + dx, corner.y + 20));
-    EXPECT_GT (ring, 170) << "a white ring just outside";
-    EXPECT_EQ (brightnessAt (image, corner.x - 8, corner.y + 20), 0);
+    canvas->handlePointerDrag (e = e.movedTo (to.toFloat()));
+    overlay ("marquee");
+    const auto clear = paintOverlayOverClear (*tool, canvas->getWidth(), canvas->getHeight());
+    keepSnapshot (clear, "layer-fun-stuff-marquee-over-clear");
+    const auto problems = marqueeEdgeProblems (clear, juce::Rectangle<int> (from, to), true);
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
     canvas->handlePointerUp (e);
 
     EXPECT_TRUE (a.isSelected());
@@ -667,4 +671,34 @@ TEST_F (LayerFunStuffToolTest, TheToolHolderIsEnabledExactlyWhileOnePictureIsSel
 
     product.activateTool (nullptr);
     EXPECT_TRUE (holder->isEnabled()) << "the holder is the workspace's again once the tool goes";
+}
+
+TEST_F (LayerFunStuffToolTest, TheToolHolderIsLeftAloneWhileTheToolIsNotInUseAndGivenBackWhenTheToolGoes)
+{
+    auto& a = addFunLayer (300, 300, 200, 150);
+    addFunLayer (700, 300, 200, 150);
+    auto* holder = dynamic_cast<juce::Component*> (product.getDefaultTool());
+    ASSERT_NE (holder, nullptr);
+
+    // Made and listening to the panel, but not in use: the panel's changes leave the holder alone.
+    tool = std::make_unique<KwLayerFunStuffPlacementTool>();
+    tool->setController (&counter);
+    tool->setLayers (product.getLayerStack(), panel);
+    EXPECT_TRUE (holder->isEnabled());
+
+    const std::function<void()> changes[] = { [this] { panel->selectAll(); }, [this] { panel->deselectAll(); },
+                                              [this, &a] { panel->selectLayer (&a, false); } };
+    for (size_t i = 0; i < std::size (changes); ++i)
+    {
+        changes[i]();
+        EXPECT_TRUE (holder->isEnabled()) << i;
+    }
+
+    // In use it follows the selection from the start; a tool that goes while in use gives it back.
+    panel->deselectAll();
+    tool->setCanvas (canvas);
+    tool->setActive (true);
+    EXPECT_FALSE (holder->isEnabled());
+    tool.reset();
+    EXPECT_TRUE (holder->isEnabled());
 }

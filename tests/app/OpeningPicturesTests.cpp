@@ -155,6 +155,20 @@ TEST_F (OpeningPicturesTest, ADropOpensTheFirstOfItsFilesThatIsAPicture)
     }
 }
 
+TEST_F (OpeningPicturesTest, OnlyAPictureNamedAtStartIsFittedAgainLater)
+{
+    // The later fit is for a picture named at start, once the panels have slid into place; after
+    // a drop it would undo a zoom the user made meanwhile.
+    controller->filesDropped ({ good.getFullPathName() }, 10, 10);
+    ASSERT_EQ (openedFile(), good);
+    EXPECT_FALSE (controller->isTimerRunning (GenericAppComponent::fitAfterOpeningId));
+
+    waitForRender();
+    ASSERT_TRUE (controller->openImage (other, true));
+    EXPECT_TRUE (controller->isTimerRunning (GenericAppComponent::fitAfterOpeningId));
+    controller->stopTimer (GenericAppComponent::fitAfterOpeningId);
+}
+
 TEST_F (OpeningPicturesTest, TheOpenDialogStartsWhereTheLastPictureWasAndOffersThePictureTypes)
 {
     const auto pictures = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);

@@ -316,11 +316,24 @@ TEST (HostImageExchange, WriteBackIsReadByTheHostAndDoneFileComesLast)
     // A failed write leaves neither a done file (a stale one goes first) nor a temporary file.
     ASSERT_TRUE (doneFile.replaceWithText ("stale"));
     const auto missingFolder = scratch.getChildFile ("gone");
-    EXPECT_FALSE (writeBack (missingFolder.getChildFile (imageFileName), doneFile, "Morvane", state, block));
+    EXPECT_EQ (writeBack (missingFolder.getChildFile (imageFileName), doneFile, "Morvane", state, block),
+               WriteBackResult::pictureNotWritten);
     EXPECT_FALSE (doneFile.exists());
     EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
-    ASSERT_TRUE (writeBack (imageFile, doneFile, "Morvane", state, block));
+    // The picture written but not its done file: the result says so, and the image file holds
+    // the painted picture.
+    EXPECT_EQ (writeBack (imageFile, missingFolder.getChildFile (doneFileName), "Morvane", state, block),
+               WriteBackResult::doneFileNotWritten);
+    {
+        HostExchangeFile in (imageFile, "rb");
+        WriteBackContent content;
+        ASSERT_TRUE (readWriteBack (in, content));
+        EXPECT_EQ (content.effectState, state);
+    }
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    ASSERT_EQ (writeBack (imageFile, doneFile, "Morvane", state, block), WriteBackResult::written);
 
     HostExchangeFile in (imageFile, "r+b");
     WriteBackContent content;

@@ -14,7 +14,7 @@ namespace
     {
         std::optional<bool> result;
         NewsletterSignup signup (server);
-        signup.submit (email, "Morvane", [&result] (bool sent) { result = sent; });
+        signup.submit (email, "InApp Email Signup:Morvane", [&result] (bool sent) { result = sent; });
 
         if (loopRanMeanwhile != nullptr)
         {

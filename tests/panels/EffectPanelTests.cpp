@@ -15,6 +15,7 @@
 #include "widgets/KwColorPicker.h"
 #include "widgets/KwImageButton.h"
 #include "widgets/KwLabelSlider.h"
+#include "widgets/KwLayoutController.h"
 #include "widgets/KwThreeImageButton.h"
 
 #include <gtest/gtest.h>
@@ -609,11 +610,8 @@ namespace
     /** Draws the built page over the effect column's background and writes it as PNG.
         @returns the picture
     */
-    template <typename EffectType>
-    juce::Image snapshotPanel (const char* fileName)
+    juce::Image snapshotPanel (EffectOptionPage& page, const char* fileName)
     {
-        PanelFixture<EffectType> f;
-        auto& page = f.buildPage();
         const int height = page.getController().contentHeight + 10;
         juce::Image shot (juce::Image::ARGB, page.getWidth(), height, true);
         {
@@ -625,23 +623,91 @@ namespace
         return shot;
     }
 
-    /** The number of pixels lighter than the panel's greys (captions, segments, buttons). */
-    int countLightPixels (const juce::Image& shot)
+    /** Whether a snapshot pixel is lighter than the panel's greys (captions, segments, buttons). */
+    bool isLight (const juce::Image& shot, int x, int y) { return shot.getPixelAt (x, y).getBrightness() > 0.8f; }
+
+    int countLight (const juce::Image& shot, juce::Rectangle<int> area)
     {
         int light = 0;
-        for (int y = 0; y < shot.getHeight(); ++y)
-            for (int x = 0; x < shot.getWidth(); ++x)
-                light += shot.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+        area = area.getIntersection (shot.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                light += isLight (shot, x, y) ? 1 : 0;
         return light;
+    }
+
+    /** Checks the page's column in its snapshot: the rows stacked in order from the top margin,
+        each after the one above by the spacing (and any space a row asks for before or after
+        it), across the column's width; each row (and each half or third of a combined row) drawn
+        in its own band, and nothing drawn between the rows.
+    */
+    void expectRowsInTheirPlaces (EffectOptionPage& page, const juce::Image& shot)
+    {
+        auto& column = page.getController();
+        const auto& rows = column.getRows();
+        ASSERT_FALSE (rows.empty());
+        const auto columnArea = page.getLocalArea (&column, column.getLocalBounds());
+        EXPECT_GT (columnArea.getWidth(), page.getWidth() * 3 / 4);
+        int expectedTop = columnArea.getY() + column.topMargin;
+        std::vector<juce::Rectangle<int>> bands;
+
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            auto& row = *rows[i];
+            const auto name = describeRow (row);
+            SCOPED_TRACE (name);
+            const auto band = page.getLocalArea (&row, row.getLocalBounds());
+            expectedTop += column.getSpaceBefore (&row);
+            EXPECT_EQ (band.getY(), expectedTop);
+            EXPECT_EQ (band.getX(), columnArea.getX());
+            EXPECT_EQ (band.getWidth(), columnArea.getWidth());
+            EXPECT_GT (countLight (shot, band), 30) << "the row draws in its band";
+            expectedTop = band.getBottom() + column.spacing + column.getSpaceAfter (&row);
+            bands.push_back (band);
+
+            // The parts of a combined row side by side, each drawing in its own part.
+            if (dynamic_cast<KwLayoutControllerCombinedComponent*> (&row) != nullptr)
+            {
+                int right = -1;
+                for (auto* part : row.getChildren())
+                {
+                    const auto area = page.getLocalArea (part, part->getLocalBounds());
+                    EXPECT_TRUE (band.contains (area)) << part->getName();
+                    EXPECT_GE (area.getX(), right) << part->getName() << " overlaps the part before it";
+                    EXPECT_GT (countLight (shot, area), 30) << part->getName();
+                    right = area.getRight();
+                }
+            }
+        }
+
+        int strayLight = 0;
+        for (int y = 0; y < shot.getHeight(); ++y)
+            if (std::none_of (bands.begin(), bands.end(), [y] (const juce::Rectangle<int>& b) { return b.getY() <= y && y < b.getBottom(); }))
+                for (int x = 0; x < shot.getWidth(); ++x)
+                    strayLight += isLight (shot, x, y) ? 1 : 0;
+        EXPECT_EQ (strayLight, 0) << "nothing is drawn between the rows";
     }
 }
 
 TEST (EffectPanel, SnapshotsOfBothPanels)
 {
     ASSERT_TRUE (packPresent());
-    const auto watercolor = snapshotPanel<Watercolor> ("WatercolorPanel.png");
-    const auto twoTone = snapshotPanel<TwoTone> ("TwoTonePanel.png");
-    EXPECT_GT (twoTone.getHeight(), watercolor.getHeight() + 60);
-    EXPECT_GT (countLightPixels (watercolor), 500);
-    EXPECT_GT (countLightPixels (twoTone), countLightPixels (watercolor));
+    int heights[2] = {};
+    {
+        SCOPED_TRACE ("Watercolor");
+        PanelFixture<Watercolor> f;
+        auto& page = f.buildPage();
+        const auto shot = snapshotPanel (page, "WatercolorPanel.png");
+        heights[0] = shot.getHeight();
+        expectRowsInTheirPlaces (page, shot);
+    }
+    {
+        SCOPED_TRACE ("Two Tone");
+        PanelFixture<TwoTone> f;
+        auto& page = f.buildPage();
+        const auto shot = snapshotPanel (page, "TwoTonePanel.png");
+        heights[1] = shot.getHeight();
+        expectRowsInTheirPlaces (page, shot);
+    }
+    EXPECT_GT (heights[1], heights[0] + 60) << "Two Tone's colour rows";
 }

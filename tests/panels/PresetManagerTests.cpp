@@ -6,6 +6,7 @@
 #include "panels/PresetThumbnailButton.h"
 #include "support/Contrast.h"
 #include "widgets/KwBoundsExpression.h"
+#include "widgets/WhiteTurquoiseBorderComponent.h"
 
 namespace
 {
@@ -194,6 +195,7 @@ TEST_F (PresetManagerPanel, HideAndShowSlideOnceAndRememberTheState)
 
 TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
 {
+    const auto styleColour = [] (int i) { return juce::Colour ((juce::uint8) (i * 20), (juce::uint8) (200 - i * 10), (juce::uint8) 160); };
     for (int i = 1; i <= 12; ++i)
         writeStyle (presetFolder ("Morvane"), "Style " + juce::String (i).paddedLeft ('0', 2), true,
                     opaque ((std::uint8_t) (i * 20), (std::uint8_t) (200 - i * 10), 160));
@@ -209,22 +211,91 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
     b.browser->selectEffect (0);
     juce::TextButton up ("upArrowButton");
     b.browser->buttonClicked (&up);
-    WidgetTest::pumpMessages (400);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return b.browser->getY() == 600 - 140; }));
     auto* list = b.browser->getImageList();
     list->buttonClicked (list->getThumbnails()[2]);
-    WidgetTest::pumpMessages (400);
+    auto* frame = list->getSelectionFrame();
+    ASSERT_NE (frame, nullptr);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return frame->getAlpha() == 1.0f; }));
 
-    const auto snapshot = b.controller.workspace.createComponentSnapshot ({ 0, 440, 800, 160 });
-    const auto file = WidgetTest::writeSnapshot (snapshot, "PresetManager.png");
-    EXPECT_TRUE (file.existsAsFile());
+    // The snapshot shows the strip from y 440 of the workspace; a part's area in it:
+    const juce::Rectangle<int> shown (0, 440, 800, 160);
+    const auto areaOf = [&] (juce::Component& part) { return b.controller.workspace.getLocalArea (&part, part.getLocalBounds()) - shown.getPosition(); };
+    /** Pixels of area in snapshot further than 40 in some channel from colour. */
+    const auto unlike = [] (const juce::Image& snapshot, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = snapshot.getPixelAt (x, y);
+                n += std::abs (c.getRed() - colour.getRed()) > 40 || std::abs (c.getGreen() - colour.getGreen()) > 40
+                     || std::abs (c.getBlue() - colour.getBlue()) > 40 ? 1 : 0;
+            }
+        return n;
+    };
+
+    const auto snapshot = b.controller.workspace.createComponentSnapshot (shown);
+    WidgetTest::writeSnapshot (snapshot, "PresetManager.png");
     // The browser's backdrop grey fills the strip between the thumbnails.
     EXPECT_EQ (WidgetTest::pixel (snapshot, 795, 150), juce::Colour (77, 77, 77));
     EXPECT_EQ (b.browser->getUpArrowButton()->getAlpha(), 0.0f);
 
+    // The favourite first, then the others in order, each showing its own picture; only the
+    // favourite wears its star, and no delete badge shows.
+    const auto& thumbnails = list->getThumbnails();
+    const int order[] = { 7, 1, 2, 3, 4, 5, 6, 8, 9 };
+    ASSERT_GE (thumbnails.size(), std::size (order));
+    for (size_t k = 0; k < std::size (order); ++k)
+    {
+        SCOPED_TRACE (thumbnails[k]->nameLabel->getText());
+        const auto area = areaOf (*thumbnails[k]);
+        ASSERT_TRUE (snapshot.getBounds().contains (area));
+        EXPECT_EQ (thumbnails[k]->nameLabel->getText(), "Style " + juce::String (order[k]).paddedLeft ('0', 2));
+        EXPECT_EQ (unlike (snapshot, area.withSizeKeepingCentre (area.getWidth() / 4, area.getHeight() / 4), styleColour (order[k])), 0);
+        const auto inside = area.reduced (6);   // clear of the chosen thumbnail's frame
+        EXPECT_EQ (unlike (snapshot, areaOf (*list->getDeleteBadges()[(int) k]).getIntersection (inside), styleColour (order[k])), 0);
+        const int star = unlike (snapshot, areaOf (*list->getFavouriteBadges()[(int) k]).getIntersection (inside), styleColour (order[k]));
+        if (k == 0)
+            EXPECT_GT (star, 100);
+        else
+            EXPECT_EQ (star, 0);
+    }
+
+    // The chosen thumbnail (the third) is framed: the frame lies round it, drawn light.
+    const auto framed = areaOf (*frame);
+    EXPECT_TRUE (framed.contains (areaOf (*thumbnails[2]).reduced (2)));
+    EXPECT_GT (snapshot.getPixelAt (framed.getCentreX(), framed.getY() + 1).getBrightness(), 0.7f);
+    EXPECT_GT (snapshot.getPixelAt (framed.getX() + 1, framed.getCentreY()).getBrightness(), 0.7f);
+
+    // With the badges every thumbnail wears a delete badge at its top left and a star at its top right.
     list->toggleBadges();
-    WidgetTest::pumpMessages (500);
-    WidgetTest::writeSnapshot (b.controller.workspace.createComponentSnapshot ({ 0, 440, 800, 160 }), "PresetManagerBadges.png");
+    const auto allBadgesShown = [list]
+    {
+        for (const auto* badges : { &list->getDeleteBadges(), &list->getFavouriteBadges() })
+            for (auto* badge : *badges)
+                if (badge->getAlpha() < 1.0f)
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE (WidgetTest::pumpUntil (allBadgesShown));
+    const auto badges = b.controller.workspace.createComponentSnapshot (shown);
+    WidgetTest::writeSnapshot (badges, "PresetManagerBadges.png");
+    for (size_t k = 0; k < std::size (order); ++k)
+    {
+        SCOPED_TRACE (thumbnails[k]->nameLabel->getText());
+        const auto thumbnail = areaOf (*thumbnails[k]);
+        const auto deleteBadge = areaOf (*list->getDeleteBadges()[(int) k]);
+        const auto starBadge = areaOf (*list->getFavouriteBadges()[(int) k]);
+        EXPECT_TRUE (thumbnail.contains (deleteBadge) && thumbnail.contains (starBadge));
+        EXPECT_LT (deleteBadge.getCentreX(), thumbnail.getCentreX());
+        EXPECT_GT (starBadge.getCentreX(), thumbnail.getCentreX());
+        EXPECT_GT (unlike (badges, deleteBadge, styleColour (order[k])), 50);
+        EXPECT_GT (unlike (badges, starBadge, styleColour (order[k])), 100);
+    }
+
     list->toggleBadges();
+    EXPECT_TRUE (WidgetTest::pumpUntil ([list] { return ! list->isCurrentlyModal (false); }));
 }
 
 TEST_F (PresetManagerPanel, EffectTileCaptionsStandOutFromTheirTiles)

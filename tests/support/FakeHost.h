@@ -10,13 +10,15 @@
     own (not the program's reader and writer), in its own layout.
 
     The host's picture is a gradient with a different pattern in each channel; 16-bit samples run
-    from 0 to 32768 and are rarely multiples of 128, so an 8-bit round trip shows. The optional
-    selection leaves the left half of the picture out (mask byte 0) and selects the right half
-    (255).
+    from 0 to 32768 and are rarely multiples of 128, so an 8-bit round trip shows. The rgba8
+    layout carries a fourth plane, the host's own transparency, from opaque at the top to clear
+    at the bottom. The optional selection leaves the left part of the picture out (mask byte 0)
+    and selects the right part (255), with a soft edge of softEdge columns in the middle whose
+    values rise evenly between them.
 */
 namespace FakeHost
 {
-    enum class Layout { grey8, rgb8, grey16, rgb16 };
+    enum class Layout { grey8, rgb8, grey16, rgb16, rgba8 };
 
     inline const char* nameOf (Layout layout)
     {
@@ -26,6 +28,7 @@ namespace FakeHost
             case Layout::rgb8:   return "rgb8";
             case Layout::grey16: return "grey16";
             case Layout::rgb16:  return "rgb16";
+            case Layout::rgba8:  return "rgba8";
         }
         return "";
     }
@@ -42,14 +45,20 @@ namespace FakeHost
         juce::String state;                ///< an earlier effect state (plist text); empty for none
     };
 
-    inline int modeOf (Layout l)     { return l == Layout::grey8 ? 1 : l == Layout::rgb8 ? 3 : l == Layout::grey16 ? 10 : 11; }
-    inline int planesOf (Layout l)   { return l == Layout::grey8 || l == Layout::grey16 ? 1 : 3; }
+    inline int modeOf (Layout l)
+    {
+        return l == Layout::grey8 ? 1 : (l == Layout::rgb8 || l == Layout::rgba8) ? 3 : l == Layout::grey16 ? 10 : 11;
+    }
+
+    inline int planesOf (Layout l)   { return l == Layout::grey8 || l == Layout::grey16 ? 1 : l == Layout::rgba8 ? 4 : 3; }
     inline int sampleBytes (Layout l) { return l == Layout::grey16 || l == Layout::rgb16 ? 2 : 1; }
     inline int bytesPerPixel (Layout l) { return planesOf (l) * sampleBytes (l); }
     inline int rowBytesOf (const Picture& p) { return p.width * bytesPerPixel (p.layout) + p.rowPadding; }
     inline int maskRowBytesOf (const Picture& p) { return p.width + 1; }
 
-    /** The host's sample of plane c at (x, y): 0..255, or 0..32768 for 16-bit layouts. */
+    /** The host's sample of plane c at (x, y): 0..255, or 0..32768 for 16-bit layouts; plane 3
+        is the alpha of rgba8.
+    */
     inline int originalSample (const Picture& p, int x, int y, int c)
     {
         if (planesOf (p.layout) == 1)
@@ -57,6 +66,7 @@ namespace FakeHost
 
         const int v8 = c == 0 ? (x * 255) / juce::jmax (1, p.width - 1)
                      : c == 1 ? (y * 255) / juce::jmax (1, p.height - 1)
+                     : c == 3 ? 255 - (y * 255) / juce::jmax (1, p.height - 1)
                               : ((x + y) * 37) % 256;
 
         if (sampleBytes (p.layout) == 1)
@@ -65,11 +75,21 @@ namespace FakeHost
         return juce::jmin (32768, v8 * 128 + (x * 13 + y * 7 + c * 5) % 128);
     }
 
-    /** The host's own mask value at (x, y): 0 left out, 255 selected (255 everywhere without one). */
+    /** The columns of the selection's soft edge, and the first of them. */
+    constexpr int softEdge = 8;
+    inline int softEdgeStart (const Picture& p) { return p.width / 2 - softEdge / 2; }
+
+    /** The host's own mask value at (x, y): 0 left out, 255 selected, partly selected on the soft
+        edge (255 everywhere without a selection).
+    */
     inline int maskValue (const Picture& p, int x, int y)
     {
         (void) y;
-        return ! p.mask || x >= p.width / 2 ? 255 : 0;
+
+        if (! p.mask)
+            return 255;
+
+        return juce::jlimit (0, 255, (x - softEdgeStart (p) + 1) * 255 / (softEdge + 1));
     }
 
     inline void putSample (std::vector<std::uint8_t>& block, std::size_t offset, int value, int bytes)

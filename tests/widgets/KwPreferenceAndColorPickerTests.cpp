@@ -230,6 +230,61 @@ TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
     EXPECT_EQ (controller.window.getNumChildComponents(), 1);
 }
 
+TEST (KwColorPicker, AlphaShownOrHiddenWhileTheBoxIsOpenChangesTheOpenSelector)
+{
+    PickerController controller;
+    KwColorPicker picker ("chip", juce::Colour ((juce::uint8) 10, (juce::uint8) 20, (juce::uint8) 30, (juce::uint8) 99),
+                          juce::Colours::white);
+    controller.window.addAndMakeVisible (picker);
+    picker.setBounds (100, 100, 23, 23);
+    ColourRecorder recorder;
+    picker.callback = &recorder;
+
+    const auto alphaSliderShown = [&picker]
+    {
+        for (auto* slider : picker.getSelector().getSliders())
+            if (slider->getName() == "Alpha")
+                return slider->isVisible();
+        return false;
+    };
+    const auto openBox = [&picker]
+    {
+        auto* box = picker.getCallOutBox();
+        return box != nullptr && box->isVisible() && box->isCurrentlyModal (false)
+            && picker.getSelector().getParentComponent() == box;
+    };
+
+    BoxWatchdog watchdog (picker, 5000);
+    picker.triggerClick();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return picker.getCallOutBox() != nullptr; }));
+    EXPECT_FALSE (alphaSliderShown());
+
+    // Twice each way: a call that repeats the setting changes nothing.
+    for (const bool shown : { true, true, false, false, true })
+    {
+        SCOPED_TRACE (shown);
+        picker.setShowAlpha (shown);
+        EXPECT_TRUE (openBox());
+        EXPECT_EQ (alphaSliderShown(), shown);
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
+        EXPECT_EQ (controller.dropper.receiver, &picker) << "the eye-dropper still picks for the box";
+    }
+
+    // The user drags the open selector's alpha slider: the owner hears the alpha.
+    for (auto* slider : picker.getSelector().getSliders())
+        if (slider->getName() == "Alpha")
+            slider->setValue (44.0);
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return ! recorder.colours.empty() && recorder.colours.back()[0] == 44; }));
+    EXPECT_EQ (recorder.colours.back(), (KwArgbBytes { 44, 10, 20, 30 }));
+
+    picker.getCallOutBox()->requestClose();
+    EXPECT_EQ (picker.getCallOutBox(), nullptr);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    EXPECT_EQ (controller.dropper.receiver, nullptr);
+    EXPECT_EQ (picker.getSelector().getParentComponent(), nullptr);
+    EXPECT_TRUE (alphaSliderShown());
+}
+
 TEST (KwColorPicker, TransparentColourPaintsACheckerboardOnlyWithAlphaShown)
 {
     KwColorPicker picker ("chip", juce::Colours::transparentBlack, juce::Colours::white);

@@ -14,7 +14,8 @@ class NewsletterSignup;
     outside the window, closes it (leaving the modal state and deleting it). Dropped files go to
     the workspace as if they had been dropped there.
 
-    The sign-up runs off the message thread (NewsletterSignup) and reports back: "Registered" and
+    The sign-up sends the address with the application's name alone as its message. It runs off
+    the message thread (NewsletterSignup) and reports back: "Registered" and
     the setting "KwInfoWizardPageSignedUp" only when the server took the address, otherwise a
     message that the sign-up did not go through. Closing the window drops a pending answer.
 

@@ -51,6 +51,10 @@ KwLayerFunStuffPlacementTool::~KwLayerFunStuffPlacementTool()
 {
     stopTimer (nudgeTimerId);
 
+    // A tool that goes while in use gives the holder back, as a deactivation does.
+    if (isActive())
+        tellToolHolder (true);
+
     if (layerPanel != nullptr)
         layerPanel->removeLayerChangedDelegate (this);
 }
@@ -297,6 +301,10 @@ void KwLayerFunStuffPlacementTool::enableOptionPanelForSelection()
 
 void KwLayerFunStuffPlacementTool::tellToolHolder (bool enable)
 {
+    // The holder follows this tool's selection only while the tool is in use.
+    if (! isActive())
+        return;
+
     if (auto* owner = getController())
         if (auto* holder = dynamic_cast<juce::Component*> (owner->getDefaultTool()); holder != nullptr && holder != this)
             holder->setEnabled (enable);
@@ -321,15 +329,17 @@ void KwLayerFunStuffPlacementTool::setActive (bool shouldBeActive)
     if (! shouldBeActive)
     {
         commitPictureNudge();
-
-        // The holder follows this tool's selection only while the tool is in use.
-        if (isActive())
-            tellToolHolder (true);
+        tellToolHolder (true);
     }
 
     KwPlacementTool::setActive (shouldBeActive);
 
-    if (shouldBeActive && getSelectedPictures().size() >= 2)
+    if (! shouldBeActive)
+        return;
+
+    enableOptionPanelForSelection();
+
+    if (getSelectedPictures().size() >= 2)
         rebuildGroupFrame();
 }
 

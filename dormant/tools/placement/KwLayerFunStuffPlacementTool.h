@@ -12,6 +12,9 @@ class LayerManager;
     its layer in the panel. Pictures are moved, turned and scaled alone or as a group; Delete and
     the close button remove the selected pictures' layers through the panel.
 
+    While it is in use the workspace's tool holder (the pan tool) is enabled only while one
+    picture is selected; deactivated or deleted, the tool gives the holder back.
+
     No picture pointer is kept across a call that can delete it: the current, hovered and nudged
     pictures are weak references, the selection is re-read from the layers on every event, and a
     pending nudge is committed before a delete, a selection change or deactivation.
@@ -119,9 +122,10 @@ private:
                     bool selectedStyle, bool edgeHandles, bool lockedColouring, float alpha);
     void resetGroupFrame();
     void rebuildGroupFrame();
-    /** The option panel, and the workspace's tool holder when there is one, are enabled exactly
-        when one picture is selected. */
+    /** The option panel, and while the tool is in use the workspace's tool holder when there is
+        one, are enabled exactly when one picture is selected. */
     void enableOptionPanelForSelection();
+    /** Enables or greys out the workspace's tool holder, only while the tool is in use. */
     void tellToolHolder (bool enable);
     KwFunItem* topmostUnder (juce::Point<float> p, bool allowLocked);
     void selectUnder (juce::Point<float> p, bool ctrl);

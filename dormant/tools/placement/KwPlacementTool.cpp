@@ -37,13 +37,6 @@ void KwPlacementTool::removeConstraint (KwPlacementConstraint* constraint)
         constraint->tool = nullptr;
 }
 
-void KwPlacementTool::addListener (KwPlacementToolListener* listener)
-{
-    jassert (listener != nullptr);
-    listeners.push_back (listener);
-    listener->tool = this;
-}
-
 //==============================================================================
 float KwPlacementTool::zoom() const
 {

@@ -5,15 +5,6 @@
 
 #include <vector>
 
-/** An object that registers with a placement tool (addListener) to reach the tool reporting to it. */
-struct KwPlacementToolListener
-{
-    virtual ~KwPlacementToolListener() = default;
-
-    /** The tool this listener was last registered with, or null. */
-    KwPlacementTool* tool = nullptr;
-};
-
 /** The canvas tool that selects placed items (pictures, bubbles) and moves, scales, turns and
     resizes them, one at a time or as a group; the arrow keys nudge them, Delete and Backspace ask
     the owner to delete them, Ctrl+A selects them all, and up to three buttons on the selection
@@ -52,10 +43,6 @@ public:
 
     /** The registered constraints, in the order they are asked. */
     const std::vector<KwPlacementConstraint*>& getConstraints() const noexcept { return constraints; }
-
-    /** Appends a listener (no duplicate check; never removed, not owned) and stores this tool in it. */
-    void addListener (KwPlacementToolListener* listener);
-    const std::vector<KwPlacementToolListener*>& getListeners() const noexcept { return listeners; }
 
     //==============================================================================
     /** Rebuilds the selection frame from the selected items, then renders the whole picture. */
@@ -176,7 +163,6 @@ protected:
 
     KwPlacementToolCallback* callback = nullptr;
     std::vector<KwPlacementConstraint*> constraints;
-    std::vector<KwPlacementToolListener*> listeners;
 
     juce::Point<float> marqueeStart, marqueeEnd;
     KwPlacement selectionFrame, previousFrame, frameAtPress;

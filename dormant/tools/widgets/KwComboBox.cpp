@@ -34,9 +34,35 @@ namespace
     const juce::Colour darkGrey (65, 65, 65);
 }
 
+/** The box's text label: the framework box sets its text first whenever it selects an item, so
+    the box hears of every selection, whichever call made it.
+*/
+class KwComboBox::NameLabel : public juce::Label
+{
+public:
+    explicit NameLabel (KwComboBox& owner) : box (owner) {}
+
+    void textWasChanged() override { box.textLabelChanged (*this); }
+
+private:
+    KwComboBox& box;
+};
+
+/** The box's look, whose text label is a NameLabel. */
+class KwComboBox::NamingLookAndFeel : public KwComboBoxLookAndFeel
+{
+public:
+    juce::Label* createComboBoxTextBox (juce::ComboBox& box) override
+    {
+        if (auto* owner = dynamic_cast<KwComboBox*> (&box))
+            return new NameLabel (*owner);
+        return KwComboBoxLookAndFeel::createComboBoxTextBox (box);
+    }
+};
+
 KwComboBox::KwComboBox (const juce::String& name)
     : juce::ComboBox (name),
-      lookAndFeel (std::make_unique<KwComboBoxLookAndFeel>())
+      lookAndFeel (std::make_unique<NamingLookAndFeel>())
 {
     lookAndFeel->fontPreviewMode = true;
     lookAndFeel->setColour (juce::PopupMenu::backgroundColourId, darkGrey);
@@ -67,38 +93,23 @@ juce::Label* KwComboBox::getTextLabel() const
     return nullptr;
 }
 
-void KwComboBox::setSelectedId (int newItemId, juce::NotificationType notification)
+void KwComboBox::textLabelChanged (juce::Label& textLabel)
 {
-    juce::String newText;
-    if (newItemId != 0)
-    {
-        for (int i = getNumItems(); --i >= 0;)
-        {
-            if (getItemId (i) == newItemId)
-            {
-                newText = getItemText (i);
-                break;
-            }
-        }
-    }
+    // The id is still the one before this selection.
+    announceChange = (int) getSelectedIdAsValue().getValue() != 0;
 
-    auto* textLabel = getTextLabel();
-    if (textLabel == nullptr)
-        return;
-    const int previousId = (int) getSelectedIdAsValue().getValue();
-    if (previousId == newItemId && textLabel->getText() == newText)
-        return;
-
-    // The framework box keeps the current id; it announces the change only when asked to.
-    juce::ComboBox::setSelectedId (newItemId, previousId != 0 ? notification : juce::dontSendNotification);
-
-    const auto family = newText.isEmpty() ? juce::Font::getDefaultSansSerifFontName() : newText;
-    juce::Font font (family, newText, 17.0f);
+    const auto text = textLabel.getText();
+    const auto family = text.isEmpty() ? juce::Font::getDefaultSansSerifFontName() : text;
+    juce::Font font (family, text, 17.0f);
     font.setHorizontalScale (1.0f);
     font.setExtraKerningFactor (0.0f);
-    textLabel->setFont (font);
-    textLabel->setText (newText, juce::dontSendNotification);
-    repaint();
+    textLabel.setFont (font);
+}
+
+void KwComboBox::handleAsyncUpdate()
+{
+    if (announceChange)
+        juce::ComboBox::handleAsyncUpdate();
 }
 
 void KwComboBox::showPopup()

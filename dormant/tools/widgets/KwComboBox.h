@@ -23,6 +23,12 @@ juce::Rectangle<int> comboPopupHostArea (juce::Rectangle<int> box, juce::Rectang
 /** The kit's dark drop-down list for choosing a typeface: items are font names, the box shows the
     chosen name in that font (17 pixels), and its menu shows each name in its own font.
 
+    Items are chosen with the framework box's own setSelectedId (or setSelectedItemIndex, the menu,
+    the keys): whatever chooses one shows its text in a font of that name, 17 high (an empty text in
+    the default sans-serif family). A change is announced only when an item was selected before it
+    (the first selection after construction is never announced); the framework box announces
+    nothing when the id is current and its text shown.
+
     The box owns its KwComboBoxLookAndFeel (fontPreviewMode on) and lets go of it before it goes.
     Its menu is one column, at least as wide as the box, with the box's height limited to 12 .. 24
     as item height, and at most maxPopupHeight (250) pixels high: longer lists scroll. The menu is
@@ -40,18 +46,14 @@ public:
     explicit KwComboBox (const juce::String& name);
     ~KwComboBox() override;
 
-    /** Selects the item with id (the last item with it when several have it; none: empty text) and
-        shows its text in a font of that name, 17 high. Nothing when id is current and its text
-        shown. The change is announced with notification only when an item was selected before
-        (the first selection after construction is never announced).
-    */
-    void setSelectedId (int newItemId, juce::NotificationType notification = juce::sendNotificationAsync);
-
     /** Shows the menu with the height limit. */
     void showPopup() override;
 
     /** Up and down keys choose the previous and next enabled item through setSelectedId. */
     bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Announces a change to the listeners, unless it was the first selection (see the class notes). */
+    void handleAsyncUpdate() override;
 
     KwComboBoxLookAndFeel& getComboLookAndFeel() noexcept { return *lookAndFeel; }
 
@@ -62,6 +64,13 @@ public:
     juce::Component* getPopupHost() const noexcept { return popupHost.getComponent(); }
 
 private:
+    class NameLabel;
+    class NamingLookAndFeel;
+
+    /** The text label's text changed, inside a selection and before the framework box stores the
+        new id: shows the text in its own font and decides whether the change is announced.
+    */
+    void textLabelChanged (juce::Label& textLabel);
     void popupFinished (int result);
     void removePopupHost();
     void selectNeighbour (int delta);
@@ -69,6 +78,7 @@ private:
     std::unique_ptr<KwComboBoxLookAndFeel> lookAndFeel;
     // Owned: deleted by removePopupHost, unless a kit top-level component has deleted it already.
     juce::Component::SafePointer<juce::Component> popupHost;
+    bool announceChange = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwComboBox)
 };

@@ -71,6 +71,15 @@ void TestProduct::registerLayerTypes()
 {
     MorvaneAppComponent::registerLayerTypes();
 
+    if (secondCategory)
+    {
+        const auto product = getCategories().front().prototypes;   // a copy: the list grows below
+        addCategory (secondCategoryName, {});
+        registerLayerType (product[1]);
+        registerLayerType (product[0]);
+        currentCategoryIndex = 0;
+    }
+
     if (! addonLayerTypes)
         return;
 

@@ -37,6 +37,12 @@ public:
         before startup.
     */
     bool addonLayerTypes = false;
+    /** A second category after the product's own, secondCategoryName, holding the product's two
+        types the other way round (Two Tone first); the product's category stays the current one.
+        Set before startup.
+    */
+    bool secondCategory = false;
+    static constexpr const char* secondCategoryName = "Duotone";
     void registerLayerTypes() override;
 
     /** The asset-pack groups the layered mode's randomiser draws stored stacks from. */

@@ -11,6 +11,7 @@
 #include "dormant/tools/lighting/KwLightTool.h"
 #include "dormant/tools/placement/KwCenterResizePlacementTool.h"
 #include "dormant/tools/placement/KwLayerFunStuffPlacementTool.h"
+#include "placement/PlacementTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,19 @@ TEST (ToolTree, TheCallbackInterfacesEndTheirObjects)
 
 TEST (ToolTree, AConstraintRegisteredTwiceIsAskedTwiceAndKnowsItsTool)
 {
-    KwCenterResizePlacementTool tool ("placementTool", {}, {}, {});
-    KwPlacementConstraint constraint, other;
+    /** Logs its name for every move it is asked about and lets the chain go on. */
+    struct Named : public KwPlacementConstraint
+    {
+        Named (juce::StringArray& l, const char* n) : log (l), name (n) {}
+        bool constrainMove (KwPlacement&, const KwPlacement&) override { log.add (name); return false; }
+        juce::StringArray& log;
+        const char* name;
+    };
+
+    juce::StringArray log;
+    Named constraint (log, "constraint"), other (log, "other");
+    PlacementRig rig;
+    auto& tool = *rig.tool;
     tool.addConstraint (&constraint);
     tool.addConstraint (&other);
     tool.addConstraint (&constraint);
@@ -122,9 +134,19 @@ TEST (ToolTree, AConstraintRegisteredTwiceIsAskedTwiceAndKnowsItsTool)
     EXPECT_EQ (constraint.tool, &tool);
     EXPECT_EQ (other.tool, &tool);
 
+    // An arrow-key nudge of the selected item asks each entry in turn.
+    tool.selectItem (&rig.owner.add (200, 150, 100, 60), false);
+    EXPECT_TRUE (rig.key (juce::KeyPress::rightKey));
+    EXPECT_EQ (log, juce::StringArray ({ "constraint", "other", "constraint" }));
+
+    // Removing it removes both entries and its tool; the other is still asked.
     tool.removeConstraint (&constraint);
     ASSERT_EQ (tool.getConstraints().size(), 1u);
     EXPECT_EQ (constraint.tool, nullptr);
+    log.clear();
+    EXPECT_TRUE (rig.key (juce::KeyPress::rightKey));
+    EXPECT_EQ (log, juce::StringArray ({ "other" }));
+    tool.timerCallback (KwPlacementTool::nudgeTimerId);   // commits the nudge
 }
 
 TEST (ToolTree, TheLightToolKeepsTheShadingItIsGiven)

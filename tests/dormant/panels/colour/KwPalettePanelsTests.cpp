@@ -208,11 +208,12 @@ TEST (KwLabelColorPickerWithColorHistory, AddResetSaveLoadAndShortStores)
     EXPECT_NE (bound, before);
     EXPECT_EQ (bound, PackedColour::fromBytes (palette (20, 1)[19]));
 
-    // The store outlives the row: a later change must not reach the deleted row.
+    // The store outlives the row: the deleted row is no longer its listener, so a later change
+    // reaches nothing freed.
     row.reset();
+    EXPECT_EQ (store.getListener(), nullptr);
     store.addColor ({ 255, 1, 2, 3 });
     store.reset();
-    SUCCEED();
 }
 
 TEST (ColorHistoryComponent, SavePaletteWritesTheFilesAndMissingEntriesAreEmpty)
@@ -247,8 +248,8 @@ TEST (ColorHistoryComponent, SavePaletteWritesTheFilesAndMissingEntriesAreEmpty)
         EXPECT_EQ (ColorPaletteFiles::readPaletteFile (compact.paletteFolder.getChildFile ("Mine.mvl")), palette (5, 30));
         EXPECT_TRUE (compact.paletteFolder.getChildFile ("Mine.jpg").existsAsFile());
     }
-    store.addColor ({ 255, 9, 9, 9 });   // the deleted component is no longer the store's listener
-    SUCCEED();
+    EXPECT_EQ (store.getListener(), nullptr) << "the deleted component is no longer the store's listener";
+    store.addColor ({ 255, 9, 9, 9 });
 }
 
 TEST (KwLabelColorPickerWithColorHistory, ADeclinedOrFailedSaveKeepsTheNameOfThePaletteOnDisk)

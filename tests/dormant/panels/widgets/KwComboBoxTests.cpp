@@ -37,31 +37,34 @@ namespace
 
 TEST (KwComboBox, SelectingIds)
 {
+    // Callers hold the box as the framework's box: its own (non-virtual) selection is the one
+    // that runs, and it still shows the name in its font and keeps the first selection silent.
     KwComboBox box ("textFontComboBox");
+    juce::ComboBox& framework = box;
     box.setSize (240, 26);
     box.addItem ("Alpha", 1);
     box.addItem ("Beta", 2);
-    box.addItem ("Beta twin", 2);   // two items with one id: the later one wins
     ChangeCounter counter;
     box.addListener (&counter);
     auto* label = box.getTextLabel();
     ASSERT_NE (label, nullptr);
 
-    box.setSelectedId (1, juce::sendNotificationSync);   // the first selection is never announced
+    framework.setSelectedId (1, juce::sendNotificationSync);   // the first selection is never announced
     EXPECT_EQ (box.getSelectedId(), 1);
     EXPECT_EQ (label->getText(), "Alpha");
     EXPECT_EQ (label->getFont().getTypefaceName(), "Alpha");
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 17.0f);
     EXPECT_EQ (counter.changes, 0);
 
-    box.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (label->getText(), "Beta twin");
+    framework.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (label->getText(), "Beta");
+    EXPECT_EQ (label->getFont().getTypefaceName(), "Beta");
     EXPECT_EQ (counter.changes, 1);
 
-    box.setSelectedId (2, juce::sendNotificationSync);   // current and shown: nothing
+    framework.setSelectedId (2, juce::sendNotificationSync);   // current and shown: nothing
     EXPECT_EQ (counter.changes, 1);
 
-    box.setSelectedId (9, juce::sendNotificationSync);   // no such item: empty text in the default family
+    framework.setSelectedId (9, juce::sendNotificationSync);   // no such item: empty text in the default family
     EXPECT_EQ (box.getSelectedIdAsValue().getValue(), juce::var (9));
     EXPECT_EQ (label->getText(), "");
     EXPECT_EQ (label->getFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
@@ -69,6 +72,36 @@ TEST (KwComboBox, SelectingIds)
 
     box.setSize (260, 26);   // a resize gives the label the 13-point box font back
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 13.0f);
+
+    // Announced later as well: the first of a new box stays silent, a silent first selection
+    // still counts as one, and the keys choose through the same selection.
+    KwComboBox later ("textFontComboBox");
+    later.setSize (240, 26);
+    later.addItem ("Alpha", 1);
+    later.addItem ("Beta", 2);
+    ChangeCounter laterCounter;
+    later.addListener (&laterCounter);
+    static_cast<juce::ComboBox&> (later).setSelectedId (1);
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
+    EXPECT_EQ (laterCounter.changes, 0);
+    EXPECT_TRUE (later.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
+    EXPECT_EQ (later.getSelectedId(), 2);
+    EXPECT_EQ (later.getTextLabel()->getFont().getTypefaceName(), "Beta");
+    EXPECT_EQ (laterCounter.changes, 1);
+
+    KwComboBox quiet ("textFontComboBox");
+    quiet.addItem ("Alpha", 1);
+    quiet.addItem ("Beta", 2);
+    ChangeCounter quietCounter;
+    quiet.addListener (&quietCounter);
+    quiet.setSelectedItemIndex (0, juce::dontSendNotification);
+    quiet.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (quietCounter.changes, 1);
+    EXPECT_EQ (quiet.getTextLabel()->getFont().getTypefaceName(), "Beta");
+
+    quiet.removeListener (&quietCounter);
+    later.removeListener (&laterCounter);
     box.removeListener (&counter);
 }
 

@@ -278,14 +278,42 @@ TEST (KwImageListRows, SelectionsReachTheLists)
     EXPECT_LT (dual.row.getSlider().getRight(), dual.row.getFirstImageList().getX());
     EXPECT_EQ (dual.row.getFirstImageList().getName(), "paperSlider");
 
+    // update() reads each slider's bound value back and leaves the lists' selections.
+    float pickerValue = 0.3f, multiValue = 0.7f;
+    picker.row.getSlider().boundFloat = &pickerValue;
+    multi.row.getSlider().boundFloat = &multiValue;
     picker.row.update();
     multi.row.update();
-    picker.row.setUseAlpha (true);   // does nothing
+    EXPECT_NEAR (picker.row.getSlider().getValue(), 0.3, 1e-6);
+    EXPECT_NEAR (multi.row.getSlider().getValue(), 0.7, 1e-6);
+    EXPECT_EQ (picker.row.getImageList().getSelectedIndex(), 1);
+    EXPECT_EQ (multi.row.getImageList().getSelectedIndex(), 2);
 
-    KwTiledButtons tiles ("tiles");
-    juce::TextButton button ("tile");
-    button.addListener (&tiles);
-    button.triggerClick();
-    WidgetTest::pumpMessages();
-    button.removeListener (&tiles);
+    // The picker is its list's affair: the row's alpha switch leaves the row as it was.
+    const auto beforeAlpha = picker.row.createComponentSnapshot (picker.row.getLocalBounds());
+    const int children = picker.row.getNumChildComponents();
+    picker.row.setUseAlpha (true);
+    EXPECT_EQ (picker.row.getNumChildComponents(), children);
+    EXPECT_EQ (DormantWidgetTest::countDifferentPixels (beforeAlpha, picker.row.createComponentSnapshot (picker.row.getLocalBounds())), 0);
+}
+
+TEST (KwTiledButtons, AClickReachesTheButtonsOwnerAndTheTilesDeleteTheirButtons)
+{
+    struct Owner : public juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override { ++clicks; }
+        int clicks = 0;
+    } owner;
+
+    auto tiles = std::make_unique<KwTiledButtons> ("tiles");
+    auto* tile = tiles->addOwnedChild (std::make_unique<juce::TextButton> ("tile"));
+    juce::Component::SafePointer<juce::Component> alive (tile);
+    tile->addListener (tiles.get());
+    tile->addListener (&owner);
+    tile->triggerClick();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return owner.clicks == 1; }));
+    EXPECT_EQ (tiles->getNumChildComponents(), 1) << "the tiles' own handler changes nothing";
+
+    tiles.reset();
+    EXPECT_EQ (alive, nullptr);
 }

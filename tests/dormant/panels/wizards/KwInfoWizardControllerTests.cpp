@@ -111,8 +111,8 @@ TEST (KwInfoWizardController, SignUpIsRegisteredOnlyWhenTheServerTakesIt)
         w.window->close();
     }
     const auto log = fake.getLog();
-    EXPECT_TRUE (log.contains ("/ok/style/js/newsletterparams.php?email=a%2Bb%40x.org&message=")) << log;
-    EXPECT_TRUE (log.contains ("Morvane HTTP/1.1")) << "the application's name goes with the address";
+    EXPECT_TRUE (log.contains ("/ok/style/js/newsletterparams.php?email=a%2Bb%40x.org&message=Morvane HTTP/1.1"))
+        << "the application's name alone is the message: " << log;
 
     // A server that is gone: no answer within the time-out is a failure, and the window stays usable.
     host.settings.clear();

@@ -1,5 +1,7 @@
 #include "PlacementTestSupport.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -122,6 +124,25 @@ TEST (KwPlacementToolHover, ADeletedHoveredItemIsForgotten)
 }
 
 //==============================================================================
+TEST (KwPlacementToolButton, TheToolIsAButtonWhoseListenersHearItsClick)
+{
+    // The framework's own listener list, reached through the tool's type, next to the tool's own
+    // handling of its click (it asks the controller to activate it).
+    struct Heard : public juce::Button::Listener
+    {
+        void buttonClicked (juce::Button* button) override { clicked.push_back (button); }
+        std::vector<juce::Button*> clicked;
+    } heard;
+
+    PlacementRig rig;
+    rig.tool->addListener (&heard);
+    rig.tool->triggerClick();
+    ASSERT_TRUE (TestMessageLoop::runUntil ([&] { return ! heard.clicked.empty(); }));
+    EXPECT_EQ (heard.clicked, std::vector<juce::Button*> { rig.tool.get() });
+    EXPECT_EQ (rig.controller.activated, std::vector<LayerTool*> { rig.tool.get() });
+    rig.tool->removeListener (&heard);
+}
+
 TEST (KwPlacementToolSelection, SelectItemTogglesOrSelectsExclusively)
 {
     PlacementRig rig;
