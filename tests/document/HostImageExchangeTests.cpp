@@ -370,7 +370,7 @@ TEST (HostImageExchange, WriteBackKeepsTheFoldersBytes)
         HostPicture pic;
         ASSERT_TRUE (readImageFile (imageFile, pic)) << name;
         const auto block = buildWriteBackBlock (pic.record, *pic.picture, pic.selection.get());
-        ASSERT_TRUE (writeBack (imageFile, doneFile, "Morvane", "<plist><dict/></plist>", block)) << name;
+        ASSERT_EQ (writeBack (imageFile, doneFile, "Morvane", "<plist><dict/></plist>", block), WriteBackResult::written) << name;
 
         EXPECT_EQ (RawNames::read (folder + "/" + doneFileName), std::string ("\x20\0\0\0", 4)) << name;
         EXPECT_EQ (RawNames::namesIn (folder), (std::set<std::string> { imageFileName, doneFileName })) << name;
