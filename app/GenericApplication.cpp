@@ -3,6 +3,7 @@
 #include "app/GenericAppComponent.h"
 #include "app/MessageQueueWake.h"
 #include "app/MorvaneAppComponent.h"
+#include "app/NestedDispatchRoom.h"
 #include "app/QuorMainWindow.h"
 #include "app/RepaintPacer.h"
 #include "app/SettingsFile.h"
@@ -85,6 +86,8 @@ GenericApplication::~GenericApplication()
 void GenericApplication::initialise (const juce::String& line)
 {
     commandLine = line;
+    // Dialogs run modal loops inside the loop's own callbacks: give its list room first.
+    makeRoomForNestedDispatch();
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
 
     mainWindow.reset();
