@@ -235,6 +235,22 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
         return n;
     };
 
+    /** Pixels in the middle of a star badge where blue stands above red by more than 40: the
+        favourite's star is blue, the plain star grey and white (the thumbnails' own colours lie
+        outside the middle of the badge's disc). */
+    const auto favouriteBlue = [] (const juce::Image& snapshot, juce::Rectangle<int> badge)
+    {
+        const auto middle = badge.withSizeKeepingCentre (badge.getWidth() / 2, badge.getHeight() / 2);
+        int n = 0;
+        for (int y = middle.getY(); y < middle.getBottom(); ++y)
+            for (int x = middle.getX(); x < middle.getRight(); ++x)
+            {
+                const auto c = snapshot.getPixelAt (x, y);
+                n += c.getBlue() - c.getRed() > 40 ? 1 : 0;
+            }
+        return n;
+    };
+
     const auto snapshot = b.controller.workspace.createComponentSnapshot (shown);
     WidgetTest::writeSnapshot (snapshot, "PresetManager.png");
     // The browser's backdrop grey fills the strip between the thumbnails.
@@ -257,7 +273,10 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
         EXPECT_EQ (unlike (snapshot, areaOf (*list->getDeleteBadges()[(int) k]).getIntersection (inside), styleColour (order[k])), 0);
         const int star = unlike (snapshot, areaOf (*list->getFavouriteBadges()[(int) k]).getIntersection (inside), styleColour (order[k]));
         if (k == 0)
+        {
             EXPECT_GT (star, 100);
+            EXPECT_GT (favouriteBlue (snapshot, areaOf (*list->getFavouriteBadges()[(int) k])), 20) << "the favourite's own star";
+        }
         else
             EXPECT_EQ (star, 0);
     }
@@ -268,7 +287,8 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
     EXPECT_GT (snapshot.getPixelAt (framed.getCentreX(), framed.getY() + 1).getBrightness(), 0.7f);
     EXPECT_GT (snapshot.getPixelAt (framed.getX() + 1, framed.getCentreY()).getBrightness(), 0.7f);
 
-    // With the badges every thumbnail wears a delete badge at its top left and a star at its top right.
+    // With the badges every thumbnail wears a delete badge at its top left and a star at its top
+    // right: the favourite's blue one on the favourite alone.
     list->toggleBadges();
     const auto allBadgesShown = [list]
     {
@@ -292,6 +312,10 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
         EXPECT_GT (starBadge.getCentreX(), thumbnail.getCentreX());
         EXPECT_GT (unlike (badges, deleteBadge, styleColour (order[k])), 50);
         EXPECT_GT (unlike (badges, starBadge, styleColour (order[k])), 100);
+        if (k == 0)
+            EXPECT_GT (favouriteBlue (badges, starBadge), 20) << "the favourite's own star";
+        else
+            EXPECT_EQ (favouriteBlue (badges, starBadge), 0) << "the plain star";
     }
 
     list->toggleBadges();
