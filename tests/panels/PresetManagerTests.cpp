@@ -170,13 +170,16 @@ TEST_F (PresetManagerPanel, HideAndShowSlideOnceAndRememberTheState)
     juce::TextButton up ("upArrowButton"), down ("presetArrowDownButton"), other ("somethingElse");
     b.browser->buttonClicked (&up);
     b.browser->buttonClicked (&up);   // ignored while sliding
-    WidgetTest::pumpMessages (400);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return b.host.settingsSaves == 1; })) << "the state is saved once the browser rests";
+    EXPECT_FALSE (b.browser->isSliding());
     EXPECT_EQ (b.browser->getY(), parent.getHeight() - 140);
     EXPECT_TRUE ((bool) b.host.settings.getBoolValue ("PresetManagerOpened", false));
 
     b.browser->buttonClicked (&down);
     b.browser->buttonClicked (&down);
-    WidgetTest::pumpMessages (800);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return b.host.settingsSaves == 2 && b.browser->getUpArrowButton()->getAlpha() == 1.0f; }))
+        << "closed, saved, and the up arrow faded in";
+    EXPECT_FALSE (b.browser->isSliding());
     EXPECT_EQ (b.browser->getY(), parent.getHeight());
     EXPECT_TRUE (b.host.settings.containsKey ("PresetManagerOpened"));
     EXPECT_EQ (b.host.settings.getValue ("PresetManagerOpened"), "");
@@ -211,7 +214,7 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
     b.browser->selectEffect (0);
     juce::TextButton up ("upArrowButton");
     b.browser->buttonClicked (&up);
-    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return b.browser->getY() == 600 - 140; }));
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! b.browser->isSliding() && b.browser->getY() == 600 - 140; }));
     auto* list = b.browser->getImageList();
     list->buttonClicked (list->getThumbnails()[2]);
     auto* frame = list->getSelectionFrame();
