@@ -57,6 +57,44 @@ juce::Component* childNamed (juce::Component& parent, const juce::String& name)
 
     return nullptr;
 }
+
+/** Whether two colours are further than tolerance apart in some channel. */
+bool unlike (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) > tolerance || std::abs (a.getGreen() - b.getGreen()) > tolerance
+           || std::abs (a.getBlue() - b.getBlue()) > tolerance;
+}
+
+/** Pixels of area in a snapshot further than tolerance in some channel from colour. */
+int countUnlike (const juce::Image& shot, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += unlike (shot.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+/** Pixels where a snapshot of outer differs (by more than 8 in some channel) from part drawn
+    alone over the colour under it, across the part's area: few when the part is drawn where it
+    stands and nothing covers it.
+*/
+int countUnlikeDrawnAlone (const juce::Image& shot, juce::Component& outer, juce::Component& part, juce::Colour under)
+{
+    const auto area = outer.getLocalArea (&part, part.getLocalBounds());
+    juce::Image alone (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    {
+        juce::Graphics g (alone);
+        g.fillAll (under);
+        g.drawImageAt (part.createComponentSnapshot (part.getLocalBounds()), 0, 0);
+    }
+
+    int n = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            n += unlike (shot.getPixelAt (area.getX() + x, area.getY() + y), alone.getPixelAt (x, y), 8) ? 1 : 0;
+    return n;
+}
 }
 
 /** The program registers its interface pictures before it builds anything; so do the tests. */
@@ -430,7 +468,7 @@ TEST_F (InterfaceTest, MenusShowTheProductsItems)
     EXPECT_TRUE (itemsOf (4).isEmpty());
 }
 
-TEST_F (InterfaceTest, AboutBoxIsModalAndClosesOnRequest)
+TEST_F (InterfaceTest, AboutBoxDrawsItsIconTextAndShadowIsModalAndClosesOnRequest)
 {
     ASSERT_NO_FATAL_FAILURE (openPicture());
     ASSERT_TRUE (controller->perform (juce::ApplicationCommandTarget::InvocationInfo (WorkspaceCommands::about)));
@@ -468,6 +506,43 @@ TEST_F (InterfaceTest, AboutBoxIsModalAndClosesOnRequest)
     file.deleteFile();
     juce::FileOutputStream out (file);
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
+
+    // The box's pixels: a dark rounded panel inset 30 pixels, with a light outline and a soft
+    // black shadow round it that fades outwards; the rest of the box is clear.
+    const auto panel = juce::Colour::greyLevel (0.21f);
+    const juce::Rectangle<int> panelArea (30, 30, 340, 137);
+    ASSERT_EQ (rounded->getBounds(), box->getLocalBounds());
+    EXPECT_EQ (countUnlike (snapshot, { 174, 36, 185, 16 }, panel, 2), 0) << "the panel's grey above the labels";
+    EXPECT_EQ (countUnlike (snapshot, { 174, 112, 185, 50 }, panel, 2), 0) << "the panel's grey below the labels";
+    EXPECT_GT (snapshot.getPixelAt (panelArea.getCentreX(), panelArea.getY()).getBrightness(), 0.7f) << "the outline";
+    EXPECT_GT (snapshot.getPixelAt (panelArea.getRight(), panelArea.getCentreY()).getBrightness(), 0.7f) << "the outline";
+    const auto corner = snapshot.getPixelAt (panelArea.getRight() - 2, panelArea.getY() + 1);
+    EXPECT_LT (corner.getBrightness(), 0.1f) << "the panel's corner is rounded off";
+    EXPECT_GT (corner.getAlpha(), 40) << "the shadow shows past the rounded corner";
+    const auto nearShadow = snapshot.getPixelAt (panelArea.getCentreX(), panelArea.getBottom() + 3);
+    const int farShadow = snapshot.getPixelAt (panelArea.getCentreX(), panelArea.getBottom() + 9).getAlpha();
+    EXPECT_GT (nearShadow.getAlpha(), 40) << "the shadow under the panel";
+    EXPECT_EQ (nearShadow.getBrightness(), 0.0f) << "a black shadow";
+    EXPECT_GT (nearShadow.getAlpha(), farShadow + 30) << "the shadow fades outwards";
+    EXPECT_EQ (snapshot.getPixelAt (1, 1).getAlpha(), 0) << "clear beyond the shadow";
+
+    // The icon covers its square with the application's picture, drawn there as it draws alone;
+    // each label's near-white text shows in its own place.
+    const auto iconArea = icon->getBounds();
+    EXPECT_GT (countUnlike (snapshot, iconArea, panel, 16), iconArea.getWidth() * iconArea.getHeight() / 4) << "the icon's picture";
+    EXPECT_LT (countUnlikeDrawnAlone (snapshot, *box, *icon, panel), iconArea.getWidth() * iconArea.getHeight() / 100);
+
+    for (auto* child : rounded->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
+            SCOPED_TRACE (label->getText());
+            int light = 0;
+            for (int y = label->getY(); y < label->getBottom(); ++y)
+                for (int x = label->getX(); x < label->getRight(); ++x)
+                    light += snapshot.getPixelAt (x, y).getBrightness() > 0.7f ? 1 : 0;
+            EXPECT_GT (light, 4 * label->getText().length()) << "the text drawn light";
+            EXPECT_EQ (countUnlikeDrawnAlone (snapshot, *box, *label, panel), 0);
+        }
 
     box->requestClose();
     EXPECT_EQ (childNamed (*controller, "aboutBox"), nullptr);

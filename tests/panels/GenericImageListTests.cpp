@@ -93,6 +93,7 @@ TEST (GenericImageList, PickSlidesOutAndTellsTheOwnerOnceLater)
                  { return list->getSlideComponent()->getBounds() == juce::Rectangle<int> (800 - 256, 33, 306, 500); }))
         << list->getSlideComponent()->getBounds().toString();
 
+    ASSERT_TRUE (WidgetTest::pumpUntil ([list] { return ! list->isSliding(); }));
     list->getThumbnails()[4]->triggerClick();
     WidgetTest::pumpMessages (100);
     EXPECT_FALSE (list->isOpen());

@@ -170,13 +170,16 @@ TEST_F (PresetManagerPanel, HideAndShowSlideOnceAndRememberTheState)
     juce::TextButton up ("upArrowButton"), down ("presetArrowDownButton"), other ("somethingElse");
     b.browser->buttonClicked (&up);
     b.browser->buttonClicked (&up);   // ignored while sliding
-    WidgetTest::pumpMessages (400);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return b.host.settingsSaves == 1; })) << "the state is saved once the browser rests";
+    EXPECT_FALSE (b.browser->isSliding());
     EXPECT_EQ (b.browser->getY(), parent.getHeight() - 140);
     EXPECT_TRUE ((bool) b.host.settings.getBoolValue ("PresetManagerOpened", false));
 
     b.browser->buttonClicked (&down);
     b.browser->buttonClicked (&down);
-    WidgetTest::pumpMessages (800);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return b.host.settingsSaves == 2 && b.browser->getUpArrowButton()->getAlpha() == 1.0f; }))
+        << "closed, saved, and the up arrow faded in";
+    EXPECT_FALSE (b.browser->isSliding());
     EXPECT_EQ (b.browser->getY(), parent.getHeight());
     EXPECT_TRUE (b.host.settings.containsKey ("PresetManagerOpened"));
     EXPECT_EQ (b.host.settings.getValue ("PresetManagerOpened"), "");
@@ -211,7 +214,7 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
     b.browser->selectEffect (0);
     juce::TextButton up ("upArrowButton");
     b.browser->buttonClicked (&up);
-    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return b.browser->getY() == 600 - 140; }));
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! b.browser->isSliding() && b.browser->getY() == 600 - 140; }));
     auto* list = b.browser->getImageList();
     list->buttonClicked (list->getThumbnails()[2]);
     auto* frame = list->getSelectionFrame();
@@ -231,6 +234,22 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
                 const auto c = snapshot.getPixelAt (x, y);
                 n += std::abs (c.getRed() - colour.getRed()) > 40 || std::abs (c.getGreen() - colour.getGreen()) > 40
                      || std::abs (c.getBlue() - colour.getBlue()) > 40 ? 1 : 0;
+            }
+        return n;
+    };
+
+    /** Pixels in the middle of a star badge where blue stands above red by more than 40: the
+        favourite's star is blue, the plain star grey and white (the thumbnails' own colours lie
+        outside the middle of the badge's disc). */
+    const auto favouriteBlue = [] (const juce::Image& snapshot, juce::Rectangle<int> badge)
+    {
+        const auto middle = badge.withSizeKeepingCentre (badge.getWidth() / 2, badge.getHeight() / 2);
+        int n = 0;
+        for (int y = middle.getY(); y < middle.getBottom(); ++y)
+            for (int x = middle.getX(); x < middle.getRight(); ++x)
+            {
+                const auto c = snapshot.getPixelAt (x, y);
+                n += c.getBlue() - c.getRed() > 40 ? 1 : 0;
             }
         return n;
     };
@@ -257,7 +276,10 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
         EXPECT_EQ (unlike (snapshot, areaOf (*list->getDeleteBadges()[(int) k]).getIntersection (inside), styleColour (order[k])), 0);
         const int star = unlike (snapshot, areaOf (*list->getFavouriteBadges()[(int) k]).getIntersection (inside), styleColour (order[k]));
         if (k == 0)
+        {
             EXPECT_GT (star, 100);
+            EXPECT_GT (favouriteBlue (snapshot, areaOf (*list->getFavouriteBadges()[(int) k])), 20) << "the favourite's own star";
+        }
         else
             EXPECT_EQ (star, 0);
     }
@@ -268,7 +290,8 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
     EXPECT_GT (snapshot.getPixelAt (framed.getCentreX(), framed.getY() + 1).getBrightness(), 0.7f);
     EXPECT_GT (snapshot.getPixelAt (framed.getX() + 1, framed.getCentreY()).getBrightness(), 0.7f);
 
-    // With the badges every thumbnail wears a delete badge at its top left and a star at its top right.
+    // With the badges every thumbnail wears a delete badge at its top left and a star at its top
+    // right: the favourite's blue one on the favourite alone.
     list->toggleBadges();
     const auto allBadgesShown = [list]
     {
@@ -292,6 +315,10 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
         EXPECT_GT (starBadge.getCentreX(), thumbnail.getCentreX());
         EXPECT_GT (unlike (badges, deleteBadge, styleColour (order[k])), 50);
         EXPECT_GT (unlike (badges, starBadge, styleColour (order[k])), 100);
+        if (k == 0)
+            EXPECT_GT (favouriteBlue (badges, starBadge), 20) << "the favourite's own star";
+        else
+            EXPECT_EQ (favouriteBlue (badges, starBadge), 0) << "the plain star";
     }
 
     list->toggleBadges();

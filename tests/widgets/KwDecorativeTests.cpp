@@ -177,18 +177,20 @@ TEST (KwInputCloseComponent, ReturnAndEscapeCloseTheAboutBoxWhereverTheKeyboardI
     controller.workspace.removeFromDesktop();
 }
 
-TEST (KwInputCloseComponent, AboutBoxSnapshot)
+TEST (KwInputCloseComponent, ARoundedBoxOfLabelsClosedByKeysLeavesItsParentOnRequest)
 {
+    // A box built the way the about box is, from labels of its own: a snapshot to look at, and
+    // gone from the workspace once asked to close.
     WidgetTest::FakeController controller;
     controller.workspace.setSize (600, 400);
-    auto* about = new KwInputCloseComponent ("aboutBox");
-    controller.workspace.addChildComponent (about);
-    about->setBounds (100, 100, 400, 197);
+    auto* box = new KwInputCloseComponent ("labelBox", true);
+    controller.workspace.addChildComponent (box);
+    box->setBounds (100, 100, 400, 197);
 
     KwRoundedComponent::Options shadowed;
     shadowed.dropShadow = true;
-    auto* rounded = about->addOwnedChild (std::make_unique<KwRoundedComponent> ("aboutBoxRounded", shadowed));
-    rounded->setBounds (about->getLocalBounds());
+    auto* rounded = box->addOwnedChild (std::make_unique<KwRoundedComponent> ("labelBoxRounded", shadowed));
+    rounded->setBounds (box->getLocalBounds());
     const char* lines[] = { "Morvane", "Version 1.5.0", "Turns a photograph into a watercolour painting." };
     for (int i = 0; i < 3; ++i)
     {
@@ -197,7 +199,7 @@ TEST (KwInputCloseComponent, AboutBoxSnapshot)
         label->setJustificationType (juce::Justification::centred);
         label->setBounds (40, 50 + i * 30, 320, 24);
     }
-    WidgetTest::writeSnapshot (about->createComponentSnapshot (about->getLocalBounds()), "about_box.png");
-    about->requestClose();
+    WidgetTest::writeSnapshot (box->createComponentSnapshot (box->getLocalBounds()), "rounded_box_of_labels.png");
+    box->requestClose();
     EXPECT_EQ (controller.workspace.getNumChildComponents(), 0);
 }
