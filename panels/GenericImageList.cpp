@@ -692,6 +692,10 @@ void GenericImageList::pick (juce::Button* thumbnail)
     }
     if (autoCloseSetting())
     {
+        // A pick while the panel still slides in: it takes its place at once, then slides out.
+        if (auto* slide = slideComponent.get(); open && slide != nullptr && animator.isAnimating (slide))
+            animator.cancelAllAnimations();   // the list animates its panel alone
+
         slideOut();
         startTimer (notifyTimer, 350);
         open = false;

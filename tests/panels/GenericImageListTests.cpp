@@ -109,6 +109,33 @@ TEST (GenericImageList, PickSlidesOutAndTellsTheOwnerOnceLater)
     EXPECT_EQ (ws.controller.events.back(), "end:slideComponent");
 }
 
+// A pick in the last frames of the slide-in slides the panel out as any other pick.
+TEST (GenericImageList, PickWhileTheListSlidesInSlidesItOutOnce)
+{
+    Workspace ws;
+    ASSERT_TRUE (packPresent());
+    RecordingOwner owner;
+    KwLabelImageListSlider row ("bloomStrengthSlider", "Bloom Strength", washThumbs, "Bloom",
+                                "0, 0, left + parent.width, top + parent.height");
+    auto* list = row.getImageList();
+    ASSERT_NE (list, nullptr);
+    list->owner = &owner;
+    list->setFullSizeGroup (washes);
+
+    list->clickOpener();
+    ASSERT_TRUE (list->isSliding());
+    list->getThumbnails()[2]->triggerClick();   // delivered on the next message, the panel still moving
+
+    EXPECT_TRUE (WidgetTest::pumpUntil ([list, &ws, &owner]
+                 { return ! owner.picks.empty() && list->getSlideComponent()->getParentComponent() == nullptr
+                       && ws.controller.events.back() == "end:slideComponent"; }))
+        << list->getSlideComponent()->getBounds().toString();
+    EXPECT_TRUE (WidgetTest::pumpUntil ([list] { return ! list->isSliding(); }));
+    ASSERT_EQ (owner.picks.size(), 1u);
+    EXPECT_EQ (owner.picks[0], std::make_pair (list, 2));
+    EXPECT_FALSE (list->isOpen());
+}
+
 TEST (GenericImageList, PickOutsideTheFullSizeGroupIsRefused)
 {
     Workspace ws;
