@@ -13,13 +13,9 @@
 #undef KeyPress
 #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdint>
 
 #include <dlfcn.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace
 {
@@ -34,21 +30,33 @@ constexpr int eventTypes = 128;
 WireToEvent originalConverters[eventTypes] {};
 AfterFunction earlierAfterFunction = nullptr;
 
-int wakeDescriptor = -1;
 int displayDescriptor = -1;
 
 /** Set from the first event queued or request made until the loop has taken the wake-up: the
-    descriptor is written once per batch, however long. */
+    message is posted once per batch, however long. */
 std::atomic<bool> wakePending { false };
 
-/** Runs on whichever thread made the Xlib call: it only writes to a descriptor. */
+void handleQueuedEvents();
+
+/** The wake-up, posted to the framework's message queue rather than made readable on a
+    descriptor of its own. The framework's loop gathers the callbacks of the descriptors it found
+    ready into one list, which a modal loop started from one of those callbacks (a dialog opened
+    by a key) gathers into again: with a third descriptor that list could grow inside the nested
+    loop and be freed under the loop that started it. One object, posted again for each batch. */
+class WakeMessage : public juce::MessageManager::MessageBase
+{
+public:
+    void messageCallback() override { handleQueuedEvents(); }
+};
+
+juce::MessageManager::MessageBase::Ptr wakeMessage;
+
+/** Runs on whichever thread made the Xlib call: it only posts the message. */
 void wakeTheLoop()
 {
-    if (! wakePending.exchange (true))
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write (wakeDescriptor, &one, sizeof (one));
-    }
+    // Without a message loop (it has quit, or is gone) there is nobody to wake.
+    if (! wakePending.exchange (true) && ! wakeMessage->post())
+        wakePending = false;
 }
 
 /** Xlib's conversion of an event coming off the wire into its queue (the display locked),
@@ -71,13 +79,11 @@ int wakeAfterRequest (Display* display)
     return earlierAfterFunction != nullptr ? earlierAfterFunction (display) : 0;
 }
 
-/** The loop's callback for the wake-up: the framework's display callback sends what the program
+/** The wake-up, on the message thread: the framework's display callback sends what the program
     asked of the display, then reads and handles what Xlib holds (and whatever more has arrived),
     as it does when the connection turns readable. */
-void handleQueuedEvents (int fd)
+void handleQueuedEvents()
 {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const auto bytes = ::read (fd, &count, sizeof (count));
     wakePending = false;
 
     // Once the framework has closed its display there is nothing left to hand over.
@@ -115,18 +121,13 @@ bool handleDisplayEventsAsTheyArrive()
     if (setConverter == nullptr || setAfterFunction == nullptr)
         return false;
 
-    if (wakeDescriptor < 0)
-        wakeDescriptor = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeMessage == nullptr)
+        wakeMessage = new WakeMessage();
 
-    if (wakeDescriptor < 0)
-        return false;
+    // A message posted to a framework that has since gone was never handled.
+    wakePending = false;
 
-    // A framework started again (as tests do) has a message loop and a display of its own.
-    const auto loopFds = juce::LinuxEventLoopInternal::getRegisteredFds();
-
-    if (std::find (loopFds.begin(), loopFds.end(), wakeDescriptor) == loopFds.end())
-        juce::LinuxEventLoop::registerFdCallback (wakeDescriptor, handleQueuedEvents);
-
+    // A framework started again (as tests do) has a display of its own.
     displayDescriptor = ConnectionNumber (display);
 
     // Types 0 and 1 are errors and replies, never queued as events. The display stays locked

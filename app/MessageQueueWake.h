@@ -12,8 +12,8 @@
     mapping, a title) without flushing Xlib's buffer, and they go out only with a later call.
 
     This hooks Xlib's conversion of each incoming event and its call after each request: either
-    makes a descriptor of ours readable, and the message loop's callback for it runs the
-    framework's own display callback (which flushes Xlib's buffer, then handles the queue) and
+    posts a message to the framework's message loop, whose callback runs the framework's own
+    display callback (which flushes Xlib's buffer, then handles the queue) and
     tells the repaint pacer (RepaintPacer) that the display had news, before the loop sleeps
     again. Nothing polls: with no events and no requests there are no wake-ups.
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -58,7 +59,9 @@ protected:
         keepWindowSystemLibrariesLoaded();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         rateBefore = juce::Desktop::getInstance().getDisplays().displays.getFirst().verticalFrequencyHz;
+        const auto descriptorsBefore = juce::LinuxEventLoopInternal::getRegisteredFds().size();
         ASSERT_TRUE (handleDisplayEventsAsTheyArrive());
+        descriptorsAdded = (int) juce::LinuxEventLoopInternal::getRegisteredFds().size() - (int) descriptorsBefore;
         pacer = std::make_unique<RepaintPacer>();
     }
 
@@ -95,6 +98,7 @@ protected:
     juce::String probe;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
     std::optional<double> rateBefore;
+    int descriptorsAdded = 0;
     std::unique_ptr<RepaintPacer> pacer;
 };
 }
@@ -153,4 +157,13 @@ TEST_F (DisplayEvents, ThePacerPaintsWhatIsAskedAndThenRests)
     pacer.reset();
     EXPECT_EQ (juce::Desktop::getInstance().getDisplays().displays.getFirst().verticalFrequencyHz, rateBefore)
         << "the framework's windows have their timers again";
+}
+
+TEST_F (DisplayEvents, TheLoopWatchesNoDescriptorBesideTheFrameworksOwn)
+{
+    // The framework's loop gathers the callbacks of the descriptors it found ready into one list,
+    // which a modal loop started from one of them (a dialog opened by a key) gathers into again.
+    // With a descriptor of ours beside the message queue's and the display's, that list grew
+    // inside the nested loop and was freed under the loop that had started it.
+    EXPECT_EQ (descriptorsAdded, 0);
 }

@@ -64,10 +64,6 @@ start_window_manager() {
     poll 60 shown Openbox || fail "openbox did not start"
 }
 
-# Sends the program an event it ignores, as a user's pointer would. The program handles every
-# event as it arrives, also one that Xlib read along with the reply to another call; no wait
-# here needs this.
-nudge() { "$probe" nudge "$title" >/dev/null 2>&1; }
 renders() { local n; n=$(grep -c "Render Complete" "$renders_log" 2>/dev/null); echo "${n:-0}"; }
 rendered() { [ "$(renders)" -ge "$1" ]; }
 wait_renders() {   # count -> waits until that many previews were logged
@@ -79,6 +75,8 @@ wait_focus() {   # title -> waits until the window with that title has the keybo
     poll 60 has_keyboard "$1" || fail "the keyboard did not go to \"$1\" (it is with \"$("$probe" focus)\")"
 }
 shown() { [ "$("$probe" count "$1")" -ge 1 ]; }
+popup_up() { [ "$("$probe" popups)" -ge 1 ]; }
+popup_gone() { [ "$("$probe" popups)" -eq 0 ]; }
 gone() { [ "$("$probe" count "$1")" -eq 0 ]; }
 wait_gone() {   # title -> waits until no window has that title
     poll 60 gone "$1" || fail "the window \"$1\" did not close"
@@ -158,8 +156,7 @@ case "$mode" in
 launch)
     title=$(basename "$picture")
     start_first "$picture"
-    for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
-    grep -q "Render Complete" "$renders_log" || fail "no preview render was logged"
+    poll 120 rendered 1 || fail "no preview render was logged"
     grep -q "Render Complete" "$log" && fail "the timing line went to the terminal"
     # Idle costs next to nothing: with nothing to do, no timer wakes the program (the framework's
     # own repaint timer alone would, 100 times a second on this display).
@@ -200,10 +197,10 @@ second)
     (cd "$(dirname "$picture")" && "$program" "$(basename "$picture")" > "$HOME/second.log" 2>&1); status=$?
     [ "$status" -eq 0 ] || fail "second launch exit status $status"
     # The first instance opens the handed-over picture and renders its preview.
-    for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
-    [ "$(grep -c "Render Complete" "$renders_log")" -eq 1 ] || fail "the handed-over picture was not opened"
+    poll 120 rendered 1 || fail "the handed-over picture was not opened"
+    [ "$(renders)" -eq 1 ] || fail "the handed-over picture was previewed $(renders) times"
     title=$(basename "$picture")
-    "$probe" wait "$title" 5000 || fail "the window does not name the handed-over picture"
+    "$probe" wait "$title" 60000 || fail "the window does not name the handed-over picture"
     # A fifo nobody writes, a project that is a link to a device and a folder are refused at once: the
     # first instance never waits on them or reads them without end, and goes on answering.
     mkfifo "$HOME/fifo.jpg" && ln -s /dev/zero "$HOME/zero.mvd" && mkdir "$HOME/folder.mvd" || fail "could not make the fifo, the link and the folder"
@@ -263,8 +260,7 @@ latin1)
     cd "$folder" || fail "no Latin-1 folder"
     start_first "photo ${e0}.jpg"
     cd / || fail "cannot leave the folder"
-    for i in $(seq 1 300); do grep -q "Render Complete" "$renders_log" && break; sleep 0.1; done
-    grep -q "Render Complete" "$renders_log" || fail "no preview render of the Latin-1 picture was logged"
+    poll 120 rendered 1 || fail "no preview render of the Latin-1 picture was logged"
     [ -e "$cachedir/run-k1lled" ] && fail "the killed run's cache folder was kept"
     [ -d "$cachedir/${e0}x" ] || fail "a folder that is not the program's was removed"
     [ -f "$appdir/EffectPresets/Morvane/Mine ${e0}.pre" ] || fail "the Latin-1 preset went"
@@ -289,9 +285,8 @@ latin1)
     wait_renders 1
     # The window with the keyboard is the program's, titled after the photo (however it shows
     # the byte).
-    title=
-    for i in $(seq 1 100); do title=$("$probe" focus); [ -n "$title" ] && [ "$title" != Morvane ] && break; sleep 0.1; done
-    [ -n "$title" ] || fail "no window holds the keyboard"
+    program_has_keyboard() { title=$("$probe" focus); [ -n "$title" ] && [ "$title" != Morvane ]; }
+    poll 60 program_has_keyboard || fail "no window of the program holds the keyboard"
     for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
     "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
     wait_focus "Save Image Location"
@@ -299,8 +294,7 @@ latin1)
     click_chooser_button "Save Image Location" Save
     "$probe" key Return
     out="$HOME/caf${e9} (1).jpg"
-    for i in $(seq 1 300); do [ -s "$out" ] && break; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
-    [ -s "$out" ] || fail "nothing was written beside the photo as caf${e9} (1).jpg: $(ls "$HOME")"
+    poll 60 test -s "$out" || fail "nothing was written beside the photo as caf${e9} (1).jpg: $(ls "$HOME")"
     wait_gone "Save Image Location"
     [ "$("$probe" count "File already exists")" -eq 0 ] || fail "an overwrite question is open"
     cmp -s "$cafe" "$picture" || fail "the photo was changed"
@@ -312,12 +306,12 @@ latin1)
 crash)
     start_first
     kill -SEGV "$first"
-    wait_exit "$first" 20
+    wait_exit "$first" 60
     [ "$status" -eq $((128 + 11)) ] || fail "exit status $status, not the signal's"
     report=$(ls "$HOME/.config/QuorbixCommon/CrashDumps/"crash-"$first"-11* 2>/dev/null)
     [ -n "$report" ] || fail "no crash report"
     grep -q "signal 11 (SIGSEGV)" "$report" || fail "report without the signal"
-    "$probe" wait Exception 20000 || fail "no Exception box"
+    "$probe" wait Exception 60000 || fail "no Exception box"
     "$probe" screenshot "$outdir/desktop-crash.png"
     for p in $(ps -eo pid=,args= | grep -- "--crash-report $report" | grep -v grep | awk '{print $1}'); do kill "$p"; done
     ;;
@@ -374,8 +368,8 @@ save)
     title=photo.jpg
     start_first "$photo"
     wait_renders 1
-    sleep 2   # the post-start work slides the panels in
     locate_window
+    wait_settled
     "$probe" move $((wx + ww / 3)) $((wy + wh / 2))
     "$probe" key ctrl+s || fail "could not press Ctrl+S"
     "$probe" wait "Save Image Location" 60000 || fail "Ctrl+S opened no save dialog"
@@ -383,8 +377,7 @@ save)
     click_chooser_button "Save Image Location" Save
     "$probe" key Return
     out="$HOME/photo (1).jpg"
-    for i in $(seq 1 300); do [ -s "$out" ] && break; sleep 0.1; done
-    [ -s "$out" ] || fail "nothing was written beside the photo"
+    poll 60 test -s "$out" || fail "nothing was written beside the photo"
     cmp -s "$photo" "$HOME/photo-before.jpg" || fail "the photo was changed"
     [ "$(ls "$HOME"/*.jpg | wc -l)" -eq 3 ] || fail "other files were written: $(ls "$HOME")"
     python3 "$(dirname "$0")/jpeg_fixture.py" check "$photo" "$out" || fail "the saved picture lost its size, resolution or Exif"
@@ -403,8 +396,7 @@ save)
         wait_focus "Save Image Location"
     }
     wait_written() {   # file -> waits until the file is written and the dialog has gone
-        for i in $(seq 1 300); do [ -s "$1" ] && break; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
-        [ -s "$1" ] || fail "nothing was written to $1"
+        poll 60 test -s "$1" || fail "nothing was written to $1"
         wait_gone "Save Image Location"
     }
     save_dialog
@@ -416,11 +408,10 @@ save)
     save_dialog
     read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no geometry of the save dialog"
     "$probe" click $((dx + 200)) $((dy + dh - 24))
-    for i in $(seq 1 50); do [ "$("$probe" popups)" -ge 1 ] && break; sleep 0.1; done
-    [ "$("$probe" popups)" -ge 1 ] || fail "the type list did not open"
+    poll 60 popup_up || fail "the type list did not open"
     "$probe" key Down
     "$probe" key Return
-    for i in $(seq 1 50); do [ "$("$probe" popups)" -eq 0 ] && break; sleep 0.1; done
+    poll 60 popup_gone || fail "the type list did not close"
     "$probe" screenshot "$outdir/desktop-save-png-chosen.png"
     click_chooser_button "Save Image Location" Save
     wait_written "$HOME/photo (3).png"
@@ -508,7 +499,7 @@ dialogs)
         local before; before=$(renders)
         for attempt in 1 2 3 4 5 6; do
             "$probe" key "$1"
-            for i in $(seq 1 40); do [ "$(renders)" -gt "$before" ] && return 0; [ $((i % 10)) -eq 0 ] && nudge; sleep 0.1; done
+            for i in $(seq 1 40); do [ "$(renders)" -gt "$before" ] && return 0; sleep 0.1; done
         done
         fail "$1 did not reach the workspace after $2"
     }
@@ -529,16 +520,14 @@ dialogs)
         "$probe" screenshot "$HOME/now.png"
         "$probe" difference "$1" "$HOME/now.png" $area
     }
+    canvas_is() {   # reference.png changed|same -> sets d
+        d=$(canvas_differs "$1")
+        if [ "$2" = changed ]; then awk -v d="$d" 'BEGIN { exit !(d > 1.0) }'
+        else awk -v d="$d" 'BEGIN { exit !(d < 0.5) }'; fi
+    }
     wait_canvas() {   # reference.png changed|same what
         local d
-        for i in $(seq 1 150); do
-            [ $((i % 10)) -eq 0 ] && nudge
-            d=$(canvas_differs "$1")
-            if [ "$2" = changed ]; then awk -v d="$d" 'BEGIN { exit !(d > 1.0) }' && return 0
-            else awk -v d="$d" 'BEGIN { exit !(d < 0.5) }' && return 0; fi
-            sleep 0.1
-        done
-        fail "$3 did not $([ "$2" = changed ] && echo open || echo close) (difference $d)"
+        poll 60 canvas_is "$1" "$2" || fail "$3 did not $([ "$2" = changed ] && echo open || echo close) (difference $d)"
     }
     popup_opens() {   # what, then the command that opens it
         local what=$1; shift
@@ -601,7 +590,7 @@ dialogs)
 
     menu_item() {   # menu-x item-x item-y: opens a menu of the menu bar, then clicks its item
         "$probe" click $((wx + $1)) $((wy + 10))
-        for i in $(seq 1 50); do [ "$("$probe" popups)" -ge 1 ] && break; sleep 0.1; done
+        poll 60 popup_up || fail "the menu at $1 did not open"
         "$probe" click $((wx + $2)) $((wy + $3))
     }
     # The about box (Help, its first item) closes on a click outside it.
@@ -661,13 +650,14 @@ paint)
     pids+=("$first")
     # The first screen with the window on it: the window is painted (not black), with the
     # picture's name as its title.
-    for i in $(seq 1 600); do
+    end=$((SECONDS + 60))
+    until shown "$title"; do
         [ "$("$probe" count QuorMainWindow)" -eq 0 ] || fail "the window showed the title QuorMainWindow"
         [ "$("$probe" count Morvane)" -eq 0 ] || fail "the window showed before the picture named at start was open"
-        if [ "$("$probe" count "$title")" -ge 1 ]; then "$probe" screenshot "$HOME/first-frame.png"; break; fi
+        [ "$SECONDS" -ge "$end" ] && fail "no window titled $title"
         sleep 0.05
     done
-    "$probe" wait "$title" 1000 || fail "no window titled $title"
+    "$probe" screenshot "$HOME/first-frame.png"
     cp "$HOME/first-frame.png" "$outdir/desktop-paint-first-frame.png"
     painted=$("$probe" difference "$HOME/empty-screen.png" "$HOME/first-frame.png" $("$probe" geometry "$title"))
     echo "first frame: mean difference from the empty screen $painted"
@@ -694,7 +684,11 @@ paint)
         rm -f "$HOME/last.png"
         poll 60 tip_held "$1" "$2" || fail "the tooltip did not show"
     }
+    # Tips show only for the program in front, once the window manager has handed it the
+    # keyboard; the reference is the band at rest with the pointer away.
+    wait_focus "$title"
     "$probe" move 0 0
+    poll 60 still $band || fail "the toolbar did not hold still with the pointer away"
     shot "$HOME/plain.png"
     redo_x=$((wx + 634)) compare_x=$((wx + 697)) button_y=$((top + 15))
     "$probe" move $redo_x $button_y
@@ -735,12 +729,11 @@ bell)
     read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
     # The empty style browser at the bottom: a click there does nothing of its own. The alert may
     # still be on its way in, and a click before it is up rings nothing: tried again.
-    rang=0
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
-        "$probe" click-bell $((wx + ww / 3 + attempt)) $((wy + wh - 30)) 1000 && { rang=1; break; }
-    done
+    attempt=0
+    click_rings() { attempt=$((attempt + 1)); "$probe" click-bell $((wx + ww / 3 + attempt % 20)) $((wy + wh - 30)) 1000; }
+    poll 60 click_rings; rang=$?
     "$probe" screenshot "$outdir/desktop-bell.png"
-    [ "$rang" -eq 1 ] || fail "a click beside the alert rang no bell (the screen: $outdir/desktop-bell.png)"
+    [ "$rang" -eq 0 ] || fail "a click beside the alert rang no bell (the screen: $outdir/desktop-bell.png)"
     grep -q $'\a' "$log" && fail "the alert sound went to the terminal"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status"

@@ -8,8 +8,6 @@
 //   morvane-x11-probe focus                           prints the title of the window holding the keyboard
 //   morvane-x11-probe popups                          prints how many tooltips and menus are mapped
 //   morvane-x11-probe close <title>                   sends WM_DELETE_WINDOW (the close button)
-//   morvane-x11-probe nudge <title>                   sends the window's program an event it ignores,
-//                                                     so it reads what waits in its queue of events
 //   morvane-x11-probe screenshot <file.png>           the whole screen as a PNG picture
 //   morvane-x11-probe geometry <title>                prints the window's x y width height on the screen
 //   morvane-x11-probe move <x> <y>                    moves the pointer to a screen position (XTEST)
@@ -400,14 +398,6 @@ int main (int argc, char** argv)
         if (const Window window = findWindow (display, argv[2]))
         {
             sendClientMessage (display, window, "WM_PROTOCOLS", (long) XInternAtom (display, "WM_DELETE_WINDOW", False));
-            result = 0;
-        }
-    }
-    else if (command == "nudge")
-    {
-        if (const Window window = findWindow (display, argv[2]))
-        {
-            sendClientMessage (display, window, "MORVANE_PROBE_NUDGE", 0);
             result = 0;
         }
     }
