@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include "support/EventLoopInternal.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace

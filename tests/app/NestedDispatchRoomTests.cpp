@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include "support/EventLoopInternal.h"
 
 #include <cstdint>
 #include <vector>
