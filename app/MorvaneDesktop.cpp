@@ -9,6 +9,7 @@
 #include "platform/LogFile.h"
 #include "platform/NativePath.h"
 #include "platform/SingleInstance.h"
+#include "widgets/MessageDispatch.h"
 
 #include <dlfcn.h>
 #include <cstring>
@@ -22,6 +23,13 @@ void keepWindowSystemLibrariesLoaded()
     for (auto* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1",
                         "libXrandr.so.2", "libXrender.so.1" })
         dlopen (name, RTLD_LAZY | RTLD_NODELETE);
+}
+
+namespace juce
+{
+// The framework's copy of the command line, which its application reads its parameters from.
+extern int juce_argc;
+extern const char* const* juce_argv;
 }
 
 namespace
@@ -110,6 +118,25 @@ juce::String absoluteArgument (const juce::String& argument)
 
     const auto file = NativePath::resolve (argument);
     return file != juce::File() ? file.getFullPathName() : juce::String();
+}
+
+/** Runs the application the framework's way (its arguments, its start and shutdown), with the
+    program's own top-level loop, which a modal loop inside it cannot pull apart. */
+int runApplication (int argc, const char* const* argv)
+{
+    juce::juce_argc = argc;
+    juce::juce_argv = argv;
+
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const std::unique_ptr<juce::JUCEApplicationBase> application (juce::JUCEApplicationBase::createInstance());
+
+    if (application == nullptr)
+        return 1;
+
+    if (application->initialiseApp())
+        MessageDispatch::runUntilQuit();
+
+    return application->shutdownApp();
 }
 
 /** The box a crashed process asks for: a process of its own, started by the crash handler. */
@@ -203,7 +230,7 @@ int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
     DiagnosticsLogger logger;
     juce::Logger::setCurrentLogger (&logger);
 
-    const int result = juce::JUCEApplicationBase::main (argc, frameworkArgv.data());
+    const int result = runApplication (argc, frameworkArgv.data());
     juce::Logger::setCurrentLogger (nullptr);
     GenericApplication::singleInstance = nullptr;
     return result;

@@ -1,7 +1,8 @@
 #pragma once
 
-/** Makes the framework's message loop safe for the modal loops the program runs inside its event
-    handling (a file dialog opened by a key, a question asked from inside that dialog).
+/** Makes the framework's message loop safe for a loop of its own run inside its event handling
+    (where the framework's loop is the outer one, as in the tests; the program's own passes,
+    MessageDispatch, keep no such list).
 
     The framework's loop gathers the callbacks of the descriptors that turned readable into one
     list it keeps, then calls them in turn. A modal loop started by one of those callbacks runs

@@ -2,6 +2,7 @@
 
 #include "canvas/GenericAppDocument.h"
 #include "widgets/KwActivityContainer.h"
+#include "widgets/MessageDispatch.h"
 
 ThreadedActivityWindow::ThreadedActivityWindow (WorkspaceHost& workspace, const juce::String& message)
     : juce::Thread ("Activity Window"),
@@ -70,7 +71,7 @@ bool ThreadedActivityWindow::runTask()
     if (! statusWindow->isCurrentlyModal (false))
         host.beginModal (*statusWindow, true);
 
-    const int result = statusWindow->runModalLoop();
+    const int result = MessageDispatch::runModalLoop (*statusWindow);
 
     stopAndWait();
     stopTimer();

@@ -2,6 +2,7 @@
 
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwWorkspaceController.h"
+#include "widgets/MessageDispatch.h"
 
 namespace
 {
@@ -236,7 +237,7 @@ int KwQuestionBox::ask (const Question& question)
     juce::Component::SafePointer<juce::Component> focusedBefore (juce::Component::getCurrentlyFocusedComponent());
 
     QuestionWindow box (question);
-    const int result = box.runModalLoop();
+    const int result = MessageDispatch::runModalLoop (box);
     box.setVisible (false);
     returnKeyboard (focusedBefore);
     return box.answerOf (result);

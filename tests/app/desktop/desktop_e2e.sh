@@ -735,8 +735,11 @@ bell)
     "$probe" screenshot "$outdir/desktop-bell.png"
     [ "$rang" -eq 0 ] || fail "a click beside the alert rang no bell (the screen: $outdir/desktop-bell.png)"
     grep -q $'\a' "$log" && fail "the alert sound went to the terminal"
-    close_program "$first"
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    # Ctrl+C in the terminal it was started from ends the program as a quit does, the alert up.
+    kill -INT "$first"
+    wait_exit "$first" 60
+    [ "$status" -eq 0 ] || fail "exit status $status after Ctrl+C"
+    grep -q 'name="lastVersionNumber"' "$appdir/Morvane.plist" || fail "settings not written at Ctrl+C"
     ;;
 threads)
     # Under a limit of one process the framework's timer thread cannot start, and the window
