@@ -195,11 +195,15 @@ void GenericAppComponent::initialiseComplete()
 {
     setWantsKeyboardFocus (true);
 
-    if (isShowing())
+    // A dialog opened before the deferred start came (a quick Ctrl+S) keeps the keyboard and
+    // stays in front.
+    if (mayTakeKeyboard())
+    {
         grabKeyboardFocus();
 
-    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
-        window->toFront (true);
+        if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+            window->toFront (true);
+    }
 
     const bool styleBrowserWanted = settings == nullptr
         || settings->getBoolValue (SettingsKeys::presetManagerOpened, SettingsKeys::defaultPresetManagerOpened);
@@ -627,8 +631,13 @@ void GenericAppComponent::repaintCanvas()
 
 void GenericAppComponent::focusCanvas()
 {
-    if (canvasComponent != nullptr && canvasComponent->isShowing())
+    if (canvasComponent != nullptr && mayTakeKeyboard())
         canvasComponent->grabKeyboardFocus();
+}
+
+bool GenericAppComponent::mayTakeKeyboard() const
+{
+    return isShowing() && ! isCurrentlyBlockedByAnotherModalComponent();
 }
 
 //==============================================================================

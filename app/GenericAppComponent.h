@@ -421,8 +421,11 @@ public:
     virtual void startThumbnailWorker();
     /** The canvas fits the picture into the window without animation (deferred id 8200). */
     virtual void fitCanvasToWindow();
-    /** Gives the canvas the keyboard focus (deferred id 9000). */
+    /** Gives the canvas the keyboard focus (deferred id 9000), unless a dialog holds it. */
     virtual void focusCanvas();
+    /** True when the workspace shows and no modal component (a dialog, a question, the crop
+        box) blocks it: deferred work may then give the keyboard to the workspace. */
+    bool mayTakeKeyboard() const;
     /** Slides the effect panel out of (id 100) or into (id 101) view: final layouts. */
     virtual void dockEffectPanelOutside();
     virtual void dockEffectPanelInside();

@@ -199,7 +199,7 @@ void GenericAppComponent::resetViewAfterLoad()
 {
     enableInterface();
 
-    if (isShowing())
+    if (mayTakeKeyboard())
         grabKeyboardFocus();
 
     if (styleBrowserComponent != nullptr)

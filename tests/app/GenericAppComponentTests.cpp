@@ -2,6 +2,7 @@
 #include "app/MorvaneAppComponent.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "app/WorkspaceFileChooser.h"
 #include "assets/EmbeddedImages.h"
 #include "assets/StyleThumbnails.h"
 #include "layers/LayerManager.h"
@@ -9,6 +10,7 @@
 #include "layers/StaticImageLayer.h"
 #include "AppTestSupport.h"
 #include "support/ThreadRuleReports.h"
+#include "support/X11Probe.h"
 
 #include <thread>
 
@@ -276,4 +278,83 @@ TEST_F (ControllerTest, EntryPointsBelongToTheMessageThread)
     std::thread worker ([&] { controller.pushUndoSnapshot(); controller.renderNow(); });
     worker.join();
     EXPECT_EQ (reports.get(), 2);
+}
+
+/** The keyboard on a real display (CTest runs this suite under an X server of its own, as
+    app_display_events; the program's suite run has none and skips it). */
+class DisplayFocus : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        probe = X11Probe::find();
+
+        if (probe.isEmpty())
+            GTEST_SKIP() << "needs an X server and the X11 probe";
+
+        ASSERT_TRUE (X11Probe::run (probe, { "prepare" }));
+    }
+
+    static bool holdsKeyboard (juce::Component* window)
+    {
+        auto* peer = window != nullptr ? window->getPeer() : nullptr;
+        return peer != nullptr && peer->isFocused();
+    }
+
+    juce::String probe;
+};
+
+// A Ctrl+S pressed before the deferred start came: the canvas's focus timer, the post-start work
+// and a picture's load once took the keyboard back from the open save dialog, which then waited
+// for a click before anything could be typed in it.
+TEST_F (DisplayFocus, AnOpenFileDialogKeepsTheKeyboardThroughTheDeferredStart)
+{
+    TestController controller;
+    controller.startup();
+    controller.setSize (1000, 700);
+
+    juce::DocumentWindow window ("Deferred focus check", juce::Colours::darkgrey, 0, true);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (&controller, true);
+    window.setVisible (true);
+    ASSERT_TRUE (X11Probe::run (probe, { "wait", window.getName(), "30000" }));
+    controller.grabKeyboardFocus();
+    ASSERT_TRUE (runLoopUntil ([&] { return holdsKeyboard (&window); }, 30000));
+
+    bool dialogHadTheKeyboard = false, keptAfterCanvasTimer = false, keptAfterStart = false, keptAfterLoad = false;
+
+    juce::MessageManager::callAsync ([&]
+    {
+        auto* dialog = juce::Component::getCurrentlyModalComponent();
+        dialogHadTheKeyboard = runLoopUntil ([&] { return holdsKeyboard (dialog); }, 30000);
+
+        controller.focusCanvas();
+        keptAfterCanvasTimer = holdsKeyboard (dialog);
+
+        controller.initialiseComplete();
+        runLoopUntil ([&] { return ! controller.isTimerRunning (GenericAppComponent::initialiseCompleteId); }, 30000);
+        keptAfterStart = holdsKeyboard (dialog) && ! holdsKeyboard (&window);
+
+        controller.resetViewAfterLoad();
+        keptAfterLoad = holdsKeyboard (dialog);
+
+        if (dialog != nullptr)
+            dialog->exitModalState (0);
+    });
+
+    FileChooserRequest request;
+    request.title = "Save Image Location";
+    request.pattern = "*.jpg;*.jpeg;*.png;*.tif";
+    request.startingFile = home.getChildFile ("photo.jpg");
+    request.saving = true;
+    EXPECT_EQ (WorkspaceFileChooser::run (request), juce::File());
+
+    EXPECT_TRUE (dialogHadTheKeyboard);
+    EXPECT_TRUE (keptAfterCanvasTimer);
+    EXPECT_TRUE (keptAfterStart);
+    EXPECT_TRUE (keptAfterLoad);
+
+    // With the dialog gone, the workspace has the keyboard again.
+    EXPECT_TRUE (runLoopUntil ([&] { return holdsKeyboard (&window); }, 30000));
+    window.clearContentComponent();
 }

@@ -3,6 +3,7 @@
 #include "app/RepaintPacer.h"
 #include "platform/NativePath.h"
 #include "support/MessageLoop.h"
+#include "support/X11Probe.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -47,9 +48,9 @@ class DisplayEvents : public testing::Test
 protected:
     void SetUp() override
     {
-        probe = NativePath::environment ("MORVANE_X11_PROBE");
+        probe = X11Probe::find();
 
-        if (NativePath::environment ("DISPLAY").isEmpty() || probe.isEmpty())
+        if (probe.isEmpty())
             GTEST_SKIP() << "needs an X server and the X11 probe";
 
         // The window manager's atoms, which the framework only looks up when it opens the display.
@@ -66,26 +67,7 @@ protected:
     }
 
     /** Runs the probe to its end while the message loop runs. */
-    bool runProbe (const juce::StringArray& arguments)
-    {
-        juce::StringArray command (probe);
-        command.addArray (arguments);
-        juce::ChildProcess process;
-
-        if (! process.start (command, 0))
-            return false;
-
-        // The framework keeps a child's status only from the call that finds it ended: a later
-        // call reads it as 0.
-        bool ended = false;
-
-        if (gui != nullptr)
-            TestMessageLoop::runUntil ([&] { return ended || (ended = ! process.isRunning()); }, 60000);
-        else
-            ended = process.waitForProcessToFinish (60000);
-
-        return ended && process.getExitCode() == 0;
-    }
+    bool runProbe (const juce::StringArray& arguments) { return X11Probe::run (probe, arguments, gui != nullptr); }
 
     /** Shows the window and waits until it is on the display and painted. */
     void show (CountingWindow& window)
