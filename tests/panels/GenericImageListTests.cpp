@@ -34,6 +34,23 @@ namespace
     };
 
     bool packPresent() { return countAssetPackEntries (washThumbs) > 0; }
+
+    /** The bloom row filling its parent, its list picking from the washes and telling owner. */
+    struct BloomRow
+    {
+        BloomRow()
+        {
+            if (auto* list = row.getImageList())
+            {
+                list->owner = &owner;
+                list->setFullSizeGroup (washes);
+            }
+        }
+
+        RecordingOwner owner;
+        KwLabelImageListSlider row { "bloomStrengthSlider", "Bloom Strength", washThumbs, "Bloom",
+                                     "0, 0, left + parent.width, top + parent.height" };
+    };
 }
 
 TEST (GenericImageList, PicksAWashByIndexAndByNameWithBothSeparators)
@@ -72,13 +89,10 @@ TEST (GenericImageList, PickSlidesOutAndTellsTheOwnerOnceLater)
 {
     Workspace ws;
     ASSERT_TRUE (packPresent());
-    RecordingOwner owner;
-    KwLabelImageListSlider row ("bloomStrengthSlider", "Bloom Strength", washThumbs, "Bloom",
-                                "0, 0, left + parent.width, top + parent.height");
-    auto* list = row.getImageList();
+    BloomRow bloom;
+    auto& owner = bloom.owner;
+    auto* list = bloom.row.getImageList();
     ASSERT_NE (list, nullptr);
-    list->owner = &owner;
-    list->setFullSizeGroup (washes);
 
     EXPECT_EQ ((int) list->getThumbnails().size(), list->getEntryCount());
     EXPECT_EQ (list->thumbnailSize, 67);   // (254 - 16) / 3 - 12
@@ -114,13 +128,10 @@ TEST (GenericImageList, PickWhileTheListSlidesInSlidesItOutOnce)
 {
     Workspace ws;
     ASSERT_TRUE (packPresent());
-    RecordingOwner owner;
-    KwLabelImageListSlider row ("bloomStrengthSlider", "Bloom Strength", washThumbs, "Bloom",
-                                "0, 0, left + parent.width, top + parent.height");
-    auto* list = row.getImageList();
+    BloomRow bloom;
+    auto& owner = bloom.owner;
+    auto* list = bloom.row.getImageList();
     ASSERT_NE (list, nullptr);
-    list->owner = &owner;
-    list->setFullSizeGroup (washes);
 
     list->clickOpener();
     ASSERT_TRUE (list->isSliding());
