@@ -1,14 +1,14 @@
 #include "app/GenericApplication.h"
 
+#include "app/DisplayEventHooks.h"
 #include "app/GenericAppComponent.h"
-#include "app/MessageQueueWake.h"
 #include "app/MorvaneAppComponent.h"
-#include "app/NestedDispatchRoom.h"
 #include "app/QuorMainWindow.h"
 #include "app/RepaintPacer.h"
 #include "app/SettingsFile.h"
 #include "app/SharedAppObjects.h"
 #include "document/CommandLine.h"
+#include "frameworkinternals/base/FrameworkInternals.h"
 #include "platform/AppFolders.h"
 #include "platform/CrashHandler.h"
 #include "platform/ProcessThreads.h"
@@ -33,9 +33,9 @@ struct TimerThreadCheck : public juce::CallbackMessage
 {
     void messageCallback() override
     {
-        // The thread's name is the framework's; should it ever change, a thread that the system
-        // lets start shows the thread is no scarce thing here, and the start is asked for again.
-        if (ProcessThreads::waitForOneNamed ("JUCE Timer", timerThreadWaitMs))
+        // Should the framework's thread be found under no such name, a thread that the system lets
+        // start shows the thread is no scarce thing here, and the start is asked for again.
+        if (ProcessThreads::waitForOneNamed (FrameworkInternals::timerThreadName, timerThreadWaitMs))
             return;
 
         if (ProcessThreads::canStartOne())
@@ -86,8 +86,6 @@ GenericApplication::~GenericApplication()
 void GenericApplication::initialise (const juce::String& line)
 {
     commandLine = line;
-    // Dialogs run modal loops inside the loop's own callbacks: give its list room first.
-    makeRoomForNestedDispatch();
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
 
     mainWindow.reset();

@@ -4,12 +4,14 @@
 #include "assets/EmbeddedImages.h"
 #include "assets/StyleThumbnails.h"
 #include "document/BatchJob.h"
+#include "frameworkinternals/base/FrameworkInternals.h"
+#include "frameworkinternals/gui/WindowSystemInternals.h"
 #include "platform/AppFolders.h"
 #include "platform/FrameworkReadings.h"
 #include "platform/LogFile.h"
 #include "platform/NativePath.h"
 #include "platform/SingleInstance.h"
-#include "widgets/MessageDispatch.h"
+#include "widgets/ApplicationLoop.h"
 
 #include <dlfcn.h>
 #include <cstring>
@@ -18,36 +20,22 @@
 #include <string>
 #include <vector>
 
-void keepWindowSystemLibrariesLoaded()
-{
-    for (auto* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1",
-                        "libXrandr.so.2", "libXrender.so.1" })
-        dlopen (name, RTLD_LAZY | RTLD_NODELETE);
-}
-
-namespace juce
-{
-// The framework's copy of the command line, which its application reads its parameters from.
-extern int juce_argc;
-extern const char* const* juce_argv;
-}
-
 namespace
 {
 
-/** The display the framework connects to: $DISPLAY, else ":0.0". */
+/** The display the framework connects to. */
 juce::String displayName()
 {
     const auto name = NativePath::environment ("DISPLAY");
-    return name.isNotEmpty() ? name : ":0.0";
+    return name.isNotEmpty() ? name : FrameworkInternals::displayWhenUnset;
 }
 
-/** True when a connection to the display can be made the way the framework makes it (it tries
-    twice). The framework itself goes on without one and fails on a null display later, so the
-    program asks first. */
+/** True when a connection to the display can be made the way the framework makes it. The
+    framework itself goes on without one and fails on a null display later, so the program asks
+    first. */
 bool canOpenDisplay()
 {
-    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    auto* x11 = dlopen (FrameworkInternals::windowSystemLibraries[0], RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
 
     if (x11 == nullptr)
         return false;
@@ -62,7 +50,7 @@ bool canOpenDisplay()
 
     const auto name = displayName();
 
-    for (int attempt = 0; attempt < 2; ++attempt)
+    for (int attempt = 0; attempt < FrameworkInternals::displayOpenAttempts; ++attempt)
     {
         if (auto* display = openDisplay (NativePath::toBytes (name).c_str()))
         {
@@ -121,28 +109,18 @@ juce::String absoluteArgument (const juce::String& argument)
 }
 
 /** Runs the application the framework's way (its arguments, its start and shutdown), with the
-    program's own top-level loop, which a modal loop inside it cannot pull apart. */
+    program's own loop at the top level, and Ctrl+C, SIGTERM and SIGHUP taken as a quit from the
+    framework's start to the end of the process. */
 int runApplication (int argc, const char* const* argv)
 {
-    juce::juce_argc = argc;
-    juce::juce_argv = argv;
-
-    const juce::ScopedJuceInitialiser_GUI gui;
-    const std::unique_ptr<juce::JUCEApplicationBase> application (juce::JUCEApplicationBase::createInstance());
-
-    if (application == nullptr)
-        return 1;
-
-    if (application->initialiseApp())
-        MessageDispatch::runUntilQuit();
-
-    return application->shutdownApp();
+    return FrameworkInternals::runApplication (argc, argv, [] { ApplicationLoop::endOnSignals(); },
+                                               [] { ApplicationLoop::runUntilQuit(); });
 }
 
 /** The box a crashed process asks for: a process of its own, started by the crash handler. */
 int showCrashReportBox()
 {
-    keepWindowSystemLibrariesLoaded();
+    FrameworkInternals::keepWindowSystemLibrariesLoaded();
     const juce::ScopedJuceInitialiser_GUI gui;
     juce::NativeMessageBox::showMessageBox (juce::MessageBoxIconType::WarningIcon, "Exception",
                                             "The Application has encountered an error and will now close.");
@@ -217,7 +195,7 @@ int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
     // No other instance runs: what a killed run left in the picture cache can go.
     AppFolders::removeStalePictureCache();
 
-    keepWindowSystemLibrariesLoaded();
+    FrameworkInternals::keepWindowSystemLibrariesLoaded();
     registerEmbeddedImages();
 
     // The first start installs the built-in styles: their thumbnails must be known before that.

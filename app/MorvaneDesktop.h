@@ -26,10 +26,3 @@ struct InsteadOfAWindow
     @returns the process's exit status
 */
 int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead = {});
-
-/** JUCE opens the X libraries at run time and closes them at quit, which unmaps them while the
-    memory they still point at is alive: the leak checker then sees that memory as lost. Holding
-    them open for the life of the process keeps what they own reachable. Call it before the
-    framework's GUI starts; runMorvaneDesktop does.
-*/
-void keepWindowSystemLibrariesLoaded();

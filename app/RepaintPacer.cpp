@@ -2,15 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The framework's X11 window system says which windows still wait for the display to finish a
-// paint; its header needs Xlib's types first. Their macros stay in this file (it is never
-// compiled in a batch).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef KeyPress
-#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
-
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -28,13 +22,13 @@ public:
 
     bool invalidateAll() override
     {
-        RepaintPacer::wake();
+        RepaintPacer::repaintAsked (component);
         return true;
     }
 
     bool invalidate (const juce::Rectangle<int>&) override
     {
-        RepaintPacer::wake();
+        RepaintPacer::repaintAsked (component);
         return true;
     }
 
@@ -44,73 +38,160 @@ private:
     juce::Component& component;
 };
 
-/** The rate below zero that a window takes for "no timer of its own". */
-constexpr double noRate = -1.0;
+/** The back buffers go a little later than the framework lets them go: its clock is the
+    approximate one. */
+constexpr int releaseAfterMs = (int) FrameworkInternals::WindowRepaintTimers::backBufferKeptMs + 250;
+
+/** The longest a release waits for the windows' ticks (a window whose display reports no rate
+    ticks at 100 Hz). */
+constexpr int releaseTicksWaitMs = 2000;
 }
+
+/** Once no window has been painted for as long as the framework keeps a back buffer, turns the
+    windows' own timers on for one tick each (in which the framework lets the buffer go), then
+    off again.
+*/
+class RepaintPacer::BackBufferRelease : private juce::Timer,
+                                        private juce::AsyncUpdater
+{
+public:
+    explicit BackBufferRelease (FrameworkInternals::WindowRepaintTimers& timers) : windowTimers (timers) {}
+
+    ~BackBufferRelease() override
+    {
+        cancelPendingUpdate();
+        finish();
+    }
+
+    /** A window was painted now: the buffers go once none has been painted for long enough. */
+    void painted()
+    {
+        if (! releasing)
+            startTimer (releaseAfterMs);
+    }
+
+private:
+    /** Hears a window's tick, which comes before the framework looks at the window's buffer. */
+    struct FirstTick : public juce::ComponentPeer::VBlankListener
+    {
+        FirstTick (BackBufferRelease& r, juce::ComponentPeer& p) : release (r), peer (&p) { peer->addVBlankListener (this); }
+
+        void onVBlank() override
+        {
+            ticked = true;
+            release.tickHeard();
+        }
+
+        bool isDone() const { return ticked || ! juce::ComponentPeer::isValidPeer (peer); }
+
+        void detach()
+        {
+            if (juce::ComponentPeer::isValidPeer (peer))
+                peer->removeVBlankListener (this);
+        }
+
+        BackBufferRelease& release;
+        juce::ComponentPeer* peer;
+        bool ticked = false;
+    };
+
+    void timerCallback() override
+    {
+        // At the end of the wait for the ticks, a window that did not tick keeps its buffer.
+        if (releasing)
+            finish();
+        else
+            begin();
+    }
+
+    void begin()
+    {
+        releasing = true;
+
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            ticks.push_back (std::make_unique<FirstTick> (*this, *juce::ComponentPeer::getPeer (i)));
+
+        windowTimers.turnOn();
+        FrameworkInternals::WindowRepaintTimers::rereadRates();
+        startTimer (releaseTicksWaitMs);
+    }
+
+    void tickHeard()
+    {
+        // The release ends once the last window's tick, the buffer's release in it, is through.
+        if (std::all_of (ticks.begin(), ticks.end(), [] (const auto& tick) { return tick->isDone(); }))
+            triggerAsyncUpdate();
+    }
+
+    void handleAsyncUpdate() override { finish(); }
+
+    void finish()
+    {
+        if (! releasing)
+            return;
+
+        releasing = false;
+        stopTimer();
+
+        for (auto& tick : ticks)
+            tick->detach();
+
+        ticks.clear();
+        windowTimers.turnOff();
+        FrameworkInternals::WindowRepaintTimers::rereadRates();
+    }
+
+    FrameworkInternals::WindowRepaintTimers& windowTimers;
+    std::vector<std::unique_ptr<FirstTick>> ticks;
+    bool releasing = false;
+};
 
 RepaintPacer::RepaintPacer()
 {
     jassert (livePacer == nullptr);
     livePacer = this;
-    setDisplayRates (true);
+    windowTimers.turnOff();
+    backBufferRelease = std::make_unique<BackBufferRelease> (windowTimers);
     watchDesktopWindows();
 }
 
 RepaintPacer::~RepaintPacer()
 {
-    setDisplayRates (false);
+    backBufferRelease.reset();
+    windowTimers.turnOn();
 
     if (livePacer == this)
         livePacer = nullptr;
 }
 
-void RepaintPacer::wake()
+void RepaintPacer::repaintAsked (juce::Component& window)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (livePacer == nullptr)
         return;
 
-    livePacer->repaintAsked = true;
+    if (! livePacer->windowsAsked.contains (&window))
+        livePacer->windowsAsked.add (&window);
 
-    if (! livePacer->isTimerRunning())
-        livePacer->startTimerHz (livePacer->ticksPerSecond);
+    livePacer->startTicks();
 }
 
-void RepaintPacer::setDisplayRates (bool keepNone)
+void RepaintPacer::windowsExposed()
 {
-    // The displays' list is the framework's; the rate is the one field changed, and only the
-    // windows' repaint timers read it.
-    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
+    JUCE_ASSERT_MESSAGE_THREAD
 
-    if (! keepNone)
-    {
-        for (int i = 0; i < displays.size(); ++i)
-            if (auto& rate = displays.getReference (i).verticalFrequencyHz; rate == noRate)
-                rate = i < (int) displayRates.size() ? displayRates[(size_t) i] : std::nullopt;
-
+    if (livePacer == nullptr)
         return;
-    }
 
-    // A list read afresh (the displays changed) has its rates again: they are kept and replaced.
-    displayRates.resize ((size_t) displays.size());
+    livePacer->allWindowsAsked = true;
+    livePacer->startTicks();
+}
 
-    for (int i = 0; i < displays.size(); ++i)
-    {
-        auto& rate = displays.getReference (i).verticalFrequencyHz;
-
-        if (rate == noRate)
-            continue;
-
-        displayRates[(size_t) i] = rate;
-
-        // The pacer ticks at the display's rate, at 100 Hz where it reports none, as the
-        // framework's windows do.
-        if (i == 0)
-            ticksPerSecond = rate.has_value() && *rate >= 1.0 ? juce::roundToInt (*rate) : 100;
-
-        rate = noRate;
-    }
+void RepaintPacer::startTicks()
+{
+    if (! isTimerRunning())
+        startTimerHz (windowTimers.getTicksPerSecond());
 }
 
 void RepaintPacer::watchDesktopWindows()
@@ -132,44 +213,55 @@ void RepaintPacer::watchDesktopWindows()
 
 void RepaintPacer::timerCallback()
 {
-    // Windows that came since the last tick (a menu, a dialog) have made the display send
-    // events, which woke the pacer: they are watched from now on.
+    // Windows that came since the last tick (a menu, a dialog) were shown, which the display
+    // answers with exposures: they are watched from now on.
     watchDesktopWindows();
-    setDisplayRates (true);
-    repaintAsked = false;
+    // A list of displays read afresh (the displays changed) has its rates again.
+    windowTimers.turnOff();
 
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    bool waiting = false;
+    // What was asked for until now is painted in this tick, or waits for the next.
+    auto asked = std::exchange (windowsAsked, {});
+    const bool all = std::exchange (allWindowsAsked, false) || windowWithoutWatch;
+    bool waiting = false, painted = false;
 
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
     {
         if (i >= juce::ComponentPeer::getNumPeers())
             continue;
 
-        auto* peer = juce::ComponentPeer::getPeer (i);
-
-        if (windowSystem == nullptr)
-        {
-            peer->performAnyPendingRepaintsNow();
-            continue;
-        }
+        auto& peer = *juce::ComponentPeer::getPeer (i);
+        auto* window = &peer.getComponent();
 
         // As the framework's own timer does: the display's answers to earlier paints are taken
         // from Xlib's queue, which also sends the requests still in Xlib's buffer (the framework
         // sends a paint without flushing). A window whose last paint the display has not
         // finished is painted at a later tick.
-        const auto window = (::Window) peer->getNativeHandle();
-        windowSystem->processPendingPaintsForWindow (window);
+        FrameworkInternals::takeFinishedPaints (peer);
 
-        if (windowSystem->getNumPaintsPendingForWindow (window) == 0)
-            peer->performAnyPendingRepaintsNow();
+        // Only a window with something to paint is painted: a paint counts as a use of its back
+        // buffer, which then stays.
+        if (all || asked.contains (window))
+        {
+            if (FrameworkInternals::paintsPendingFor (peer) == 0)
+            {
+                peer.performAnyPendingRepaintsNow();
+                painted = true;
+            }
+            else if (! windowsAsked.contains (window))
+            {
+                windowsAsked.add (window);
+            }
+        }
 
-        if (windowSystem->getNumPaintsPendingForWindow (window) > 0)
+        if (FrameworkInternals::paintsPendingFor (peer) > 0)
             waiting = true;
     }
 
+    if (painted)
+        backBufferRelease->painted();
+
     // A paint that asked for another (an animation) keeps the ticks going, as does a window
-    // whose repaints the pacer cannot see.
-    if (! waiting && ! repaintAsked && ! windowWithoutWatch)
+    // whose repaints the pacer cannot see or one that waits for the display.
+    if (! waiting && windowsAsked.isEmpty() && ! allWindowsAsked && ! windowWithoutWatch)
         stopTimer();
 }

@@ -1,12 +1,14 @@
 #include "app/TooltipTiming.h"
 
+#include "frameworkinternals/gui/WindowSystemInternals.h"
+
 namespace
 {
 /** For this long after a tip went, the pointer moving onto another tip shows it at once. */
-constexpr juce::uint32 justGoneMs = 500;
+constexpr juce::uint32 justGoneMs = FrameworkInternals::TooltipRules::justGoneMs;
 
 /** A move further than this from where the rest began starts the rest again. */
-constexpr float restSteadiness = 12.0f;
+constexpr float restSteadiness = FrameworkInternals::TooltipRules::steadiness;
 }
 
 TooltipTiming::Answer TooltipTiming::pointerAt (const void* newTarget, const juce::String& newTip,

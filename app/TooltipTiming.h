@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 /** When a tooltip shows, changes and hides, decided from the pointer's events and a clock, as
-    the framework's tooltip window decides it from its polls.
+    the framework's tooltip window decides it from its polls (FrameworkInternals::TooltipRules).
 
     A tip shows once the pointer has rested on its component for the delay (a move of more than
     12 pixels starts the rest again); while a tip shows, or for half a second after it went, the

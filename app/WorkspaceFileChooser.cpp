@@ -4,7 +4,7 @@
 #include "platform/NativePath.h"
 #include "widgets/KwQuestionBox.h"
 #include "widgets/KwWorkspaceController.h"
-#include "widgets/MessageDispatch.h"
+#include "widgets/ApplicationLoop.h"
 
 #include <algorithm>
 
@@ -204,7 +204,7 @@ juce::File WorkspaceFileChooser::run (const FileChooserRequest& request)
         window.centreAroundComponent (parent, window.getWidth(), window.getHeight());
         window.setVisible (true);
         chooser.focusNameBox();
-        result = MessageDispatch::runModalLoop (window);
+        result = ApplicationLoop::runModalLoop (window);
     }
 
     // The dialog's window is gone: what it covered is drawn again at once, and the keyboard goes

@@ -2,7 +2,7 @@
 
 #include "canvas/GenericAppDocument.h"
 #include "widgets/KwActivityContainer.h"
-#include "widgets/MessageDispatch.h"
+#include "widgets/ApplicationLoop.h"
 
 ThreadedActivityWindow::ThreadedActivityWindow (WorkspaceHost& workspace, const juce::String& message)
     : juce::Thread ("Activity Window"),
@@ -71,7 +71,7 @@ bool ThreadedActivityWindow::runTask()
     if (! statusWindow->isCurrentlyModal (false))
         host.beginModal (*statusWindow, true);
 
-    const int result = MessageDispatch::runModalLoop (*statusWindow);
+    const int result = ApplicationLoop::runModalLoop (*statusWindow);
 
     stopAndWait();
     stopTimer();

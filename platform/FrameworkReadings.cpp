@@ -1,5 +1,6 @@
 #include "platform/FrameworkReadings.h"
 
+#include "frameworkinternals/base/FrameworkInternals.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
@@ -18,14 +19,9 @@ namespace FrameworkReadings
 {
 namespace
 {
-    /** The files the framework's font scan looks for, in its order: it reads the first that is XML. */
-    constexpr const char* fontsConfFiles[] = { "/etc/fonts/fonts.conf", "/usr/share/fonts/fonts.conf",
-                                               "/usr/local/etc/fonts/fonts.conf", "/usr/share/defaults/fonts/fonts.conf" };
+    namespace FontScan = FrameworkInternals::FontScan;
 
     constexpr std::int64_t maxFontsConfBytes = 1 << 20;
-
-    /** Where the framework's font scan looks when nothing names a folder. */
-    constexpr const char* lastResortFontFolder = "/usr/X11R6/lib/X11/fonts";
 
     /** Far deeper than any font folder; a deeper tree is split at that depth. */
     constexpr std::size_t maxTreeDepth = 32;
@@ -137,14 +133,14 @@ bool readFontConfFolders (const juce::MemoryBlock& fontsConf, const juce::File& 
     if (! document.load_buffer (fontsConf.getData(), fontsConf.getSize()))
         return false;
 
-    for (const auto& dir : document.document_element().children ("dir"))
+    for (const auto& dir : document.document_element().children (FontScan::folderElement))
     {
         const auto name = textOf (dir).trim();
 
         if (name.isEmpty())
             continue;
 
-        const auto folder = juce::String (dir.attribute ("prefix").value()) == "xdg"
+        const auto folder = juce::String (dir.attribute ("prefix").value()) == FontScan::xdgPrefix
                                 ? (xdgDataHome != juce::File() ? NativePath::resolve (name, xdgDataHome) : juce::File())
                                 : expandFontFolderName (name, home);
 
@@ -169,7 +165,7 @@ juce::StringArray readableFontFolders (const juce::Array<juce::File>& folders)
         gatherReadableTrees (folder, chain, clean);
 
         for (const auto& part : clean)
-            if (! part.getFullPathName().containsAnyOf (";,"))
+            if (! part.getFullPathName().containsAnyOf (FontScan::listSeparators))
                 readable.addIfNotAlreadyThere (part.getFullPathName());
     }
 
@@ -182,7 +178,7 @@ void settleFontFolders()
     juce::Array<juce::File> folders;
 
     juce::StringArray named;
-    named.addTokens (NativePath::environment ("JUCE_FONT_PATH"), ";,", {});
+    named.addTokens (NativePath::environment (FontScan::listVariable), FontScan::listSeparators, {});
     named.removeEmptyStrings (true);
 
     for (const auto& name : named)
@@ -191,10 +187,10 @@ void settleFontFolders()
     if (named.isEmpty())
     {
         const auto dataHome = NativePath::environment ("XDG_DATA_HOME");
-        const auto xdgDataHome = dataHome.trimStart().isNotEmpty() ? expandFontFolderName (dataHome, home)
-                                                                   : (home != juce::File() ? NativePath::resolve (".local/share", home) : juce::File());
+        const auto xdgDataHome = expandFontFolderName (dataHome.trimStart().isNotEmpty() ? dataHome : juce::String (FontScan::xdgDataHomeWhenBlank),
+                                                       home);
 
-        for (const auto* path : fontsConfFiles)
+        for (const auto* path : FontScan::configurationFiles)
         {
             juce::MemoryBlock bytes;
 
@@ -207,8 +203,8 @@ void settleFontFolders()
     auto readable = readableFontFolders (folders);
 
     if (readable.isEmpty())
-        readable.add (lastResortFontFolder);
+        readable.add (FontScan::lastResortFolder);
 
-    ::setenv ("JUCE_FONT_PATH", readable.joinIntoString (";").toRawUTF8(), 1);
+    ::setenv (FontScan::listVariable, readable.joinIntoString (juce::String::charToString (FontScan::listSeparators[0])).toRawUTF8(), 1);
 }
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Checks that the source folders keep the house's layering: every #include of our own headers
-goes to the folder itself or to a folder below it, and the engine includes no GUI module.
+goes to the folder itself or to a folder below it, the engine includes no GUI module, and nothing
+but frameworkinternals/ reaches past the framework's published interface (its native/ headers,
+its unexported juce_argc and juce_argv).
 
     scripts/check-layering.py [SOURCE_DIR]
 
-Prints one line for every include against the order and exits with 1 when there is one.
-Tests, benchmarks and fuzz targets are not checked (they mirror and drive the folders).
+Prints one line for every fault and exits with 1 when there is one. Tests, benchmarks, fuzz
+targets and tools are held to the framework rule alone (they mirror and drive the folders).
 """
 
 import pathlib
@@ -13,10 +15,11 @@ import re
 import sys
 
 # The engine: pictures, layers and documents, with no widget code and no GUI module. Its own
-# order: platform, imaging, then layers and document; the dormant items and the segmentation
-# stand on the image core alone.
+# order: the framework's internals without windows, platform, imaging, then layers and document;
+# the dormant items and the segmentation stand on the image core alone.
 ENGINE_BELOW = {
-    "platform":             set(),
+    "frameworkinternals/base": set(),
+    "platform":             {"frameworkinternals/base"},
     "imaging":              {"platform"},
     "layers":               {"imaging", "platform"},
     "document":             {"layers", "imaging", "platform"},
@@ -28,6 +31,7 @@ ENGINE = set(ENGINE_BELOW)
 # Above the engine, each folder may use the whole engine and the interface folders below it;
 # the widgets are the exception: of the engine they use the image core alone.
 INTERFACE_BELOW = {
+    "frameworkinternals/gui": set(),
     "widgets":        set(),
     "canvas":         {"widgets"},
     "panels":         {"canvas", "widgets"},
@@ -39,7 +43,8 @@ INTERFACE_BELOW = {
 # What each folder may include besides itself.
 BELOW = dict(ENGINE_BELOW)
 BELOW.update({folder: below | ENGINE for folder, below in INTERFACE_BELOW.items()})
-BELOW["widgets"] = {"imaging", "platform"}
+BELOW["frameworkinternals/gui"] = {"frameworkinternals/base"}
+BELOW["widgets"] = {"imaging", "platform", "frameworkinternals/base", "frameworkinternals/gui"}
 BELOW["assets"] = {"layers", "imaging", "platform"}
 BELOW["tools"] = {"assets"} | ENGINE
 BELOW["app"] = set(BELOW) - {"app", "tools"}
@@ -49,6 +54,11 @@ NO_GUI = ENGINE | {"tools"}
 
 OWN_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
+
+# Past the framework's interface: its private headers and its unexported copy of the command line.
+FRAMEWORK_INTERNAL = re.compile(r'^\s*#\s*include\s+<juce_\w+/native/|\bjuce_arg[cv]\b')
+INTERNALS = "frameworkinternals"
+ALL_SOURCES = ("tests", "fuzz", "bench", "tools")
 
 
 def folder_of(relative_path):
@@ -64,12 +74,19 @@ def folder_of(relative_path):
 def check(root):
     faults = []
 
-    tops = sorted({name.split("/")[0] for name in BELOW})
+    tops = sorted({name.split("/")[0] for name in BELOW} | set(ALL_SOURCES))
     paths = sorted(p for top in tops for p in (root / top).rglob("*")
-                   if p.suffix in (".h", ".cpp", ".inl") and p.is_file())
+                   if p.suffix in (".h", ".cpp", ".inl", ".in") and p.is_file())
 
     for path in paths:
         relative = path.relative_to(root).as_posix()
+
+        if not relative.startswith(INTERNALS + "/"):
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                if FRAMEWORK_INTERNAL.search(line):
+                    faults.append(f"{relative}:{number}: reaches past the framework's interface outside "
+                                  f"{INTERNALS}/: {line.strip()}")
+
         folder = folder_of(relative)
 
         if folder is None:
@@ -101,7 +118,7 @@ def main():
         print(fault)
 
     if faults:
-        print(f"{len(faults)} include(s) against the folders' order")
+        print(f"{len(faults)} fault(s) against the folders' order or the framework's interface")
         return 1
 
     print("the folders keep their order")

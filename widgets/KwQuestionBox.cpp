@@ -2,7 +2,7 @@
 
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwWorkspaceController.h"
-#include "widgets/MessageDispatch.h"
+#include "widgets/ApplicationLoop.h"
 
 namespace
 {
@@ -237,7 +237,7 @@ int KwQuestionBox::ask (const Question& question)
     juce::Component::SafePointer<juce::Component> focusedBefore (juce::Component::getCurrentlyFocusedComponent());
 
     QuestionWindow box (question);
-    const int result = MessageDispatch::runModalLoop (box);
+    const int result = ApplicationLoop::runModalLoop (box);
     box.setVisible (false);
     returnKeyboard (focusedBefore);
     return box.answerOf (result);

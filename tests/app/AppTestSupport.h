@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MorvaneDesktop.h"
+#include "frameworkinternals/gui/WindowSystemInternals.h"
 #include "app/SharedAppObjects.h"
 #include "support/TestFiles.h"
 
@@ -23,7 +23,7 @@ protected:
         // As the program does: the X libraries stay loaded, so what they keep for the life of
         // the process (the cursor theme's resource database) is not lost when the framework
         // lets go of them at exit.
-        keepWindowSystemLibrariesLoaded();
+        FrameworkInternals::keepWindowSystemLibrariesLoaded();
     }
 
     ~AppTest() override

@@ -22,7 +22,7 @@
 // application's name and an effect state, and the done file says 32; 1 otherwise.
 
 #include "app/GenericApplication.h"
-#include "app/MorvaneDesktop.h"
+#include "frameworkinternals/gui/WindowSystemInternals.h"
 #include "assets/EmbeddedImages.h"
 #include "assets/StyleThumbnails.h"
 #include "layers/BuiltInStyles.h"
@@ -381,7 +381,7 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    keepWindowSystemLibrariesLoaded();
+    FrameworkInternals::keepWindowSystemLibrariesLoaded();
     registerEmbeddedImages();
     setBuiltInStyleThumbnailSource (&getEmbeddedStyleThumbnail);
 

@@ -11,7 +11,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericApplication.h"
-#include "app/MorvaneDesktop.h"
+#include "frameworkinternals/gui/WindowSystemInternals.h"
 #include "app/scripted/ScriptedDriver.h"
 #include "app/scripted/ScriptedProducts.h"
 #include "assets/EmbeddedImages.h"
@@ -167,7 +167,7 @@ int main (int argc, char* argv[])
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         return usage ("DISPLAY is not set: the window needs a display");
 
-    keepWindowSystemLibrariesLoaded();
+    FrameworkInternals::keepWindowSystemLibrariesLoaded();
     registerEmbeddedImages();
     setBuiltInStyleThumbnailSource (&getEmbeddedStyleThumbnail);
 

@@ -1,17 +1,13 @@
-#include "app/MessageQueueWake.h"
+#include "app/DisplayEventHooks.h"
 
 #include "app/RepaintPacer.h"
+#include "frameworkinternals/gui/WindowSystemInternals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
-// The framework keeps its display behind its X11 window system, declared in a header of its own
-// that needs Xlib's types first. Their macros stay in this file (it is never compiled in a batch).
+// Xlib's types for its hooks; its macros stay in this file (it is never compiled in a batch).
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-#include <X11/Xutil.h>
-#undef KeyPress
-#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
 
 #include <atomic>
 
@@ -30,19 +26,18 @@ constexpr int eventTypes = 128;
 WireToEvent originalConverters[eventTypes] {};
 AfterFunction earlierAfterFunction = nullptr;
 
-int displayDescriptor = -1;
-
 /** Set from the first event queued or request made until the loop has taken the wake-up: the
     message is posted once per batch, however long. */
 std::atomic<bool> wakePending { false };
 
+/** Set when an event that exposes part of a window was queued, until the loop has handled it. */
+std::atomic<bool> exposureQueued { false };
+
 void handleQueuedEvents();
 
-/** The wake-up, posted to the framework's message queue rather than made readable on a
-    descriptor of its own. The framework's loop gathers the callbacks of the descriptors it found
-    ready into one list, which a modal loop started from one of those callbacks (a dialog opened
-    by a key) gathers into again: with a third descriptor that list could grow inside the nested
-    loop and be freed under the loop that started it. One object, posted again for each batch. */
+/** The wake-up, posted to the framework's message queue: it needs no descriptor of its own, so
+    nothing is registered with the framework's loop or left behind when the framework stops. One
+    object, posted again for each batch. */
 class WakeMessage : public juce::MessageManager::MessageBase
 {
 public:
@@ -67,7 +62,12 @@ Bool convertAndWake (Display* display, XEvent* event, xEvent* wire)
     const auto queued = originalConverters[type] (display, event, wire);
 
     if (queued)
+    {
+        if (type == Expose)
+            exposureQueued = true;
+
         wakeTheLoop();
+    }
 
     return queued;
 }
@@ -81,35 +81,37 @@ int wakeAfterRequest (Display* display)
 
 /** The wake-up, on the message thread: the framework's display callback sends what the program
     asked of the display, then reads and handles what Xlib holds (and whatever more has arrived),
-    as it does when the connection turns readable. */
+    as it does when the connection turns readable; areas it exposed are painted at the repaint
+    pacer's next tick. */
 void handleQueuedEvents()
 {
     wakePending = false;
 
     // Once the framework has closed its display there is nothing left to hand over.
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-
-    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+    if (FrameworkInternals::getDisplay() == nullptr)
         return;
 
-    // It begins by flushing Xlib's buffer, which sends the requests.
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (displayDescriptor);
+    // An exposure queued from here on comes with a wake-up of its own.
+    const bool exposed = exposureQueued.exchange (false);
 
-    // The events may have exposed part of a window or ended a paint: there may be more to paint.
-    RepaintPacer::wake();
+    // It begins by flushing Xlib's buffer, which sends the requests.
+    FrameworkInternals::handleDisplayEvents();
+
+    // The framework has noted the exposed areas for their windows' next paint.
+    if (exposed)
+        RepaintPacer::windowsExposed();
 }
 }
 
 bool handleDisplayEventsAsTheyArrive()
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = FrameworkInternals::getDisplay();
 
     if (display == nullptr)
         return false;
 
     // The library the framework loaded for its display (the program does not link it).
-    auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    auto* library = ::dlopen (FrameworkInternals::windowSystemLibraries[0], RTLD_LAZY | RTLD_NOLOAD);
 
     if (library == nullptr)
         return false;
@@ -126,21 +128,20 @@ bool handleDisplayEventsAsTheyArrive()
 
     // A message posted to a framework that has since gone was never handled.
     wakePending = false;
-
-    // A framework started again (as tests do) has a display of its own.
-    displayDescriptor = ConnectionNumber (display);
+    exposureQueued = false;
 
     // Types 0 and 1 are errors and replies, never queued as events. The display stays locked
     // while a converter and its original are swapped, so no event is converted in between; a
     // display hooked before keeps its originals.
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    FrameworkInternals::withDisplayLocked ([&]
+    {
+        for (int type = 2; type < eventTypes; ++type)
+            if (const auto previous = setConverter (display, type, convertAndWake); previous != convertAndWake)
+                originalConverters[type] = previous;
 
-    for (int type = 2; type < eventTypes; ++type)
-        if (const auto previous = setConverter (display, type, convertAndWake); previous != convertAndWake)
-            originalConverters[type] = previous;
-
-    if (const auto previous = setAfterFunction (display, wakeAfterRequest); previous != wakeAfterRequest)
-        earlierAfterFunction = previous;
+        if (const auto previous = setAfterFunction (display, wakeAfterRequest); previous != wakeAfterRequest)
+            earlierAfterFunction = previous;
+    });
 
     return true;
 }

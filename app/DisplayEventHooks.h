@@ -1,7 +1,8 @@
 #pragma once
 
-/** Makes the framework's message loop handle the display's events as soon as Xlib holds them,
-    and send what the program asked of the display before the loop sleeps.
+/** The display-event hooks: the application's loop (widgets/ApplicationLoop.h) handles the
+    display's events as soon as Xlib holds them, and sends what the program asked of the display
+    before it sleeps.
 
     The framework reads X events when the display connection's socket turns readable. Xlib also
     reads that socket whenever it waits for the reply to a request (the pointer's position, a
@@ -12,9 +13,9 @@
     mapping, a title) without flushing Xlib's buffer, and they go out only with a later call.
 
     This hooks Xlib's conversion of each incoming event and its call after each request: either
-    posts a message to the framework's message loop, whose callback runs the framework's own
-    display callback (which flushes Xlib's buffer, then handles the queue) and
-    tells the repaint pacer (RepaintPacer) that the display had news, before the loop sleeps
+    posts a message to the framework's message queue, whose callback runs the framework's own
+    display callback (which flushes Xlib's buffer, then handles the queue) and tells the repaint
+    pacer (RepaintPacer) when the display exposed parts of windows, before the loop sleeps
     again. Nothing polls: with no events and no requests there are no wake-ups.
 
     Call once the framework's display is open (after the first window has been created); later
