@@ -3,7 +3,7 @@
 # with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
 # under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
 # windows.
-#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|paint|bell|threads|names> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|paint|bell|threads|names|signals> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -800,6 +800,56 @@ names)
     ls "$lhome/.config/QuorbixCommon/CrashDumps/"crash-* 2>/dev/null && fail "a crash report was written"
     [ "$(ls "$lhome/.config/Morvane/EffectPresets/Morvane" | wc -l)" -eq 64 ] || fail "the styles were not installed in the Latin-1 home"
     grep -q 'name="lastVersionNumber"' "$lhome/.config/Morvane/Morvane.plist" || fail "the settings were not written in the Latin-1 home"
+    ;;
+signals)
+    # A closed terminal (SIGHUP) or a log-out (SIGTERM) ends the window as Ctrl+C does: a save
+    # under way finishes, whole; the settings are written; the run folder goes; exit status 0.
+    # A second signal during the shutdown changes nothing.
+    start_window_manager
+    start_with_photo
+    [ -n "$(ls -d "$cachedir"/run-* 2>/dev/null)" ] || fail "no run folder while the window runs"
+    # A second launch opens another photo, which the settings note a few seconds later: the
+    # signal comes before that, so only the shutdown writes it.
+    cp "$picture" "$HOME/second.jpg"
+    "$program" "$HOME/second.jpg" > "$HOME/second.log" 2>&1 || fail "second launch exit status $?"
+    title=second.jpg
+    "$probe" wait "$title" 30000 || fail "the handed-over photo did not open"
+    kill -HUP "$first"
+    wait_exit "$first" 60
+    [ "$status" -eq 0 ] || fail "exit status $status after SIGHUP"
+    ls -d "$cachedir"/run-* 2>/dev/null && fail "the run folder was left behind after SIGHUP"
+    grep -qF "name=\"ImagePath\" val=\"$HOME/second.jpg\"" "$appdir/Morvane.plist" || fail "the settings were not written at SIGHUP"
+
+    # A photo whose painting takes a while to write: SIGTERM, then Ctrl+C, come while the
+    # temporary file is being written beside it.
+    photo=$HOME/large.png
+    python3 "$(dirname "$0")/png_fixture.py" make 2400 1600 "$photo" || fail "no large photo"
+    title=large.png
+    : > "$renders_log"
+    start_first "$photo"
+    wait_renders 1
+    locate_window
+    wait_settled
+    wait_focus "$title"
+    for attempt in 1 2 3 4 5 6; do
+        "$probe" key ctrl+s
+        "$probe" wait "Save Image Location" 20000 && break
+    done
+    "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
+    wait_focus "Save Image Location"
+    "$probe" key Return
+    writing() { compgen -G "$HOME/.morvane-*.tmp" > /dev/null; }
+    poll 120 writing || fail "the save wrote no temporary file"
+    kill -TERM "$first"
+    kill -INT "$first"
+    writing || echo "note: the save had ended when the signals came"
+    wait_exit "$first" 60
+    [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM during a save"
+    out="$HOME/large (1).png"
+    python3 "$(dirname "$0")/png_fixture.py" check "$out" 2400 1600 || fail "the saved picture is not whole"
+    writing && fail "a temporary file was left: $(ls -a "$HOME" | grep morvane)"
+    ls -d "$cachedir"/run-* 2>/dev/null && fail "the run folder was left behind after SIGTERM"
+    grep -qF "name=\"ImagePath\" val=\"$photo\"" "$appdir/Morvane.plist" || fail "the settings are not whole after SIGTERM"
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;
