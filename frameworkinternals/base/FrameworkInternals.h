@@ -14,9 +14,11 @@
     Written against one version of the framework: the build refuses another (the configure step
     compares the framework's package with MORVANE_FRAMEWORK_VERSION in the top-level
     CMakeLists.txt, and these sources compare the framework's version macros with it). On a new
-    version, compare each entry here with the framework's source named beside it, run the
-    tests that hold each one (the FrameworkInternals, ApplicationLoop, DisplayEvents and
-    FrameworkReadings suites), then change MORVANE_FRAMEWORK_VERSION.
+    version, compare each entry with the framework's source named beside it and run the tests
+    that hold them: ApplicationLoop (the loop's descriptors, the application main),
+    FrameworkReadings (the font scan), and under an X server DisplayEvents (the display
+    callback), DisplayRepaints (the windows' timers and back buffers) and DisplayTooltips (the
+    tooltip window); then change MORVANE_FRAMEWORK_VERSION.
 */
 namespace FrameworkInternals
 {
@@ -73,8 +75,8 @@ namespace FrameworkInternals
     // attribute is xdgPrefix taken under $XDG_DATA_HOME (xdgDataHomeWhenBlank when that is
     // blank after its leading spaces); with no folder at all, lastResortFolder. Each name is
     // then taken from the current folder as juce::File::getChildFile takes it (a leading "~"
-    // names a home folder), and its whole tree is listed, links to folders followed, for files
-    // with fontFileExtensions. Every name it meets on the way is read as UTF-8.
+    // names a home folder), and its whole tree is listed, links to folders followed, for font
+    // files. Every name it meets on the way is read as UTF-8.
     namespace FontScan
     {
         constexpr const char* listVariable = "JUCE_FONT_PATH";
@@ -85,6 +87,5 @@ namespace FrameworkInternals
         constexpr const char* xdgPrefix = "xdg";
         constexpr const char* xdgDataHomeWhenBlank = "~/.local/share";
         constexpr const char* lastResortFolder = "/usr/X11R6/lib/X11/fonts";
-        constexpr const char* fontFileExtensions = "ttf;pfb;pcf;otf";
     }
 }
