@@ -45,8 +45,12 @@ TEST_F (DisplayEvents, ARequestLeftInXlibsBufferReachesTheDisplay)
     ASSERT_TRUE (runProbe ({ "wait", window.getName(), "30000" }));
     ASSERT_TRUE (TestMessageLoop::runUntil ([&] { return window.paints > 0 && ! pacer->isPacing(); }, 30000));
 
+    // The request goes out with the wake-up it made the loop post (the framework's display
+    // callback flushes Xlib's buffer first). The loop then stands still while the probe looks, so
+    // nothing else of the program's could send it.
     window.setName ("Display requests check, renamed");
-    EXPECT_TRUE (runProbe ({ "wait", window.getName(), "30000" }));
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
+    EXPECT_TRUE (X11Probe::run (probe, { "wait", window.getName(), "10000" }, false));
 }
 
 namespace

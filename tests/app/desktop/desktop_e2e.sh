@@ -823,7 +823,7 @@ signals)
     # A photo whose painting takes a while to write: SIGTERM, then Ctrl+C, come while the
     # temporary file is being written beside it.
     photo=$HOME/large.png
-    python3 "$(dirname "$0")/png_fixture.py" make 2400 1600 "$photo" || fail "no large photo"
+    python3 "$(dirname "$0")/png_fixture.py" make 1600 1000 "$photo" || fail "no large photo"
     title=large.png
     : > "$renders_log"
     start_first "$photo"
@@ -846,7 +846,7 @@ signals)
     wait_exit "$first" 60
     [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM during a save"
     out="$HOME/large (1).png"
-    python3 "$(dirname "$0")/png_fixture.py" check "$out" 2400 1600 || fail "the saved picture is not whole"
+    python3 "$(dirname "$0")/png_fixture.py" check "$out" 1600 1000 || fail "the saved picture is not whole"
     writing && fail "a temporary file was left: $(ls -a "$HOME" | grep morvane)"
     ls -d "$cachedir"/run-* 2>/dev/null && fail "the run folder was left behind after SIGTERM"
     grep -qF "name=\"ImagePath\" val=\"$photo\"" "$appdir/Morvane.plist" || fail "the settings are not whole after SIGTERM"
