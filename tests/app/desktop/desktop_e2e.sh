@@ -820,8 +820,8 @@ signals)
     ls -d "$cachedir"/run-* 2>/dev/null && fail "the run folder was left behind after SIGHUP"
     grep -qF "name=\"ImagePath\" val=\"$HOME/second.jpg\"" "$appdir/Morvane.plist" || fail "the settings were not written at SIGHUP"
 
-    # A photo whose painting takes a while to write: SIGTERM, then Ctrl+C, come while the
-    # temporary file is being written beside it.
+    # A photo whose painting takes a while to write: SIGTERM, then Ctrl+C, come the moment the
+    # temporary file is made beside it.
     photo=$HOME/large.png
     python3 "$(dirname "$0")/png_fixture.py" make 1600 1000 "$photo" || fail "no large photo"
     title=large.png
@@ -837,17 +837,18 @@ signals)
     done
     "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
     wait_focus "Save Image Location"
+    python3 "$(dirname "$0")/signal_on_create.py" "$HOME" .morvane- 120 "$first" TERM INT > "$HOME/signals.log" 2>&1 &
+    watcher=$!
+    pids+=("$watcher")
+    poll 30 grep -q watching "$HOME/signals.log" || fail "the watch for the temporary file did not start"
     "$probe" key Return
-    writing() { compgen -G "$HOME/.morvane-*.tmp" > /dev/null; }
-    poll 120 writing || fail "the save wrote no temporary file"
-    kill -TERM "$first"
-    kill -INT "$first"
-    writing || echo "note: the save had ended when the signals came"
+    wait "$watcher" || fail "the save wrote no temporary file: $(cat "$HOME/signals.log"); $(ls -a "$HOME" | tr "\n" " ")"
+    grep -q "^sent while" "$HOME/signals.log" || echo "note: the save had ended when the signals came"
     wait_exit "$first" 60
     [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM during a save"
     out="$HOME/large (1).png"
     python3 "$(dirname "$0")/png_fixture.py" check "$out" 1600 1000 || fail "the saved picture is not whole"
-    writing && fail "a temporary file was left: $(ls -a "$HOME" | grep morvane)"
+    compgen -G "$HOME/.morvane-*.tmp" > /dev/null && fail "a temporary file was left: $(ls -a "$HOME" | grep morvane)"
     ls -d "$cachedir"/run-* 2>/dev/null && fail "the run folder was left behind after SIGTERM"
     grep -qF "name=\"ImagePath\" val=\"$photo\"" "$appdir/Morvane.plist" || fail "the settings are not whole after SIGTERM"
     ;;
