@@ -1,5 +1,5 @@
 #!/bin/bash
-# The plug-in host mode as a smoke test, under an X server (run through xvfb-run -a), with a HOME,
+# The plug-in host mode as a smoke test, under an X server (run through own-display.sh), with a HOME,
 # cache and runtime folder of its own. Three runs of the window inside a fake host:
 #   Apply     the painted picture goes back in the host's layout, the done file last, status 0;
 #   Quit      the host's files stay as they were, no done file, status 0;

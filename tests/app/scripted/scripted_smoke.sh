@@ -1,5 +1,5 @@
 #!/bin/bash
-# The scripted session as a smoke test, under an X server (run through xvfb-run -a), with a HOME,
+# The scripted session as a smoke test, under an X server (run through own-display.sh), with a HOME,
 # cache and runtime folder of its own.
 #   scripted_smoke.sh <morvane-scripted> <kind> <width>x<height> <seed> <random-actions>
 # The program paints a photo-like picture of that size: a wide, low one keeps the previews (the
