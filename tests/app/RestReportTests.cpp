@@ -3,25 +3,15 @@
 #include "canvas/GenericAppDocument.h"
 #include "document/FreshProject.h"
 #include "layers/LayerManager.h"
+#include "support/LogCapture.h"
 #include "support/TestPictures.h"
 #include "widgets/EaseComponentAnimator.h"
-#include "widgets/EaseAnimationsRunning.h"
 #include "AppTestSupport.h"
 
 #include <csignal>
 
 namespace
 {
-/** Keeps the lines logged while it lives. */
-struct LoggedLines : juce::Logger
-{
-    LoggedLines() { juce::Logger::setCurrentLogger (this); }
-    ~LoggedLines() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-
-    juce::StringArray lines;
-};
-
 /** The workspace of the product with a generated photo open, its renders started for real. */
 struct OpenWorkspace : MorvaneAppComponent
 {
@@ -33,7 +23,6 @@ struct OpenWorkspace : MorvaneAppComponent
         canvas->setImage (KwRef<KwImageRgbaBytes>::share (getWorkingPicture()));
         return true;
     }
-
 };
 }
 
@@ -41,7 +30,7 @@ class RestReportTest : public AppTest {};
 
 TEST_F (RestReportTest, ASignalIsAnsweredOnceTheProgramIsAtRestAndQuestionsMeanwhileShareTheAnswer)
 {
-    LoggedLines log;
+    LogCapture log;
     bool atRest = false;
     RestReport report ([&atRest] { return atRest; });
 
@@ -64,7 +53,7 @@ TEST_F (RestReportTest, ASignalIsAnsweredOnceTheProgramIsAtRestAndQuestionsMeanw
 
 TEST_F (RestReportTest, TheWorkspaceIsAtRestOnlyWithNoRenderNoDeferredWorkAndNothingMoving)
 {
-    LoggedLines log;   // the render's timing line
+    LogCapture log;   // the render's timing line
     OpenWorkspace workspace;
     workspace.startup();
     workspace.setSize (1024, 768);
