@@ -56,6 +56,12 @@ namespace TestFiles
         juce::File folder;
     };
 
+    /** A display name that no X server can answer: a socket path that is never made. Where
+        DISPLAY is unset, the framework (and so the program) connects to ":0.0", which on a
+        desktop is the user's own screen: a test that wants no display names this one.
+    */
+    inline const char* unreachableDisplay() { return "/nonexistent/morvane-no-display:0"; }
+
     /** Makes a unique folder (mkdtemp) inside `parent` whose name starts with `prefix`.
         @returns the new folder, or an empty File when it could not be made
     */

@@ -15,9 +15,10 @@ namespace
     }
 
     /** The test programs see no display but one started for them: own-display.sh names it in
-        MORVANE_TEST_DISPLAY as well as in DISPLAY. The user's own display (a desktop terminal's
-        DISPLAY or WAYLAND_DISPLAY) is dropped, so that the windows the tests make never land on
-        the user's screen and behave as they do on a machine without one.
+        MORVANE_TEST_DISPLAY as well as in DISPLAY. Any other (a desktop terminal's DISPLAY, or
+        the ":0.0" the framework takes when DISPLAY is unset) is replaced by one that cannot be
+        reached, and WAYLAND_DISPLAY is dropped, so that the windows the tests make never land on
+        the user's screen and behave as they do on a machine without a display.
     */
     void keepOnlyAnOwnDisplay()
     {
@@ -25,7 +26,11 @@ namespace
         const char* own = std::getenv ("MORVANE_TEST_DISPLAY");
 
         if (display == nullptr || own == nullptr || *own == 0 || std::strcmp (display, own) != 0)
-            ::unsetenv ("DISPLAY");
+        {
+            ::setenv ("DISPLAY", TestFiles::unreachableDisplay(), 1);
+            ::unsetenv ("MORVANE_TEST_DISPLAY");
+            ::unsetenv ("XAUTHORITY");
+        }
 
         ::unsetenv ("WAYLAND_DISPLAY");
     }

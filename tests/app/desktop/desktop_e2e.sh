@@ -238,7 +238,8 @@ second)
     mkdir -p "$HOME/alone/run"
     for line in "${lines[@]}"; do
         (cd "$HOME" && "$program" -r "$line") > "$HOME/with.txt" 2>&1; with=$?
-        (cd "$HOME" && env -u DISPLAY HOME="$HOME/alone" XDG_RUNTIME_DIR="$HOME/alone/run" "$program" -r "$line") > "$HOME/without.txt" 2>&1; without=$?
+        # No display: one that no server answers (unset, the program would try ":0.0").
+        (cd "$HOME" && env DISPLAY=/nonexistent/morvane-no-display:0 HOME="$HOME/alone" XDG_RUNTIME_DIR="$HOME/alone/run" "$program" -r "$line") > "$HOME/without.txt" 2>&1; without=$?
         [ "$with" -eq 2 ] && [ "$(wc -l < "$HOME/with.txt")" -eq 1 ] || fail "-r $line with a window: exit status $with, said: $(cat "$HOME/with.txt")"
         [ "$without" -eq "$with" ] && cmp -s "$HOME/with.txt" "$HOME/without.txt" \
             || fail "-r $line: '$(cat "$HOME/with.txt")' ($with) with a window, '$(cat "$HOME/without.txt")' ($without) without"
