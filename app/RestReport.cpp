@@ -87,7 +87,8 @@ bool isWorkspaceAtRest (GenericAppComponent& workspace)
     if (workspace.isRendering())
         return false;
 
-    // Every deferred work but the notification window's, which only runs out.
+    // Every deferred work but the notification window's, which only runs out, and the thumbnail
+    // worker's start where the product uses none (it then only runs out as well).
     using Id = GenericAppComponent::DeferredWorkId;
 
     for (const auto id : { Id::dockEffectPanelOutsideId, Id::dockEffectPanelInsideId, Id::applyPresetId,
@@ -95,7 +96,7 @@ bool isWorkspaceAtRest (GenericAppComponent& workspace)
                            Id::reopenLayersPresetDialogId, Id::closePreferencesId, Id::initialiseCompleteId,
                            Id::saveImageId, Id::saveProjectFromMenuId, Id::thumbnailWorkerId,
                            Id::defaultSettingsMessageId, Id::fitAfterOpeningId, Id::loadHostImageId, Id::focusCanvasId })
-        if (workspace.isTimerRunning (id))
+        if (workspace.isTimerRunning (id) && (id != Id::thumbnailWorkerId || workspace.usesThumbnailWorker()))
             return false;
 
     if (auto* canvas = workspace.getCanvas(); canvas != nullptr && canvas->getViewModel().isAnimating())
