@@ -168,14 +168,23 @@ TEST (ApplicationLoop, WithNothingToWatchALoopEndsAndAPassWaitsItsTime)
 
 namespace
 {
-/** An application that notes the command line it starts with, then quits from its loop. */
+/** An application that notes the command line it starts with, then quits from its loop; its
+    shutdown (where the program writes its settings) gets a second Ctrl+C, a SIGTERM and a
+    SIGHUP, and notes that it went on. */
 class CommandLineNote : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override    { return "Command line note"; }
     const juce::String getApplicationVersion() override { return "1"; }
     bool moreThanOneInstanceAllowed() override          { return true; }
-    void shutdown() override                            {}
+
+    void shutdown() override
+    {
+        for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+            ::raise (signal);
+
+        shutDown = true;
+    }
 
     void initialise (const juce::String& line) override
     {
@@ -184,10 +193,11 @@ public:
     }
 
     static inline juce::String noted;
+    static inline bool shutDown = false;
 };
 
 /** Runs CommandLineNote the program's way; ends the process with 7 when it started with its
-    command line, ran in the program's loop and ended well. */
+    command line, ran in the program's loop, shut down whole and ended well. */
 [[noreturn]] void runCommandLineNote()
 {
     ::alarm (60);
@@ -199,12 +209,14 @@ public:
                                                            [&] { started = juce::MessageManager::getInstanceWithoutCreating() != nullptr; },
                                                            [&] { looped = true; ApplicationLoop::runUntilQuit(); });
 
-    std::_Exit (status == 0 && started && looped && CommandLineNote::noted == "first \"two words\"" ? 7 : 1);
+    std::_Exit (status == 0 && started && looped && CommandLineNote::shutDown
+              && CommandLineNote::noted == "first \"two words\"" ? 7 : 1);
 }
 }
 
 // The program starts its application as the framework's own main does, but with the program's
-// loop: the application reads the command line it was given and runs until it quits.
+// loop: the application reads the command line it was given and runs until it quits. A signal
+// that comes while it shuts down does not end the process before the shutdown is through.
 TEST (ApplicationLoop, TheApplicationStartsWithItsCommandLineAndRunsInTheProgramsLoop)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
