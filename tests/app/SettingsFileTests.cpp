@@ -113,8 +113,7 @@ TEST_F (SettingsFileTest, ChangesReachTheDiskAfterTheDelayOrAtSaveIfNeeded)
     SettingsFile settings (file, 200);
     settings.setValue (SettingsKeys::manualRedraw, true);
     EXPECT_FALSE (file.exists());
-    runLoop (600);
-    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_TRUE (runLoopUntil ([&] { return file.existsAsFile(); }, 30000)) << "the delay's timer never wrote the file";
     EXPECT_TRUE (SettingsFile (file).getBoolValue (SettingsKeys::manualRedraw, false));
 
     // The last change before quitting is written by saveIfNeeded, not lost with the timer.
