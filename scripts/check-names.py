@@ -105,7 +105,7 @@ class Rule:
         return not self.platform_only or relative.split("/")[0] == "platform"
 
 
-def member_rule(members, what_prefix="File::"):
+def member_rule(members):
     """Calls through "." or "->" (the call's parentheses may stand on a later line) and member
     pointers (&juce::File::exists, &File::exists) of the given juce::File members."""
     return (r"(?:(?:\.|->)\s*(?P<name>" + names(members) + r")\s*\("
@@ -141,7 +141,8 @@ RULES = [
     Rule(r"\b(?:fromUTF8|CharPointer_UTF8|String|StringArray)\s*\(\s*(?:std\s*::\s*)?(?:getenv|secure_getenv|argv|dli_fname)\b",
          "system bytes read as UTF-8", "NativePath::toText", allowed=NATIVE_PATH),
 
-    # Inside platform/, text becomes a File only through NativePath.
+    # Inside platform/, text becomes a File only through NativePath: no File is constructed
+    # from an argument (a copy is written "auto copy = file") or joined by the framework.
     Rule(member_rule(TEXT_TO_FILE_MEMBERS), None, None, platform_only=True, allowed=NATIVE_PATH),
     Rule(r"(?<![\w:<])(?:juce\s*::\s*)?File\s*[({]\s*(?![)}])", "a File made from text",
          "NativePath::resolve or NativePath::child", platform_only=True, allowed=NATIVE_PATH),
