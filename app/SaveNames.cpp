@@ -10,12 +10,6 @@ bool isFree (const juce::File& file)
     return file != juce::File() && ! NativePath::exists (file) && ! NativePath::isLink (file);
 }
 
-juce::File withExtension (const juce::File& file, const juce::String& extension)
-{
-    const auto dotted = extension.isEmpty() || extension.startsWithChar ('.') ? extension : "." + extension;
-    return NativePath::child (file.getParentDirectory(), file.getFileNameWithoutExtension() + dotted);
-}
-
 juce::File firstFree (const juce::File& target)
 {
     if (target == juce::File() || isFree (target))
@@ -24,7 +18,7 @@ juce::File firstFree (const juce::File& target)
     // "Big24 (1).jpg" goes on as the series of "Big24.jpg" from 2.
     auto series = target;
     int first = 1;
-    const auto stem = target.getFileNameWithoutExtension();
+    const auto stem = NativePath::getFileNameWithoutExtension (target);
     const auto open = stem.lastIndexOf (" (");
 
     if (open > 0 && stem.endsWithChar (')'))
@@ -33,7 +27,7 @@ juce::File firstFree (const juce::File& target)
 
         if (digits.isNotEmpty() && digits.length() <= 9 && digits.containsOnly ("0123456789") && ! digits.startsWithChar ('0'))
         {
-            const auto base = NativePath::child (target.getParentDirectory(), stem.substring (0, open) + target.getFileExtension());
+            const auto base = NativePath::child (target.getParentDirectory(), stem.substring (0, open) + NativePath::getFileExtension (target));
 
             if (base != juce::File())
             {

@@ -15,12 +15,6 @@ namespace SaveNames
     /** True when nothing holds the name: no file, no folder and no link (even one leading nowhere). */
     bool isFree (const juce::File& file);
 
-    /** file with the extension of its name (from its last ".") replaced by extension ("png" or
-        ".png"); a name without one gets it appended. An empty extension leaves the name without
-        one. The folder part is kept as it stands.
-    */
-    juce::File withExtension (const juce::File& file, const juce::String& extension);
-
     /** The name a save dialog proposes for target: target itself when it is free, else the first
         free name of the batch job's series (PictureSaver::numberedName: "stem (1).ext",
         "stem (2).ext" ...). A target whose stem already ends in " (n)" (n a whole number from 1,

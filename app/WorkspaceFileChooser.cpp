@@ -92,7 +92,7 @@ void WorkspaceFileChooser::selectType (int index)
     const auto extension = FileDialogFilters::extensionFor (choice, index);
     const auto name = named.getFileName();
     const auto renamed = SaveNames::firstFree (hasListExtension (name)
-                                                   ? SaveNames::withExtension (named, extension)
+                                                   ? NativePath::withFileExtension (named, extension)
                                                    : NativePath::child (named.getParentDirectory(), name + "." + extension));
 
     browser->setFileName (renamed.getParentDirectory() == browser->getFolder() ? renamed.getFileName()

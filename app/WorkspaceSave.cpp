@@ -130,10 +130,10 @@ juce::File GenericAppComponent::getDefaultSaveTarget() const
                                     currentDocumentFile.isNotEmpty() ? opened.getFileName() : juce::String ("Untitled"));
 
     if (currentDocumentFile.isNotEmpty())
-        target = SaveNames::withExtension (target, opened.getFileExtension());
+        target = NativePath::withFileExtension (target, opened.getFileExtension());
 
     if (! isPictureExtension (target.getFileExtension()))
-        target = SaveNames::withExtension (target, ".png");
+        target = NativePath::withFileExtension (target, ".png");
 
     // Never the opened photo or another file the user has: the first free name of the series.
     return SaveNames::firstFree (target);

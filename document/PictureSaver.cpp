@@ -29,10 +29,10 @@ Kind kindOf (const juce::String& path)
 
 juce::File withExtension (const juce::File& target, const juce::String& fallbackExtension)
 {
-    if (target.getFileExtension().isNotEmpty() || fallbackExtension.isEmpty())
+    if (NativePath::getFileExtension (target).isNotEmpty() || fallbackExtension.isEmpty())
         return target;
 
-    return juce::File (target.getFullPathName() + (fallbackExtension.startsWithChar ('.') ? "" : ".") + fallbackExtension);
+    return NativePath::withFileExtension (target, fallbackExtension);
 }
 
 juce::File numberedName (const juce::File& target, int n)
@@ -40,8 +40,8 @@ juce::File numberedName (const juce::File& target, int n)
     if (n <= 0)
         return target;
 
-    const auto ending = " (" + juce::String (n) + ")" + target.getFileExtension();
-    auto stem = target.getFileNameWithoutExtension();
+    const auto ending = " (" + juce::String (n) + ")" + NativePath::getFileExtension (target);
+    auto stem = NativePath::getFileNameWithoutExtension (target);
 
     // The stem gives way, a whole character at a time, until the name fits in the system's
     // bytes (a kept Latin-1 byte is one byte there, though its text takes three).

@@ -56,7 +56,8 @@ namespace PictureSaver
     */
     Kind kindOf (const juce::String& path);
 
-    /** target, with fallbackExtension appended when target has no extension. */
+    /** target, with fallbackExtension (with or without its dot) appended when target's name has
+        no extension (NativePath::getFileExtension), in the same folder. */
     juce::File withExtension (const juce::File& target, const juce::String& fallbackExtension);
 
     /** The longest file name the system takes, in bytes. */

@@ -287,10 +287,7 @@ bool ProjectFile::readSettings (const void* data, std::size_t size, KwPropertySe
     {
         // Parsed from the bytes as they are: a copy of them as text would double what a large
         // preset costs. The document ends at the first 0 byte, as text would.
-        const auto* bytes = static_cast<const char*> (data);
-        const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
-        const auto plist = XmlText::readPlist (bytes, zero != nullptr ? (std::size_t) (zero - bytes) : size,
-                                               (std::size_t) maxSettingsPairs, tooLarge);
+        const auto plist = XmlText::readPlist (data, size, (std::size_t) maxSettingsPairs, tooLarge);
         whole = plist.has_value() && set.loadFromPlist (*plist, budget);
     }
 

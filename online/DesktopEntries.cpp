@@ -1,5 +1,6 @@
 #include "online/DesktopEntries.h"
 
+#include "platform/AppFolders.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
@@ -15,13 +16,7 @@ namespace
 
 juce::Array<juce::File> dataFolders()
 {
-    juce::Array<juce::File> folders;
-    const auto home = NativePath::environment ("XDG_DATA_HOME");
-
-    if (NativePath::isAbsolute (home))
-        folders.add (NativePath::resolve (home));
-    else if (const auto homeFolder = NativePath::getHomeFolder(); homeFolder != juce::File())
-        folders.add (homeFolder.getChildFile (".local").getChildFile ("share"));
+    juce::Array<juce::File> folders { AppFolders::getDataHomeFolder() };
 
     auto dirs = NativePath::environment ("XDG_DATA_DIRS");
     if (dirs.isEmpty())

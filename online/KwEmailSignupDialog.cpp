@@ -42,7 +42,7 @@ KwEmailSignupDialog::KwEmailSignupDialog (MakerServer server, const juce::String
     auto note = std::make_unique<juce::TextEditor> ("savePresetLabel");
     note->setMultiLine (true, true);
     note->setReturnKeyStartsNewLine (false);
-    note->setReadOnly (true);
+    note->setReadOnly (true);   // the editor's (names: not a File)
     note->setCaretVisible (false);
     note->setScrollbarsShown (false);
     note->setFont (juce::Font (14.0f, juce::Font::plain));

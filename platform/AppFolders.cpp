@@ -28,11 +28,25 @@ namespace
     /** user-dirs.dirs is a few lines; anything much larger is not one. */
     constexpr std::int64_t maxUserDirsBytes = 1 << 16;
 
-    /** An environment variable naming a folder: its value when that is an absolute path. */
+    /** An environment variable naming a folder: its value when that is an absolute path (a
+        relative one is ignored, as the base-directory rules say).
+    */
     juce::File absoluteFromEnvironment (const char* name)
     {
         const auto value = NativePath::environment (name);
         return NativePath::isAbsolute (value) ? NativePath::resolve (value) : juce::File();
+    }
+
+    /** A base folder: the variable's absolute path, else the home folder's entry fallbackInHome
+        (an empty File when no home folder is known either).
+    */
+    juce::File baseFolder (const char* variable, const char* fallbackInHome)
+    {
+        if (const auto named = absoluteFromEnvironment (variable); named != juce::File())
+            return named;
+
+        const auto home = NativePath::getHomeFolder();
+        return home != juce::File() ? NativePath::resolve (fallbackInHome, home) : juce::File();
     }
 }
 
@@ -45,7 +59,7 @@ juce::File getUserFolder (const juce::String& key, const juce::String& fallbackI
 
     juce::MemoryBlock bytes;
 
-    if (RegularFile::read (NativePath::resolve (".config/user-dirs.dirs", home), maxUserDirsBytes, bytes) == RegularFile::Status::ok)
+    if (RegularFile::read (NativePath::child (getUserDataFolder(), "user-dirs.dirs"), maxUserDirsBytes, bytes) == RegularFile::Status::ok)
     {
         juce::StringArray lines;
         lines.addLines (NativePath::toText (static_cast<const char*> (bytes.getData()), bytes.getSize()));
@@ -73,7 +87,12 @@ juce::File getUserFolder (const juce::String& key, const juce::String& fallbackI
 
 juce::File getUserDataFolder()
 {
-    return getUserFolder ("XDG_CONFIG_HOME", ".config");
+    return baseFolder ("XDG_CONFIG_HOME", ".config");
+}
+
+juce::File getDataHomeFolder()
+{
+    return baseFolder ("XDG_DATA_HOME", ".local/share");
 }
 
 juce::File getPicturesFolder()
@@ -98,9 +117,7 @@ juce::File getCrashDumpFolder()
 
 juce::File getCacheFolder()
 {
-    const auto cacheHome = absoluteFromEnvironment ("XDG_CACHE_HOME");
-    return NativePath::child (cacheHome != juce::File() ? cacheHome : NativePath::child (NativePath::getHomeFolder(), ".cache"),
-                              "Morvane");
+    return NativePath::child (baseFolder ("XDG_CACHE_HOME", ".cache"), "Morvane");
 }
 
 juce::File getPictureCacheFile()

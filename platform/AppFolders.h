@@ -4,35 +4,38 @@
 
 /** The per-user folders of the program.
 
-    Everything follows the user's home folder (NativePath::getHomeFolder: $HOME, else the
-    password database), so a process started with its own HOME gets folders of its own. The
-    folders are found as the framework's special locations are (a line of
-    ~/.config/user-dirs.dirs naming an existing folder, else a fixed folder in the home folder),
-    but every name is read under its own bytes: a home folder or an entry of user-dirs.dirs
-    that is not UTF-8 names the folder it names. Nothing here creates a folder, except this
-    process's picture cache folder; callers create what they write into.
+    They follow the XDG base directories: $XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME and
+    $XDG_RUNTIME_DIR when they hold an absolute path (a relative or empty value is ignored), else
+    their folders in the user's home folder (NativePath::getHomeFolder: $HOME, else the password
+    database), so a process started with its own HOME gets folders of its own. The pictures and
+    documents folders are the lines of user-dirs.dirs in the configuration folder naming an
+    existing folder, else a fixed folder in the home folder. Every name is read under its own
+    bytes (NativePath): a variable, a home folder or an entry of user-dirs.dirs that is not UTF-8
+    names the folder it names. Nothing here creates a folder, except this process's picture
+    cache folder; callers create what they write into.
 
     Thread: the picture-cache functions belong to the message thread (or the batch job's one
     thread); the others may run anywhere.
 */
 namespace AppFolders
 {
-    /** The user's application-data folder, where the framework's userApplicationDataDirectory
-        is: the XDG_CONFIG_HOME line of user-dirs.dirs, else ~/.config.
-    */
+    /** The user's application-data (configuration) folder: $XDG_CONFIG_HOME, else ~/.config. */
     juce::File getUserDataFolder();
 
-    /** The user's pictures folder (the framework's userPicturesDirectory): the
-        XDG_PICTURES_DIR line of user-dirs.dirs, else ~/Pictures, whether or not that exists.
+    /** The user's data folder: $XDG_DATA_HOME, else ~/.local/share. */
+    juce::File getDataHomeFolder();
+
+    /** The user's pictures folder: the XDG_PICTURES_DIR line of user-dirs.dirs, else
+        ~/Pictures, whether or not that exists.
     */
     juce::File getPicturesFolder();
 
-    /** The user's documents folder (the framework's userDocumentsDirectory): the
-        XDG_DOCUMENTS_DIR line of user-dirs.dirs, else ~/Documents, whether or not that exists.
+    /** The user's documents folder: the XDG_DOCUMENTS_DIR line of user-dirs.dirs, else
+        ~/Documents, whether or not that exists.
     */
     juce::File getDocumentsFolder();
 
-    /** A folder named in ~/.config/user-dirs.dirs, read as the framework reads it: the first
+    /** A folder named in user-dirs.dirs of the configuration folder (getUserDataFolder): the first
         line that begins with key (after leading white space) whose value, after the "=",
         trimmed and unquoted, with "$HOME" replaced by the home folder, is an absolute path
         naming an existing folder; else the home folder's entry fallbackInHome ("Pictures").

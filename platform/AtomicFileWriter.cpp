@@ -84,47 +84,78 @@ namespace
         return checkCharactersFor (tag).compare (0, (size_t) checkCharacters, tag + randomCharacters, (size_t) checkCharacters) == 0;
     }
 
-    /** The path a write of path lands on: path itself, or, when it is a link, the end of its
-        chain of links (a link leading nowhere gives the path it names, which the write creates).
-        @returns false with error ELOOP for a chain longer than the system would follow
+    /** Opens the folder part of a path (everything before its last "/", or "/" itself) for use
+        as the base of the *at calls, relative to base when the path is relative. The system
+        resolves it: links on the way are followed and ".." is the parent of the folder a link
+        names, and ".." at "/" stays at "/".
+        @returns the descriptor, or -1 with errno set
     */
-    bool followLinks (std::string path, std::string& landing, int& error)
+    int openFolderOf (int base, const std::string& path, std::size_t slash)
+    {
+        const auto folder = slash == 0 ? std::string ("/") : path.substr (0, slash);
+        return ::openat (base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    /** The last part of a path after its last "/"; "." when the path ends in "/" (the folder
+        itself, which a file never replaces).
+    */
+    std::string lastPartOf (const std::string& path, std::size_t slash)
+    {
+        const auto name = slash == std::string::npos ? path : path.substr (slash + 1);
+        return name.empty() ? std::string (".") : name;
+    }
+
+    /** Moves folderFd and name to where a write of name in folderFd lands: name itself, or, when
+        it is a link, the end of its chain of links (a link leading nowhere gives the name it
+        names, which the write creates). Each link's text is taken from the folder the link lies
+        in, by the system, never joined or shortened as text.
+        @returns 0, or the errno (ELOOP for a chain longer than the system would follow); folderFd
+                 is then still a descriptor the caller closes
+    */
+    int followLinks (int& folderFd, std::string& name)
     {
         for (int followed = 0; followed <= maxLinksFollowed; ++followed)
         {
             struct stat info {};
 
-            if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
-            {
-                landing = path;
-                return true;
-            }
+            if (::fstatat (folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISLNK (info.st_mode))
+                return 0;
 
             std::string text (PATH_MAX, '\0');
-            const auto length = ::readlink (path.c_str(), text.data(), text.size());
+            const auto length = ::readlinkat (folderFd, name.c_str(), text.data(), text.size());
 
-            if (length <= 0 || (size_t) length >= text.size())
+            if (length <= 0 || (std::size_t) length >= text.size())
+                return length < 0 ? errno : ENAMETOOLONG;
+
+            text.resize ((std::size_t) length);
+            const auto slash = text.rfind ('/');
+
+            if (slash != std::string::npos)
             {
-                error = length < 0 ? errno : ENAMETOOLONG;
-                return false;
+                const int next = openFolderOf (folderFd, text, slash);
+
+                if (next < 0)
+                    return errno;
+
+                ::close (folderFd);
+                folderFd = next;
             }
 
-            text.resize ((size_t) length);
-            path = text.front() == '/' ? text : path.substr (0, path.rfind ('/') + 1) + text;
+            name = lastPartOf (text, slash);
         }
 
-        error = ELOOP;
-        return false;
+        return ELOOP;
     }
 
-    /** Why what lies at path may not be replaced by a regular file: "it is a folder" or "it is
-        not a regular file" (a device, fifo or socket); empty for a regular file or nothing.
+    /** Why what lies at name in folderFd (a link followed) may not be replaced by a regular
+        file: "it is a folder" or "it is not a regular file" (a device, fifo or socket); empty
+        for a regular file or nothing.
     */
-    juce::String refusalToReplace (const std::string& path)
+    juce::String refusalToReplace (int folderFd, const std::string& name)
     {
         struct stat info {};
 
-        if (::stat (path.c_str(), &info) != 0 || S_ISREG (info.st_mode))
+        if (::fstatat (folderFd, name.c_str(), &info, 0) != 0 || S_ISREG (info.st_mode))
             return {};
 
         return S_ISDIR (info.st_mode) ? folderRefusal : nodeRefusal;
@@ -165,7 +196,55 @@ namespace
             return fallback;
 
         const auto text = NativePath::toText (path, (std::size_t) length);
-        return text.endsWith (" (deleted)") ? fallback : juce::File (text);
+        return text.endsWith (" (deleted)") ? fallback : NativePath::resolve (text);
+    }
+
+    /** Removes the temporaries in the folder open as folderFd (any descriptor of it, O_PATH
+        included) whose writers are gone; see removeAbandonedTemporaries.
+    */
+    int removeAbandonedIn (int folderFd)
+    {
+        const int listingFd = ::openat (folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        auto* listing = listingFd >= 0 ? ::fdopendir (listingFd) : nullptr;
+
+        if (listing == nullptr)
+        {
+            if (listingFd >= 0)
+                ::close (listingFd);
+
+            return 0;
+        }
+
+        std::vector<std::string> candidates;
+
+        while (auto* entry = ::readdir (listing))
+            if (isTemporaryName (entry->d_name))
+                candidates.emplace_back (entry->d_name);
+
+        int removed = 0;
+
+        for (const auto& name : candidates)
+        {
+            const int fd = ::openat (folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+
+            if (fd < 0)
+                continue;
+
+            struct stat held {}, named {};
+
+            // Only a regular file of this user whose writer is gone, still the one under that name.
+            if (::fstat (fd, &held) == 0 && S_ISREG (held.st_mode) && held.st_uid == ::geteuid()
+                && FileLock::lockExclusively (fd, false)
+                && ::fstatat (folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+                && named.st_dev == held.st_dev && named.st_ino == held.st_ino
+                && ::unlinkat (folderFd, name.c_str(), 0) == 0)
+                ++removed;
+
+            ::close (fd);
+        }
+
+        ::closedir (listing);
+        return removed;
     }
 }
 
@@ -328,41 +407,14 @@ juce::OutputStream* AtomicFileWriter::getStream() noexcept { return stream.get()
 
 int AtomicFileWriter::removeAbandonedTemporaries (const juce::File& folder)
 {
-    auto* listing = ::opendir (NativePath::toBytes (folder).c_str());
+    const auto path = NativePath::toBytes (folder);
+    const int folderFd = path.empty() ? -1 : ::open (path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 
-    if (listing == nullptr)
+    if (folderFd < 0)
         return 0;
 
-    const int folderFd = ::dirfd (listing);
-    std::vector<std::string> candidates;
-
-    while (auto* entry = ::readdir (listing))
-        if (isTemporaryName (entry->d_name))
-            candidates.emplace_back (entry->d_name);
-
-    int removed = 0;
-
-    for (const auto& name : candidates)
-    {
-        const int fd = ::openat (folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-
-        if (fd < 0)
-            continue;
-
-        struct stat held {}, named {};
-
-        // Only a regular file of this user whose writer is gone, still the one under that name.
-        if (::fstat (fd, &held) == 0 && S_ISREG (held.st_mode) && held.st_uid == ::geteuid()
-            && FileLock::lockExclusively (fd, false)
-            && ::fstatat (folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == held.st_dev && named.st_ino == held.st_ino
-            && ::unlinkat (folderFd, name.c_str(), 0) == 0)
-            ++removed;
-
-        ::close (fd);
-    }
-
-    ::closedir (listing);
+    const int removed = removeAbandonedIn (folderFd);
+    ::close (folderFd);
     return removed;
 }
 
@@ -372,37 +424,47 @@ juce::Result AtomicFileWriter::open()
     closeFolder();
     committed = false;
     committedFile = juce::File();
+    writtenThroughLink = false;
 
-    if (target == juce::File() || target.getFileName().isEmpty())
+    const auto path = NativePath::toBytes (target);
+    const auto slash = path.rfind ('/');
+
+    if (target == juce::File() || slash == std::string::npos || slash + 1 == path.size())
         return failure ("no file name");
 
-    // A link is written through: the file it leads to gets the bytes and the link stays.
-    std::string landingPath;
-    int linkError = 0;
-
-    if (! followsLinks)
-        landingPath = NativePath::toBytes (target);
-    else if (! followLinks (NativePath::toBytes (target), landingPath, linkError))
-        return failure (systemReason (linkError));
-
-    landing = juce::File (NativePath::toText (landingPath.c_str()));
-
-    // Only a regular file is replaced: a device or fifo (a settings file linked to /dev/null)
-    // stays the node it is, and its folder is not touched. A writer that claims a new name
-    // replaces nothing: a node there is a name taken.
-    if (const auto refusal = refusalToReplace (landingPath); refusal == folderRefusal || (followsLinks && refusal.isNotEmpty()))
-        return failure (refusal);
-
-    // The folder is opened once: the temporary is made, named and removed relative to it, so a
-    // write whose folder is moved meanwhile still lands in it (or leaves nothing there).
-    const auto folder = landing.getParentDirectory();
-    const auto landingName = NativePath::toBytes (landing.getFileName());
-    folderFd = ::open (NativePath::toBytes (folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // The folder is opened once, by the system's reading of the path: the links are followed,
+    // the temporary is made, named and removed relative to it, so a write whose folder is moved
+    // meanwhile still lands in it (or leaves nothing there).
+    folderFd = openFolderOf (AT_FDCWD, path, slash);
 
     if (folderFd < 0)
         return failure (systemReason (errno));
 
-    removeAbandonedTemporaries (folder);
+    landingName = lastPartOf (path, slash);
+
+    // A link is written through: the file it leads to gets the bytes and the link stays.
+    if (followsLinks)
+    {
+        struct stat info {};
+        writtenThroughLink = ::fstatat (folderFd, landingName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (info.st_mode);
+
+        if (const int error = followLinks (folderFd, landingName); error != 0)
+        {
+            closeFolder();
+            return failure (systemReason (error));
+        }
+    }
+
+    // Only a regular file is replaced: a device or fifo (a settings file linked to /dev/null)
+    // stays the node it is, and its folder is not touched. A writer that claims a new name
+    // replaces nothing: a node there is a name taken.
+    if (const auto refusal = refusalToReplace (folderFd, landingName); refusal == folderRefusal || (followsLinks && refusal.isNotEmpty()))
+    {
+        closeFolder();
+        return failure (refusal);
+    }
+
+    removeAbandonedIn (folderFd);
 
     // A replaced file keeps its permission bits; a new one gets 0666 less the umask (open applies it).
     struct stat targetInfo {};
@@ -432,7 +494,7 @@ juce::Result AtomicFileWriter::open()
 
         if (lock >= 0 && FileLock::lockExclusively (lock, true) && ::fstat (fd, &created) == 0 && created.st_nlink > 0)
         {
-            temporary = folder.getChildFile (candidate);
+            temporary = NativePath::child (currentPathOf (folderFd, target.getParentDirectory()), candidate);
             temporaryName = candidate.toStdString();
             lockFd = lock;
             break;
@@ -476,10 +538,10 @@ juce::Result AtomicFileWriter::closeTemporary()
     return juce::Result::ok();
 }
 
-void AtomicFileWriter::finishCommit (const juce::File& written)
+void AtomicFileWriter::finishCommit (const juce::String& writtenName)
 {
     committed = true;
-    committedFile = NativePath::child (currentPathOf (folderFd, written.getParentDirectory()), written.getFileName());
+    committedFile = NativePath::child (currentPathOf (folderFd, target.getParentDirectory()), writtenName);
     stream.reset();
     temporary = juce::File();
     temporaryName.clear();
@@ -507,25 +569,24 @@ juce::Result AtomicFileWriter::commit()
         return closed;
 
     // Checked again: a folder or a node may have appeared at the target while the bytes were written.
-    const auto name = NativePath::toBytes (landing.getFileName());
     struct stat targetInfo {};
 
-    if (::fstatat (folderFd, name.c_str(), &targetInfo, 0) == 0 && ! S_ISREG (targetInfo.st_mode))
+    if (::fstatat (folderFd, landingName.c_str(), &targetInfo, 0) == 0 && ! S_ISREG (targetInfo.st_mode))
     {
         discardTemporary();
         return failure (S_ISDIR (targetInfo.st_mode) ? folderRefusal : nodeRefusal);
     }
 
-    if (::renameat (folderFd, temporaryName.c_str(), folderFd, name.c_str()) != 0)
+    if (::renameat (folderFd, temporaryName.c_str(), folderFd, landingName.c_str()) != 0)
     {
         const auto reason = systemReason (errno);
         discardTemporary();
         return failure (reason);
     }
 
-    finishCommit (landing);
+    finishCommit (NativePath::toText (landingName.c_str()));
 
-    if (landing != target)
+    if (writtenThroughLink)
         committedFile = target;   // written through a link: the link is the file's name
     return juce::Result::ok();
 }
@@ -544,7 +605,7 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
 
         if (error == 0)
         {
-            finishCommit (candidate);
+            finishCommit (candidate.getFileName());
             return juce::Result::ok();
         }
 

@@ -19,6 +19,10 @@
     A target that is a symbolic link (a settings file kept in a dotfiles folder) is written
     through: the file at the end of the chain of links gets the new bytes, its temporary lies in
     that file's folder, and the link stays a link. A link leading nowhere gets the file it names.
+    Names are the system's alone: the target's folder is opened by its path, and each link's
+    text is taken from the folder the link lies in (openat, readlinkat), so links on the way are
+    followed, ".." is the parent of the folder the system reached (never a name dropped as
+    text), ".." at "/" stays at "/", and a relative name never depends on the current folder.
     Only a regular file (or nothing) is ever replaced: a target that is, or leads to, a device, a
     fifo or a socket (a settings file linked to /dev/null) is refused, "it is not a regular file",
     before anything is made or swept in its folder, and the node stays as it was.
@@ -145,18 +149,19 @@ private:
     class FileDescriptorStream;
 
     juce::File target;
-    juce::File landing;   // where commit() puts the bytes: the target, or what its links lead to
     juce::File temporary, committedFile;
+    std::string landingName;     // where commit() puts the bytes: the target's name, or the name its links lead to, in folderFd
     std::string temporaryName;   // the temporary's name in the folder
     std::unique_ptr<FileDescriptorStream> stream;
-    int folderFd = -1; // the target's folder, opened once by open()
+    int folderFd = -1; // the folder of what is written (the target's, or that of what its links lead to), opened once by open()
+    bool writtenThroughLink = false;
     int lockFd = -1;   // the lock on the temporary, held until it is committed or removed
     bool committed = false;
     bool followsLinks = true;   // off for writers that commit as a new file
 
     juce::Result failure (const juce::String& reason) const;
     juce::Result closeTemporary();
-    void finishCommit (const juce::File& written);
+    void finishCommit (const juce::String& writtenName);
     void discardTemporary();
     void closeFolder();
     static juce::Result writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeContents,

@@ -95,16 +95,14 @@ namespace
         const bool wantFolders = (whatToFind & juce::File::findDirectories) != 0;
         const bool skipHidden = (whatToFind & juce::File::ignoreHiddenFiles) != 0;
 
-        // Joined as text, not through getChildFile, which takes a name beginning with "~" or
-        // "../" for a path of its own.
-        const auto parent = juce::File::addTrailingSeparator (folder.getFullPathName());
-
+        // Joined by NativePath, not through getChildFile, which takes a name beginning with "~"
+        // or "../" for a path of its own.
         for (const auto& entry : readEntries (NativePath::toBytes (folder)))
         {
             if (skipHidden && entry.name[0] == '.')
                 continue;
 
-            const juce::File file (parent + NativePath::toText (entry.name.data(), entry.name.size()));
+            const auto file = NativePath::child (folder, NativePath::toText (entry.name.data(), entry.name.size()));
 
             if ((entry.isFolder ? wantFolders : wantFiles) && matchesAny (patterns, entry.name))
                 found.add (file);

@@ -194,7 +194,7 @@ void settleFontFolders()
         {
             juce::MemoryBlock bytes;
 
-            if (RegularFile::read (juce::File (path), maxFontsConfBytes, bytes) == RegularFile::Status::ok
+            if (RegularFile::read (NativePath::resolve (path), maxFontsConfBytes, bytes) == RegularFile::Status::ok
                 && readFontConfFolders (bytes, home, xdgDataHome, folders))
                 break;
         }

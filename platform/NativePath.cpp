@@ -334,19 +334,24 @@ juce::String toDisplayText (const juce::String& text)
 }
 
 //==============================================================================
+juce::String getFileExtension (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    const auto dot = name.lastIndexOfChar ('.');
+    return dot >= 0 ? name.substring (dot) : juce::String();
+}
+
+juce::String getFileNameWithoutExtension (const juce::File& file)
+{
+    return file.getFileName().dropLastCharacters (getFileExtension (file).length());
+}
+
 juce::File withFileExtension (const juce::File& file, const juce::String& extension)
 {
     if (file == juce::File())
         return {};
 
-    auto name = file.getFileName();
-
-    if (const auto dot = name.lastIndexOfChar ('.'); dot >= 0)
-        name = name.substring (0, dot);
-
-    if (extension.isNotEmpty() && ! extension.startsWithChar ('.'))
-        name << '.';
-
-    return child (file.getParentDirectory(), name + extension);
+    const auto dotted = extension.isEmpty() || extension.startsWithChar ('.') ? extension : "." + extension;
+    return child (file.getParentDirectory(), getFileNameWithoutExtension (file) + dotted);
 }
 }

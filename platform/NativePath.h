@@ -129,12 +129,23 @@ namespace NativePath
     juce::String toDisplayText (const juce::String& text);
 
     //==============================================================================
-    // Names made from other names, joined as the system takes them.
+    // Names made from other names, joined as the system takes them. A name's extension is the
+    // one rule below wherever a name is split, numbered or given another extension.
 
-    /** The file with its extension replaced, in the same folder, as juce::File::withFileExtension
-        but joined through child, so a name beginning with "~" stays a name in that folder.
+    /** The extension of the file's name: its text from the last "." of the name, the dot
+        included (".png"), also when that dot begins the name (".png" is all extension); "." for
+        a name ending in a dot; empty for a name without one. The dot is a byte of the name, so
+        the bytes that are not UTF-8 never count: "caf\xe9.jpg" has ".jpg".
+    */
+    juce::String getFileExtension (const juce::File& file);
+
+    /** The file's name without getFileExtension ("photo (1)" of "photo (1).jpg", "" of ".png"). */
+    juce::String getFileNameWithoutExtension (const juce::File& file);
+
+    /** The file with its extension (getFileExtension) replaced, in the same folder, joined
+        through child, so a name beginning with "~" stays a name in that folder.
         @param extension  the new extension, with or without its dot; empty removes the extension
-        @returns an empty File for an empty file
+        @returns an empty File for an empty file, or when the name left is no name ("." or "")
     */
     juce::File withFileExtension (const juce::File& file, const juce::String& extension);
 }

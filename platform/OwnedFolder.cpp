@@ -62,7 +62,7 @@ bool OwnedFolder::claim (const juce::File& parent, const juce::String& prefix)
 
     for (int attempt = 0; attempt < maxClaimAttempts; ++attempt)
     {
-        std::string path = NativePath::toBytes (parent.getChildFile (prefix + "-XXXXXX"));
+        std::string path = NativePath::toBytes (NativePath::child (parent, prefix + "-XXXXXX"));
 
         if (::mkdtemp (path.data()) == nullptr)
             return false;
@@ -77,7 +77,7 @@ bool OwnedFolder::claim (const juce::File& parent, const juce::String& prefix)
         if (FileLock::lockExclusively (fd, true) && pathNamesOpenFolder (path, fd))
         {
             lockFd = fd;
-            folder = juce::File (NativePath::toText (path.c_str()));
+            folder = NativePath::resolve (NativePath::toText (path.c_str()));
             return true;
         }
 
@@ -127,7 +127,7 @@ int OwnedFolder::removeAbandoned (const juce::File& parent, const juce::String& 
 
         if (FileLock::lockExclusively (fd, false) && pathNamesOpenFolder (path, fd))
         {
-            FolderListing::removeTree (juce::File (NativePath::toText (path.c_str())));
+            FolderListing::removeTree (NativePath::resolve (NativePath::toText (path.c_str())));
             ++removed;
         }
 

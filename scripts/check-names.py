@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Checks that names reach the system and the framework's text only through platform/: no
-source folder outside it asks the framework about files, folders, the process's current folder,
-its own path or the environment, since the framework takes every such name for UTF-8 (a Latin-1
-byte overruns its text) and a leading "~" for a home folder.
+source asks the framework about files, folders, the process's current folder, its own path or
+the environment, since the framework takes every such name for UTF-8 (a Latin-1 byte overruns
+its text), a leading "~" for a home folder and ".." for a name to drop. Inside platform/, only
+NativePath turns text into a framework File; the others work on the system's names.
 
     scripts/check-names.py [--root SOURCE_DIR] [FOLDER ...]
 
-Checks the given folders (paths relative to the source folder), or every source folder: each
-top-level folder holding .h, .cpp or .inl files, except platform/ (where NativePath, FolderListing,
-RegularFile and AtomicFileWriter do this work), tests/, bench/, fuzz/ and build folders. Comments
-and string literals are not read. Prints one line per call found and exits with 1 when there is one.
+Checks the given folders or files (paths relative to the source folder), or every source folder:
+each top-level folder holding C or C++ sources or headers of any suffix, except tests/, bench/,
+fuzz/ and build folders. Comments and string literals are not read; a call may be split over
+lines, made through "." or "->", or named as a member pointer (&juce::File::exists). A member that
+another framework class shares (a text editor's setReadOnly) is called on a line whose comment
+says "names: not a File". Prints one line per use found and exits with 1 when there is one.
 """
 
 import argparse
@@ -17,8 +20,16 @@ import pathlib
 import re
 import sys
 
-NOT_CHECKED = {"platform", "tests", "bench", "fuzz", "scripts", "cmake", "build"}
-SUFFIXES = (".h", ".cpp", ".inl")
+NOT_CHECKED = {"tests", "bench", "fuzz", "scripts", "cmake", "build"}
+SUFFIXES = {".h", ".hh", ".hpp", ".hxx", ".h++", ".H", ".inl", ".ipp", ".tpp", ".txx",
+            ".c", ".cpp", ".cc", ".cxx", ".c++", ".C", ".cppm", ".ixx", ".mm"}
+
+# A few members share their name with other framework classes' (a text editor's setReadOnly). A
+# line that calls such a one says so in a comment holding this text, and is not reported.
+NOT_A_FILE = "names: not a File"
+
+# The one conversion between the system's names and the framework's text.
+NATIVE_PATH = {"platform/NativePath.h", "platform/NativePath.cpp"}
 
 # juce::File members that ask the file system (by a name read as UTF-8), and their replacements.
 FILE_MEMBERS = {
@@ -27,6 +38,7 @@ FILE_MEMBERS = {
     "isDirectory": "NativePath::isFolder",
     "isSymbolicLink": "NativePath::isLink",
     "getLinkedTarget": "NativePath::resolve",
+    "getNativeLinkedTarget": "NativePath::resolve",
     "createDirectory": "NativePath::createFolder",
     "deleteFile": "NativePath::removeFile",
     "deleteRecursively": "FolderListing::removeTree",
@@ -63,29 +75,82 @@ FILE_MEMBERS = {
     "setAsCurrentWorkingDirectory": "nothing: the current folder stays as the user gave it",
 }
 
-# (pattern, what it is, what to use instead)
+# juce::File members that make a File from text, joined by the framework's rules ("~" a home
+# folder, ".." dropped as text, a relative name taken from its reading of the current folder).
+TEXT_TO_FILE_MEMBERS = {
+    "getChildFile": "NativePath::child or NativePath::resolve",
+    "getSiblingFile": "NativePath::child",
+    "withFileExtension": "NativePath::withFileExtension",
+    "createFileWithoutCheckingPath": "NativePath::resolve",
+}
+
+
+def names(members):
+    return "|".join(sorted(members, key=len, reverse=True))
+
+
+class Rule:
+    """A pattern over a file's code; group "name" (when the pattern has one) names what it found."""
+
+    def __init__(self, pattern, what, instead, platform_only=False, allowed=frozenset()):
+        self.pattern = re.compile(pattern)
+        self.what = what
+        self.instead = instead
+        self.platform_only = platform_only
+        self.allowed = allowed
+
+    def applies_to(self, relative):
+        if relative in self.allowed:
+            return False
+        return not self.platform_only or relative.split("/")[0] == "platform"
+
+
+def member_rule(members):
+    """Calls through "." or "->" (the call's parentheses may stand on a later line) and member
+    pointers (&juce::File::exists, &File::exists) of the given juce::File members."""
+    return (r"(?:(?:\.|->)\s*(?P<name>" + names(members) + r")\s*\("
+            r"|\bFile\s*::\s*(?P<pointed>" + names(members) + r")\b)")
+
+
+# What a parameter list looks like: a type (const, qualified, templated) then a name, or a type alone.
+DECLARATION = re.compile(r"^\s*(?:\)|const\b|volatile\b|(?:[\w:]+(?:\s*<[^;()]*>)?)\s*[&*]*\s+[A-Za-z_]\w*\s*(?:[,)=\[]|$)"
+                         r"|(?:int|bool|char|float|double|long|short|unsigned|size_t)\s*[,)])")
+
 RULES = [
-    (re.compile(r"\.\s*(" + "|".join(FILE_MEMBERS) + r")\s*\("), None, None),
+    Rule(member_rule(FILE_MEMBERS), None, None),
     # A File's input stream takes no argument; a URL's takes its options.
-    (re.compile(r"\.\s*createInputStream\s*\(\s*\)"), "File::createInputStream", "RegularFile::open"),
-    (re.compile(r"\bgetSpecialLocation\b"), "File::getSpecialLocation",
-     "AppFolders, NativePath::getHomeFolder or NativePath::getExecutableFile"),
-    (re.compile(r"\bgetCurrentWorkingDirectory\b"), "File::getCurrentWorkingDirectory",
-     "NativePath::getCurrentFolder or NativePath::resolve"),
-    (re.compile(r"\bgetEnvironmentVariable\b"), "SystemStats::getEnvironmentVariable", "NativePath::environment"),
-    (re.compile(r"(?<![\w.>])(std\s*::\s*)?(secure_)?getenv\s*\("), "getenv", "NativePath::environment"),
-    (re.compile(r"\b(FileInputStream|FileOutputStream|TemporaryFile|DirectoryIterator|RangedDirectoryIterator"
-                r"|FileLogger|MemoryMappedFile|InterProcessLock|FileSearchPath)\b"),
-     None, "RegularFile, AtomicFileWriter, FolderListing or LogFile"),
-    (re.compile(r"\bImageCache\s*::\s*getFromFile\b|\bImageFileFormat\s*::\s*loadFrom\s*\(\s*(const\s+)?juce::File|"
-                r"\bparseXML\s*\(\s*(juce::)?File\b"), "a framework reader opening a file", "RegularFile"),
-    (re.compile(r"\bProcess\s*::\s*openDocument\b"), "Process::openDocument (a shell)", "LaunchedPrograms::start"),
-    (re.compile(r"getFullPathName\s*\(\s*\)\s*\.\s*(toRawUTF8|toUTF8|toStdString|getCharPointer)\b"),
-     "a path handed on as its text's UTF-8", "NativePath::toBytes"),
-    (re.compile(r"\bsqlite3_open\w*\s*\([^;]*getFullPathName"), "sqlite3_open on a path's text", "NativePath::toBytes"),
-    (re.compile(r"\b(fromUTF8|CharPointer_UTF8|String|StringArray)\s*\(\s*(std\s*::\s*)?(getenv|secure_getenv|argv|dli_fname)\b"),
-     "system bytes read as UTF-8", "NativePath::toText"),
+    Rule(r"(?:\.|->)\s*(?P<name>createInputStream)\s*\(\s*\)|\bFile\s*::\s*(?P<pointed>createInputStream)\b",
+         None, "RegularFile::open"),
+    Rule(r"\bgetSpecialLocation\b", "File::getSpecialLocation",
+         "AppFolders, NativePath::getHomeFolder or NativePath::getExecutableFile"),
+    Rule(r"\bgetCurrentWorkingDirectory\b", "File::getCurrentWorkingDirectory",
+         "NativePath::getCurrentFolder or NativePath::resolve"),
+    Rule(r"\bgetEnvironmentVariable\b", "SystemStats::getEnvironmentVariable", "NativePath::environment"),
+    # The C library's own, called or named (&getenv); a member of that name is another function.
+    Rule(r"(?<![\w.>])(?:std\s*::\s*)?(?:secure_)?getenv\b", "getenv", "NativePath::environment",
+         allowed=NATIVE_PATH),
+    Rule(r"\b(?:FileInputStream|FileOutputStream|TemporaryFile|DirectoryIterator|RangedDirectoryIterator"
+         r"|FileLogger|MemoryMappedFile|InterProcessLock|FileSearchPath)\b",
+         None, "RegularFile, AtomicFileWriter, FolderListing or LogFile"),
+    Rule(r"\bImageCache\s*::\s*getFromFile\b|\bImageFileFormat\s*::\s*loadFrom\s*\(\s*(?:const\s+)?juce::File|"
+         r"\bparseXML\s*\(\s*(?:juce::)?File\b", "a framework reader opening a file", "RegularFile"),
+    Rule(r"\bProcess\s*::\s*openDocument\b", "Process::openDocument (a shell)", "LaunchedPrograms::start"),
+    Rule(r"getFullPathName\s*\(\s*\)\s*(?:\.|->)\s*(?:toRawUTF8|toUTF8|toStdString|getCharPointer)\b",
+         "a path handed on as its text's UTF-8", "NativePath::toBytes"),
+    Rule(r"\bsqlite3_open\w*\s*\([^;]*getFullPathName", "sqlite3_open on a path's text", "NativePath::toBytes"),
+    Rule(r"\b(?:fromUTF8|CharPointer_UTF8|String|StringArray)\s*\(\s*(?:std\s*::\s*)?(?:getenv|secure_getenv|argv|dli_fname)\b",
+         "system bytes read as UTF-8", "NativePath::toText", allowed=NATIVE_PATH),
+
+    # Inside platform/, text becomes a File only through NativePath: no File is constructed
+    # from an argument (a copy is written "auto copy = file") or joined by the framework.
+    Rule(member_rule(TEXT_TO_FILE_MEMBERS), None, None, platform_only=True, allowed=NATIVE_PATH),
+    Rule(r"(?<![\w:<])(?:juce\s*::\s*)?File\s*[({]\s*(?![)}])", "a File made from text",
+         "NativePath::resolve or NativePath::child", platform_only=True, allowed=NATIVE_PATH),
+    Rule(r"\bFile\s+[A-Za-z_]\w*\s*[({](?P<arguments>\s*[^)}\s][^;{}]*)", "a File made from text",
+         "NativePath::resolve or NativePath::child", platform_only=True, allowed=NATIVE_PATH),
 ]
+
+REPLACEMENTS = dict(FILE_MEMBERS, **TEXT_TO_FILE_MEMBERS, createInputStream="RegularFile::open")
 
 
 def strip_comments_and_strings(text):
@@ -112,7 +177,7 @@ def strip_comments_and_strings(text):
             end = n if open_paren < 0 or end < 0 else end + len(delimiter) + 2
             out.append(re.sub(r"[^\n]", " ", text[i:end]))
             i = end
-        elif c in "\"'":
+        elif c in "\"'" and not (c == "'" and i > 0 and text[i - 1].isalnum() and i + 1 < n and text[i + 1].isalnum()):
             j = i + 1
             while j < n and text[j] != c and text[j] != "\n":
                 j += 2 if text[j] == "\\" else 1
@@ -125,11 +190,37 @@ def strip_comments_and_strings(text):
     return "".join(out)
 
 
+def is_source(path):
+    return path.is_file() and path.suffix in SUFFIXES
+
+
 def source_folders(root):
     return sorted(p.name for p in root.iterdir()
                   if p.is_dir() and not p.name.startswith(".") and p.name not in NOT_CHECKED
                   and not p.name.startswith("build")
-                  and any(f.suffix in SUFFIXES for f in p.rglob("*") if f.is_file()))
+                  and any(is_source(f) for f in p.rglob("*")))
+
+
+def uses_in(code, relative):
+    """(line, what was found, what to use instead) for every use in one file's stripped code."""
+    found = []
+    for rule in RULES:
+        if not rule.applies_to(relative):
+            continue
+        for match in rule.pattern.finditer(code):
+            groups = match.groupdict()
+            member = groups.get("name") or groups.get("pointed")
+            if member is not None:
+                start = match.start("name") if groups.get("name") else match.start("pointed")
+                what, instead = f"File::{member}", REPLACEMENTS[member]
+            else:
+                arguments = groups.get("arguments")
+                if arguments is not None and DECLARATION.match(arguments):
+                    continue
+                start = match.start()
+                what, instead = rule.what or match.group(0).strip(), rule.instead
+            found.append((code.count("\n", 0, start) + 1, what, instead))
+    return sorted(set(found))
 
 
 def check(root, folders):
@@ -139,20 +230,17 @@ def check(root, folders):
         if not base.exists():
             faults.append(f"{folder}: no such folder")
             continue
-        paths = [base] if base.is_file() else sorted(p for p in base.rglob("*") if p.suffix in SUFFIXES and p.is_file())
+        paths = [base] if base.is_file() else sorted(p for p in base.rglob("*") if is_source(p))
         for path in paths:
             relative = path.relative_to(root).as_posix()
             if relative.split("/")[0] in NOT_CHECKED:
                 continue
-            code = strip_comments_and_strings(path.read_text(errors="replace"))
-            for number, line in enumerate(code.splitlines(), 1):
-                for pattern, what, instead in RULES:
-                    for match in pattern.finditer(line):
-                        if what is None and match.lastindex and match.group(1) in FILE_MEMBERS:
-                            found, use = f"File::{match.group(1)}", FILE_MEMBERS[match.group(1)]
-                        else:
-                            found, use = what or match.group(0).strip(), instead
-                        faults.append(f"{relative}:{number}: {found}: use {use}")
+            text = path.read_text(errors="replace")
+            lines = text.splitlines()
+            for number, what, instead in uses_in(strip_comments_and_strings(text), relative):
+                if number <= len(lines) and NOT_A_FILE in lines[number - 1]:
+                    continue
+                faults.append(f"{relative}:{number}: {what}: use {instead}")
     return faults
 
 
@@ -170,10 +258,10 @@ def main():
         print(fault)
 
     if faults:
-        print(f"{len(faults)} name(s) handed to the framework outside platform/")
+        print(f"{len(faults)} name(s) handed to the framework outside NativePath")
         return 1
 
-    print(f"names reach the framework only through platform/ in {', '.join(folders)}")
+    print(f"names reach the framework only through NativePath in {', '.join(folders)}")
     return 0
 
 

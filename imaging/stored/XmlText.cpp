@@ -217,19 +217,28 @@ std::optional<Plist> readPlist (const void* data, std::size_t numBytes, std::siz
 {
     const auto* text = static_cast<const char*> (data);
     const auto maxTags = maxPairs * 4 + 16;
+    const auto* end = text + numBytes;
     std::size_t tags = 0;
 
-    for (const auto* end = text + numBytes; text != end && tags <= maxTags; ++text)
+    // Counted up to the first NUL, which ends the document, and no further than the count allows.
+    for (const auto* p = text; p != end && tags <= maxTags;)
     {
-        text = static_cast<const char*> (std::memchr (text, '<', (std::size_t) (end - text)));
+        const auto* tag = static_cast<const char*> (std::memchr (p, '<', (std::size_t) (end - p)));
 
-        if (text == nullptr)
+        if (const auto* zero = std::memchr (p, 0, (std::size_t) ((tag != nullptr ? tag : end) - p)))
+        {
+            end = static_cast<const char*> (zero);
+            break;
+        }
+
+        if (tag == nullptr)
             break;
 
         ++tags;
+        p = tag + 1;
     }
 
-    auto plist = tags <= maxTags ? readPlist (data, numBytes) : std::nullopt;
+    auto plist = tags <= maxTags ? readPlist (data, (std::size_t) (end - text)) : std::nullopt;
     const bool refused = tags > maxTags || (plist.has_value() && plist->pairs.size() > maxPairs);
 
     if (tooLarge != nullptr)

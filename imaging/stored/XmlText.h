@@ -52,9 +52,11 @@ namespace XmlText
     std::optional<Plist> readPlist (const juce::String& text);
 
     /** readPlist for a document that may hold at most maxPairs pairs: one with more gives
-        nothing. A document whose markup is more than that many pairs could need (more than
-        4 x maxPairs + 16 '<' characters: a pair is two elements, each a start and an end tag) is
-        refused before it is parsed, so a huge one costs one pass over its bytes.
+        nothing. The document ends at its first NUL byte (what follows is not read). A document
+        whose markup is more than that many pairs could need (more than 4 x maxPairs + 16 '<'
+        characters: a pair is two elements, each a start and an end tag) is refused before it is
+        parsed, as soon as the count passes that, so a huge one costs no more than one pass over
+        the bytes up to there.
         @param tooLarge  when not null, tells whether the document was refused for its size
     */
     std::optional<Plist> readPlist (const void* data, std::size_t numBytes, std::size_t maxPairs, bool* tooLarge);

@@ -8,6 +8,7 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerPrototypeList.h"
 #include "layers/StaticImageLayer.h"
+#include "platform/NativePath.h"
 #include "AppTestSupport.h"
 #include "support/ThreadRuleReports.h"
 #include "support/X11Probe.h"
@@ -262,6 +263,37 @@ TEST_F (ControllerTest, QuitRemovesThePictureCacheFile)
     EXPECT_TRUE (controller.requestQuit());
     EXPECT_FALSE (cache.exists());
     EXPECT_TRUE (controller.isShuttingDown());
+}
+
+TEST_F (ControllerTest, SettingsAndPresetsAreWrittenUnderTheConfigurationHome)
+{
+    // $XDG_CONFIG_HOME was once looked up in user-dirs.dirs, where it never stands, and the
+    // settings stayed in ~/.config whatever it said. A relative value is no base folder.
+    struct Case { const char* what; juce::String value; juce::File folder, notMade; };
+    const Case cases[] = {
+        { "an absolute path", home.getChildFile ("xdg config").getFullPathName(), home.getChildFile ("xdg config/Morvane"), appFolder().getParentDirectory() },
+        { "a relative path, ignored", "relative-config", appFolder(), NativePath::resolve ("relative-config") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ::setenv ("XDG_CONFIG_HOME", c.value.toRawUTF8(), 1);
+        {
+            TestController controller;
+            controller.startup();
+            ASSERT_NE (controller.getSettings(), nullptr);
+            controller.getSettings()->saveIfNeeded();
+        }
+        SharedAppObjects::destroy();
+        ::unsetenv ("XDG_CONFIG_HOME");
+
+        EXPECT_EQ (SettingsFile (c.folder.getChildFile ("Morvane.plist")).getIntValue (SettingsKeys::lastVersionNumber, 0), 75264) << c.what;
+        EXPECT_EQ (countFiles (c.folder.getChildFile ("EffectPresets").getChildFile ("Morvane")), 64) << c.what;
+
+        EXPECT_FALSE (c.notMade.exists()) << c.what;
+
+        c.folder.getParentDirectory().deleteRecursively();
+    }
 }
 
 TEST_F (ControllerTest, EntryPointsBelongToTheMessageThread)

@@ -43,21 +43,3 @@ TEST (SaveNames, TheFirstFreeNameCountsOnFromANumberTheNameEndsIn)
 
     EXPECT_EQ (SaveNames::firstFree ({}), juce::File());
 }
-
-TEST (SaveNames, AnExtensionIsChangedInTheNamesOwnFolder)
-{
-    const juce::File folder ("/p/q");
-
-    struct Case { const char* name; const char* extension; const char* result; };
-    const Case cases[] = {
-        { "photo.jpg",        "png",   "/p/q/photo.png" },
-        { "photo (1).jpg",    ".tiff", "/p/q/photo (1).tiff" },
-        { "photo",            "jpg",   "/p/q/photo.jpg" },
-        { "photo.jpg",        "",      "/p/q/photo" },
-        { "~photo.jpg",       "png",   "/p/q/~photo.png" },
-        { "a.b.jpg",          "png",   "/p/q/a.b.png" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (SaveNames::withExtension (NativePath::child (folder, c.name), c.extension).getFullPathName(), c.result) << c.name;
-}

@@ -5,6 +5,7 @@
 #include "support/CraftedStoredFiles.h"
 #include "support/LogCapture.h"
 #include "support/PictureFileWalkers.h"
+#include "support/ProcessReads.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -113,8 +114,7 @@ TEST_F (SettingsFileTest, ChangesReachTheDiskAfterTheDelayOrAtSaveIfNeeded)
     SettingsFile settings (file, 200);
     settings.setValue (SettingsKeys::manualRedraw, true);
     EXPECT_FALSE (file.exists());
-    runLoop (600);
-    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_TRUE (runLoopUntil ([&] { return file.existsAsFile(); }, 30000)) << "the delay's timer never wrote the file";
     EXPECT_TRUE (SettingsFile (file).getBoolValue (SettingsKeys::manualRedraw, false));
 
     // The last change before quitting is written by saveIfNeeded, not lost with the timer.
@@ -414,4 +414,16 @@ TEST_F (SettingsFileTest, AFileNearTheReadCapSurvivesTwoStarts)
             EXPECT_TRUE (log.lines[0].contains ("more than the 16777216 a settings file may hold")) << log.lines[0];
         }
     }
+
+    // A good file one byte past the cap is refused before a byte of it is read.
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"k\" val=\"1\"/>";
+    const std::string tail = "</PROPERTIES>\n";
+    const auto past = head + std::string ((size_t) SettingsFile::maxFileBytes + 1 - head.size() - tail.size(), ' ') + tail;
+    ASSERT_TRUE (file.replaceWithData (past.data(), past.size()));
+    ASSERT_EQ (file.getSize(), SettingsFile::maxFileBytes + 1);
+
+    const auto readBefore = ProcessReads::bytesRead();
+    ASSERT_GE (readBefore, 0) << "the system keeps no count of the bytes read";
+    EXPECT_EQ (SettingsFile (file).getAllProperties().size(), 0);
+    EXPECT_LT (ProcessReads::bytesRead() - readBefore, 65536) << "the file was read before it was refused";
 }

@@ -188,6 +188,13 @@ TEST (PictureSaver, ASaveAsANewFileNumbersInsteadOfReplacingAnythingEvenADanglin
     EXPECT_EQ (PictureSaver::withExtension (scratch.getChildFile ("out"), ".jpg"), out);
     EXPECT_EQ (PictureSaver::withExtension (scratch.getChildFile ("x.png"), ".jpg"), scratch.getChildFile ("x.png"));
 
+    // The rule that splits a name at its extension is the one that numbers it: ".png" is all
+    // extension, so it keeps it and its numbered names are "stem (n).png" with an empty stem.
+    const auto dotted = NativePath::child (scratch.get(), ".png");
+    EXPECT_EQ (PictureSaver::withExtension (dotted, "jpg"), dotted);
+    EXPECT_EQ (PictureSaver::numberedName (dotted, 1), NativePath::child (scratch.get(), " (1).png"));
+    EXPECT_EQ (PictureSaver::withExtension (NativePath::child (scratch.get(), "~out"), "jpg"), NativePath::child (scratch.get(), "~out.jpg"));
+
     // The name is free: taken as it is.
     juce::File written;
     auto picture = paintedPicture();

@@ -5,16 +5,70 @@
 #include "layers/Watercolor.h"
 #include "platform/AppFolders.h"
 #include "support/CraftedStoredFiles.h"
+#include "support/ProcessReads.h"
 #include "support/RawNames.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
 
 namespace
 {
+    /** A preset's first bytes in memory, followed by a part that may not be touched: reading it
+        faults. The whole counts as one block of head plus tail bytes.
+    */
+    class GuardedBytes
+    {
+    public:
+        GuardedBytes (const std::string& head, std::size_t tail)
+        {
+            const auto page = (std::size_t) ::sysconf (_SC_PAGESIZE);
+            headPages = (head.size() + page - 1) / page * page;
+            mapped = headPages + (tail + page - 1) / page * page;
+            base = static_cast<char*> (::mmap (nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+
+            if (base == MAP_FAILED || ::mprotect (base + headPages, mapped - headPages, PROT_NONE) != 0)
+                std::abort();
+
+            start = base + headPages - head.size();
+            std::memcpy (start, head.data(), head.size());
+            total = head.size() + tail;
+        }
+
+        ~GuardedBytes() { ::munmap (base, mapped); }
+
+        const char* data() const noexcept { return start; }
+        std::size_t size() const noexcept { return total; }
+
+    private:
+        char* base = nullptr;
+        char* start = nullptr;
+        std::size_t headPages = 0, mapped = 0, total = 0;
+    };
+
+    /** Runs check in a child process: true when it ended with status 0 (a fault ends it otherwise). */
+    bool endsWell (const std::function<bool()>& check)
+    {
+        const pid_t child = ::fork();
+
+        if (child == 0)
+            ::_exit (check() ? 0 : 1);
+
+        int status = 0;
+        return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
     juce::MemoryBlock bytesOf (const juce::File& file)
     {
         juce::MemoryBlock block;
@@ -309,9 +363,57 @@ TEST (PresetStore, APresetLargerThanAnyPresetIsRefusedAsTooLarge)
     {
         KwPropertySet out;
         bool tooLarge = ! c.tooLarge;
+        const auto readBefore = ProcessReads::bytesRead();
         EXPECT_EQ (PresetStore::load (c.file, out, &tooLarge), c.read) << c.file.getFileName();
         EXPECT_EQ (tooLarge, c.tooLarge) << c.file.getFileName();
         EXPECT_EQ (out.size(), c.read ? ProjectFile::maxSettingsPairs : 0) << c.file.getFileName();
+
+        if (c.file == huge)
+        {
+            ASSERT_GE (readBefore, 0) << "the system keeps no count of the bytes read";
+            EXPECT_LT (ProcessReads::bytesRead() - readBefore, 65536) << "the file was read before it was refused";
+        }
+    }
+
+    // Refused at its count, before it is parsed: nothing past the count's point is touched,
+    // so a preset of too many pairs costs no more than its first pairs.
+    const auto plistHead = [] (int count, const std::string& extra)
+    {
+        std::string head = "<?xml version=\"1.0\"?><plist><dict>" + extra;
+        for (int i = 0; i < count; ++i)
+            head += "<key>k</key><string>v</string>";
+        return head;
+    };
+    const auto binaryHead = [] (const char* tag, std::size_t offset)
+    {
+        std::string bytes (tag, 4);
+        bytes.resize (offset, '\0');
+        const auto count = (std::uint32_t) ProjectFile::maxSettingsPairs + 1;
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += (char) ((count >> shift) & 0xff);
+        return bytes;
+    };
+    std::string comments;
+    for (int i = 0; i < 4 * ProjectFile::maxSettingsPairs + 20; ++i)
+        comments += "<!-- -->";
+
+    struct Refusal { const char* what; std::string head; };
+    const Refusal refusals[] = {
+        { "pairs past the count", plistHead (ProjectFile::maxSettingsPairs + 5, {}) },
+        { "markup past what the count needs", plistHead (3, comments) },
+        { "a container's stored count", binaryHead ("VER3", 12) },
+        { "an older container's stored count", binaryHead ("VER2", 4) },
+    };
+
+    for (const auto& r : refusals)
+    {
+        const GuardedBytes bytes (r.head, 1 << 20);
+        EXPECT_TRUE (endsWell ([&bytes]
+        {
+            KwPropertySet out;
+            bool tooLarge = false;
+            return ! ProjectFile::readSettings (bytes.data(), bytes.size(), out, &tooLarge) && tooLarge;
+        })) << r.what << ": read past the point of its refusal, or not refused as too large";
     }
 
     // A project's stack and a settings file are no presets: they hold what they hold.

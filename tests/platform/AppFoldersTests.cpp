@@ -114,15 +114,29 @@ TEST (AppFolders, UserFoldersAreReadUnderTheirOwnBytes)
     const Case cases[] = {
         { "pictures",     AppFolders::getPicturesFolder(),    homeBytes + "/Bilder \xe0" },
         { "documents",    AppFolders::getDocumentsFolder(),   homeBytes + "/Documents" },    // the line names no folder
-        { "user data",    AppFolders::getUserDataFolder(),    homeBytes + "/conf" },
-        { "application",  AppFolders::getApplicationFolder(), homeBytes + "/conf/Morvane" },
-        { "crash dumps",  AppFolders::getCrashDumpFolder(),   homeBytes + "/conf/QuorbixCommon/CrashDumps" },
+        { "user data",    AppFolders::getUserDataFolder(),    homeBytes + "/.config" },      // user-dirs.dirs holds no base folder
+        { "application",  AppFolders::getApplicationFolder(), homeBytes + "/.config/Morvane" },
+        { "crash dumps",  AppFolders::getCrashDumpFolder(),   homeBytes + "/.config/QuorbixCommon/CrashDumps" },
+        { "data",         AppFolders::getDataHomeFolder(),    homeBytes + "/.local/share" },
         { "cache",        AppFolders::getCacheFolder(),       homeBytes + "/.cache/Morvane" },
         { "desktop",      AppFolders::getUserFolder ("XDG_DESKTOP_DIR", "Desktop"), homeBytes + "/Desktop" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (NativePath::toBytes (c.found), c.bytes) << c.what;
+
+    // The base folders come from the environment, in Latin-1 too; user-dirs.dirs is read from
+    // the configuration folder they give, and a relative value is ignored.
+    ::setenv ("XDG_CONFIG_HOME", (homeBytes + "/conf").c_str(), 1);
+    ::setenv ("XDG_DATA_HOME", "relative/data", 1);
+    EXPECT_EQ (NativePath::toBytes (AppFolders::getUserDataFolder()), homeBytes + "/conf");
+    EXPECT_EQ (NativePath::toBytes (AppFolders::getApplicationFolder()), homeBytes + "/conf/Morvane");
+    EXPECT_EQ (NativePath::toBytes (AppFolders::getPicturesFolder()), homeBytes + "/Pictures");
+    EXPECT_EQ (NativePath::toBytes (AppFolders::getDataHomeFolder()), homeBytes + "/.local/share");
+    ::setenv ("XDG_DATA_HOME", "/srv/d\xe0ta", 1);
+    EXPECT_EQ (NativePath::toBytes (AppFolders::getDataHomeFolder()), "/srv/d\xe0ta");
+    ::unsetenv ("XDG_CONFIG_HOME");
+    ::unsetenv ("XDG_DATA_HOME");
 
     // An absolute cache home in Latin-1 counts; "~" is no home folder there.
     ::setenv ("XDG_CACHE_HOME", "/var/cache/caf\xe9", 1);

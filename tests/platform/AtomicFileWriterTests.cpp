@@ -1,6 +1,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
+#include "support/RawNames.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,94 @@ TEST (AtomicFileWriter, ALinkIsWrittenThroughToWhatItLeadsTo)
                                                  "failed", written).wasOk());
     EXPECT_EQ (written, config.getChildFile ("Morvane (1).plist"));
     EXPECT_EQ (kept.loadFileAsString(), second.getFileName());
+}
+
+TEST (AtomicFileWriter, ALinksTextIsTakenFromTheFolderTheSystemReached)
+{
+    // A link's text joined to the path as text once wrote an unrelated file: ".." after a
+    // folder link is the parent of the folder the link names, not the link's own folder.
+    struct Layout
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links;   // (link, its text), made in order
+        const char* target;    // written
+        const char* landed;    // the file the system names, which gets the bytes
+        const char* decoy;     // where the text alone leads, which stays as it was
+    };
+
+    const Layout layouts[] = {
+        { "a folder link on the way",
+          { { "top/dir", "../deep/x/y" }, { "deep/x/y/out.png", "../../target.png" } },
+          "top/dir/out.png", "deep/target.png", "target.png" },
+        { "settings kept in a dotfiles folder",
+          { { "home/.config", "dot/config" }, { "home/dot/config/Morvane/Morvane.plist", "../../store/Morvane.plist" } },
+          "home/.config/Morvane/Morvane.plist", "home/dot/store/Morvane.plist", "home/store/Morvane.plist" },
+        { "a chain of links behind a folder link",
+          { { "x/a", "../b/c" }, { "b/c/link", "../d/out.png" }, { "b/c/out.png", "link" } },
+          "x/a/out.png", "b/d/out.png", "x/d/out.png" },
+    };
+
+    for (const auto& layout : layouts)
+    {
+        TestFiles::ScratchFolder scratch;
+        const auto root = NativePath::toBytes (scratch.get());
+
+        for (const char* folder : { "top", "deep/x/y", "home/dot/config/Morvane", "home/dot/store", "home/store", "x/d", "b/c", "b/d" })
+            ASSERT_TRUE (NativePath::createFolder (NativePath::resolve (folder, scratch.get())));
+
+        for (const auto& [link, text] : layout.links)
+            ASSERT_EQ (::symlink (text, (root + "/" + link).c_str()), 0) << link;
+
+        ASSERT_TRUE (RawNames::write (root + "/" + layout.landed, "the file the link names"));
+        ASSERT_TRUE (RawNames::write (root + "/" + layout.decoy, "precious, unrelated"));
+
+        const auto target = NativePath::resolve (layout.target, scratch.get());
+        const auto result = AtomicFileWriter::write (target, [] (juce::OutputStream& out) { return writeText (out, "painted"); });
+        ASSERT_TRUE (result.wasOk()) << layout.what << ": " << result.getErrorMessage();
+
+        // Read back through the same name, as the next start reads its settings.
+        juce::MemoryBlock bytes;
+        ASSERT_EQ (RegularFile::read (target, 100, bytes), RegularFile::Status::ok) << layout.what;
+        EXPECT_EQ (bytes.toString(), "painted") << layout.what;
+        EXPECT_EQ (RawNames::read (root + "/" + layout.landed), "painted") << layout.what;
+        EXPECT_EQ (RawNames::read (root + "/" + layout.decoy), "precious, unrelated") << layout.what;
+        EXPECT_TRUE (NativePath::isLink (target)) << layout.what;
+    }
+}
+
+TEST (AtomicFileWriter, ALinkTextClimbingAboveTheRootStaysThereFromALatin1Folder)
+{
+    // More ".." than the link's folder is deep once left a relative path that the framework
+    // took from its own reading of a current folder named in Latin-1 (the render tool aborted),
+    // after dropping "sub/.." as text where the system goes up from the folder "sub" names.
+    TestFiles::ScratchFolder scratch;
+    const auto root = NativePath::toBytes (scratch.get());
+    const auto latin = root + "/caf\xe9";
+    ASSERT_TRUE (RawNames::makeFolder (latin));
+    ASSERT_TRUE (RawNames::makeFolder (root + "/deep") && RawNames::makeFolder (root + "/deep/x"));
+    ASSERT_EQ (::symlink ("deep/x", (root + "/sub").c_str()), 0);
+    ASSERT_TRUE (RawNames::write (root + "/landed.png", "precious, unrelated"));
+
+    std::string climb;
+    for (int i = 0; i < 40; ++i)
+        climb += "../";
+
+    ASSERT_EQ (::symlink ((climb + root.substr (1) + "/sub/../landed.png").c_str(), (latin + "/out.png").c_str()), 0);
+    ASSERT_EQ (::symlink ((climb + root.substr (1) + "/caf\xe9/").c_str(), (latin + "/folder.png").c_str()), 0);
+
+    const auto before = NativePath::getCurrentFolder();
+    ASSERT_EQ (::chdir (latin.c_str()), 0);
+
+    const auto written = AtomicFileWriter::write (NativePath::resolve ("out.png"), [] (juce::OutputStream& out) { return writeText (out, "painted"); });
+    const auto refused = AtomicFileWriter::write (NativePath::resolve ("folder.png"), [] (juce::OutputStream& out) { return writeText (out, "x"); });
+
+    ASSERT_EQ (::chdir (NativePath::toBytes (before).c_str()), 0);
+    ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+    EXPECT_EQ (RawNames::read (root + "/deep/landed.png"), "painted");
+    EXPECT_EQ (RawNames::read (root + "/landed.png"), "precious, unrelated");
+    EXPECT_TRUE (refused.getErrorMessage().endsWith (": it is a folder")) << refused.getErrorMessage();
+    EXPECT_EQ (RawNames::namesIn (root), (std::set<std::string> { "caf\xe9", "deep", "landed.png", "sub" }));
+    EXPECT_EQ (RawNames::namesIn (latin), (std::set<std::string> { "out.png", "folder.png" }));
 }
 
 TEST (AtomicFileWriter, ADeviceOrFifoIsNeverReplacedDirectlyOrThroughALink)

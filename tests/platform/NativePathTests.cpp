@@ -217,3 +217,34 @@ TEST (NativePath, KeptBytesAreShownReadably)
         EXPECT_FALSE (NativePath::keepsBytes (shown));
     }
 }
+
+TEST (NativePath, ANamesExtensionIsOneRuleForSplittingAndReplacingIt)
+{
+    // The extension is the name's text from its last dot, also a dot that begins the name; a
+    // replaced one stays in the name's own folder, whatever the name begins with.
+    const auto folder = NativePath::resolve ("/p/q");
+
+    struct Case { std::string name; const char* extension; std::string stem; const char* replacedBy; std::string result; };
+    const Case cases[] = {
+        { "photo.jpg",          ".jpg",  "photo",          "png",   "photo.png" },
+        { "photo (1).jpg",      ".jpg",  "photo (1)",      ".tiff", "photo (1).tiff" },
+        { "photo",              "",      "photo",          "jpg",   "photo.jpg" },
+        { "photo.jpg",          ".jpg",  "photo",          "",      "photo" },
+        { "~photo.jpg",         ".jpg",  "~photo",         "png",   "~photo.png" },
+        { "a.b.jpg",            ".jpg",  "a.b",            "png",   "a.b.png" },
+        { ".png",               ".png",  "",               "jpg",   ".jpg" },
+        { "photo.",             ".",     "photo",          "png",   "photo.png" },
+        { "caf\xe9.j\xe0",      ".j\xe0", "caf\xe9",        "jpg",   "caf\xe9.jpg" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = NativePath::child (folder, NativePath::toText (c.name.c_str()));
+        EXPECT_EQ (NativePath::toBytes (NativePath::getFileExtension (file)), c.extension) << c.name;
+        EXPECT_EQ (NativePath::toBytes (NativePath::getFileNameWithoutExtension (file)), c.stem) << c.name;
+        EXPECT_EQ (NativePath::toBytes (NativePath::withFileExtension (file, c.replacedBy)), "/p/q/" + c.result) << c.name;
+    }
+
+    EXPECT_EQ (NativePath::withFileExtension (NativePath::child (folder, ".png"), ""), juce::File()) << "no name is left";
+    EXPECT_EQ (NativePath::withFileExtension ({}, "png"), juce::File());
+}

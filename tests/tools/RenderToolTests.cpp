@@ -2,6 +2,7 @@
 #include "imaging/formats/JuceImageConversion.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
+#include "support/RawNames.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/TestProcess.h"
@@ -11,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -155,4 +160,38 @@ TEST (RenderTool, RunsFromAFolderAndAHomeNamedInLatin1WithItsPackBesideIt)
     juce::MemoryBlock bytes;
     ASSERT_EQ (RegularFile::read (named (bad + "/~voil\xe0.png"), 1 << 24, bytes), RegularFile::Status::ok);
     EXPECT_EQ (std::memcmp (bytes.getData(), "\x89PNG", 4), 0);
+}
+
+TEST (RenderTool, WritesTheFileALinkBehindAFolderLinkNamesFromALatin1Folder)
+{
+    // "top/dir" leads to deep/x/y, where out.png names ../../target.png: the system reaches
+    // deep/target.png. Taken as text, the same link once replaced ./target.png, an unrelated
+    // file, and a current folder named in Latin-1 made the tool abort.
+    TestFiles::ScratchFolder scratch;
+    const auto root = NativePath::toBytes (scratch.get()) + "/caf\xe9";
+    ASSERT_TRUE (RawNames::makeFolder (root));
+
+    for (const char* folder : { "/deep", "/deep/x", "/deep/x/y", "/top" })
+        ASSERT_TRUE (RawNames::makeFolder (root + folder));
+
+    ASSERT_EQ (::symlink ("../deep/x/y", (root + "/top/dir").c_str()), 0);
+    ASSERT_EQ (::symlink ("../../target.png", (root + "/deep/x/y/out.png").c_str()), 0);
+    ASSERT_TRUE (RawNames::write (root + "/deep/target.png", "named"));
+    ASSERT_TRUE (RawNames::write (root + "/target.png", "precious"));
+    {
+        auto photo = TestPictures::makePhotoLike (40, 30, 2);
+        juce::Image image;
+        toImage (*photo, image);
+        ASSERT_TRUE (writeImageToFile (image, scratch.get().getChildFile ("in.png")));
+        ASSERT_EQ (std::rename ((NativePath::toBytes (scratch.get()) + "/in.png").c_str(), (root + "/in.png").c_str()), 0);
+    }
+
+    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                       { "in.png", "top/dir/out.png" }, scratch.get().getChildFile ("home"),
+                                       RawNames::file (root));
+    EXPECT_EQ (run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE (run.standardError.isEmpty()) << run.standardError;
+    EXPECT_EQ (RawNames::read (root + "/deep/target.png").substr (0, 4), "\x89PNG");
+    EXPECT_TRUE (RawNames::read (root + "/target.png") == "precious") << "./target.png, an unrelated file, was replaced";
+    EXPECT_EQ (RawNames::namesIn (root + "/deep/x/y"), (std::set<std::string> { "out.png" }));
 }

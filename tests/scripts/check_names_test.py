@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-names.py over the small source tree beside this file and compares what it
+reports with the "expect:" comments in that tree: every marked line is reported with what the
+mark names, and nothing else is (comments, strings, declarations, the replacements, NativePath's
+own conversions, the tests' folder and files that are not sources), and the run fails."""
+
+import pathlib
+import re
+import subprocess
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+TREE = HERE / "check-names"
+CHECKER = HERE.parent.parent / "scripts" / "check-names.py"
+SUFFIXES = {".hpp", ".cc", ".ipp", ".cxx", ".cpp"}
+
+
+def expected():
+    marks = set()
+    for path in sorted(TREE.rglob("*")):
+        if not path.is_file() or path.suffix not in SUFFIXES or path.relative_to(TREE).parts[0] == "tests":
+            continue
+        for number, line in enumerate(path.read_text().splitlines(), 1):
+            match = re.search(r"// expect: (.+?)\s*$", line)
+            if match:
+                marks.add((path.relative_to(TREE).as_posix(), number, match.group(1)))
+    return marks
+
+
+def reported(output):
+    found = set()
+    for line in output.splitlines():
+        match = re.match(r"^(\S+):(\d+): (.+?): use .+$", line)
+        if match:
+            found.add((match.group(1), int(match.group(2)), match.group(3)))
+    return found
+
+
+def main():
+    run = subprocess.run([sys.executable, str(CHECKER), "--root", str(TREE)], capture_output=True, text=True)
+    want, got = expected(), reported(run.stdout)
+    faults = []
+
+    if len(want) < 10:
+        faults.append(f"the tree marks only {len(want)} uses")
+    for fault in sorted(want - got):
+        faults.append("not reported: %s:%d: %s" % fault)
+    for fault in sorted(got - want):
+        faults.append("reported but not a use: %s:%d: %s" % fault)
+    if run.returncode != 1:
+        faults.append(f"exit status {run.returncode}, expected 1")
+
+    for fault in faults:
+        print(fault)
+    print(f"{len(want)} marked uses, {len(got)} reported, {len(faults)} fault(s)")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
