@@ -2,6 +2,7 @@
 
 #include "imaging/filters/RowBoxReducer.h"
 #include "imaging/formats/JpegDecodeState.h"
+#include "imaging/formats/ReducedDecode.h"
 
 #include <algorithm>
 #include <memory>
@@ -35,7 +36,7 @@ namespace
         if (jpeg_has_multiple_scans (&cinfo) && state->countBlocks() * (std::int64_t) sizeof (JBLOCK) > state->maxCoefficientBytes)
             return false;
 
-        *target = JpegReducedDecode::reducedSize ((int) cinfo.image_width, (int) cinfo.image_height, maxEdge);
+        *target = ReducedDecode::reducedSize ((int) cinfo.image_width, (int) cinfo.image_height, maxEdge);
 
         if (setjmp (state->err.jump) != 0)
             return false;
@@ -126,19 +127,6 @@ namespace
 
         return picture;
     }
-}
-
-juce::Point<int> JpegReducedDecode::reducedSize (int width, int height, int maxEdge) noexcept
-{
-    maxEdge = std::max (1, maxEdge);
-
-    if (width <= maxEdge && height <= maxEdge)
-        return { width, height };
-
-    const auto longer = (std::int64_t) std::max (width, height);
-    const auto shorter = (std::int64_t) std::min (width, height);
-    const int reduced = (int) std::max<std::int64_t> (1, (shorter * maxEdge + longer / 2) / longer);
-    return width >= height ? juce::Point<int> (maxEdge, reduced) : juce::Point<int> (reduced, maxEdge);
 }
 
 KwRef<KwImageRgbaBytes> JpegReducedDecode::decode (juce::InputStream& input, int maxEdge, const std::atomic<bool>* stop,

@@ -1,6 +1,7 @@
 #include "imaging/filters/Resample.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JpegReducedDecode.h"
+#include "imaging/formats/ReducedDecode.h"
 
 #include "support/HostileFiles.h"
 #include "support/TestFiles.h"
@@ -92,7 +93,7 @@ TEST (JpegReducedDecode, ALargerFileKeepsItsShapeAndItsColoursWithinTheEdge)
         EXPECT_EQ (librarySize, c.library) << c.width << ": the library's own reduction";
         EXPECT_EQ (reduced->getWidth(), c.expectedWidth) << c.width;
         EXPECT_EQ (reduced->getHeight(), c.expectedHeight) << c.width;
-        EXPECT_EQ (JpegReducedDecode::reducedSize (c.width, c.height, c.maxEdge), juce::Point<int> (c.expectedWidth, c.expectedHeight));
+        EXPECT_EQ (ReducedDecode::reducedSize (c.width, c.height, c.maxEdge), juce::Point<int> (c.expectedWidth, c.expectedHeight));
 
         auto reference = fullDecode (bytes);
         ASSERT_TRUE (resize (*reference, c.expectedWidth, c.expectedHeight, ResampleType::areaAverage));
