@@ -6,6 +6,7 @@
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PagePrefault.h"
+#include "imaging/formats/PictureMetadata.h"
 #include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/ParallelRows.h"
@@ -39,6 +40,8 @@ namespace
 
         bool keepsMarkers = true;               // false: the header's size is all that is wanted
         std::vector<std::pair<int, JpegMarkers::Payload::Ptr>> kept;
+        bool keptExif = false, keptXmp = false; // the pieces the writers carry, among the kept
+        int keptIccChunks = 0;
 
         KwImageRgbaBytes* picture = nullptr;
     };
@@ -87,10 +90,29 @@ namespace
         }
     }
 
+    /** Whether a marker past JpegMarkers::maxKeptMarkers is kept all the same: the first Exif
+        block and XMP packet and the profile's chunks, which the writers carry on
+        (PictureMetadata), while the file has not given them yet. So a file of any number of
+        markers keeps at most maxIccChunks + 2 beyond the count.
+    */
+    bool keptPastTheCount (const JpegReadState& state, PictureMetadata::Piece piece)
+    {
+        switch (piece)
+        {
+            case PictureMetadata::Piece::exif:      return ! state.keptExif;
+            case PictureMetadata::Piece::xmp:       return ! state.keptXmp;
+            case PictureMetadata::Piece::iccChunk:  return state.keptIccChunks < PictureMetadata::maxIccChunks;
+            case PictureMetadata::Piece::none:      break;
+        }
+
+        return false;
+    }
+
     /** The library's marker processor for every COM and APPn marker while markers are kept: the
         payload goes from the source buffer straight into a payload of its own, so a file's
-        markers are held once. A length below 2 is skipped as the library skips it; past
-        JpegMarkers::maxKeptMarkers only the JFIF and Adobe fields are read.
+        markers are held once. A length below 2 is skipped as the library skips it. Past
+        JpegMarkers::maxKeptMarkers only the metadata the writers carry is kept (see
+        keptPastTheCount); of the rest only the JFIF and Adobe fields are read.
     */
     boolean readKeptMarker (j_decompress_ptr cinfo)
     {
@@ -105,26 +127,33 @@ namespace
         const int code = cinfo->unread_marker;
         const auto numBytes = (std::size_t) length - 2;
 
-        if (state.kept.size() < (std::size_t) JpegMarkers::maxKeptMarkers)
+        std::uint8_t head[PictureMetadata::pieceNameBytes];
+        const auto headBytes = std::min (numBytes, sizeof (head));
+        JpegDecodeState::readSourceBytes (cinfo, head, headBytes);
+        const auto piece = PictureMetadata::pieceOf (code, head, headBytes);
+
+        if (state.kept.size() >= (std::size_t) JpegMarkers::maxKeptMarkers && ! keptPastTheCount (state, piece))
         {
-            auto* dest = addKeptMarker (state, code, numBytes);
-
-            if (dest == nullptr)
-            {
-                PixelLimits::noteFailedAllocation();
-                cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
-            }
-
-            JpegDecodeState::readSourceBytes (cinfo, dest, numBytes);
-            readHeaderFields (cinfo, code, dest, numBytes);
+            readHeaderFields (cinfo, code, head, headBytes);
+            JpegDecodeState::skipSourceBytes (cinfo, (long) (numBytes - headBytes));
             return TRUE;
         }
 
-        std::uint8_t head[14];
-        const auto headBytes = std::min (numBytes, sizeof (head));
-        JpegDecodeState::readSourceBytes (cinfo, head, headBytes);
-        readHeaderFields (cinfo, code, head, headBytes);
-        JpegDecodeState::skipSourceBytes (cinfo, (long) (numBytes - headBytes));
+        auto* dest = addKeptMarker (state, code, numBytes);
+
+        if (dest == nullptr)
+        {
+            PixelLimits::noteFailedAllocation();
+            cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
+        }
+
+        std::memcpy (dest, head, headBytes);
+        JpegDecodeState::readSourceBytes (cinfo, dest + headBytes, numBytes - headBytes);
+        readHeaderFields (cinfo, code, dest, numBytes);
+
+        state.keptExif = state.keptExif || piece == PictureMetadata::Piece::exif;
+        state.keptXmp = state.keptXmp || piece == PictureMetadata::Piece::xmp;
+        state.keptIccChunks += piece == PictureMetadata::Piece::iccChunk ? 1 : 0;
         return TRUE;
     }
 

@@ -112,6 +112,40 @@ TEST_F (BatchJobProcess, PaintsAnExifJpegUprightWithItsResolutionAndMarkers)
     EXPECT_EQ (std::count_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xfe; }), 1);
 }
 
+// The reader keeps a bounded number of markers; an Exif block past them was once skipped with the
+// comments, so the photo painted on its side and its Exif was lost.
+TEST_F (BatchJobProcess, AnExifBlockAfterThousandsOfCommentsStillTurnsThePhotoUpright)
+{
+    juce::NamedValueSet properties;
+    int k = 0;
+
+    for (; k < 4096; ++k)
+    {
+        properties.set (JpegMarkers::codeKey (k + 1), 0xfe);
+        properties.set (JpegMarkers::dataKey (k + 1), JpegMarkers::payloadValue ("", 0));
+    }
+
+    const auto exif = exifPayload (6, 300, 300);
+    properties.set (JpegMarkers::codeKey (++k), 0xe1);
+    properties.set (JpegMarkers::dataKey (k), JpegMarkers::payloadValue (exif.data(), exif.size()));
+    properties.set ("markerCount", k);
+    ASSERT_TRUE (writeJpeg (*quadrants (600, 400), properties, work.getChildFile ("in.jpg")));
+
+    const auto run = morvane ({ "-r", "in.jpg,out.jpg" });
+    ASSERT_EQ (run.exitCode, 0) << run.standardError;
+
+    const auto opened = PictureOpener::open (work.getChildFile ("out.jpg"));
+    ASSERT_NE (opened.fullSize, nullptr);
+    EXPECT_EQ (opened.fullSize->getWidth(), 400) << "upright: the quarter turn is in the pixels";
+    EXPECT_EQ (opened.fullSize->getHeight(), 600);
+    EXPECT_EQ (opened.dpiX, 300.0f) << "the Exif block's resolution";
+
+    const auto segments = PictureFileWalkers::readJpegSegments (PictureFileWalkers::load (work.getChildFile ("out.jpg")));
+    const auto written = std::find_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xe1; });
+    ASSERT_NE (written, segments.end()) << "the Exif block is kept";
+    EXPECT_EQ (ExifOrientation::readFromPayload (written->payload.data(), written->payload.size()), 1);
+}
+
 TEST_F (BatchJobProcess, EveryOutputKeepsThePhotosProfileAndItsExifSaysThePaintedPicture)
 {
     const Bytes photoThumbnail { 0xff, 0xd8, 'p', 'h', 'o', 't', 'o', 0xff, 0xd9 };
