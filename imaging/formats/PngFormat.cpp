@@ -30,7 +30,7 @@ namespace
     constexpr std::int64_t rowBufferAllowance = 16 * 1024 * 1024;
 
     // The widest row a reduced decode takes: its buffers (ours and libpng's, some 20 bytes a
-    // column) stay within about 64 MiB.
+    // column) stay within about 80 MiB.
     constexpr std::int64_t maxReducedRowBytes = 16 * 1024 * 1024;
 
     void onPngError (png_structp png, png_const_charp)  { png_longjmp (png, 1); }

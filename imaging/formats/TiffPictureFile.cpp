@@ -56,8 +56,8 @@ namespace
     /** A TIFF that libtiff writes straight into an output stream as it makes it: the header, the
         strips, the directories, and the offsets it seeks back to patch. The stream must move
         (setPosition) within what it holds; a gap that a seek past the end leaves is filled with
-        zero bytes when the next bytes are written. Whether libtiff said an allocation of its own failed, and
-        whether the stream refused bytes, are kept.
+        zero bytes when the next bytes are written. It keeps whether libtiff said an allocation
+        of its own failed, and whether the stream refused bytes or a move.
     */
     struct OutputTiff
     {
@@ -628,7 +628,7 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
             ok = TIFFWriteRawStrip (tif, s, strip.data(), bytes) == bytes;
         }
 
-        // Closing writes the image's directory and patches the header's offset of it.
+        // Flushing writes the image's directory and patches the header's offset of it.
         ok = TIFFFlush (tif) == 1 && ok;
         TIFFClose (tif);
     }
