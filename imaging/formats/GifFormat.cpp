@@ -167,26 +167,26 @@ namespace
         KwImageRgbaBytes& picture;
     };
 
-    /** Rows written one at a time into a scratch row and added to a reducer as each is done. */
+    /** Rows written one at a time into the reducer's source row and added as each is done. */
     class ReducedRows
     {
     public:
-        ReducedRows (ScatteredBoxReducer& r, std::uint8_t* scratchRow, int rowWidth, const std::atomic<bool>* stopFlag) noexcept
-            : reducer (r), scratch (scratchRow), width (rowWidth), stop (stopFlag)
+        ReducedRows (ScatteredBoxReducer& r, int rowWidth, const std::atomic<bool>* stopFlag) noexcept
+            : reducer (r), width (rowWidth), stop (stopFlag)
         {
         }
 
         std::uint8_t* start (int y) noexcept
         {
-            std::memset (scratch, 0, (std::size_t) width * 4);
+            std::memset (reducer.sourceRow(), 0, (std::size_t) width * 4);
             current = y;
-            return scratch;
+            return reducer.sourceRow();
         }
 
         /** Adds the row; false when a stop is asked. */
         bool finished (int y) noexcept
         {
-            reducer.addRow (y, scratch);
+            reducer.addRow (y, reducer.sourceRow());
             current = -1;
             stopped = stop != nullptr && stop->load (std::memory_order_relaxed);
             return ! stopped;
@@ -196,14 +196,13 @@ namespace
         void finishPartialRow() noexcept
         {
             if (current >= 0)
-                reducer.addRow (current, scratch);
+                reducer.addRow (current, reducer.sourceRow());
         }
 
         bool stopped = false;
 
     private:
         ScatteredBoxReducer& reducer;
-        std::uint8_t* scratch;
         const int width;
         const std::atomic<bool>* stop;
         int current = -1;
@@ -538,16 +537,12 @@ KwRef<KwImageRgbaBytes> GIFImageFormat::decodeReducedPicture (juce::InputStream&
     if (! readImageHeader (input, image))
         return {};
 
-    auto reducer = ScatteredBoxReducer::create (image.width, image.height, maxEdge);
-    juce::HeapBlock<std::uint8_t> scratch;
+    const auto reducer = ScatteredBoxReducer::create (image.width, image.height, maxEdge);
 
-    if (reducer != nullptr)
-        scratch.malloc ((std::size_t) image.width * 4);
-
-    if (scratch == nullptr)
+    if (reducer == nullptr)
         return {};
 
-    ReducedRows rows (*reducer, scratch, image.width, stop);
+    ReducedRows rows (*reducer, image.width, stop);
     bool complete = false;
 
     if (! decodeImageData (input, image, rows, complete) || rows.stopped)

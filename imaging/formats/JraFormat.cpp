@@ -143,27 +143,22 @@ KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodeReducedPicture (juce::InputStr
     if (! readHeader (input, header))
         return {};
 
-    auto reducer = ScatteredBoxReducer::create (header.width, header.height, maxEdge);
-    juce::HeapBlock<std::uint8_t> stored, converted;
+    juce::HeapBlock<std::uint8_t> stored (header.rowBytes);
+    const auto reducer = stored != nullptr ? ScatteredBoxReducer::create (header.width, header.height, maxEdge) : nullptr;
 
-    if (reducer != nullptr)
-    {
-        stored.malloc (header.rowBytes);
-        converted.malloc ((std::size_t) header.width * 4);
-    }
-
-    if (stored == nullptr || converted == nullptr)
+    if (reducer == nullptr)
         return {};
 
     // Rows the stream does not reach add nothing: transparent black, or opaque black below.
-    const int width = header.width;
     const bool ok = readRows (input, header,
         [&] (int) { std::memset (stored, 0, header.rowBytes); return stored.get(); },
         [&] (int y) {
+            const auto converted = reducer->sourceRow();
+
             if (header.hasAlpha)
-                PixelRows::frameworkArgbToStraight (stored, converted, width);
+                PixelRows::frameworkArgbToStraight (stored, converted, header.width);
             else
-                PixelRows::frameworkRgbToStraight (stored, converted, width);
+                PixelRows::frameworkRgbToStraight (stored, converted, header.width);
 
             reducer->addRow (y, converted);
         }, stop);

@@ -254,15 +254,15 @@ namespace
         int y = 0, firstColumn = 0, step = 1, columns = 0;
     };
 
-    /** Adds a pass's row, read into scratch, to the reducer, transparent pixels cleared as a
-        whole decode clears them.
+    /** Adds a pass's row, read into the reducer's source row, to the reducer, transparent
+        pixels cleared as a whole decode clears them.
     */
-    void addPassRow (const PngReadState& state, ScatteredBoxReducer& reducer, std::uint8_t* scratch, const PassRow& row)
+    void addPassRow (const PngReadState& state, ScatteredBoxReducer& reducer, const PassRow& row)
     {
         if (state.hasAlpha)
-            PixelRows::clearTransparentPixels (scratch, row.columns);
+            PixelRows::clearTransparentPixels (reducer.sourceRow(), row.columns);
 
-        reducer.addPixels (row.y, row.firstColumn, row.step, scratch, row.columns);
+        reducer.addPixels (row.y, row.firstColumn, row.step, reducer.sourceRow(), row.columns);
     }
 
     /** Makes libpng's reader for the stream, from its position to its end, and reads the
@@ -294,14 +294,13 @@ namespace
     }
 
     /** Reads the rows of every pass as the file stores them (the passes of an interlaced file
-        hold every eighth, fourth or second pixel of some rows) into scratch, and adds each to the
-        reducer where its pixels lie. rowsRead counts as readPngRows counts it (every row of
+        hold every eighth, fourth or second pixel of some rows) into the reducer's source row, and
+        adds each where its pixels lie. rowsRead counts as readPngRows counts it (every row of
         every pass, read or passed over), so the truncation rule judges both alike.
         @param current  the row being read, kept outside this frame for the jump back
         @returns false when libpng fails or stop is set (then stopped is true)
     */
-    bool readReducedRows (PngReadState* state, ScatteredBoxReducer* reducer, std::uint8_t* scratch,
-                          const std::atomic<bool>* stop, bool* stopped, PassRow* current)
+    bool readReducedRows (PngReadState* state, ScatteredBoxReducer* reducer, const std::atomic<bool>* stop, bool* stopped, PassRow* current)
     {
         png_structp png = state->png;
 
@@ -315,7 +314,7 @@ namespace
 
             if (current->pass >= 0 && (passNow > current->pass || (passNow == current->pass && rowNow > current->row)))
             {
-                addPassRow (*state, *reducer, scratch, *current);
+                addPassRow (*state, *reducer, *current);
                 state->rowsRead = (std::int64_t) state->numPasses * (std::int64_t) state->height - 1;
             }
 
@@ -348,8 +347,8 @@ namespace
 
                 *current = { pass, r, y0 + r * dy, x0, dx, columns };
                 state->rowsRead = (std::int64_t) pass * height + current->y;
-                png_read_row (png, scratch, nullptr);
-                addPassRow (*state, *reducer, scratch, *current);
+                png_read_row (png, reducer->sourceRow(), nullptr);
+                addPassRow (*state, *reducer, *current);
             }
         }
 
@@ -633,23 +632,19 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodeReducedPicture (juce::InputStream&
         return {};
 
     std::unique_ptr<ScatteredBoxReducer> reducer;
-    juce::HeapBlock<std::uint8_t> scratch;
 
     if ((std::int64_t) state.width * 4 <= maxReducedRowBytes)
         reducer = ScatteredBoxReducer::create ((int) state.width, (int) state.height, maxEdge);
 
-    if (reducer != nullptr)
-        scratch.malloc ((std::size_t) state.width * 4);
-
     bool usable = false;
 
-    if (scratch != nullptr)
+    if (reducer != nullptr)
     {
         // The truncation rule as decodePicture holds it.
         const auto allRows = (std::int64_t) state.numPasses * (std::int64_t) state.height;
         bool stopped = false;
         PassRow current;
-        const bool complete = readReducedRows (&state, reducer.get(), scratch, stop, &stopped, &current);
+        const bool complete = readReducedRows (&state, reducer.get(), stop, &stopped, &current);
         usable = complete || (! stopped && state.streamEnded && state.rowsRead * minRowFractionDenominator >= allRows && state.rowsRead > 0);
     }
 

@@ -28,7 +28,8 @@ ScatteredBoxReducer::ScatteredBoxReducer (int sourceWidthToUse, int sourceHeight
     : sourceWidth (sourceWidthToUse), sourceHeight (sourceHeightToUse),
       width (destinationToFill->getWidth()), height (destinationToFill->getHeight()), destination (std::move (destinationToFill)),
       sameSize (width == sourceWidth && height == sourceHeight),
-      sums (sameSize ? 0 : (std::size_t) width * (std::size_t) height * 4, 0)
+      sums (sameSize ? 0 : (std::size_t) width * (std::size_t) height * 4, 0),
+      rowToFill ((std::size_t) sourceWidth * 4)
 {
 }
 

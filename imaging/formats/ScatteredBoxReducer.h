@@ -17,7 +17,8 @@
     picture whose every pixel is added once gives the bytes RowBoxReducer gives it, whatever the
     order; a destination of the source's own size gets the pixels themselves.
 
-    Memory: 32 bytes a destination pixel while pixels come, none when the sizes are the same.
+    Memory: 32 bytes a destination pixel while pixels come (none when the sizes are the same),
+    and one source row for the reader to decode into.
 
     Thread: one object per thread.
 */
@@ -35,6 +36,11 @@ public:
     */
     void addPixels (int y, int x, int step, const std::uint8_t* pixels, int count) noexcept;
 
+    /** A row of sourceWidth pixels (4 bytes each) the reader may decode into before adding it;
+        its bytes are whatever was last written there.
+    */
+    std::uint8_t* sourceRow() noexcept  { return rowToFill.data(); }
+
     /** Adds a whole source row y (sourceWidth pixels). */
     void addRow (int y, const std::uint8_t* row) noexcept  { addPixels (y, 0, 1, row, sourceWidth); }
 
@@ -51,4 +57,5 @@ private:
     KwRef<KwImageRgbaBytes> destination;
     const bool sameSize;
     std::vector<std::uint64_t> sums;    // 4 a destination pixel, row by row (none at the same size)
+    std::vector<std::uint8_t> rowToFill;    // sourceRow()
 };
