@@ -2,10 +2,31 @@
 
 #include "support/TestFiles.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace BenchSupport
 {
+    /** A field of /proc/self/status ("VmRSS", "VmHWM") in KiB. */
+    inline std::int64_t statusKiB (const std::string& field)
+    {
+        std::ifstream status ("/proc/self/status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.compare (0, field.size() + 1, field + ":") == 0)
+                return std::stoll (line.substr (field.size() + 1));
+
+        return 0;
+    }
+
+    /** Resets the peak resident size to the present one (Linux 4.0 and later). */
+    inline void resetPeak()
+    {
+        std::ofstream ("/proc/self/clear_refs") << "5";
+    }
+
     /** Renders use the generated asset pack: MORVANE_ASSET_PACK when set, else the build's
         Morvane.bin.
     */

@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
 #include "panels/PresetThumbnailFiles.h"
@@ -7,29 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 namespace
 {
-    /** A field of /proc/self/status ("VmRSS", "VmHWM") in KiB. */
-    std::int64_t statusKiB (const std::string& field)
-    {
-        std::ifstream status ("/proc/self/status");
-
-        for (std::string line; std::getline (status, line);)
-            if (line.compare (0, field.size() + 1, field + ":") == 0)
-                return std::stoll (line.substr (field.size() + 1));
-
-        return 0;
-    }
-
-    /** Resets the peak resident size to the present one (Linux 4.0 and later). */
-    void resetPeak()
-    {
-        std::ofstream ("/proc/self/clear_refs") << "5";
-    }
-
     /** The style browser's thumbnail of a preset whose ".jpg" is the given file, read as the strip's
         worker reads it; "peak_MiB" is how far the resident size rose above where it stood, and
         "kept_KiB" what the picture handed to the tile holds. Compare with the whole picture's decode
@@ -42,8 +24,8 @@ namespace
 
         for (auto _ : state)
         {
-            const auto before = statusKiB ("VmRSS");
-            resetPeak();
+            const auto before = BenchSupport::statusKiB ("VmRSS");
+            BenchSupport::resetPeak();
 
             if (readWhole)
             {
@@ -56,7 +38,7 @@ namespace
                 kept = read.picture != nullptr ? (std::int64_t) read.picture->getByteCount() / 1024 : 0;
             }
 
-            peak = std::max (peak, statusKiB ("VmHWM") - before);
+            peak = std::max (peak, BenchSupport::statusKiB ("VmHWM") - before);
         }
 
         state.counters["peak_MiB"] = (double) peak / 1024.0;

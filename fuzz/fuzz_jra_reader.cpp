@@ -4,9 +4,15 @@
 
 #include "imaging/formats/JraFormat.h"
 
+// The whole decode, and the reduced one (a few pixels a side) that thumbnails take.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    return fuzzPictureReader (data, size, [] (juce::InputStream& in, juce::NamedValueSet&) {
+    fuzzPictureReader (data, size, [] (juce::InputStream& in, juce::NamedValueSet&) {
         return RAWJuceImageFormat::decodePicture (in);
+    });
+
+    return fuzzPictureReader (data, size, [] (juce::InputStream& in, juce::NamedValueSet&) {
+        bool hasAlpha = false;
+        return RAWJuceImageFormat::decodeReducedPicture (in, 7, hasAlpha);
     });
 }

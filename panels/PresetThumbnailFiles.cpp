@@ -1,8 +1,7 @@
 #include "panels/PresetThumbnailFiles.h"
 
-#include "imaging/filters/RowBoxReducer.h"
 #include "imaging/formats/JpegReducedDecode.h"
-#include "imaging/formats/PngFormat.h"
+#include "imaging/formats/ReducedDecode.h"
 #include "platform/AppFolders.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
@@ -123,55 +122,17 @@ juce::String PresetThumbnailFiles::formatFavourites (const juce::StringArray& fa
 
 namespace
 {
-    /** The thumbnail file's picture by its content: a JPEG at a reduced size, a PNG of a size
-        that may be decoded whole, then reduced; nothing for anything else.
-    */
+    /** The thumbnail file's picture by its content, at a reduced size. */
     PresetThumbnailFiles::Thumbnail readThumbnailFile (const juce::File& file, const std::atomic<bool>* stop)
     {
         RegularFile::Status status;
         const auto stream = RegularFile::open (file, PresetThumbnailFiles::maxThumbnailFileBytes, status);
-        std::uint8_t head[24] {};
 
-        if (stream == nullptr || stream->read (head, (int) sizeof (head)) != (int) sizeof (head) || ! stream->setPosition (0))
+        if (stream == nullptr)
             return {};
 
-        if (head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
-            return { JpegReducedDecode::decode (*stream, PresetThumbnailFiles::maxThumbnailEdge, stop), false };
-
-        // The header chunk comes first in every PNG; its size is checked before anything is decoded.
-        if (std::memcmp (head + 1, "PNG", 3) != 0 || std::memcmp (head + 12, "IHDR", 4) != 0)
-            return {};
-
-        const auto width = (std::int64_t) juce::ByteOrder::bigEndianInt (head + 16);
-        const auto height = (std::int64_t) juce::ByteOrder::bigEndianInt (head + 20);
-
-        if (width <= 0 || height <= 0 || width * height > PresetThumbnailFiles::maxWholeThumbnailPixels)
-            return {};
-
-        juce::NamedValueSet properties;
-        juce::BufferedInputStream buffered (*stream, 8192);
-        auto whole = PNGImageFormat::decodePicture (buffered, properties);
-
-        if (whole == nullptr)
-            return {};
-
-        const bool alpha = (bool) properties.getWithDefault ("originalImageHadAlpha", false);
-        const auto size = JpegReducedDecode::reducedSize (whole->getWidth(), whole->getHeight(), PresetThumbnailFiles::maxThumbnailEdge);
-
-        if (size.x == whole->getWidth() && size.y == whole->getHeight())
-            return { whole, alpha };
-
-        auto reduced = KwImageRgbaBytes::create (size.x, size.y);
-
-        if (reduced == nullptr)
-            return {};
-
-        RowBoxReducer reducer (whole->getWidth(), whole->getHeight(), *reduced);
-
-        for (int y = 0; y < whole->getHeight(); ++y)
-            reducer.addRow (whole->getRowPointer (y));
-
-        return { reduced, alpha };
+        const auto reduced = ReducedDecode::decode (*stream, PresetThumbnailFiles::maxThumbnailEdge, stop);
+        return { reduced.picture, reduced.hasAlpha };
     }
 }
 

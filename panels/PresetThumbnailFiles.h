@@ -62,11 +62,6 @@ namespace PresetThumbnailFiles
     */
     constexpr int maxThumbnailEdge = 600;
 
-    /** The most pixels a thumbnail in a format that cannot be decoded at a reduced size (PNG)
-        may hold: it is decoded whole before it is reduced.
-    */
-    constexpr std::int64_t maxWholeThumbnailPixels = std::int64_t (1) << 22;
-
     /** A preset's thumbnail as read from its files. */
     struct Thumbnail
     {
@@ -78,12 +73,11 @@ namespace PresetThumbnailFiles
         the preset's (exact comparison), else the JPEG stored behind a "VER3" header inside the
         preset file (little-endian offset after the tag, clamped to the file).
 
-        Whatever the stored size, the picture costs no more than a thumbnail needs: a JPEG is
-        decoded at a reduced size (JpegReducedDecode, within maxThumbnailEdge); a thumbnail file
-        that is a PNG (by its content) is read only when it holds at most maxWholeThumbnailPixels
-        and is then reduced the same way; any other content gives no picture. Only regular files
-        are read, a thumbnail file of at most maxThumbnailFileBytes and a preset file of at most
-        maxPresetFileBytes.
+        Whatever the stored size, the picture costs no more than a thumbnail needs: it is
+        decoded at a reduced size within maxThumbnailEdge, a thumbnail file in any picture
+        format the program reads by content (ReducedDecode), the preset file's JPEG with
+        JpegReducedDecode. Only regular files are read, a thumbnail file of at most
+        maxThumbnailFileBytes and a preset file of at most maxPresetFileBytes.
 
         Thread: any thread (the strip calls it on its loader's worker).
 

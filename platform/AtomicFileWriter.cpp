@@ -249,7 +249,8 @@ namespace
 }
 
 //==============================================================================
-/** A buffered output stream over a POSIX file descriptor that remembers its first failure. */
+/** A buffered output stream over a POSIX file descriptor that remembers its first failure; it
+    may be moved back over what it wrote. */
 class AtomicFileWriter::FileDescriptorStream : public juce::OutputStream
 {
 public:
@@ -291,7 +292,19 @@ public:
 
     void flush() override { drain(); }
     juce::int64 getPosition() override { return position; }
-    bool setPosition (juce::int64) override { return false; }
+
+    /** Writes what is buffered, then moves the descriptor; false (with the reason kept) on failure. */
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (newPosition < 0 || ! drain())
+            return false;
+
+        if (::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+            return fail (errno);
+
+        position = newPosition;
+        return true;
+    }
 
     /** Writes what is buffered and fsyncs; false (with the reason kept) on failure. */
     bool sync()

@@ -74,6 +74,8 @@ public:
 
     /** The stream into the temporary file (buffered); nullptr before a successful open(). A write
         that the system refuses returns false, and the first such failure is what commit() reports.
+        setPosition() moves it within the temporary (past its end leaves zero bytes between), so
+        a writer may patch what it wrote earlier (a TIFF's offsets) while it streams the rest.
     */
     juce::OutputStream* getStream() noexcept;
 

@@ -1,11 +1,14 @@
 #include "imaging/formats/GifFormat.h"
 
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/formats/ScatteredBoxReducer.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/PixelLimits.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -151,18 +154,75 @@ namespace
         bool ended = false;
     };
 
-    /** Puts colour indices into the picture in the order the image stores its pixels. */
+    /** The rows of a whole picture, written in place. */
+    class PictureRows
+    {
+    public:
+        explicit PictureRows (KwImageRgbaBytes& p) noexcept : picture (p) {}
+
+        std::uint8_t* start (int y) noexcept     { return picture.getRowPointer (y); }
+        bool finished (int) noexcept             { return true; }
+
+    private:
+        KwImageRgbaBytes& picture;
+    };
+
+    /** Rows written one at a time into the reducer's source row and added as each is done. */
+    class ReducedRows
+    {
+    public:
+        ReducedRows (ScatteredBoxReducer& r, int rowWidth, const std::atomic<bool>* stopFlag) noexcept
+            : reducer (r), width (rowWidth), stop (stopFlag)
+        {
+        }
+
+        std::uint8_t* start (int y) noexcept
+        {
+            std::memset (reducer.sourceRow(), 0, (std::size_t) width * 4);
+            current = y;
+            return reducer.sourceRow();
+        }
+
+        /** Adds the row; false when a stop is asked. */
+        bool finished (int y) noexcept
+        {
+            reducer.addRow (y, reducer.sourceRow());
+            current = -1;
+            stopped = stop != nullptr && stop->load (std::memory_order_relaxed);
+            return ! stopped;
+        }
+
+        /** Adds the row the data ended in, its missing pixels zero as in a whole picture. */
+        void finishPartialRow() noexcept
+        {
+            if (current >= 0)
+                reducer.addRow (current, reducer.sourceRow());
+        }
+
+        bool stopped = false;
+
+    private:
+        ScatteredBoxReducer& reducer;
+        const int width;
+        const std::atomic<bool>* stop;
+        int current = -1;
+    };
+
+    /** Puts colour indices into rows (PictureRows or ReducedRows) in the order the image stores
+        its pixels.
+    */
+    template <class Rows>
     class PixelWriter
     {
     public:
-        PixelWriter (KwImageRgbaBytes& p, const ColourTable& table, bool isInterlaced) noexcept
-            : picture (p), colours (table.colours), width (p.getWidth()), height (p.getHeight()),
-              interlaced (isInterlaced), row (p.getRowPointer (0))
+        PixelWriter (Rows& r, int pictureWidth, int pictureHeight, const ColourTable& table, bool isInterlaced) noexcept
+            : rows (r), colours (table.colours), width (pictureWidth), height (pictureHeight),
+              interlaced (isInterlaced), row (rows.start (0))
         {
         }
 
         /** Writes the next pixel.
-            @returns false when that was the picture's last pixel
+            @returns false when that was the picture's last pixel (or the rows asked to stop)
         */
         bool put (std::uint8_t index) noexcept
         {
@@ -174,10 +234,10 @@ namespace
             x = 0;
             ++rowsDone;
 
-            if (! advanceRow())
+            if (! rows.finished (y) || ! advanceRow())
                 return false;
 
-            row = picture.getRowPointer (y);
+            row = rows.start (y);
             return true;
         }
 
@@ -206,7 +266,7 @@ namespace
             return true;
         }
 
-        KwImageRgbaBytes& picture;
+        Rows& rows;
         const std::uint32_t* colours;
         const int width, height;
         const bool interlaced;
@@ -322,103 +382,141 @@ bool GIFImageFormat::canUnderstand (juce::InputStream& input)
     return input.read (header, 4) == 4 && header[0] == 'G' && header[1] == 'I' && header[2] == 'F';
 }
 
+namespace
+{
+    /** What the blocks before a GIF's first image say about it. */
+    struct GifImage
+    {
+        int width = 0, height = 0;
+        ColourTable table;
+        int transparent = -1;
+        bool interlaced = false;
+        std::uint8_t minCodeSize = 0;
+        std::int64_t rowsNeeded = 0;        // the truncation rule's eighth
+    };
+
+    /** Reads a GIF stream up to its first image's data, with every check of the class notes
+        that comes before the picture is allocated.
+        @returns false when the stream is refused
+    */
+    bool readImageHeader (juce::InputStream& input, GifImage& image)
+    {
+        std::uint8_t screen[13];
+
+        if (input.read (screen, 13) != 13
+             || (std::memcmp (screen, "GIF87a", 6) != 0 && std::memcmp (screen, "GIF89a", 6) != 0))
+            return false;
+
+        ColourTable globalTable;
+
+        if ((screen[10] & 0x80) != 0 && ! globalTable.read (input, screen[10]))
+            return false;
+
+        // Blocks up to the first image; stray bytes between blocks are passed over.
+        for (;;)
+        {
+            std::uint8_t introducer = 0;
+
+            if (input.read (&introducer, 1) != 1 || introducer == ';')
+                return false;
+
+            if (introducer == ',')
+                break;
+
+            if (introducer == '!' && ! readExtension (input, image.transparent))
+                return false;
+        }
+
+        std::uint8_t descriptor[9];
+
+        if (input.read (descriptor, 9) != 9)
+            return false;
+
+        image.width = littleEndian16 (descriptor + 4);
+        image.height = littleEndian16 (descriptor + 6);
+        image.interlaced = (descriptor[8] & 0x40) != 0;
+
+        if (! PixelLimits::isAcceptableSize (image.width, image.height))
+            return false;
+
+        const bool hasLocalTable = (descriptor[8] & 0x80) != 0;
+
+        if (hasLocalTable && ! image.table.read (input, descriptor[8]))
+            return false;
+
+        if (! hasLocalTable)
+            image.table = globalTable;
+
+        if (image.transparent >= 0)
+            image.table.colours[image.transparent] = 0;
+
+        if (input.read (&image.minCodeSize, 1) != 1 || image.minCodeSize < 1 || image.minCodeSize > 8)
+            return false;
+
+        // What the rest of the stream could hold at LZW's best, against the rows the rule needs.
+        image.rowsNeeded = ((std::int64_t) image.height + minRowFractionDenominator - 1) / minRowFractionDenominator;
+
+        if (const auto total = input.getTotalLength(); total >= 0)
+        {
+            const auto dataStart = input.getPosition();
+            const auto dataBytes = total - dataStart;
+
+            if (dataBytes * maxLzwPixelsPerByte < image.rowsNeeded * image.width)
+                return false;
+
+            // A claim far beyond what photographs pack into a byte: the data must first prove, by
+            // decoding, that it reaches the rows the rule needs.
+            if ((std::int64_t) image.width * image.height > dataBytes * maxUncheckedPixelsPerByte)
+            {
+                SubBlockBits proof (input);
+                PixelCounter counter (image.rowsNeeded * image.width);
+
+                if (decodeLzw (proof, image.minCodeSize, counter) != LzwEnd::pictureFull || ! input.setPosition (dataStart))
+                    return false;
+            }
+        }
+
+        return true;
+    }
+
+    /** Decodes the image data into rows.
+        @returns false when the data is corrupt or ends before the truncation rule's eighth
+        @param complete  receives whether every pixel was decoded
+    */
+    template <class Rows>
+    bool decodeImageData (juce::InputStream& input, const GifImage& image, Rows& rows, bool& complete)
+    {
+        SubBlockBits bits (input);
+        PixelWriter<Rows> writer (rows, image.width, image.height, image.table, image.interlaced);
+        const auto end = decodeLzw (bits, image.minCodeSize, writer);
+        complete = end == LzwEnd::pictureFull;
+
+        return end != LzwEnd::corrupt && (end != LzwEnd::dataEnded || writer.getRowsDone() >= image.rowsNeeded);
+    }
+}
+
 KwRef<KwImageRgbaBytes> GIFImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties)
 {
     properties.clear();
 
-    std::uint8_t screen[13];
+    GifImage image;
 
-    if (input.read (screen, 13) != 13
-         || (std::memcmp (screen, "GIF87a", 6) != 0 && std::memcmp (screen, "GIF89a", 6) != 0))
+    if (! readImageHeader (input, image))
         return {};
 
-    ColourTable globalTable;
-
-    if ((screen[10] & 0x80) != 0 && ! globalTable.read (input, screen[10]))
-        return {};
-
-    // Blocks up to the first image; stray bytes between blocks are passed over.
-    int transparent = -1;
-
-    for (;;)
-    {
-        std::uint8_t introducer = 0;
-
-        if (input.read (&introducer, 1) != 1 || introducer == ';')
-            return {};
-
-        if (introducer == ',')
-            break;
-
-        if (introducer == '!' && ! readExtension (input, transparent))
-            return {};
-    }
-
-    std::uint8_t descriptor[9];
-
-    if (input.read (descriptor, 9) != 9)
-        return {};
-
-    const int width = littleEndian16 (descriptor + 4);
-    const int height = littleEndian16 (descriptor + 6);
-
-    if (! PixelLimits::isAcceptableSize (width, height))
-        return {};
-
-    ColourTable localTable;
-    const bool hasLocalTable = (descriptor[8] & 0x80) != 0;
-
-    if (hasLocalTable && ! localTable.read (input, descriptor[8]))
-        return {};
-
-    auto table = hasLocalTable ? localTable : globalTable;
-
-    if (transparent >= 0)
-        table.colours[transparent] = 0;
-
-    std::uint8_t minCodeSize = 0;
-
-    if (input.read (&minCodeSize, 1) != 1 || minCodeSize < 1 || minCodeSize > 8)
-        return {};
-
-    // What the rest of the stream could hold at LZW's best, against the rows the rule needs.
-    const auto rowsNeeded = ((std::int64_t) height + minRowFractionDenominator - 1) / minRowFractionDenominator;
-
-    if (const auto total = input.getTotalLength(); total >= 0)
-    {
-        const auto dataStart = input.getPosition();
-        const auto dataBytes = total - dataStart;
-
-        if (dataBytes * maxLzwPixelsPerByte < rowsNeeded * width)
-            return {};
-
-        // A claim far beyond what photographs pack into a byte: the data must first prove, by
-        // decoding, that it reaches the rows the rule needs.
-        if ((std::int64_t) width * height > dataBytes * maxUncheckedPixelsPerByte)
-        {
-            SubBlockBits proof (input);
-            PixelCounter counter (rowsNeeded * width);
-
-            if (decodeLzw (proof, minCodeSize, counter) != LzwEnd::pictureFull || ! input.setPosition (dataStart))
-                return {};
-        }
-    }
-
-    auto picture = KwImageRgbaBytes::create (width, height);
+    auto picture = KwImageRgbaBytes::create (image.width, image.height);
 
     if (picture == nullptr)
         return {};
 
-    SubBlockBits bits (input);
-    PixelWriter writer (*picture, table, (descriptor[8] & 0x40) != 0);
-    const auto end = decodeLzw (bits, minCodeSize, writer);
+    PictureRows rows (*picture);
+    bool complete = false;
 
-    if (end == LzwEnd::corrupt
-         || (end == LzwEnd::dataEnded && writer.getRowsDone() < rowsNeeded))
+    if (! decodeImageData (input, image, rows, complete))
         return {};
 
     // Pixels never written are still zero: transparent black, or made opaque black here.
-    if (end != LzwEnd::pictureFull && transparent < 0)
+    if (! complete && image.transparent < 0)
     {
         auto* p = picture->getPixels();
 
@@ -426,8 +524,33 @@ KwRef<KwImageRgbaBytes> GIFImageFormat::decodePicture (juce::InputStream& input,
             p[i] = 255;
     }
 
-    properties.set ("originalImageHadAlpha", transparent >= 0);
+    properties.set ("originalImageHadAlpha", image.transparent >= 0);
     return picture;
+}
+
+KwRef<KwImageRgbaBytes> GIFImageFormat::decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
+                                                              const std::atomic<bool>* stop)
+{
+    hasAlpha = false;
+    GifImage image;
+
+    if (! readImageHeader (input, image))
+        return {};
+
+    const auto reducer = ScatteredBoxReducer::create (image.width, image.height, maxEdge);
+
+    if (reducer == nullptr)
+        return {};
+
+    ReducedRows rows (*reducer, image.width, stop);
+    bool complete = false;
+
+    if (! decodeImageData (input, image, rows, complete) || rows.stopped)
+        return {};
+
+    rows.finishPartialRow();
+    hasAlpha = image.transparent >= 0;
+    return reducer->finish (! hasAlpha);
 }
 
 juce::Image GIFImageFormat::decodeImage (juce::InputStream& input)

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
+
 /** The GIF picture format, read by a decoder of our own (GIF is never written).
 
     Reading takes the first image of the file, at the size its image descriptor gives (its
@@ -55,6 +57,24 @@ public:
         @returns the picture, or null when the file is refused or memory runs out
     */
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties);
+
+    /** Decodes a GIF stream at a size no larger than maxEdge on either side, with no picture at
+        the file's own size on the way.
+
+        A file within maxEdge x maxEdge gives what decodePicture() gives it. A larger one gets
+        ReducedDecode::reducedSize, each pixel the box average of the image's pixels
+        (ScatteredBoxReducer), every row added as it is decoded (in the passes' order for an
+        interlaced image): the bytes decodePicture() and a RowBoxReducer would give, at the cost
+        of the reduced picture, its sums and one row. Every rule of the class notes holds.
+
+        @param input     the stream, at the file's first byte
+        @param maxEdge   the longest side the picture may have (at least 1)
+        @param hasAlpha  receives whether the image has a transparent index
+        @param stop      when not null and set by another thread, the decode ends early with null
+        @returns the picture, or null when the file is refused, stopped or memory runs out
+    */
+    static KwRef<KwImageRgbaBytes> decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
+                                                         const std::atomic<bool>* stop = nullptr);
 
     /** decodePicture() as a framework picture (ARGB premultiplied with a transparent index,
         else RGB) carrying the properties; the null picture on failure.

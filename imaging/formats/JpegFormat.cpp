@@ -2,10 +2,11 @@
 
 #include "imaging/formats/JpegBandDecoder.h"
 #include "imaging/formats/JpegBandEncoder.h"
-#include "imaging/formats/JpegErrorManager.h"
+#include "imaging/formats/JpegDecodeState.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PagePrefault.h"
+#include "imaging/formats/PictureMetadata.h"
 #include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/ParallelRows.h"
@@ -25,21 +26,6 @@
 
 namespace
 {
-    // A progressive file may hold any number of scans; beyond this many it is taken as hostile
-    // (each scan costs a pass over the whole coefficient buffer).
-    constexpr int maxProgressiveScans = 500;
-
-    // The cost rules of the class notes: a complete file spends at least one bit on every block
-    // (two in a single scan); what it may make the decoder do is counted against its size.
-    constexpr std::int64_t maxBlocksPerByteMultiScan = 8;
-    constexpr std::int64_t maxBlocksPerByteSingleScan = 64;
-    constexpr std::int64_t maxBlockPassesPerByte = 1024;
-
-    // The truncation rule: data must reach this part of the rows.
-    constexpr int minRowFractionDenominator = 8;
-
-    constexpr std::size_t sourceBufferBytes = 65536;
-
     // What a file decoded in bands may hold beyond 4 bytes a pixel (its markers) and still be read whole.
     constexpr std::int64_t maxBandFileSlackBytes = std::int64_t (16) << 20;
 
@@ -47,93 +33,22 @@ namespace
     constexpr std::int64_t maxUnknownStreamBytes = PixelLimits::maxPixels * 4;
 
     //==============================================================================
-    /** What one decode keeps; it lives in the caller's frame, above every jump target, so a
-        jump skips none of it.
-    */
-    struct JpegReadState
+    /** What one decode keeps beyond the shared state: the markers and the picture. */
+    struct JpegReadState : JpegDecodeState
     {
-        jpeg_decompress_struct cinfo;
-        JpegErrorManager err;
-        jpeg_progress_mgr progress;
-        jpeg_source_mgr source;
-        bool created = false;
-
-        juce::InputStream* input = nullptr;
-        juce::HeapBlock<JOCTET> buffer;
-        std::int64_t bytesRead = 0;
-        std::int64_t streamBytes = -1;      // what the stream holds from the start, when known
-        bool dataEnded = false;
-        int maxScans = maxProgressiveScans;
-
-        bool cmyk = false;          // the library delivers C, M, Y, K
-        bool inkInverted = false;   // Adobe files store 255 - ink
+        using JpegDecodeState::JpegDecodeState;
 
         bool keepsMarkers = true;               // false: the header's size is all that is wanted
         std::vector<std::pair<int, JpegMarkers::Payload::Ptr>> kept;
+        bool keptExif = false, keptXmp = false; // the pieces the writers carry, among the kept
+        int keptIccChunks = 0;
 
         KwImageRgbaBytes* picture = nullptr;
     };
 
     JpegReadState& stateOf (j_common_ptr cinfo)
     {
-        return *static_cast<JpegReadState*> (cinfo->client_data);
-    }
-
-    void onJpegProgress (j_common_ptr cinfo)
-    {
-        if (cinfo->is_decompressor
-             && reinterpret_cast<j_decompress_ptr> (cinfo)->input_scan_number > stateOf (cinfo).maxScans)
-            cinfo->err->error_exit (cinfo);
-    }
-
-    //==============================================================================
-    void initSource (j_decompress_ptr) {}
-    void termSource (j_decompress_ptr) {}
-
-    boolean fillSource (j_decompress_ptr cinfo)
-    {
-        auto& state = stateOf (reinterpret_cast<j_common_ptr> (cinfo));
-        const int got = state.dataEnded ? 0 : state.input->read (state.buffer, (int) sourceBufferBytes);
-
-        if (got > 0)
-        {
-            state.bytesRead += got;
-            state.source.next_input_byte = state.buffer;
-            state.source.bytes_in_buffer = (size_t) got;
-            return TRUE;
-        }
-
-        // The truncation rule, applied where the end is met so that the rest is never decoded.
-        const auto rowsReached = cinfo->input_scan_number <= 1 ? cinfo->input_iMCU_row : cinfo->total_iMCU_rows;
-
-        if ((std::int64_t) rowsReached * minRowFractionDenominator < (std::int64_t) cinfo->total_iMCU_rows)
-            cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
-
-        // As the library's own sources do: an inserted end-of-image marker, so the rest decodes
-        // to the deterministic fill.
-        state.dataEnded = true;
-        state.buffer[0] = 0xff;
-        state.buffer[1] = JPEG_EOI;
-        state.source.next_input_byte = state.buffer;
-        state.source.bytes_in_buffer = 2;
-        return TRUE;
-    }
-
-    void skipSource (j_decompress_ptr cinfo, long numBytes)
-    {
-        auto& source = *cinfo->src;
-
-        if (numBytes <= 0)
-            return;
-
-        while (numBytes > (long) source.bytes_in_buffer)
-        {
-            numBytes -= (long) source.bytes_in_buffer;
-            fillSource (cinfo);
-        }
-
-        source.next_input_byte += numBytes;
-        source.bytes_in_buffer -= (size_t) numBytes;
+        return static_cast<JpegReadState&> (JpegDecodeState::of (cinfo));
     }
 
     //==============================================================================
@@ -151,23 +66,6 @@ namespace
         catch (const std::bad_alloc&)
         {
             return nullptr;
-        }
-    }
-
-    void readSourceBytes (j_decompress_ptr cinfo, std::uint8_t* dest, std::size_t numBytes)
-    {
-        auto& source = *cinfo->src;
-
-        for (std::size_t done = 0; done < numBytes;)
-        {
-            if (source.bytes_in_buffer == 0)
-                fillSource (cinfo);
-
-            const auto n = std::min (numBytes - done, source.bytes_in_buffer);
-            std::memcpy (dest + done, source.next_input_byte, n);
-            source.next_input_byte += n;
-            source.bytes_in_buffer -= n;
-            done += n;
         }
     }
 
@@ -192,16 +90,35 @@ namespace
         }
     }
 
+    /** Whether a marker past JpegMarkers::maxKeptMarkers is kept all the same: the first Exif
+        block and XMP packet and the profile's chunks, which the writers carry on
+        (PictureMetadata), while the file has not given them yet. So a file of any number of
+        markers keeps at most maxIccChunks + 2 beyond the count.
+    */
+    bool keptPastTheCount (const JpegReadState& state, PictureMetadata::Piece piece)
+    {
+        switch (piece)
+        {
+            case PictureMetadata::Piece::exif:      return ! state.keptExif;
+            case PictureMetadata::Piece::xmp:       return ! state.keptXmp;
+            case PictureMetadata::Piece::iccChunk:  return state.keptIccChunks < PictureMetadata::maxIccChunks;
+            case PictureMetadata::Piece::none:      break;
+        }
+
+        return false;
+    }
+
     /** The library's marker processor for every COM and APPn marker while markers are kept: the
         payload goes from the source buffer straight into a payload of its own, so a file's
-        markers are held once. A length below 2 is skipped as the library skips it; past
-        JpegMarkers::maxKeptMarkers only the JFIF and Adobe fields are read.
+        markers are held once. A length below 2 is skipped as the library skips it. Past
+        JpegMarkers::maxKeptMarkers only the metadata the writers carry is kept (see
+        keptPastTheCount); of the rest only the JFIF and Adobe fields are read.
     */
     boolean readKeptMarker (j_decompress_ptr cinfo)
     {
         auto& state = stateOf (reinterpret_cast<j_common_ptr> (cinfo));
         std::uint8_t lengthBytes[2];
-        readSourceBytes (cinfo, lengthBytes, 2);
+        JpegDecodeState::readSourceBytes (cinfo, lengthBytes, 2);
         const int length = (lengthBytes[0] << 8) | lengthBytes[1];
 
         if (length < 2)
@@ -210,126 +127,57 @@ namespace
         const int code = cinfo->unread_marker;
         const auto numBytes = (std::size_t) length - 2;
 
-        if (state.kept.size() < (std::size_t) JpegMarkers::maxKeptMarkers)
+        std::uint8_t head[PictureMetadata::pieceNameBytes];
+        const auto headBytes = std::min (numBytes, sizeof (head));
+        JpegDecodeState::readSourceBytes (cinfo, head, headBytes);
+        const auto piece = PictureMetadata::pieceOf (code, head, headBytes);
+
+        if (state.kept.size() >= (std::size_t) JpegMarkers::maxKeptMarkers && ! keptPastTheCount (state, piece))
         {
-            auto* dest = addKeptMarker (state, code, numBytes);
-
-            if (dest == nullptr)
-            {
-                PixelLimits::noteFailedAllocation();
-                cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
-            }
-
-            readSourceBytes (cinfo, dest, numBytes);
-            readHeaderFields (cinfo, code, dest, numBytes);
+            readHeaderFields (cinfo, code, head, headBytes);
+            JpegDecodeState::skipSourceBytes (cinfo, (long) (numBytes - headBytes));
             return TRUE;
         }
 
-        std::uint8_t head[14];
-        const auto headBytes = std::min (numBytes, sizeof (head));
-        readSourceBytes (cinfo, head, headBytes);
-        readHeaderFields (cinfo, code, head, headBytes);
-        skipSource (cinfo, (long) (numBytes - headBytes));
+        auto* dest = addKeptMarker (state, code, numBytes);
+
+        if (dest == nullptr)
+        {
+            PixelLimits::noteFailedAllocation();
+            cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
+        }
+
+        std::memcpy (dest, head, headBytes);
+        JpegDecodeState::readSourceBytes (cinfo, dest + headBytes, numBytes - headBytes);
+        readHeaderFields (cinfo, code, dest, numBytes);
+
+        state.keptExif = state.keptExif || piece == PictureMetadata::Piece::exif;
+        state.keptXmp = state.keptXmp || piece == PictureMetadata::Piece::xmp;
+        state.keptIccChunks += piece == PictureMetadata::Piece::iccChunk ? 1 : 0;
         return TRUE;
     }
 
-    bool readJpegHeader (JpegReadState* state)
+    void setKeptMarkerProcessors (JpegDecodeState& state)
     {
-        auto& cinfo = state->cinfo;
+        jpeg_set_marker_processor (&state.cinfo, JPEG_COM, readKeptMarker);
 
-        if (setjmp (state->err.jump) != 0)
-            return false;
-
-        cinfo.err = &state->err.pub;
-        jpeg_create_decompress (&cinfo);
-        state->created = true;
-        cinfo.client_data = state;
-
-        state->progress.progress_monitor = onJpegProgress;
-        cinfo.progress = &state->progress;
-
-        state->source.init_source = initSource;
-        state->source.fill_input_buffer = fillSource;
-        state->source.skip_input_data = skipSource;
-        state->source.resync_to_restart = jpeg_resync_to_restart;
-        state->source.term_source = termSource;
-        state->source.next_input_byte = nullptr;
-        state->source.bytes_in_buffer = 0;
-        cinfo.src = &state->source;
-
-        if (state->keepsMarkers)
-        {
-            jpeg_set_marker_processor (&cinfo, JPEG_COM, readKeptMarker);
-
-            for (int m = 0; m < 16; ++m)
-                jpeg_set_marker_processor (&cinfo, JPEG_APP0 + m, readKeptMarker);
-        }
-
-        jpeg_read_header (&cinfo, TRUE);
-
-        state->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-        state->inkInverted = state->cmyk && cinfo.saw_Adobe_marker;
-        cinfo.out_color_space = state->cmyk ? JCS_CMYK : JCS_EXT_ARGB;
-
-        jpeg_calc_output_dimensions (&cinfo);
-
-        if (! PixelLimits::isAcceptableSize (cinfo.output_width, cinfo.output_height))
-            return false;
-
-        std::int64_t blocks = 0;
-
-        for (int c = 0; c < cinfo.num_components; ++c)
-            blocks += (std::int64_t) cinfo.comp_info[c].width_in_blocks * (std::int64_t) cinfo.comp_info[c].height_in_blocks;
-
-        const bool multiScan = jpeg_has_multiple_scans (&cinfo);
-        const auto bytes = state->streamBytes;
-
-        if (blocks <= 0 || blocks > bytes * (multiScan ? maxBlocksPerByteMultiScan : maxBlocksPerByteSingleScan))
-            return false;
-
-        state->maxScans = (int) juce::jlimit<std::int64_t> (1, maxProgressiveScans, bytes * maxBlockPassesPerByte / blocks);
-        return true;
+        for (int m = 0; m < 16; ++m)
+            jpeg_set_marker_processor (&state.cinfo, JPEG_APP0 + m, readKeptMarker);
     }
 
-    void convertInkRow (const std::uint8_t* __restrict src, std::uint8_t* __restrict dest, int width, bool inkInverted)
+    bool readJpegHeader (JpegReadState& state)
     {
-        if (inkInverted)
-        {
-            for (int x = 0; x < width; ++x, src += 4, dest += 4)
-            {
-                const int k = src[3];
-                dest[0] = 255;
-                dest[1] = (std::uint8_t) PixelColour::div255 (src[0] * k);
-                dest[2] = (std::uint8_t) PixelColour::div255 (src[1] * k);
-                dest[3] = (std::uint8_t) PixelColour::div255 (src[2] * k);
-            }
-        }
-        else
-        {
-            for (int x = 0; x < width; ++x, src += 4, dest += 4)
-            {
-                const int k = 255 - src[3];
-                dest[0] = 255;
-                dest[1] = (std::uint8_t) PixelColour::div255 ((255 - src[0]) * k);
-                dest[2] = (std::uint8_t) PixelColour::div255 ((255 - src[1]) * k);
-                dest[3] = (std::uint8_t) PixelColour::div255 ((255 - src[2]) * k);
-            }
-        }
+        return state.readHeader (state.keepsMarkers ? setKeptMarkerProcessors : nullptr) && state.checkCost();
     }
 
-    /** Decodes every row into the picture: RGB output lands in place (the library writes alpha,
-        red, green, blue), CMYK goes through one scratch row.
+    /** Decodes every row into the picture, once the output has started: RGB output lands in
+        place (the library writes alpha, red, green, blue), CMYK goes through one scratch row.
     */
     bool readJpegRows (JpegReadState* state)
     {
         auto& cinfo = state->cinfo;
 
         if (setjmp (state->err.jump) != 0)
-            return false;
-
-        jpeg_start_decompress (&cinfo);
-
-        if (cinfo.output_components != 4)
             return false;
 
         auto& picture = *state->picture;
@@ -351,7 +199,7 @@ namespace
                 if (jpeg_read_scanlines (&cinfo, scratch, 1) != 1)
                     return false;
 
-                convertInkRow (scratch[0], picture.getRowPointer (y), width, state->inkInverted);
+                JpegDecodeState::convertInkRow (scratch[0], picture.getRowPointer (y), width, state->inkInverted);
                 continue;
             }
 
@@ -365,18 +213,6 @@ namespace
                 return false;
         }
 
-        return true;
-    }
-
-    /** Reads to the end of the compressed data. Called after the saved markers are copied,
-        since finishing frees them.
-    */
-    bool finishJpeg (JpegReadState* state)
-    {
-        if (setjmp (state->err.jump) != 0)
-            return false;
-
-        jpeg_finish_decompress (&state->cinfo);
         return true;
     }
 
@@ -491,15 +327,10 @@ namespace
         if (streamBytes <= 16)
             return {};
 
-        auto state = std::make_unique<JpegReadState>();
-        state->err.setUp();
-        state->input = &input;
-        state->streamBytes = streamBytes;
-        state->buffer.malloc (sourceBufferBytes);
-
+        auto state = std::make_unique<JpegReadState> (input, streamBytes);
         KwRef<KwImageRgbaBytes> picture;
 
-        if (readJpegHeader (state.get()))
+        if (readJpegHeader (*state))
         {
             picture = KwImageRgbaBytes::create ((int) state->cinfo.output_width, (int) state->cinfo.output_height);
             state->picture = picture.get();
@@ -514,7 +345,7 @@ namespace
             {
                 // The decoder fills the rows on this thread while another makes the pages ready.
                 const PagePrefault prefault (picture->getPixels(), std::size_t (picture->getWidth()) * std::size_t (picture->getHeight()) * 4);
-                decoded = readJpegRows (state.get());
+                decoded = state->startOutput() && readJpegRows (state.get());
             }
 
             if (decoded || bandsEnd >= 0)
@@ -529,17 +360,15 @@ namespace
                 }
             }
 
+            // Finishing frees the library's saved markers, so it comes after they are copied.
             if (decoded)
-                decoded = finishJpeg (state.get());
+                decoded = state->finish();
 
             if (decoded || bandsEnd >= 0)
             {
                 setResolution (state->cinfo, properties);
 
-                const auto consumed = bandsEnd >= 0 ? bandsEnd
-                                    : state->dataEnded ? state->bytesRead
-                                                       : state->bytesRead - (std::int64_t) state->source.bytes_in_buffer;
-                input.setPosition (startPosition + consumed);
+                input.setPosition (startPosition + (bandsEnd >= 0 ? bandsEnd : state->bytesConsumed()));
                 decoded = true;
             }
             else
@@ -548,9 +377,6 @@ namespace
                 properties.clear();
             }
         }
-
-        if (state->created)
-            jpeg_destroy_decompress (&state->cinfo);
 
         return picture;
     }
@@ -655,25 +481,15 @@ bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int
     if (total < 0 || streamBytes <= 16)
         return false;
 
-    auto state = std::make_unique<JpegReadState>();
-    state->err.setUp();
-    state->input = &input;
-    state->streamBytes = streamBytes;
-    state->buffer.malloc (sourceBufferBytes);
+    auto state = std::make_unique<JpegReadState> (input, streamBytes);
     state->keepsMarkers = false;
 
-    const bool read = readJpegHeader (state.get());
+    if (! readJpegHeader (*state))
+        return false;
 
-    if (read)
-    {
-        width = (int) state->cinfo.output_width;
-        height = (int) state->cinfo.output_height;
-    }
-
-    if (state->created)
-        jpeg_destroy_decompress (&state->cinfo);
-
-    return read;
+    width = (int) state->cinfo.output_width;
+    height = (int) state->cinfo.output_height;
+    return true;
 }
 
 KwRef<KwImageRgbaBytes> JPEGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties)

@@ -19,9 +19,12 @@
       x 2.54, rounded to the nearest integer and kept within 1 to 65535; otherwise 72 (unit 0,
       an aspect ratio only, or no JFIF header);
     - "markerCount", "Marker" + k, "MarkerData" + k: every APP0 to APP15 and COM marker in file
-      order, up to JpegMarkers::maxKeptMarkers of them (see JpegMarkers); "markerCount" is absent
-      when there are none. Each payload is read from the stream into memory of its own once, so
-      the markers cost what they hold.
+      order, up to JpegMarkers::maxKeptMarkers of them (see JpegMarkers); beyond that count only
+      the metadata a save carries on is still kept (the first Exif block, the first XMP packet
+      and up to 255 colour profile chunks: see PictureMetadata), so a photo's Exif after
+      thousands of comments still turns it upright. "markerCount" is absent when there are
+      none. Each payload is read from the stream into memory of its own once, so the markers
+      cost what they hold.
     CMYK and YCCK files are converted to RGB (Adobe files store their inks inverted); their
     CMYK ICC profile (APP2 "ICC_PROFILE") and Adobe APP14 marker are not kept, since they would
     describe the RGB result wrongly.

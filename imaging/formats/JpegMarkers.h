@@ -25,9 +25,10 @@ namespace JpegMarkers
     /** The largest payload one marker segment can carry (its 16-bit length counts itself). */
     constexpr int maxPayloadBytes = 65533;
 
-    /** The most markers the reader keeps of one file; it skips any beyond. Each costs two
-        properties, found by name, so a file of millions of empty markers would cost far more
-        than it holds; real files keep a few dozen (a profile may take 255 chunks).
+    /** The most markers the reader keeps of one file; beyond them it keeps only the metadata
+        a save carries on (see JPEGImageFormat) and skips the rest. Each costs two properties,
+        found by name, so a file of millions of empty markers would cost far more than it holds;
+        real files keep a few dozen (a profile may take 255 chunks).
     */
     constexpr int maxKeptMarkers = 4096;
 

@@ -1,9 +1,12 @@
 #include "imaging/formats/JraFormat.h"
 
 #include "imaging/formats/PixelRows.h"
+#include "imaging/formats/ScatteredBoxReducer.h"
 #include "imaging/pixels/PixelLimits.h"
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -45,16 +48,21 @@ namespace
     }
 
     /** Reads the rows through readRow (y, destination of rowBytes) until the stream ends.
-        @returns false when the stream ended before the truncation rule's eighth of the rows
+        @returns false when the stream ended before the truncation rule's eighth of the rows, or
+                 stop (when not null) was set
     */
     template <class RowDestination, class RowDone>
-    bool readRows (juce::InputStream& input, const JraHeader& header, RowDestination&& destination, RowDone&& done)
+    bool readRows (juce::InputStream& input, const JraHeader& header, RowDestination&& destination, RowDone&& done,
+                   const std::atomic<bool>* stop = nullptr)
     {
         int wholeRows = 0;
         bool anyRead = false;
 
         for (int y = 0; y < header.height; ++y)
         {
+            if (stop != nullptr && stop->load (std::memory_order_relaxed))
+                return false;
+
             auto* row = destination (y);
             const auto got = input.read (row, (int) header.rowBytes);
 
@@ -124,6 +132,42 @@ KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& in
     }
 
     return picture;
+}
+
+KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
+                                                                   const std::atomic<bool>* stop)
+{
+    hasAlpha = false;
+    JraHeader header;
+
+    if (! readHeader (input, header))
+        return {};
+
+    juce::HeapBlock<std::uint8_t> stored (header.rowBytes);
+    const auto reducer = stored != nullptr ? ScatteredBoxReducer::create (header.width, header.height, maxEdge) : nullptr;
+
+    if (reducer == nullptr)
+        return {};
+
+    // Rows the stream does not reach add nothing: transparent black, or opaque black below.
+    const bool ok = readRows (input, header,
+        [&] (int) { std::memset (stored, 0, header.rowBytes); return stored.get(); },
+        [&] (int y) {
+            const auto converted = reducer->sourceRow();
+
+            if (header.hasAlpha)
+                PixelRows::frameworkArgbToStraight (stored, converted, header.width);
+            else
+                PixelRows::frameworkRgbToStraight (stored, converted, header.width);
+
+            reducer->addRow (y, converted);
+        }, stop);
+
+    if (! ok)
+        return {};
+
+    hasAlpha = header.hasAlpha;
+    return reducer->finish (! hasAlpha);
 }
 
 juce::Image RAWJuceImageFormat::decodeImage (juce::InputStream& input)

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
+
 /** The raw "JRA" picture format: a framework picture's pixel memory byte for byte.
 
     Layout (integers 32-bit little-endian, signed): "JRA", width, height, alpha flag (0 = no
@@ -41,6 +43,18 @@ public:
         @returns the picture, or null on failure (see the class notes)
     */
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input);
+
+    /** Decodes a JRA stream at a size no larger than maxEdge on either side, with no picture
+        at the file's own size on the way: decodePicture()'s picture when it fits, else
+        ReducedDecode::reducedSize with each pixel the box average of the file's (as
+        decodePicture() and a RowBoxReducer would give), the rows read one at a time.
+        @param hasAlpha  receives whether the file has alpha
+        @param stop      when not null and set by another thread, the decode ends early with null
+        @returns the picture, or null on failure (see the class notes), when stopped or when
+                 memory runs out
+    */
+    static KwRef<KwImageRgbaBytes> decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
+                                                         const std::atomic<bool>* stop = nullptr);
 
     /** Decodes a JRA stream into a framework picture holding the stored pixel memory unchanged;
         the null picture on failure.

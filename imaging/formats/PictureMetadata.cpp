@@ -17,12 +17,12 @@ namespace
     constexpr char iccName[] = "ICC_PROFILE";                     // with its zero: 12 bytes
     constexpr std::size_t iccHeaderBytes = 14;                    // name, sequence number, count
     constexpr std::size_t iccChunkBytes = (std::size_t) JpegMarkers::maxPayloadBytes - iccHeaderBytes;
-    constexpr int maxIccChunks = 255;
 
     constexpr char exifName[] = "Exif\0";                         // with the final zero: 6 bytes
     constexpr std::size_t exifHeaderBytes = 6;
     constexpr char xmpName[] = "http://ns.adobe.com/xap/1.0/";    // with its zero: 29 bytes
     constexpr std::size_t xmpHeaderBytes = sizeof (xmpName);
+    static_assert (xmpHeaderBytes == pieceNameBytes && iccHeaderBytes <= pieceNameBytes);
 
     constexpr std::size_t iccProfileHeaderBytes = 128;
     constexpr std::size_t iccMinimumBytes = iccProfileHeaderBytes + 4;   // the header and a tag count
@@ -62,22 +62,30 @@ namespace
     public:
         void add (const JpegMarkers::Marker& marker)
         {
-            if (marker.code == app1)
+            switch (pieceOf (marker.code, marker.data, marker.size))
             {
-                if (! hasExif && startsWith (marker, exifName, exifHeaderBytes))
-                {
-                    pieces.exif.replaceAll (marker.data + exifHeaderBytes, marker.size - exifHeaderBytes);
+                case Piece::exif:
+                    if (! hasExif)
+                        pieces.exif.replaceAll (marker.data + exifHeaderBytes, marker.size - exifHeaderBytes);
+
                     hasExif = true;
-                }
-                else if (! hasXmp && startsWith (marker, xmpName, xmpHeaderBytes))
-                {
-                    pieces.xmp.replaceAll (marker.data + xmpHeaderBytes, marker.size - xmpHeaderBytes);
+                    break;
+
+                case Piece::xmp:
+                    if (! hasXmp)
+                        pieces.xmp.replaceAll (marker.data + xmpHeaderBytes, marker.size - xmpHeaderBytes);
+
                     hasXmp = true;
-                }
-            }
-            else if (marker.code == app2 && ! iccBroken && marker.size >= iccHeaderBytes && startsWith (marker, iccName, sizeof (iccName)))
-            {
-                addIccChunk (marker.data, marker.size);
+                    break;
+
+                case Piece::iccChunk:
+                    if (! iccBroken)
+                        addIccChunk (marker.data, marker.size);
+
+                    break;
+
+                case Piece::none:
+                    break;
             }
         }
 
@@ -194,6 +202,25 @@ namespace
     {
         return marker.code == app2 && (startsWith (marker, "MPF\0", 4) || startsWith (marker, "FPXR\0", 5));
     }
+}
+
+Piece pieceOf (int code, const void* payload, std::size_t numBytes) noexcept
+{
+    const auto begins = [payload, numBytes] (const void* prefix, std::size_t bytes)
+    {
+        return numBytes >= bytes && std::memcmp (payload, prefix, bytes) == 0;
+    };
+
+    if (code == app1 && begins (exifName, exifHeaderBytes))
+        return Piece::exif;
+
+    if (code == app1 && begins (xmpName, xmpHeaderBytes))
+        return Piece::xmp;
+
+    if (code == app2 && numBytes >= iccHeaderBytes && begins (iccName, sizeof (iccName)))
+        return Piece::iccChunk;
+
+    return Piece::none;
 }
 
 Pieces pieces (const juce::NamedValueSet& properties)

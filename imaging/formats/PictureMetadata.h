@@ -29,6 +29,22 @@ namespace PictureMetadata
         juce::MemoryBlock xmp;      ///< as xmpPacket() gives it
     };
 
+    /** Which of the three pieces a kept marker holds. */
+    enum class Piece { none, iccChunk, exif, xmp };
+
+    /** The most bytes of a payload's start that pieceOf() looks at (XMP's name and its zero). */
+    constexpr std::size_t pieceNameBytes = 29;
+
+    /** The most chunks a profile is stored in (the chunk count is one byte). */
+    constexpr int maxIccChunks = 255;
+
+    /** Which piece a marker is, from its code and the start of its payload: an APP2
+        "ICC_PROFILE\0" chunk (with its sequence number and count), an APP1 "Exif\0\0" block or
+        an APP1 "http://ns.adobe.com/xap/1.0/\0" block; none for anything else.
+        @param payload   the payload's first numBytes bytes (pieceNameBytes suffice)
+    */
+    Piece pieceOf (int code, const void* payload, std::size_t numBytes) noexcept;
+
     /** The profile, the Exif TIFF structure and the XMP packet, from one walk over the markers. */
     Pieces pieces (const juce::NamedValueSet& properties);
 

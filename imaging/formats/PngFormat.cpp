@@ -4,14 +4,17 @@
 #include "imaging/formats/PictureMetadata.h"
 #include "imaging/formats/PixelRows.h"
 #include "imaging/formats/PngImageData.h"
+#include "imaging/formats/ScatteredBoxReducer.h"
 #include "imaging/pixels/PixelLimits.h"
 
 #include <png.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,10 @@ namespace
     constexpr int minRowFractionDenominator = 8;
     constexpr std::int64_t maxDeflateRatio = 1032;
     constexpr std::int64_t rowBufferAllowance = 16 * 1024 * 1024;
+
+    // The widest row a reduced decode takes: its buffers (ours and libpng's, some 20 bytes a
+    // column) stay within about 80 MiB.
+    constexpr std::int64_t maxReducedRowBytes = 16 * 1024 * 1024;
 
     void onPngError (png_structp png, png_const_charp)  { png_longjmp (png, 1); }
     void onPngWarning (png_structp, png_const_charp)    {}
@@ -57,6 +64,8 @@ namespace
         png_uint_32 physX = 0, physY = 0;
         int physUnit = 0;
         int numPasses = 1;
+        bool deinterlace = true;            // false: the rows of each pass as the file stores them
+        bool interlaced = false;
 
         KwImageRgbaBytes* picture = nullptr;
         std::int64_t rowsRead = 0;          // over all passes
@@ -192,7 +201,8 @@ namespace
             png_set_swap_alpha (png);
         }
 
-        state->numPasses = png_set_interlace_handling (png);
+        state->interlaced = interlaceType == PNG_INTERLACE_ADAM7;
+        state->numPasses = state->deinterlace ? png_set_interlace_handling (png) : (state->interlaced ? 7 : 1);
         png_read_update_info (png, info);
 
         if (png_get_rowbytes (png, info) != (size_t) width * 4u)
@@ -233,6 +243,117 @@ namespace
             }
         }
 
+        png_read_end (png, nullptr);
+        return true;
+    }
+
+    /** A row of one pass as the file stores it, and where its pixels lie in the picture. */
+    struct PassRow
+    {
+        int pass = -1, row = 0;             // libpng's counters while it reads this row
+        int y = 0, firstColumn = 0, step = 1, columns = 0;
+    };
+
+    /** Adds a pass's row, read into the reducer's source row, to the reducer, transparent
+        pixels cleared as a whole decode clears them.
+    */
+    void addPassRow (const PngReadState& state, ScatteredBoxReducer& reducer, const PassRow& row)
+    {
+        if (state.hasAlpha)
+            PixelRows::clearTransparentPixels (reducer.sourceRow(), row.columns);
+
+        reducer.addPixels (row.y, row.firstColumn, row.step, reducer.sourceRow(), row.columns);
+    }
+
+    /** Makes libpng's reader for the stream, from its position to its end, and reads the
+        header (readPngHeader, as state.deinterlace asks).
+        @returns false when libpng cannot start or the header is refused (nothing is then left
+                 to destroy)
+    */
+    bool openPng (PngReadState& state, juce::InputStream& input)
+    {
+        state.input = &input;
+
+        if (const auto total = input.getTotalLength(); total >= 0)
+            state.streamBytes = total - input.getPosition();
+
+        state.png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+
+        if (state.png == nullptr)
+            return false;
+
+        state.info = png_create_info_struct (state.png);
+
+        if (state.info == nullptr || ! readPngHeader (&state))
+        {
+            png_destroy_read_struct (&state.png, state.info != nullptr ? &state.info : nullptr, nullptr);
+            return false;
+        }
+
+        return true;
+    }
+
+    /** Reads the rows of every pass as the file stores them (the passes of an interlaced file
+        hold every eighth, fourth or second pixel of some rows) into the reducer's source row, and
+        adds each where its pixels lie. rowsRead counts as readPngRows counts it (every row of
+        every pass, read or passed over), so the truncation rule judges both alike.
+        @param current  the row being read, kept outside this frame for the jump back
+        @returns false when libpng fails or stop is set (then stopped is true)
+    */
+    bool readReducedRows (PngReadState* state, ScatteredBoxReducer* reducer, const std::atomic<bool>* stop, bool* stopped, PassRow* current)
+    {
+        png_structp png = state->png;
+
+        if (setjmp (png_jmpbuf (png)) != 0)
+        {
+            // After the last row libpng reads on to the end of the image data; a stream that ends
+            // there has still given the whole row, which a whole decode keeps as well, having
+            // counted every row but that last one.
+            const int passNow = png_get_current_pass_number (png);
+            const auto rowNow = (int) png_get_current_row_number (png);
+
+            if (current->pass >= 0 && (passNow > current->pass || (passNow == current->pass && rowNow > current->row)))
+            {
+                addPassRow (*state, *reducer, *current);
+                state->rowsRead = (std::int64_t) state->numPasses * (std::int64_t) state->height - 1;
+            }
+
+            return false;
+        }
+
+        // Adam7: pass p holds every stepX-th pixel from startX of every stepY-th row from startY.
+        static constexpr int startX[] = { 0, 4, 0, 2, 0, 1, 0 }, stepX[] = { 8, 8, 4, 4, 2, 2, 1 };
+        static constexpr int startY[] = { 0, 0, 4, 0, 2, 0, 1 }, stepY[] = { 8, 8, 8, 4, 4, 2, 2 };
+        const auto width = (int) state->width, height = (int) state->height;
+        const auto count = [] (int length, int start, int step) { return length > start ? (length - start + step - 1) / step : 0; };
+
+        for (int pass = 0; pass < state->numPasses; ++pass)
+        {
+            const int x0 = state->interlaced ? startX[pass] : 0, dx = state->interlaced ? stepX[pass] : 1;
+            const int y0 = state->interlaced ? startY[pass] : 0, dy = state->interlaced ? stepY[pass] : 1;
+            const int columns = count (width, x0, dx), rows = count (height, y0, dy);
+
+            // libpng passes over a pass that holds no pixel.
+            if (columns == 0 || rows == 0)
+                continue;
+
+            for (int r = 0; r < rows; ++r)
+            {
+                if (stop != nullptr && stop->load (std::memory_order_relaxed))
+                {
+                    *stopped = true;
+                    return false;
+                }
+
+                *current = { pass, r, y0 + r * dy, x0, dx, columns };
+                state->rowsRead = (std::int64_t) pass * height + current->y;
+                png_read_row (png, reducer->sourceRow(), nullptr);
+                addPassRow (*state, *reducer, *current);
+            }
+        }
+
+        current->pass = -1;
+        state->rowsRead = (std::int64_t) state->numPasses * height;
         png_read_end (png, nullptr);
         return true;
     }
@@ -447,23 +568,9 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
     properties.clear();
 
     PngReadState state;
-    state.input = &input;
 
-    if (const auto total = input.getTotalLength(); total >= 0)
-        state.streamBytes = total - input.getPosition();
-
-    state.png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
-
-    if (state.png == nullptr)
+    if (! openPng (state, input))
         return {};
-
-    state.info = png_create_info_struct (state.png);
-
-    if (state.info == nullptr || ! readPngHeader (&state))
-    {
-        png_destroy_read_struct (&state.png, state.info != nullptr ? &state.info : nullptr, nullptr);
-        return {};
-    }
 
     auto picture = KwImageRgbaBytes::create ((int) state.width, (int) state.height);
     bool usable = false;
@@ -511,6 +618,43 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
     PictureMetadata::addXmpPacket (properties, state.xmp.getData(), state.xmp.getSize());
 
     return picture;
+}
+
+KwRef<KwImageRgbaBytes> PNGImageFormat::decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
+                                                               const std::atomic<bool>* stop)
+{
+    hasAlpha = false;
+
+    PngReadState state;
+    state.deinterlace = false;
+
+    if (! openPng (state, input))
+        return {};
+
+    std::unique_ptr<ScatteredBoxReducer> reducer;
+
+    if ((std::int64_t) state.width * 4 <= maxReducedRowBytes)
+        reducer = ScatteredBoxReducer::create ((int) state.width, (int) state.height, maxEdge);
+
+    bool usable = false;
+
+    if (reducer != nullptr)
+    {
+        // The truncation rule as decodePicture holds it.
+        const auto allRows = (std::int64_t) state.numPasses * (std::int64_t) state.height;
+        bool stopped = false;
+        PassRow current;
+        const bool complete = readReducedRows (&state, reducer.get(), stop, &stopped, &current);
+        usable = complete || (! stopped && state.streamEnded && state.rowsRead * minRowFractionDenominator >= allRows && state.rowsRead > 0);
+    }
+
+    png_destroy_read_struct (&state.png, &state.info, nullptr);
+
+    if (! usable)
+        return {};
+
+    hasAlpha = state.hasAlpha;
+    return reducer->finish (! state.hasAlpha);
 }
 
 juce::Image PNGImageFormat::decodeImage (juce::InputStream& input)

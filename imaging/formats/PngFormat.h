@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
+
 /** The PNG picture format on the system libpng.
 
     The program's own pictures go through decodePicture() and writePicture(): libpng writes its
@@ -66,6 +68,26 @@ public:
         @returns the picture, or null when the file is refused or memory runs out
     */
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties);
+
+    /** Decodes a PNG stream at a size no larger than maxEdge on either side, with no picture
+        at the file's own size on the way.
+
+        A file within maxEdge x maxEdge gives what decodePicture() gives it. A larger one gets
+        ReducedDecode::reducedSize, each pixel the box average of the file's pixels
+        (ScatteredBoxReducer), the rows added as libpng decodes them (each pass of an
+        interlaced file as it comes): the bytes decodePicture() and a RowBoxReducer would give,
+        at the cost of the reduced picture, its sums and a few rows. Every rule of the class
+        notes holds (the truncation rule judges the rows alike); a file whose rows are wider
+        than 4 million pixels is refused.
+
+        @param input     the stream, at the file's first byte
+        @param maxEdge   the longest side the picture may have (at least 1)
+        @param hasAlpha  receives whether the file has alpha (the picture's colours are straight)
+        @param stop      when not null and set by another thread, the decode ends early with null
+        @returns the picture, or null when the file is refused, stopped or memory runs out
+    */
+    static KwRef<KwImageRgbaBytes> decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
+                                                         const std::atomic<bool>* stop = nullptr);
 
     /** decodePicture() as a framework picture (ARGB premultiplied when the file has alpha, else
         RGB) carrying the properties; the null picture on failure.

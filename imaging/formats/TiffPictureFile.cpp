@@ -41,7 +41,7 @@ namespace
 
     /** True when a message of libtiff's tells of an allocation that failed ("Out of memory",
         "No space for output buffer", "Failed to allocate memory for ...", "Cannot allocate
-        ..."). A file written into memory meets no disk, so "no space" never means one.
+        ..."). A failed write to the file is told apart by the stream's own failure.
     */
     bool saysMemoryRanOut (const char* message)
     {
@@ -53,62 +53,93 @@ namespace
         return false;
     }
 
-    /** A growable in-memory file that libtiff writes into (it seeks back to patch offsets), and
-        whether libtiff said an allocation of its own failed.
+    /** A TIFF that libtiff writes straight into an output stream as it makes it: the header, the
+        strips, the directories, and the offsets it seeks back to patch. The stream must move
+        (setPosition) within what it holds; a gap that a seek past the end leaves is filled with
+        zero bytes when the next bytes are written. It keeps whether libtiff said an allocation
+        of its own failed, and whether the stream refused bytes or a move.
     */
-    struct MemoryTiff
+    struct OutputTiff
     {
-        std::vector<std::uint8_t> bytes;
-        std::size_t position = 0;
-        bool libtiffRanOutOfMemory = false;
+        explicit OutputTiff (juce::OutputStream& stream) : out (stream), start (stream.getPosition()) {}
 
-        static tmsize_t readProc (thandle_t h, void* data, tmsize_t size)
+        OutputTiff (const OutputTiff&) = delete;
+        OutputTiff& operator= (const OutputTiff&) = delete;
+
+        juce::OutputStream& out;
+        const std::int64_t start;           // where the file starts in the stream
+        std::int64_t position = 0;          // libtiff's position in the file
+        std::int64_t size = 0;              // the file's bytes so far
+        bool libtiffRanOutOfMemory = false;
+        bool streamFailed = false;
+
+        /** Moves the stream to libtiff's position, filling a gap past the end with zero bytes
+            (libtiff writes a directory's values before the directory in front of them).
+        */
+        bool moveToPosition()
         {
-            auto& m = *static_cast<MemoryTiff*> (h);
-            const auto available = m.position < m.bytes.size() ? m.bytes.size() - m.position : 0;
-            const auto n = std::min<std::size_t> ((std::size_t) size, available);
-            if (n > 0)
-                std::memcpy (data, m.bytes.data() + m.position, n);
-            m.position += n;
-            return (tmsize_t) n;
+            if (out.getPosition() == start + position)
+                return true;
+
+            if (position <= size)
+                return out.setPosition (start + position);
+
+            if (! out.setPosition (start + size))
+                return false;
+
+            static constexpr char zeros[4096] = {};
+
+            for (auto gap = position - size; gap > 0; gap -= (std::int64_t) sizeof (zeros))
+                if (! out.write (zeros, (std::size_t) std::min<std::int64_t> (gap, (std::int64_t) sizeof (zeros))))
+                    return false;
+
+            size = position;
+            return true;
         }
 
-        static tmsize_t writeProc (thandle_t h, void* data, tmsize_t size)
+        static tmsize_t writeProc (thandle_t h, void* data, tmsize_t numBytes)
         {
-            auto& m = *static_cast<MemoryTiff*> (h);
-            const auto n = (std::size_t) size;
+            auto& t = *static_cast<OutputTiff*> (h);
 
-            // No exception may cross libtiff: running out of memory fails the write.
+            // No exception may cross libtiff: a stream in memory that cannot grow fails the write
+            // as memory running out.
             try
             {
-                if (m.position + n > m.bytes.size())
-                    m.bytes.resize (m.position + n);
+                if (numBytes < 0 || t.streamFailed || ! t.moveToPosition() || ! t.out.write (data, (std::size_t) numBytes))
+                {
+                    t.streamFailed = true;
+                    return 0;
+                }
             }
             catch (const std::bad_alloc&)
             {
                 PixelLimits::noteFailedAllocation();
+                t.streamFailed = true;
                 return 0;
             }
 
-            std::memcpy (m.bytes.data() + m.position, data, n);
-            m.position += n;
-            return size;
+            t.position += (std::int64_t) numBytes;
+            t.size = std::max (t.size, t.position);
+            return numBytes;
         }
+
+        static tmsize_t readProc (thandle_t, void*, tmsize_t) { return 0; }
 
         static toff_t seekProc (thandle_t h, toff_t offset, int whence)
         {
-            auto& m = *static_cast<MemoryTiff*> (h);
-            std::int64_t base = whence == SEEK_CUR ? (std::int64_t) m.position
-                              : whence == SEEK_END ? (std::int64_t) m.bytes.size() : 0;
+            auto& t = *static_cast<OutputTiff*> (h);
+            const std::int64_t base = whence == SEEK_CUR ? t.position : whence == SEEK_END ? t.size : 0;
             const std::int64_t target = base + (std::int64_t) offset;
+
             if (target < 0)
                 return (toff_t) -1;
-            m.position = (std::size_t) target;
+
+            t.position = target;
             return (toff_t) target;
         }
 
         static int closeProc (thandle_t) { return 0; }
-        static toff_t sizeProc (thandle_t h) { return (toff_t) static_cast<MemoryTiff*> (h)->bytes.size(); }
+        static toff_t sizeProc (thandle_t h) { return (toff_t) static_cast<OutputTiff*> (h)->size; }
         static int mapProc (thandle_t, void**, toff_t*) { return 0; }
         static void unmapProc (thandle_t, void*, toff_t) {}
 
@@ -118,14 +149,16 @@ namespace
             std::vsnprintf (message, sizeof (message), format, args);
 
             if (saysMemoryRanOut (message))
-                static_cast<MemoryTiff*> (user)->libtiffRanOutOfMemory = true;
+                static_cast<OutputTiff*> (user)->libtiffRanOutOfMemory = true;
 
             return 1;
         }
 
         static int onWarning (TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-        /** Opens the file for writing; null when libtiff cannot (out of memory, noted). */
+        /** Opens the file for writing (libtiff writes its header at once); null when libtiff
+            cannot.
+        */
         TIFF* open()
         {
             TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -525,25 +558,15 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
     const std::uint32_t rowsPerStrip = (std::uint32_t) juce::jlimit<std::size_t> (1, height, stripTargetBytes / rowBytes);
     const std::size_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
 
-    // One walk over the kept markers gives the Exif block, the profile and the packet.
-    auto pieces = PictureMetadata::pieces (metadata);
-    const auto& exif = pieces.exif;
-    auto& icc = pieces.icc;
-    const auto& xmp = pieces.xmp;
-
-    if (! PictureMetadata::isRgbProfile (icc))
-        icc.reset();
-
+    // One walk over the kept markers gives the Exif block, the profile and the packet; one
+    // strip's rows are the only pixel memory the write takes.
+    PictureMetadata::Pieces pieces;
     std::vector<std::uint8_t> strip;
-    MemoryTiff memory;
 
-    // The file is made in memory in one piece of about its final size (the pixels, the metadata,
-    // the Exif block's tags at most twice over, the strips' offsets and a margin for the
-    // directory), and handed to out from there: running out is said as running out of memory.
     try
     {
+        pieces = PictureMetadata::pieces (metadata);
         strip.resize ((std::size_t) rowsPerStrip * rowBytes);
-        memory.bytes.reserve (rowBytes * height + icc.getSize() + xmp.getSize() + 2 * exif.getSize() + 16 * strips + 65536);
     }
     catch (const std::bad_alloc&)
     {
@@ -551,7 +574,15 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
         return false;
     }
 
-    TIFF* tif = memory.open();
+    const auto& exif = pieces.exif;
+    auto& icc = pieces.icc;
+    const auto& xmp = pieces.xmp;
+
+    if (! PictureMetadata::isRgbProfile (icc))
+        icc.reset();
+
+    OutputTiff file (out);
+    TIFF* tif = file.open();
     bool ok = tif != nullptr;
 
     if (ok)
@@ -577,7 +608,7 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
           && TiffExifTags::setMainTags (tif, exif, exifOffsets);
 
         // Each strip's rows are put in RGBA order in our buffer and handed over as they are to
-        // be stored, so libtiff keeps no buffer of its own for them.
+        // be stored: libtiff writes them to the stream at once and keeps no buffer for them.
         for (std::uint32_t s = 0, y = 0; ok && s < (std::uint32_t) strips; ++s)
         {
             const std::uint32_t rows = std::min (rowsPerStrip, height - y);
@@ -597,18 +628,14 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
             ok = TIFFWriteRawStrip (tif, s, strip.data(), bytes) == bytes;
         }
 
+        // Flushing writes the image's directory and patches the header's offset of it.
         ok = TIFFFlush (tif) == 1 && ok;
         TIFFClose (tif);
     }
 
-    if (! ok)
-    {
-        if (memory.libtiffRanOutOfMemory)
-            PixelLimits::noteFailedAllocation();
+    if (! ok && file.libtiffRanOutOfMemory && ! file.streamFailed)
+        PixelLimits::noteFailedAllocation();
 
-        return false;
-    }
-
-    return out.write (memory.bytes.data(), memory.bytes.size());
+    return ok && ! file.streamFailed;
 }
 }

@@ -28,9 +28,10 @@
     Writing produces one uncompressed RGBA image (8 bits a sample, contiguous, in strips of a
     few rows) with XResolution and YResolution and ExtraSamples = 2 (unassociated alpha), so a
     transparent picture reads back transparent, and may carry the colour profile, XMP and Exif
-    of the picture's properties. The file is made in memory once, at about its final size, and
-    written from there: a write costs the picture and one file's bytes. Memory that runs out,
-    ours or libtiff's, is counted (PixelLimits::noteFailedAllocation).
+    of the picture's properties. libtiff writes the file straight into the output stream as each
+    strip (about 256 KB) is encoded, seeking back to patch its offsets: a write costs the picture
+    and one strip, never a copy of the file. Memory that runs out, ours or libtiff's, is counted
+    (PixelLimits::noteFailedAllocation).
 
     libtiff's own messages are silenced: failures come back as results.
     Thread: any thread; distinct files are independent.
@@ -87,10 +88,12 @@ namespace TiffPictureFile
     bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce::NamedValueSet& metadata,
                 juce::MemoryBlock& out);
 
-    /** Encodes a picture with its metadata, as the overload above, and writes the file's bytes
-        to out in one piece (no second copy of them is made).
+    /** Encodes a picture with its metadata, as the overload above, writing each strip to out as
+        it is encoded (no copy of the file is made).
+        @param out  a stream that can move back over what it holds (setPosition), from its
+                    position on: a file's, the atomic writer's temporary or memory
         @returns false when the picture is empty, libtiff fails, memory runs out (counted as
-                 such) or out refuses the bytes
+                 such), or out refuses the bytes or a move (what it holds is then unspecified)
     */
     bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce::NamedValueSet& metadata,
                 juce::OutputStream& out);

@@ -11,6 +11,7 @@
 #include "document/PictureOpener.h"
 #include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/TiffPictureFile.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/HostileFiles.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
@@ -31,7 +32,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 using namespace DocumentFixtures;
@@ -41,17 +41,7 @@ using namespace DocumentFixtures;
 namespace
 {
     /** True when the program (built as these tests are) runs under a sanitizer. */
-  #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    constexpr bool programUnderSanitizer = true;
-  #elif defined (__has_feature)
-   #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
-    constexpr bool programUnderSanitizer = true;
-   #else
-    constexpr bool programUnderSanitizer = false;
-   #endif
-  #else
-    constexpr bool programUnderSanitizer = false;
-  #endif
+    constexpr bool programUnderSanitizer = AddressSpaceLimit::underSanitizer;
 
     class BatchJobProcess : public ::testing::Test
     {
@@ -110,6 +100,40 @@ TEST_F (BatchJobProcess, PaintsAnExifJpegUprightWithItsResolutionAndMarkers)
     ASSERT_NE (exif, segments.end());
     EXPECT_EQ (ExifOrientation::readFromPayload (exif->payload.data(), exif->payload.size()), 1);
     EXPECT_EQ (std::count_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xfe; }), 1);
+}
+
+// The reader keeps a bounded number of markers; an Exif block past them was once skipped with the
+// comments, so the photo painted on its side and its Exif was lost.
+TEST_F (BatchJobProcess, AnExifBlockAfterThousandsOfCommentsStillTurnsThePhotoUpright)
+{
+    juce::NamedValueSet properties;
+    int k = 0;
+
+    for (; k < 4096; ++k)
+    {
+        properties.set (JpegMarkers::codeKey (k + 1), 0xfe);
+        properties.set (JpegMarkers::dataKey (k + 1), JpegMarkers::payloadValue ("", 0));
+    }
+
+    const auto exif = exifPayload (6, 300, 300);
+    properties.set (JpegMarkers::codeKey (++k), 0xe1);
+    properties.set (JpegMarkers::dataKey (k), JpegMarkers::payloadValue (exif.data(), exif.size()));
+    properties.set ("markerCount", k);
+    ASSERT_TRUE (writeJpeg (*quadrants (600, 400), properties, work.getChildFile ("in.jpg")));
+
+    const auto run = morvane ({ "-r", "in.jpg,out.jpg" });
+    ASSERT_EQ (run.exitCode, 0) << run.standardError;
+
+    const auto opened = PictureOpener::open (work.getChildFile ("out.jpg"));
+    ASSERT_NE (opened.fullSize, nullptr);
+    EXPECT_EQ (opened.fullSize->getWidth(), 400) << "upright: the quarter turn is in the pixels";
+    EXPECT_EQ (opened.fullSize->getHeight(), 600);
+    EXPECT_EQ (opened.dpiX, 300.0f) << "the Exif block's resolution";
+
+    const auto segments = PictureFileWalkers::readJpegSegments (PictureFileWalkers::load (work.getChildFile ("out.jpg")));
+    const auto written = std::find_if (segments.begin(), segments.end(), [] (const auto& s) { return s.marker == 0xe1; });
+    ASSERT_NE (written, segments.end()) << "the Exif block is kept";
+    EXPECT_EQ (ExifOrientation::readFromPayload (written->payload.data(), written->payload.size()), 1);
 }
 
 TEST_F (BatchJobProcess, EveryOutputKeepsThePhotosProfileAndItsExifSaysThePaintedPicture)
@@ -680,37 +704,28 @@ TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
         GTEST_SKIP() << "the sanitizers' own memory does not run under an address-space limit";
 
     // Each case runs in a fresh process of these tests, whose address space is then held to
-    // what it uses once the writer has made its temporary, and a megabyte more: too little to
-    // encode a picture of this size. There the allocator keeps one arena and maps every
-    // allocation from 64 KB up on its own, so neither memory freed earlier nor the room another
-    // thread's arena holds in reserve can serve the encoder within that space.
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-    const juce::String tunables (std::getenv ("GLIBC_TUNABLES"));
-    ::setenv ("GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=65536", 1);
+    // what it uses once the writer has made its temporary, and a little more: too little to
+    // encode a picture of this size (the JPEG encoder's tables and buffers, or one strip of the
+    // TIFF).
+    const AddressSpaceLimit::OneArenaChildren oneArena;
     TestFiles::ScratchFolder scratch;
     const auto input = scratch.getChildFile ("in.jpg");
     ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (1600, 1200), {}, input));
 
-    const auto limitOnceOpened = []
+    const auto limitOnceOpened = [] (std::uint64_t headroom)
     {
-        AtomicFileWriter::afterOpeningForTests = [] (const juce::File&)
-        {
-            const auto pageBytes = (std::uint64_t) ::sysconf (_SC_PAGESIZE);
-            std::uint64_t pages = 0;
-            std::ifstream ("/proc/self/statm") >> pages;
-            const rlimit limit { (rlim_t) (pages * pageBytes + (1 << 20)), RLIM_INFINITY };
-            ::setrlimit (RLIMIT_AS, &limit);
-        };
+        AtomicFileWriter::afterOpeningForTests = [headroom] (const juce::File&) { AddressSpaceLimit::holdTo (headroom); };
     };
 
     const auto onlyTheInputLeft = [&] { return scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 1; };
+    constexpr std::uint64_t jpegHeadroom = 1 << 20, tiffHeadroom = 128 << 10;
 
     // The encoders: the save fails, the failed allocation is counted, nothing is left.
-    for (const char* name : { "saved.jpg", "saved.tif" })
+    for (const auto& [name, headroom] : { std::pair { "saved.jpg", jpegHeadroom }, std::pair { "saved.tif", tiffHeadroom } })
     {
         EXPECT_EXIT (
         {
-            limitOnceOpened();
+            limitOnceOpened (headroom);
             auto picture = TestPictures::makePhotoLike (1600, 1200);
             const int failuresBefore = PixelLimits::failedAllocations();
             juce::File written;
@@ -723,31 +738,24 @@ TEST (BatchJob, MemoryRunningOutWhileEncodingIsSaidAsSuchAndLeavesNothing)
     // The job, whose TIFF is encoded once the picture is painted: exit 4, said while writing.
     EXPECT_EXIT (
     {
-        limitOnceOpened();
+        limitOnceOpened (tiffHeadroom);
         const auto outcome = BatchJob::run (input.getFullPathName(), scratch.getChildFile ("job.tif").getFullPathName());
         std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
         std::_Exit (onlyTheInputLeft() ? (int) outcome.status : 1);
     }, ::testing::ExitedWithCode (BatchJob::outOfMemory), "^morvane: out of memory while writing [^\n]*/job.tif\n$");
-
-    if (tunables.isEmpty())
-        ::unsetenv ("GLIBC_TUNABLES");
-    else
-        ::setenv ("GLIBC_TUNABLES", tunables.toRawUTF8(), 1);
 }
 
-TEST (BatchJob, ATiffIsWrittenWithinOneFilesBytesAndRunningOutOfThemExitsFour)
+TEST (BatchJob, ATiffIsWrittenAsItIsEncodedAndRunningOutOfMemoryExitsFour)
 {
-    // The TIFF was once encoded with libtiff holding the whole picture as one strip, then copied
-    // once more: three times the file's bytes, and libtiff's failure said "could not be
-    // encoded" (exit 3). Now a job whose address space is held, once the writer has made its
-    // temporary, to what it uses and a quarter more than the file's bytes writes the file whole;
-    // held to half of them, it says it ran out while writing and leaves nothing.
+    // The TIFF was once made in memory whole and then written: a job held to less than the
+    // file's bytes said it ran out. Now each strip goes to the file as it is encoded: a job whose
+    // address space is held, once the writer has made its temporary, to what it uses and an
+    // eighth of the file's bytes more writes the file whole; held to less than a strip, it says
+    // it ran out while writing and leaves nothing.
     if (programUnderSanitizer)
         GTEST_SKIP() << "the sanitizers' own memory does not run under an address-space limit";
 
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-    const juce::String tunables (std::getenv ("GLIBC_TUNABLES"));
-    ::setenv ("GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=65536", 1);
+    const AddressSpaceLimit::OneArenaChildren oneArena;
     TestFiles::ScratchFolder scratch;
     const auto input = scratch.getChildFile ("in.jpg");
     constexpr int width = 1600, height = 1200;
@@ -757,18 +765,9 @@ TEST (BatchJob, ATiffIsWrittenWithinOneFilesBytesAndRunningOutOfThemExitsFour)
     // Exits 10 for a file written whole, 11 for "out of memory while writing" with nothing left.
     const auto runHeldTo = [&] (std::uint64_t headroom)
     {
-        AtomicFileWriter::afterOpeningForTests = [headroom] (const juce::File&)
-        {
-            const auto pageBytes = (std::uint64_t) ::sysconf (_SC_PAGESIZE);
-            std::uint64_t pages = 0;
-            std::ifstream ("/proc/self/statm") >> pages;
-            const rlimit limit { (rlim_t) (pages * pageBytes + headroom), RLIM_INFINITY };
-            ::setrlimit (RLIMIT_AS, &limit);
-        };
-
+        AtomicFileWriter::afterOpeningForTests = [headroom] (const juce::File&) { AddressSpaceLimit::holdTo (headroom); };
         const auto outcome = BatchJob::run (input.getFullPathName(), scratch.getChildFile ("job.tif").getFullPathName());
-        const rlimit unlimited { RLIM_INFINITY, RLIM_INFINITY };
-        ::setrlimit (RLIMIT_AS, &unlimited);
+        AddressSpaceLimit::lift();
         std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
 
         if (outcome.status == BatchJob::written)
@@ -782,13 +781,8 @@ TEST (BatchJob, ATiffIsWrittenWithinOneFilesBytesAndRunningOutOfThemExitsFour)
                     && nothingLeft ? 11 : 1);
     };
 
-    EXPECT_EXIT (runHeldTo (fileBytes * 5 / 4), ::testing::ExitedWithCode (10), "^morvane: wrote [^\n]*/job.tif\n$");
-    EXPECT_EXIT (runHeldTo (fileBytes / 2), ::testing::ExitedWithCode (11), "^morvane: out of memory while writing [^\n]*/job.tif\n$");
-
-    if (tunables.isEmpty())
-        ::unsetenv ("GLIBC_TUNABLES");
-    else
-        ::setenv ("GLIBC_TUNABLES", tunables.toRawUTF8(), 1);
+    EXPECT_EXIT (runHeldTo (fileBytes / 8), ::testing::ExitedWithCode (10), "^morvane: wrote [^\n]*/job.tif\n$");
+    EXPECT_EXIT (runHeldTo (128 << 10), ::testing::ExitedWithCode (11), "^morvane: out of memory while writing [^\n]*/job.tif\n$");
 }
 
 //==============================================================================

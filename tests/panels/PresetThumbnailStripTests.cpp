@@ -8,6 +8,7 @@
 #include "widgets/KwScroller.h"
 #include "widgets/WhiteTurquoiseBorderComponent.h"
 
+#include "support/AddressSpaceLimit.h"
 #include "support/HostileFiles.h"
 
 #include <fstream>
@@ -92,17 +93,7 @@ using PresetThumbnailStrip = PresetPanelTest;
 namespace
 {
     /** True when these tests run under a sanitizer, whose own memory does not fit an address-space limit. */
-  #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    constexpr bool underSanitizer = true;
-  #elif defined (__has_feature)
-   #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
-    constexpr bool underSanitizer = true;
-   #else
-    constexpr bool underSanitizer = false;
-   #endif
-  #else
-    constexpr bool underSanitizer = false;
-  #endif
+    constexpr bool underSanitizer = AddressSpaceLimit::underSanitizer;
 }
 
 TEST (PresetThumbnailFiles, NaturalOrderAndFavouritesText)
@@ -176,21 +167,22 @@ TEST_F (PresetThumbnailStrip, ThumbnailsComeFromTheJpgElseFromInsideTheUserPrese
     }
 }
 
-// A thumbnail file is taken by its content: a PNG (with its transparency) of at most four
-// megapixels, reduced to the edge when larger than it; a larger PNG, or any other kind, gives none.
-TEST_F (PresetThumbnailStrip, APngThumbnailIsReadWithinItsCapAndOtherKindsGiveNone)
+// A thumbnail file is taken by its content in any format the program reads, with its
+// transparency, reduced to the edge when larger than it: a PNG above four megapixels and a GIF
+// once gave an empty tile. Content the program cannot read gives none.
+TEST_F (PresetThumbnailStrip, AThumbnailFileOfAnyKindTheProgramReadsIsReducedToTheEdge)
 {
     const auto folder = presetFolder ("Morvane");
     const auto preset = folder.getChildFile ("Style 01.pre");
     const auto thumbnail = folder.getChildFile ("Style 01.jpg");
     writeStyle (folder, "Style 01", false);
 
-    // The writer stores RGBA, so every file here has an alpha channel.
+    // The writer stores RGBA, so every PNG here has an alpha channel.
     struct Case { const char* what; KwRef<KwImageRgbaBytes> picture; int width, height; };
     const Case cases[] = {
         { "a small translucent PNG", TestPictures::makeSolid (50, 30, PixelColour::pack (128, 200, 10, 10)), 50, 30 },
         { "four megapixels", TestPictures::makeSolid (2048, 2048, opaque (10, 200, 10)), 600, 600 },
-        { "one column more", TestPictures::makeSolid (2049, 2048, opaque (10, 200, 10)), 0, 0 },
+        { "one column more", TestPictures::makeSolid (2049, 2048, opaque (10, 200, 10)), 600, 600 },
     };
 
     for (const auto& c : cases)
@@ -201,19 +193,21 @@ TEST_F (PresetThumbnailStrip, APngThumbnailIsReadWithinItsCapAndOtherKindsGiveNo
         ASSERT_TRUE (png.copyFileTo (thumbnail));
 
         const auto read = PresetThumbnailFiles::loadThumbnail (preset, { thumbnail });
-        ASSERT_EQ (read.picture != nullptr, c.width > 0) << c.what;
-
-        if (read.picture != nullptr)
-        {
-            EXPECT_EQ (read.picture->getWidth(), c.width) << c.what;
-            EXPECT_EQ (read.picture->getHeight(), c.height) << c.what;
-            EXPECT_TRUE (read.hasAlpha) << c.what;
-            EXPECT_EQ (read.picture->getPixel (c.width / 2, c.height / 2), c.picture->getPixel (0, 0)) << c.what;
-        }
+        ASSERT_NE (read.picture, nullptr) << c.what;
+        EXPECT_EQ (read.picture->getWidth(), c.width) << c.what;
+        EXPECT_EQ (read.picture->getHeight(), c.height) << c.what;
+        EXPECT_TRUE (read.hasAlpha) << c.what;
+        EXPECT_EQ (read.picture->getPixel (c.width / 2, c.height / 2), c.picture->getPixel (0, 0)) << c.what;
     }
 
     const auto gif = HostileFiles::gifRedBlue();
     ASSERT_TRUE (thumbnail.replaceWithData (gif.data(), gif.size()));
+    const auto fromGif = PresetThumbnailFiles::loadThumbnail (preset, { thumbnail });
+    ASSERT_NE (fromGif.picture, nullptr);
+    EXPECT_EQ (fromGif.picture->getPixel (0, 0), opaque (255, 0, 0));
+    EXPECT_EQ (fromGif.picture->getPixel (1, 0), opaque (0, 0, 255));
+
+    ASSERT_TRUE (thumbnail.replaceWithText ("II*\0 no picture the program reads"));
     EXPECT_EQ (PresetThumbnailFiles::loadThumbnail (preset, { thumbnail }).picture, nullptr);
 }
 

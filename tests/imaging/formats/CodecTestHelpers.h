@@ -1,11 +1,14 @@
 #pragma once
 
+#include "imaging/filters/RowBoxReducer.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/formats/ReducedDecode.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +17,21 @@ namespace CodecTestHelpers
 {
     /** The shared conformance pictures (see TestFiles::sharedTestData()). */
     inline juce::File testData() { return TestFiles::sharedTestData(); }
+
+    /** What a reduced decode must give for a whole decode: the picture itself when it fits
+        within maxEdge, else its box average (RowBoxReducer) at ReducedDecode::reducedSize.
+    */
+    inline KwRef<KwImageRgbaBytes> wholeReducedTo (const KwImageRgbaBytes& whole, int maxEdge)
+    {
+        const auto size = ReducedDecode::reducedSize (whole.getWidth(), whole.getHeight(), maxEdge);
+        auto reduced = KwImageRgbaBytes::create (size.x, size.y);
+        RowBoxReducer reducer (whole.getWidth(), whole.getHeight(), *reduced);
+
+        for (int y = 0; y < whole.getHeight(); ++y)
+            reducer.addRow (whole.getRowPointer (y));
+
+        return reduced;
+    }
 
     /** An output stream that accepts `limit` bytes, then refuses every write. */
     class FailingOutputStream : public juce::OutputStream
@@ -36,6 +54,35 @@ namespace CodecTestHelpers
 
     private:
         std::size_t limit, written = 0;
+    };
+
+    /** An output stream that keeps no byte and allocates nothing, yet moves as a file does
+        (within what was written).
+    */
+    class DiscardingOutputStream : public juce::OutputStream
+    {
+    public:
+        bool write (const void*, size_t numBytes) override
+        {
+            position += (juce::int64) numBytes;
+            size = std::max (size, position);
+            return true;
+        }
+
+        void flush() override {}
+        juce::int64 getPosition() override { return position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            if (newPosition < 0 || newPosition > size)
+                return false;
+
+            position = newPosition;
+            return true;
+        }
+
+    private:
+        juce::int64 position = 0, size = 0;
     };
 
     /** A photo-like framework picture of the given format. */

@@ -1,4 +1,5 @@
 #include "imaging/formats/GifFormat.h"
+#include "CodecTestHelpers.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "support/HostileFiles.h"
@@ -315,6 +316,59 @@ TEST (GifFormat, DataEndingEarlyKeepsTheRowsReadOnlyPastAnEighth)
     const auto picture = decode (Bytes (withAlpha.begin(), withAlpha.begin() + (long) withAlpha.size() / 2));
     ASSERT_NE (picture, nullptr);
     EXPECT_EQ (picture->getPixel (63, 63), 0u);
+}
+
+// A reduced decode gives what the whole decode and a box average give: rows stored in the
+// passes' order, a transparent index, data ending inside a row or before the eighth, corrupt codes.
+TEST (GifFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
+{
+    auto layout = patterned (97, 61, 256, 2);
+    auto interlaced = patterned (97, 61, 7, 3);
+    interlaced.interlaced = true;
+    auto transparent = interlaced;
+    transparent.transparent = 2;
+
+    std::vector<std::pair<juce::String, Bytes>> files;
+
+    for (const auto& [name, l] : { std::pair { "plain", layout }, { "interlaced", interlaced }, { "transparent", transparent } })
+    {
+        const auto bytes = encodeGif (l);
+        files.push_back ({ name, bytes });
+
+        for (int i = 1; i < 12; ++i)
+            files.push_back ({ juce::String (name) + " cut at " + juce::String (i) + "/12",
+                               Bytes (bytes.begin(), bytes.begin() + (long) (bytes.size() * (std::size_t) i / 12)) });
+    }
+
+    auto corrupt = encodeGif (layout);
+    corrupt[corrupt.size() / 2] ^= 0xff;
+    files.push_back ({ "corrupt", corrupt });
+
+    for (const auto& [what, bytes] : files)
+    {
+        for (const int maxEdge : { 9, 600 })
+        {
+            juce::NamedValueSet properties;
+            const auto whole = decode (bytes, &properties);
+            juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+            bool hasAlpha = true;
+            const auto reduced = GIFImageFormat::decodeReducedPicture (in, maxEdge, hasAlpha);
+
+            ASSERT_EQ (reduced != nullptr, whole != nullptr) << what;
+
+            if (whole != nullptr)
+            {
+                EXPECT_TRUE (TestPictures::samePixels (*reduced, *CodecTestHelpers::wholeReducedTo (*whole, maxEdge))) << what;
+                EXPECT_EQ (hasAlpha, (bool) properties["originalImageHadAlpha"]) << what;
+            }
+        }
+    }
+
+    const std::atomic<bool> stop { true };
+    const auto bytes = encodeGif (interlaced);
+    juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+    bool hasAlpha = false;
+    EXPECT_EQ (GIFImageFormat::decodeReducedPicture (in, 9, hasAlpha, &stop), nullptr);
 }
 
 TEST (GifFormat, ADenseClaimIsTrustedOnlyWhenItsDataDecodes)

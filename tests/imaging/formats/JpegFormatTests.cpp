@@ -1,3 +1,4 @@
+#include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JpegMarkers.h"
@@ -317,6 +318,53 @@ TEST (JpegFormat, MarkersPastTheKeptCountAreSkippedAndTheirHeaderFieldsStillRead
     EXPECT_EQ (JpegMarkers::getCount (properties), JpegMarkers::maxKeptMarkers);
     EXPECT_EQ ((int) properties["resX"], 300);
     EXPECT_EQ ((int) properties["resY"], 150);
+}
+
+// Past the kept count the metadata a save carries on is still kept, each piece once, so a photo's
+// Exif after thousands of comments still turns it upright, and no number of markers costs more
+// than the count and the pieces. The rest (comments, other blocks, later Exif blocks) is skipped.
+TEST (JpegFormat, PastTheKeptCountTheMetadataASaveCarriesIsStillKeptOnce)
+{
+    const auto exif = [] (int orientation)
+    {
+        const auto bytes = ExifFixtures::exifPayload (orientation, 0, 0);
+        return std::string (bytes.begin(), bytes.end());
+    };
+    const auto xmp = std::string ("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41);
+    const auto iccChunk = std::string ("ICC_PROFILE\0\1\1", 14) + std::string (200, 'p');
+
+    JpegRecipe recipe;
+    recipe.markers.assign ((std::size_t) JpegMarkers::maxKeptMarkers - 1, { JPEG_COM, "" });   // the JFIF header is one more
+    recipe.markers.push_back ({ JPEG_APP0 + 1, exif (6) });
+    recipe.markers.insert (recipe.markers.end(), 3000, { JPEG_APP0 + 1, exif (3) });
+    recipe.markers.push_back ({ JPEG_COM, "late" });
+    recipe.markers.push_back ({ JPEG_APP0 + 5, "other" });
+    recipe.markers.push_back ({ JPEG_APP0 + 1, xmp });
+    recipe.markers.push_back ({ JPEG_APP0 + 2, iccChunk });
+
+    juce::NamedValueSet properties;
+    const auto file = makeJpeg (recipe);
+    juce::MemoryInputStream in (file, false);
+    ASSERT_NE (JPEGImageFormat::decodePicture (in, properties), nullptr);
+    ASSERT_EQ (JpegMarkers::getCount (properties), JpegMarkers::maxKeptMarkers + 3);
+
+    const int kept[] = { JPEG_APP0 + 1, JPEG_APP0 + 1, JPEG_APP0 + 2 };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ ((int) properties[JpegMarkers::codeKey (JpegMarkers::maxKeptMarkers + 1 + i)], kept[i]) << i;
+
+    const auto pieces = PictureMetadata::pieces (properties);
+    EXPECT_EQ (ExifOrientation::readFromProperties (properties), 6);
+    EXPECT_EQ (pieces.xmp.toString(), "<x:xmpmeta/>");
+    EXPECT_EQ (pieces.icc, juce::MemoryBlock (iccChunk.data() + 14, 200));
+
+    // A file of nothing but profile chunks past the count keeps as many as one profile may hold.
+    JpegRecipe chunks;
+    chunks.markers.assign ((std::size_t) JpegMarkers::maxKeptMarkers, { JPEG_COM, "" });
+    chunks.markers.insert (chunks.markers.end(), 1000, { JPEG_APP0 + 2, iccChunk });
+    const auto chunkFile = makeJpeg (chunks);
+    juce::MemoryInputStream chunkIn (chunkFile, false);
+    ASSERT_NE (JPEGImageFormat::decodePicture (chunkIn, properties), nullptr);
+    EXPECT_EQ (JpegMarkers::getCount (properties), JpegMarkers::maxKeptMarkers + PictureMetadata::maxIccChunks);
 }
 
 TEST (JpegFormat, NoMarkersMeansNoCountAndNoExtraSegments)

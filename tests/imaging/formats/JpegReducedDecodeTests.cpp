@@ -1,6 +1,7 @@
 #include "imaging/filters/Resample.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JpegReducedDecode.h"
+#include "imaging/formats/ReducedDecode.h"
 
 #include "support/HostileFiles.h"
 #include "support/TestFiles.h"
@@ -25,10 +26,11 @@ namespace
     }
 
     KwRef<KwImageRgbaBytes> reducedDecode (const juce::MemoryBlock& bytes, int maxEdge, const std::atomic<bool>* stop = nullptr,
-                                           std::int64_t maxCoefficientBytes = JpegReducedDecode::defaultMaxCoefficientBytes)
+                                           std::int64_t maxCoefficientBytes = JpegReducedDecode::defaultMaxCoefficientBytes,
+                                           juce::Point<int>* librarySize = nullptr)
     {
         juce::MemoryInputStream in (bytes, false);
-        return JpegReducedDecode::decode (in, maxEdge, stop, maxCoefficientBytes);
+        return JpegReducedDecode::decode (in, maxEdge, stop, maxCoefficientBytes, librarySize);
     }
 
     KwRef<KwImageRgbaBytes> fullDecode (const juce::MemoryBlock& bytes)
@@ -70,26 +72,28 @@ TEST (JpegReducedDecode, AFileWithinTheEdgeDecodesAsTheReaderDecodesIt)
 }
 
 // A larger file keeps its shape within the edge and shows what the whole picture shows: the
-// library's own reduction (by 2, 4 or 8) and the box average after it agree with an area average
-// of the whole decode.
+// library's own reduction (by 2, 4 or 8, the strongest that keeps the target's size) and the box
+// average after it agree with an area average of the whole decode.
 TEST (JpegReducedDecode, ALargerFileKeepsItsShapeAndItsColoursWithinTheEdge)
 {
-    struct Case { int width, height, maxEdge, expectedWidth, expectedHeight; };
+    struct Case { int width, height, maxEdge, expectedWidth, expectedHeight; juce::Point<int> library; };
     const Case cases[] = {
-        { 2400, 1600, 600, 600, 400 },    // a quarter: the library alone
-        { 2000, 1500, 600, 600, 450 },    // a half, then the box
-        { 1200, 4999, 600, 144, 600 },    // upright
-        { 6000, 8, 600, 600, 1 },         // a sliver keeps one row
+        { 2400, 1600, 600, 600, 400, { 600, 400 } },     // a quarter: the library alone
+        { 2000, 1500, 600, 600, 450, { 1000, 750 } },    // a half, then the box
+        { 1200, 4999, 600, 144, 600, { 150, 625 } },     // upright, an eighth
+        { 6000, 8, 600, 600, 1, { 750, 1 } },            // a sliver keeps one row
     };
 
     for (const auto& c : cases)
     {
         const auto bytes = jpegOf (*TestPictures::makePhotoLike (c.width, c.height, 5));
-        const auto reduced = reducedDecode (bytes, c.maxEdge);
+        juce::Point<int> librarySize;
+        const auto reduced = reducedDecode (bytes, c.maxEdge, nullptr, JpegReducedDecode::defaultMaxCoefficientBytes, &librarySize);
         ASSERT_NE (reduced, nullptr) << c.width;
+        EXPECT_EQ (librarySize, c.library) << c.width << ": the library's own reduction";
         EXPECT_EQ (reduced->getWidth(), c.expectedWidth) << c.width;
         EXPECT_EQ (reduced->getHeight(), c.expectedHeight) << c.width;
-        EXPECT_EQ (JpegReducedDecode::reducedSize (c.width, c.height, c.maxEdge), juce::Point<int> (c.expectedWidth, c.expectedHeight));
+        EXPECT_EQ (ReducedDecode::reducedSize (c.width, c.height, c.maxEdge), juce::Point<int> (c.expectedWidth, c.expectedHeight));
 
         auto reference = fullDecode (bytes);
         ASSERT_TRUE (resize (*reference, c.expectedWidth, c.expectedHeight, ResampleType::areaAverage));
@@ -106,8 +110,11 @@ TEST (JpegReducedDecode, ALargerFileKeepsItsShapeAndItsColoursWithinTheEdge)
 
     // A 16000 x 16000 file costs a thumbnail: the library gives 2000 x 2000, the box 600 x 600.
     const auto flat = HostileFiles::jpegFlatGrey (16000, 16000);
-    const auto big = reducedDecode (juce::MemoryBlock (flat.data(), flat.size()), 600);
+    juce::Point<int> librarySize;
+    const auto big = reducedDecode (juce::MemoryBlock (flat.data(), flat.size()), 600, nullptr,
+                                    JpegReducedDecode::defaultMaxCoefficientBytes, &librarySize);
     ASSERT_NE (big, nullptr);
+    EXPECT_EQ (librarySize, juce::Point<int> (2000, 2000));
     EXPECT_TRUE (TestPictures::samePixels (*big, *TestPictures::makeSolid (600, 600, PixelColour::pack (255, 128, 128, 128))));
 }
 

@@ -79,3 +79,33 @@ TEST (JraFormat, HostileHeadersAndShortStreams)
     FailingOutputStream header10 (10);
     EXPECT_FALSE (jra.writeImageToStream (makeFrameworkPicture (5, 2, juce::Image::RGB), header10));
 }
+
+// A reduced decode gives what the whole decode and a box average give, with and without alpha,
+// whole and cut short.
+TEST (JraFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
+{
+    RAWJuceImageFormat jra;
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        const auto bytes = encode (jra, makeFrameworkPicture (53, 31, format));
+
+        for (int i = 1; i <= 8; ++i)
+        {
+            const auto size = bytes.getSize() * (std::size_t) i / 8;
+            juce::MemoryInputStream wholeIn (bytes.getData(), size, false), reducedIn (bytes.getData(), size, false);
+            const auto whole = RAWJuceImageFormat::decodePicture (wholeIn);
+            bool hasAlpha = format == juce::Image::RGB;
+            const auto reduced = RAWJuceImageFormat::decodeReducedPicture (reducedIn, 7, hasAlpha);
+            const auto what = juce::String (format == juce::Image::RGB ? "RGB" : "ARGB") + " of " + juce::String (size) + " bytes";
+
+            ASSERT_EQ (reduced != nullptr, whole != nullptr) << what;
+
+            if (whole != nullptr)
+            {
+                EXPECT_TRUE (TestPictures::samePixels (*reduced, *wholeReducedTo (*whole, 7))) << what;
+                EXPECT_EQ (hasAlpha, format == juce::Image::ARGB) << what;
+            }
+        }
+    }
+}

@@ -130,6 +130,57 @@ TEST (PngFormat, SuiteVariantsOfOnePictureDecodeToTheSameColours)
     }
 }
 
+// A reduced decode gives what the whole decode and a box average give, for every kind of PNG (the
+// passes of an interlaced file scattered over their rows included) and for files cut short
+// anywhere, and refuses what the whole decode refuses.
+TEST (PngFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
+{
+    const auto check = [] (const juce::String& what, const void* data, std::size_t size, int maxEdge)
+    {
+        juce::MemoryInputStream wholeIn (data, size, false), reducedIn (data, size, false);
+        juce::NamedValueSet properties;
+        const auto whole = PNGImageFormat::decodePicture (wholeIn, properties);
+        bool hasAlpha = true;
+        const auto reduced = PNGImageFormat::decodeReducedPicture (reducedIn, maxEdge, hasAlpha);
+
+        ASSERT_EQ (reduced != nullptr, whole != nullptr) << what;
+
+        if (whole != nullptr)
+        {
+            EXPECT_TRUE (TestPictures::samePixels (*reduced, *wholeReducedTo (*whole, maxEdge))) << what;
+            EXPECT_EQ (hasAlpha, (bool) properties["originalImageHadAlpha"]) << what;
+        }
+    };
+
+    int interlaced = 0;
+
+    for (const auto& file : pngSuite().findChildFiles (juce::File::findFiles, false, "*.png"))
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto name = file.getFileName();
+
+        for (const int maxEdge : { 5, 600 })
+            check (name + " within " + juce::String (maxEdge), bytes.getData(), bytes.getSize(), maxEdge);
+
+        // Cut anywhere: the truncation rule judges the rows alike, the passes' rows included.
+        for (int i = 1; i < 16; ++i)
+            check (name + " cut at " + juce::String (i) + "/16", bytes.getData(), bytes.getSize() * (std::size_t) i / 16, 7);
+
+        interlaced += static_cast<const std::uint8_t*> (bytes.getData())[28] == 1 ? 1 : 0;
+    }
+
+    EXPECT_GT (interlaced, 20);
+
+    // Stopped by another thread: nothing.
+    const std::atomic<bool> stop { true };
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (pngSuite().getChildFile ("basi2c08.png").loadFileAsData (bytes));
+    juce::MemoryInputStream in (bytes, false);
+    bool hasAlpha = true;
+    EXPECT_EQ (PNGImageFormat::decodeReducedPicture (in, 5, hasAlpha, &stop), nullptr);
+}
+
 TEST (PngFormat, ExpandsLowBitGreyAndTransparencyToTheRightValues)
 {
     // 1-bit grey expands to black and white only.

@@ -1,5 +1,8 @@
 #include "imaging/formats/TiffPictureFile.h"
 #include "imaging/formats/PictureMetadata.h"
+#include "CodecTestHelpers.h"
+#include "imaging/formats/JpegMarkers.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/ExifFixtures.h"
 #include "support/SavedMetadata.h"
 #include "imaging/formats/ImageFormats.h"
@@ -370,4 +373,38 @@ TEST (TiffPictureFile, OnlyWhatTheFirstPageNeedsIsRead)
     const auto fromMemory = TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize());
     ASSERT_NE (fromMemory.picture, nullptr);
     EXPECT_TRUE (TestPictures::samePixels (*fromMemory.picture, *first));
+}
+
+// The writer streams into its output, which must move back over what it holds; a stream that
+// refuses bytes or moves is a failed write, not memory running out. libtiff's own allocations
+// running out (here its copy of an 8 MB XMP packet, in a process whose address space is held to
+// what it uses and 12 MB more) are counted as memory running out.
+TEST (TiffPictureFile, MemoryRunningOutInsideLibtiffIsCountedAndAStreamsRefusalIsNot)
+{
+    const auto picture = TestPictures::makePhotoLike (64, 64, 3);
+    const int failuresBefore = PixelLimits::failedAllocations();
+    CodecTestHelpers::FailingOutputStream staysPut (std::size_t (1) << 30), full (1000);
+    EXPECT_FALSE (TiffPictureFile::write (*picture, 72.0f, 72.0f, {}, staysPut)) << "a stream that cannot move";
+    EXPECT_FALSE (TiffPictureFile::write (*picture, 72.0f, 72.0f, {}, full)) << "a stream that refuses bytes";
+    EXPECT_EQ (PixelLimits::failedAllocations(), failuresBefore);
+
+    if (AddressSpaceLimit::underSanitizer)
+        GTEST_SKIP() << "the sanitizers' own memory does not run under an address-space limit";
+
+    juce::MemoryBlock xmp ("http://ns.adobe.com/xap/1.0/", 29);
+    xmp.setSize (xmp.getSize() + (std::size_t (8) << 20), true);
+    juce::NamedValueSet metadata;
+    metadata.set (JpegMarkers::codeKey (1), 0xe1);
+    metadata.set (JpegMarkers::dataKey (1), JpegMarkers::payloadValue (xmp.getData(), xmp.getSize()));
+    metadata.set ("markerCount", 1);
+
+    const AddressSpaceLimit::OneArenaChildren oneArena;
+    EXPECT_EXIT (
+    {
+        AddressSpaceLimit::holdTo (std::uint64_t (12) << 20);
+        CodecTestHelpers::DiscardingOutputStream out;
+        const bool written = TiffPictureFile::write (*picture, 72.0f, 72.0f, metadata, out);
+        std::fprintf (stderr, "%s\n", written ? "written" : "not written");
+        std::_Exit (! written && PixelLimits::failedAllocations() > failuresBefore ? 0 : 1);
+    }, ::testing::ExitedWithCode (0), "not written");
 }
