@@ -2,7 +2,10 @@
 
 #include "support/TestFiles.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace BenchSupport
 {
@@ -14,5 +17,17 @@ namespace BenchSupport
         if (std::getenv ("MORVANE_ASSET_PACK") == nullptr)
             setenv ("MORVANE_ASSET_PACK",
                     TestFiles::binaryDir().getChildFile ("Morvane.bin").getFullPathName().toRawUTF8(), 0);
+    }
+
+    /** A field of /proc/self/status ("VmRSS", "VmHWM") in KiB. */
+    inline std::int64_t statusKiB (const std::string& field)
+    {
+        std::ifstream status ("/proc/self/status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.compare (0, field.size() + 1, field + ":") == 0)
+                return std::stoll (line.substr (field.size() + 1));
+
+        return 0;
     }
 }

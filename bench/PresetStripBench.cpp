@@ -2,12 +2,13 @@
 #include "layers/BuiltInStyles.h"
 #include "panels/PresetThumbnailButton.h"
 #include "panels/PresetThumbnailStrip.h"
+#include "platform/NativePath.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,18 +42,6 @@ namespace PresetStripBench
         timespec now {};
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
         return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
-    }
-
-    /** A field of /proc/self/status ("VmRSS") in KiB. */
-    std::int64_t statusKiB (const std::string& field)
-    {
-        std::ifstream status ("/proc/self/status");
-
-        for (std::string line; std::getline (status, line);)
-            if (line.compare (0, field.size() + 1, field + ":") == 0)
-                return std::stoll (line.substr (field.size() + 1));
-
-        return 0;
     }
 
     /** The strip over a folder of its own. */
@@ -90,8 +79,8 @@ namespace PresetStripBench
         for (int i = 1; i <= count; ++i)
         {
             const auto name = "Style " + juce::String (i);
-            ::link (preset.getFullPathName().toRawUTF8(), scratch->getChildFile (name + ".pre").getFullPathName().toRawUTF8());
-            ::link (thumbnail.getFullPathName().toRawUTF8(), scratch->getChildFile (name + ".jpg").getFullPathName().toRawUTF8());
+            ::link (NativePath::toBytes (preset).c_str(), NativePath::toBytes (scratch->getChildFile (name + ".pre")).c_str());
+            ::link (NativePath::toBytes (thumbnail).c_str(), NativePath::toBytes (scratch->getChildFile (name + ".jpg")).c_str());
         }
 
         return scratch->get();
@@ -107,7 +96,7 @@ namespace PresetStripBench
 
         for (auto _ : state)
         {
-            const auto before = statusKiB ("VmRSS");
+            const auto before = BenchSupport::statusKiB ("VmRSS");
             auto strip = std::make_unique<FolderStrip> (folder);
             strip->setSize (1200, 127);
 
@@ -123,7 +112,7 @@ namespace PresetStripBench
             for (auto* tile : strip->getThumbnails())
                 benchmark::DoNotOptimize (tile->createComponentSnapshot (tile->getLocalBounds()).getPixelData());
 
-            keptKiB = statusKiB ("VmRSS") - before;
+            keptKiB = BenchSupport::statusKiB ("VmRSS") - before;
             strip.reset();
         }
 

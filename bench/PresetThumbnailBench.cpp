@@ -4,6 +4,7 @@
 #include "support/HostileFiles.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,18 +13,6 @@
 
 namespace
 {
-    /** A field of /proc/self/status ("VmRSS", "VmHWM") in KiB. */
-    std::int64_t statusKiB (const std::string& field)
-    {
-        std::ifstream status ("/proc/self/status");
-
-        for (std::string line; std::getline (status, line);)
-            if (line.compare (0, field.size() + 1, field + ":") == 0)
-                return std::stoll (line.substr (field.size() + 1));
-
-        return 0;
-    }
-
     /** Resets the peak resident size to the present one (Linux 4.0 and later). */
     void resetPeak()
     {
@@ -42,7 +31,7 @@ namespace
 
         for (auto _ : state)
         {
-            const auto before = statusKiB ("VmRSS");
+            const auto before = BenchSupport::statusKiB ("VmRSS");
             resetPeak();
 
             if (readWhole)
@@ -56,7 +45,7 @@ namespace
                 kept = read.picture != nullptr ? (std::int64_t) read.picture->getByteCount() / 1024 : 0;
             }
 
-            peak = std::max (peak, statusKiB ("VmHWM") - before);
+            peak = std::max (peak, BenchSupport::statusKiB ("VmHWM") - before);
         }
 
         state.counters["peak_MiB"] = (double) peak / 1024.0;

@@ -46,6 +46,14 @@ namespace
         unsetenv (hook);
         return run;
     }
+
+    /** Writes a photo-like PNG of the given size. */
+    bool writePhoto (const juce::File& file, int width, int height, std::uint32_t seed)
+    {
+        juce::Image image;
+        toImage (*TestPictures::makePhotoLike (width, height, seed), image);
+        return writeImageToFile (image, file);
+    }
 }
 
 TEST (RenderTool, ARefusedAllocationWritesNothingAndSaysWhyInOneLine)
@@ -53,12 +61,7 @@ TEST (RenderTool, ARefusedAllocationWritesNothingAndSaysWhyInOneLine)
     TestFiles::ScratchFolder scratch;
     const juce::File input = scratch.get().getChildFile ("photo.png");
     const juce::File output = scratch.get().getChildFile ("painted.png");
-    {
-        auto photo = TestPictures::makePhotoLike (48, 32, 6);
-        juce::Image image;
-        toImage (*photo, image);
-        ASSERT_TRUE (writeImageToFile (image, input));
-    }
+    ASSERT_TRUE (writePhoto (input, 48, 32, 6));
 
     const juce::StringArray arguments { "--seed", "3", input.getFullPathName(), output.getFullPathName() };
 
@@ -86,12 +89,7 @@ TEST (RenderTool, MemoryRunningOutIsSaidAsSuchAndWritesNothing)
     TestFiles::ScratchFolder scratch;
     const juce::File input = scratch.get().getChildFile ("photo.png");
     const juce::File output = scratch.get().getChildFile ("painted.jpg");
-    {
-        auto photo = TestPictures::makePhotoLike (320, 240, 6);
-        juce::Image image;
-        toImage (*photo, image);
-        ASSERT_TRUE (writeImageToFile (image, input));
-    }
+    ASSERT_TRUE (writePhoto (input, 320, 240, 6));
 
     const auto path = input.getFullPathName();
     const juce::StringArray arguments { "--seed", "3", path, output.getFullPathName() };
@@ -125,12 +123,7 @@ TEST (RenderTool, FindsThePackTheBuildPutBesideItOrWarnsOnceWithout)
     TestFiles::ScratchFolder scratch;
     const juce::File input = scratch.get().getChildFile ("photo.png");
     const juce::File output = scratch.get().getChildFile ("painted.png");
-    {
-        auto photo = TestPictures::makePhotoLike (40, 30, 2);
-        juce::Image image;
-        toImage (*photo, image);
-        ASSERT_TRUE (writeImageToFile (image, input));
-    }
+    ASSERT_TRUE (writePhoto (input, 40, 30, 2));
 
     const char* pack = std::getenv ("MORVANE_ASSET_PACK");
     const juce::String savedPack = pack != nullptr ? juce::String (pack) : juce::String();
@@ -177,10 +170,7 @@ TEST (RenderTool, RunsFromAFolderAndAHomeNamedInLatin1WithItsPackBesideIt)
     const auto program = TestProcess::placeBesidePack (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"), folder);
     ASSERT_NE (program, juce::File()) << "the tool could not be placed";
     {
-        auto photo = TestPictures::makePhotoLike (40, 30, 2);
-        juce::Image image;
-        toImage (*photo, image);
-        ASSERT_TRUE (writeImageToFile (image, scratch.get().getChildFile ("photo.png")));
+        ASSERT_TRUE (writePhoto (scratch.get().getChildFile ("photo.png"), 40, 30, 2));
         ASSERT_EQ (std::rename ((root + "/photo.png").c_str(), (root + "/" + bad + "/voil\xe0.png").c_str()), 0);
     }
 
