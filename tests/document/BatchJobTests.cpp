@@ -649,9 +649,10 @@ TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
         EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
         EXPECT_TRUE (run.standardError.startsWith ("morvane: cannot read " + work.getChildFile (name).getFullPathName())) << run.standardError;
         EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
-        // The whole run, the process's start included (over a second under the sanitizers on
-        // a busy machine); the reading itself is timed in process by the readers' own tests.
-        EXPECT_LT (elapsed, 5000u) << name;
+        // The whole run, the process's start included: several seconds under the sanitizers on
+        // a loaded machine, so bounded only against the minutes these inputs once took; the
+        // reading itself is timed in process by the readers' own tests.
+        EXPECT_LT (elapsed, 60000u) << name;
     }
 }
 
