@@ -599,6 +599,24 @@ TEST_F (PresetThumbnailStrip, EachThumbnailIsReadOnAWorkerAndReachesTheTileOfIts
         }
     };
 
+    std::mutex lock;
+    std::condition_variable release;
+    bool released = false, readOnTheMessageThread = false;
+    int reads = 0;
+
+    const auto releaseSecondReading = [&]
+    {
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            released = true;
+        }
+        release.notify_all();
+    };
+
+    // However the test ends, the second reading goes on before the strip joins its worker, and
+    // the hook, which refers to this test's locals, is gone once the worker is.
+    struct Unhook { ~Unhook() { PresetThumbnailLoader::beforeReadingForTests = nullptr; } } unhook;
+
     writeStyle (presetFolder ("Morvane"), "Style 01", true, opaque (32, 192, 64));
     WidgetTest::FakeController controller;
     FakePresetHost host;
@@ -606,10 +624,7 @@ TEST_F (PresetThumbnailStrip, EachThumbnailIsReadOnAWorkerAndReachesTheTileOfIts
     controller.workspace.addAndMakeVisible (list);
     list.setBounds (0, 487, 800, 113);
 
-    std::mutex lock;
-    std::condition_variable release;
-    bool released = false, readOnTheMessageThread = false;
-    int reads = 0;
+    struct ReleaseAtEnd { decltype (releaseSecondReading)& go; ~ReleaseAtEnd() { go(); } } releaseAtEnd { releaseSecondReading };
 
     PresetThumbnailLoader::beforeReadingForTests = [&] (const juce::File&)
     {
@@ -628,18 +643,12 @@ TEST_F (PresetThumbnailStrip, EachThumbnailIsReadOnAWorkerAndReachesTheTileOfIts
 
     EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return first->getNormalImage().isValid(); }));
     EXPECT_FALSE (second->getNormalImage().isValid()) << "the first thumbnail reached the second tile";
-
-    {
-        const std::lock_guard<std::mutex> sl (lock);
-        released = true;
-    }
-    release.notify_all();
+    releaseSecondReading();
 
     EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return list.areStoredThumbnailsShown(); }));
     EXPECT_TRUE (second->getNormalImage().isValid());
     EXPECT_EQ (reads, 2);
     EXPECT_FALSE (readOnTheMessageThread);
-    PresetThumbnailLoader::beforeReadingForTests = nullptr;
     controller.workspace.removeAllChildren();
 }
 
