@@ -60,7 +60,8 @@ KwRef<KwImageRgbaBytes> make (const KwImageRgbaBytes& fullSize, const Options& o
     if (! working->isValid())
         return {};
 
-    resampleRect (*working, fullSize, fullSize.getFullRect(), working->getFullRect(), options.resampleType);
+    if (! resampleRect (*working, fullSize, fullSize.getFullRect(), working->getFullRect(), options.resampleType))
+        return {};
 
     if (options.sharpen && ! applyUnsharpMask (*working, *working, 0.65, 0.65))
         return {};
@@ -84,7 +85,9 @@ KwRef<KwImageRgbaBytes> limitSize (KwRef<KwImageRgbaBytes> picture, int maxSide)
     if (! reduced->isValid())
         return {};
 
-    resampleRect (*reduced, *picture, picture->getFullRect(), reduced->getFullRect(), ResampleType::areaAverage);
+    if (! resampleRect (*reduced, *picture, picture->getFullRect(), reduced->getFullRect(), ResampleType::areaAverage))
+        return {};
+
     return reduced;
 }
 }

@@ -11,6 +11,7 @@
 #include "imaging/pixels/ColourRangeAdjustment.h"
 #include "imaging/pixels/BlendPixels.h"
 #include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelLimits.h"
 #include "layers/OctagonBrush.h"
 #include "layers/WatercolorBloom.h"
 #include "layers/WatercolorComposite.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <future>
 #include <limits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -123,7 +125,9 @@ namespace
         if (reduced == nullptr)
             return false;
 
-        resampleRect (*reduced, *picture, picture->getFullRect(), reduced->getFullRect(), ResampleType::areaAverage);
+        if (! resampleRect (*reduced, *picture, picture->getFullRect(), reduced->getFullRect(), ResampleType::areaAverage))
+            return false;
+
         picture = std::move (reduced);
         atPackSize = false;
         return true;
@@ -368,7 +372,7 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
     const OverlayPixel overlayPixel (s);
     const PaperRows rows (s, pictures, width, height);
 
-    ParallelRows::run (height, [&] (int, int y0, int y1)
+    const bool painted = ParallelRows::run (height, [&] (int, int y0, int y1)
     {
         PaperRows::Cursor cursor (rows);
         std::vector<std::uint32_t> tintedRow (static_cast<std::size_t> (width));
@@ -388,7 +392,7 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
         }
     });
 
-    return overlay;
+    return painted ? overlay : nullptr;
 }
 
 bool isOpaquePicture (const KwImageRgbaBytes& picture) noexcept
@@ -407,128 +411,147 @@ bool isOpaquePicture (const KwImageRgbaBytes& picture) noexcept
     return opaque.load();
 }
 
-bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, WatercolorRenderJob& job)
+namespace
 {
-    const int width = input.getWidth();
-    const int height = input.getHeight();
-
-    if (! input.isValid())
-        return false;
-
-    if (! hasSize (&output, width, height) && ! output.reallocate (width, height))
-        return false;
-
-    const WatercolorSettings& s = job.settings;
-
-    // A job that holds none of the pack's pictures yet (a new style, a batch job) loads its paper,
-    // wash and bloom on a thread of their own while the paint-area mask is built: each picture
-    // decodes on one core, and the mask keeps every core busy meanwhile. Only the job's pictures
-    // are touched there. Pictures already held are made ready here, after the mask.
-    const auto policy = job.pictures.paper == nullptr ? std::launch::async | std::launch::deferred : std::launch::deferred;
-    auto picturesReady = std::async (policy, [&s, &job, width, height] { return preparePictures (s, job.pictures, width, height); });
-
-    // The colour step and the paint-area filter: the output comes back fully painted, and the
-    // colour step runs only on the input pixels the filter's work copy reads.
-    KwRef<KwImageAlphaByte> wetEdges;
+    /** renderWatercolor's steps; a failed allocation of their own throws std::bad_alloc. */
+    bool paintWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, WatercolorRenderJob& job)
     {
-        const auto brush = sharedOctagonBrush();
-        RenderRandom random (job.seed);
-        PaintAreaMaskParams params;
-        params.wetEdgeDetail = s.wetEdgeDetail;
-        params.wetEdgeStrength = s.wetEdgeStrength;
-        params.paintAreaSize = s.paintAreaSize;
-        params.renderScale = job.scale;
-        params.fitToWorkBox = job.fitToWorkBox;
+        const int width = input.getWidth();
+        const int height = input.getHeight();
 
-        if (! brush || ! buildPaintAreaMask (input, job.colourStep, output, wetEdges, *brush, params, random))
+        if (! input.isValid())
             return false;
-    }
 
-    if (! picturesReady.get())
-        return false;
+        if (! hasSize (&output, width, height) && ! output.reallocate (width, height))
+            return false;
 
-    // The rest runs one row at a time, with no full-size picture between the steps: the tinted
-    // wash, the paper overlay (paper x tinted wash) and its grey for the row, then the input's alpha, the
-    // strength tint, the grey multiplied in, the overlay blend and the wet edges
-    // (WatercolorComposite), then the bloom.
-    const OverlayPixel overlayPixel (s);
-    const BlendPixels::Desaturation grey { 0.25f, 0.5f, 0.25f, 1.0f };
-    const BlendPixels::MultiplyWeights weights;
-    const BlendPixels::MaskMultiplyTable wetEdgeTable (0.75f);
-    WatercolorComposite::Params composite;
-    composite.tint = s.overallStrength != 1.0f;
-    composite.tintAmount = (1.0f - s.overallStrength) * 0.75f;
-    composite.weights = &weights;
-    composite.wetEdges = &wetEdgeTable;
-    const BloomPixel bloom (s.bloomStrength, s.bloomStyle == 1);
-    const PaperRows paperRows (s, job.pictures, width, height);
-    const KwImageAlphaByte* bloomMask = job.pictures.bloom.get();
-    const KwImageAlphaByte& edges = *wetEdges;
+        const WatercolorSettings& s = job.settings;
 
-    // With a listener on its own thread (an encoder) the blocks leave it one core, from four up.
-    const int cores = ParallelRows::defaultBandCount();
-    const int bands = job.rowsFinished && cores >= 4 ? cores - 1 : cores;
+        // A job that holds none of the pack's pictures yet (a new style, a batch job) loads its paper,
+        // wash and bloom on a thread of their own while the paint-area mask is built: each picture
+        // decodes on one core, and the mask keeps every core busy meanwhile. Only the job's pictures
+        // are touched there. Pictures already held are made ready here, after the mask.
+        const auto policy = job.pictures.paper == nullptr ? std::launch::async | std::launch::deferred : std::launch::deferred;
+        auto picturesReady = std::async (policy, [&s, &job, width, height] { return preparePictures (s, job.pictures, width, height); });
 
-    auto paintRows = [&] (int firstRow, int endRow)
-    {
-        ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
+        // The colour step and the paint-area filter: the output comes back fully painted, and the
+        // colour step runs only on the input pixels the filter's work copy reads.
+        KwRef<KwImageAlphaByte> wetEdges;
         {
-            PaperRows::Cursor cursor (paperRows);
-            const auto n = static_cast<std::size_t> (width);
-            std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
+            const auto brush = sharedOctagonBrush();
+            RenderRandom random (job.seed);
+            PaintAreaMaskParams params;
+            params.wetEdgeDetail = s.wetEdgeDetail;
+            params.wetEdgeStrength = s.wetEdgeStrength;
+            params.paintAreaSize = s.paintAreaSize;
+            params.renderScale = job.scale;
+            params.fitToWorkBox = job.fitToWorkBox;
 
-            WatercolorComposite::OverlayRow overlay;
-            overlay.weights = &weights;
-            overlay.grey = &grey;
-            overlay.overlay = overlayRow.data();
-            overlay.overlayGrey = greyRow.data();
-            overlay.width = width;
+            if (! brush || ! buildPaintAreaMask (input, job.colourStep, output, wetEdges, *brush, params, random))
+                return false;
+        }
 
-            WatercolorComposite::Row row;
-            row.grey = greyRow.data();
-            row.overlay = overlayRow.data();
-            row.width = width;
+        if (! picturesReady.get())
+            return false;
 
-            for (int y = firstRow + r0; y < firstRow + r1; ++y)
+        // The rest runs one row at a time, with no full-size picture between the steps: the tinted
+        // wash, the paper overlay (paper x tinted wash) and its grey for the row, then the input's alpha, the
+        // strength tint, the grey multiplied in, the overlay blend and the wet edges
+        // (WatercolorComposite), then the bloom.
+        const OverlayPixel overlayPixel (s);
+        const BlendPixels::Desaturation grey { 0.25f, 0.5f, 0.25f, 1.0f };
+        const BlendPixels::MultiplyWeights weights;
+        const BlendPixels::MaskMultiplyTable wetEdgeTable (0.75f);
+        WatercolorComposite::Params composite;
+        composite.tint = s.overallStrength != 1.0f;
+        composite.tintAmount = (1.0f - s.overallStrength) * 0.75f;
+        composite.weights = &weights;
+        composite.wetEdges = &wetEdgeTable;
+        const BloomPixel bloom (s.bloomStrength, s.bloomStyle == 1);
+        const PaperRows paperRows (s, job.pictures, width, height);
+        const KwImageAlphaByte* bloomMask = job.pictures.bloom.get();
+        const KwImageAlphaByte& edges = *wetEdges;
+
+        // With a listener on its own thread (an encoder) the blocks leave it one core, from four up.
+        const int cores = ParallelRows::defaultBandCount();
+        const int bands = job.rowsFinished && cores >= 4 ? cores - 1 : cores;
+
+        auto paintRows = [&] (int firstRow, int endRow)
+        {
+            return ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
             {
-                overlay.paper = paperRows.paperRow (y, cursor);
-                overlay.tintedWash = nullptr;
+                PaperRows::Cursor cursor (paperRows);
+                const auto n = static_cast<std::size_t> (width);
+                std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
 
-                if (const std::uint8_t* washRow = paperRows.washRow (y, cursor))
+                WatercolorComposite::OverlayRow overlay;
+                overlay.weights = &weights;
+                overlay.grey = &grey;
+                overlay.overlay = overlayRow.data();
+                overlay.overlayGrey = greyRow.data();
+                overlay.width = width;
+
+                WatercolorComposite::Row row;
+                row.grey = greyRow.data();
+                row.overlay = overlayRow.data();
+                row.width = width;
+
+                for (int y = firstRow + r0; y < firstRow + r1; ++y)
                 {
-                    overlayPixel.washTint.tintRow (washRow, tintedRow.data(), width);
-                    overlay.tintedWash = tintedRow.data();
+                    overlay.paper = paperRows.paperRow (y, cursor);
+                    overlay.tintedWash = nullptr;
+
+                    if (const std::uint8_t* washRow = paperRows.washRow (y, cursor))
+                    {
+                        overlayPixel.washTint.tintRow (washRow, tintedRow.data(), width);
+                        overlay.tintedWash = tintedRow.data();
+                    }
+
+                    WatercolorComposite::makeOverlay (overlay);
+
+                    row.out = output.getRowPointer (y);
+                    row.alphaSource = input.getRowPointer (y);  // may be the output itself
+                    row.edges = edges.getRowPointer (y);
+                    WatercolorComposite::run (composite, row);
+
+                    if (bloomMask != nullptr)
+                        bloom.applyToRow (row.out, bloomMask->getRowPointer (y), width);
                 }
+            }, bands);
+        };
 
-                WatercolorComposite::makeOverlay (overlay);
+        if (! job.rowsFinished)
+            return paintRows (0, height);
 
-                row.out = output.getRowPointer (y);
-                row.alphaSource = input.getRowPointer (y);  // may be the output itself
-                row.edges = edges.getRowPointer (y);
-                WatercolorComposite::run (composite, row);
+        // Blocks of rows, each run over every band, so a listener (an encoder on another thread)
+        // works on finished rows while the next block is painted.
+        constexpr int rowsPerBlock = 256;
 
-                if (bloomMask != nullptr)
-                    bloom.applyToRow (row.out, bloomMask->getRowPointer (y), width);
-            }
-        }, bands);
-    };
+        for (int y0 = 0; y0 < height; y0 += rowsPerBlock)
+        {
+            const int y1 = std::min (height, y0 + rowsPerBlock);
 
-    if (! job.rowsFinished)
-    {
-        paintRows (0, height);
+            if (! paintRows (y0, y1))
+                return false;
+
+            job.rowsFinished (output, y1);
+        }
+
         return true;
     }
+}
 
-    // Blocks of rows, each run over every band, so a listener (an encoder on another thread)
-    // works on finished rows while the next block is painted.
-    constexpr int rowsPerBlock = 256;
-
-    for (int y0 = 0; y0 < height; y0 += rowsPerBlock)
+bool renderWatercolor (const KwImageRgbaBytes& input, KwImageRgbaBytes& output, WatercolorRenderJob& job)
+{
+    // The steps' own working memory (the paper rows, the blend tables) throws when it runs out;
+    // the render then fails as when a step refuses, with the failure counted.
+    try
     {
-        const int y1 = std::min (height, y0 + rowsPerBlock);
-        paintRows (y0, y1);
-        job.rowsFinished (output, y1);
+        return paintWatercolor (input, output, job);
     }
-
-    return true;
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
+    }
 }

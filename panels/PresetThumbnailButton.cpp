@@ -1,5 +1,6 @@
 #include "panels/PresetThumbnailButton.h"
 
+#include "imaging/formats/JuceImageConversion.h"
 #include "panels/PresetThumbnailStrip.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwCallOutBox.h"
@@ -44,11 +45,11 @@ PresetImageButtonHoverOverComponent::PresetImageButtonHoverOverComponent (const 
     auto* backdropRaw = addOwnedChild (std::move (backdrop));
     setBoundsExpression (*backdropRaw, "0, 0, left + parent.width, top + parent.height");
 
-    auto picture = std::make_unique<KwImageComponent> (juce::String());
-    picture->setImage (shown.getNormalImage(), juce::RectanglePlacement::stretchToFit);
-    picture->setInterceptsMouseClicks (false, false);
-    auto* pictureRaw = addOwnedChild (std::move (picture));
-    setBoundsExpression (*pictureRaw, "0, 22, parent.width, parent.height");
+    auto pictureShown = std::make_unique<KwImageComponent> (juce::String());
+    pictureShown->setImage (shown.getNormalImage(), juce::RectanglePlacement::stretchToFit);
+    pictureShown->setInterceptsMouseClicks (false, false);
+    picture = addOwnedChild (std::move (pictureShown));
+    setBoundsExpression (*picture, "0, 22, parent.width, parent.height");
 
     auto label = std::make_unique<juce::Label> ("presetHoverOverLabel",
                                                 shown.nameLabel != nullptr ? shown.nameLabel->getText() : juce::String());
@@ -59,11 +60,43 @@ PresetImageButtonHoverOverComponent::PresetImageButtonHoverOverComponent (const 
     label->setInterceptsMouseClicks (false, false);
     auto* labelRaw = addOwnedChild (std::move (label));
     setBoundsExpression (*labelRaw, "(parent.width / 2) - (250 / 2), 3, left + 250, top + 45");
+
+    // The larger picture: the rendered preview, else the stored thumbnail as read.
+    auto* list = shown.list;
+    const int index = shown.getName().getIntValue();
+
+    if (list == nullptr || ! juce::isPositiveAndBelow (index, list->getPresetFiles().size()))
+        return;
+
+    if (const auto* preview = list->findRenderedPreview (shown.presetPath))
+    {
+        picture->setImage (preview->picture, juce::RectanglePlacement::stretchToFit);
+        return;
+    }
+
+    Receiver& receiver = *this;
+    loader = std::make_unique<PresetThumbnailLoader> (std::vector<PresetThumbnailLoader::Request> { { index, list->getPresetFiles()[index] } },
+                                                      list->getThumbnailFiles(), receiver);
+
+    if (! loader->start())
+        loader.reset();
 }
 
 PresetImageButtonHoverOverComponent::~PresetImageButtonHoverOverComponent()
 {
+    loader.reset();
     deleteOwnedChildren();
+}
+
+juce::Image PresetImageButtonHoverOverComponent::getPicture() const
+{
+    return picture->getImage();
+}
+
+void PresetImageButtonHoverOverComponent::storedThumbnailLoaded (int, const PresetThumbnailFiles::Thumbnail& stored)
+{
+    if (stored.picture != nullptr)
+        picture->setImage (toSoftwareImage (*stored.picture, stored.hasAlpha), juce::RectanglePlacement::stretchToFit);
 }
 
 //==============================================================================

@@ -1,26 +1,41 @@
 #pragma once
 
+#include "panels/PresetThumbnailLoader.h"
 #include "widgets/KwColorComponent.h"
 #include "widgets/KwImageButton.h"
 
 #include <memory>
 
 class KwCallOutBox;
+class KwImageComponent;
 class PresetImageList;
 class PresetImageListButton;
 
 /** The content of a thumbnail's hover call-out: 300 x 300 pixels, the thumbnail's picture under
     the preset's name on a dark backdrop.
+
+    The tile keeps only what it shows, so the call-out shows the preset's rendered preview, or
+    reads its stored thumbnail on a worker of its own (PresetThumbnailLoader) and shows the
+    tile's picture until that has come.
 */
-class PresetImageButtonHoverOverComponent : public KwColorComponent
+class PresetImageButtonHoverOverComponent : public KwColorComponent,
+                                            private PresetThumbnailLoader::Receiver
 {
 public:
     PresetImageButtonHoverOverComponent (const juce::String& name, PresetImageListButton& thumbnail);
     ~PresetImageButtonHoverOverComponent() override;
 
+    /** The picture shown. */
+    juce::Image getPicture() const;
+
     PresetImageListButton& thumbnail;   ///< not owned
 
 private:
+    void storedThumbnailLoaded (int index, const PresetThumbnailFiles::Thumbnail& stored) override;
+
+    KwImageComponent* picture = nullptr;   ///< an owned child
+    std::unique_ptr<PresetThumbnailLoader> loader;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetImageButtonHoverOverComponent)
 };
 

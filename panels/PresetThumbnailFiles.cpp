@@ -179,3 +179,29 @@ PresetThumbnailFiles::Thumbnail PresetThumbnailFiles::loadThumbnail (const juce:
     juce::SubregionStream picture (&in, offset, length - offset, false);
     return { JpegReducedDecode::decode (picture, maxThumbnailEdge, stop), false };
 }
+
+KwRef<KwImageRgbaBytes> PresetThumbnailFiles::tilePicture (const KwRef<KwImageRgbaBytes>& picture, int edge)
+{
+    if (picture == nullptr || ! picture->isValid())
+        return {};
+
+    const int width = picture->getWidth(), height = picture->getHeight();
+    const int side = juce::jmin (width, height);
+
+    if (edge <= 0 || side <= edge)
+        return picture;
+
+    auto tile = KwImageRgbaBytes::create (edge, edge);
+
+    if (tile == nullptr)
+        return {};
+
+    // The tile draws the picture centred, its shorter side filling the tile.
+    const int left = (width - side) / 2, top = (height - side) / 2;
+    RowBoxReducer reducer (side, side, *tile);
+
+    for (int y = top; y < top + side; ++y)
+        reducer.addRow (picture->getRowPointer (y) + (std::size_t) left * 4);
+
+    return tile;
+}

@@ -86,4 +86,13 @@ namespace PresetThumbnailFiles
     */
     Thumbnail loadThumbnail (const juce::File& presetFile, const juce::Array<juce::File>& thumbnailFiles,
                              const std::atomic<bool>* stop = nullptr);
+
+    /** What a square tile edge pixels wide shows of picture, which it draws to cover the tile:
+        the centred square of the picture's shorter side, reduced to edge x edge (RowBoxReducer).
+        A picture whose shorter side is at most edge is kept as it is (the tile enlarges it).
+        Thread: any thread.
+        @returns the tile's picture (picture itself when kept), or null when picture is null or
+                 memory runs out
+    */
+    KwRef<KwImageRgbaBytes> tilePicture (const KwRef<KwImageRgbaBytes>& picture, int edge);
 }

@@ -5,10 +5,12 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 /** Reads the stored thumbnails of a strip's presets (PresetThumbnailFiles::loadThumbnail) on a
-    worker of its own, in the order asked, and hands each to its receiver on the message thread.
+    worker of its own, in the order asked, reduces each there to what the tile that shows it
+    needs, and hands it to its receiver on the message thread.
 
     Every posted message carries its thumbnail and a weak reference to the loader, so a message
     that arrives after the loader went does nothing (and frees its picture). Deleting the loader
@@ -40,8 +42,12 @@ public:
     /** @param requests        the presets, in the order they are read
         @param thumbnailFiles  the folder's thumbnail files (see loadThumbnail)
         @param receiver        not owned; must outlive the loader
+        @param tileEdge        the side of the square tile each picture is shown in, in pixels:
+                               each is reduced to what the tile shows (PresetThumbnailFiles::
+                               tilePicture); 0 hands them on as read
     */
-    PresetThumbnailLoader (std::vector<Request> requests, juce::Array<juce::File> thumbnailFiles, Receiver& receiver);
+    PresetThumbnailLoader (std::vector<Request> requests, juce::Array<juce::File> thumbnailFiles, Receiver& receiver,
+                           int tileEdge = 0);
 
     /** Asks the worker to stop and joins it. */
     ~PresetThumbnailLoader() override;
@@ -49,12 +55,16 @@ public:
     /** Starts the worker. @returns false when the system refused a thread (nothing is read) */
     bool start();
 
+    /** Test hook: called on the thread that reads, before each preset's thumbnail is read. */
+    static std::function<void (const juce::File& presetFile)> beforeReadingForTests;
+
 private:
     void run() override;
 
     const std::vector<Request> requests;
     const juce::Array<juce::File> thumbnailFiles;
     Receiver& receiver;
+    const int tileEdge;
     std::atomic<bool> stopping { false };
 
     /** Made on the message thread; the worker only copies it into the messages it posts. */

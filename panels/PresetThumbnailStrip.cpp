@@ -12,6 +12,9 @@
 #include "widgets/KwWorkspaceController.h"
 #include "widgets/WhiteTurquoiseBorderComponent.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
     constexpr const char* favouritesKey = "presetFavString";
@@ -21,6 +24,12 @@ namespace
     juce::Image asFrameworkImage (const KwImageRgbaBytes& picture)
     {
         return juce::Image (new ImageRGBAPixelData (picture)).createCopy();
+    }
+
+    /** The key of a path in the strip's maps: paths are compared ignoring case. */
+    juce::String pathKey (const juce::String& path)
+    {
+        return path.toLowerCase();
     }
 }
 
@@ -140,11 +149,8 @@ void PresetImageList::storeFavourites()
 
 const PresetRenderedCacheImage* PresetImageList::findRenderedPreview (const juce::String& path) const
 {
-    for (const auto& preview : renderedPreviews)
-        if (preview->name.equalsIgnoreCase (path))
-            return preview.get();
-
-    return nullptr;
+    const auto found = previewOfPath.find (pathKey (path));
+    return found != previewOfPath.end() ? found->second : nullptr;
 }
 
 void PresetImageList::showPicture (PresetImageListButton& thumbnail, const juce::Image& picture)
@@ -159,25 +165,17 @@ void PresetImageList::storedThumbnailLoaded (int index, const PresetThumbnailFil
 {
     ++storedThumbnailsShown;
 
-    if (thumbnail.picture == nullptr || ! juce::isPositiveAndBelow (index, presetFiles.size()))
+    if (thumbnail.picture == nullptr || ! juce::isPositiveAndBelow (index, (int) tileOfIndex.size()))
         return;
 
-    const auto path = presetFiles.getReference (index).getFullPathName();
+    auto* tile = tileOfIndex[(std::size_t) index];
 
     // A rendered preview that came first keeps its place.
-    if (findRenderedPreview (path) != nullptr)
+    if (tile == nullptr || findRenderedPreview (tile->presetPath) != nullptr)
         return;
 
-    const auto picture = toSoftwareImage (*thumbnail.picture, thumbnail.hasAlpha);
-
-    for (auto* button : buttons)
-    {
-        if (button->presetPath == path)
-        {
-            showPicture (*button, picture);
-            button->repaint();
-        }
-    }
+    showPicture (*tile, toSoftwareImage (*thumbnail.picture, thumbnail.hasAlpha));
+    tile->repaint();
 }
 
 void PresetImageList::endModalState()
@@ -202,6 +200,8 @@ void PresetImageList::rebuildStrip()
         favouriteBadges.clear();
         layerMarkers.clear();
         buttons.clear();
+        tileOfIndex.clear();
+        indexesOfPath.clear();
         removeChildComponent (scroller.get());
         scroller.reset();
         content = nullptr;
@@ -238,6 +238,7 @@ void PresetImageList::rebuildStrip()
 
     thumbSize = (float) juce::jmax (1, getHeight() - labelHeight - 13);
     const int count = presetFiles.size();
+    tileOfIndex.assign ((std::size_t) count, nullptr);
     const int contentWidth = (int) ((float) count * thumbSize + (float) count * (float) thumbnailGap + (float) thumbnailGap);
 
     content = new juce::Component ("insideComponent");
@@ -279,8 +280,10 @@ void PresetImageList::rebuildStrip()
 
     if (! pendingThumbnails.empty())
     {
+        // The worker reduces each picture to what a tile shows, in the display's pixels.
+        const auto tileEdge = (int) std::ceil (thumbSize * juce::Component::getApproximateScaleFactorForComponent (this));
         PresetThumbnailLoader::Receiver& receiver = *this;
-        thumbnailLoader = std::make_unique<PresetThumbnailLoader> (std::move (pendingThumbnails), thumbnailFiles, receiver);
+        thumbnailLoader = std::make_unique<PresetThumbnailLoader> (std::move (pendingThumbnails), thumbnailFiles, receiver, tileEdge);
         pendingThumbnails.clear();
 
         // Without a worker the tiles stay empty, as for presets that have no thumbnail.
@@ -323,7 +326,6 @@ void PresetImageList::createThumbnail (int index, int x, int y)
 
     thumbnail->setBounds (x, y, size, size);
     thumbnail->addListener (this);
-    thumbnail->setBufferedToImage (true);
 
     auto* label = new juce::Label ("presetLabel", NativePath::toDisplayText (file.getFileNameWithoutExtension()));
     label->setFont (juce::Font (9.0f));
@@ -338,6 +340,8 @@ void PresetImageList::createThumbnail (int index, int x, int y)
 
     content->addAndMakeVisible (thumbnail);
     buttons.push_back (thumbnail);
+    tileOfIndex[(std::size_t) index] = thumbnail;
+    indexesOfPath.emplace (pathKey (thumbnail->presetPath), index);
 
     if (index == 0)
     {
@@ -576,13 +580,7 @@ void PresetImageList::chooseThumbnail (int index)
     if (badgesShown)
         toggleBadges();
 
-    auto* thumbnail = [this, index]() -> PresetImageListButton*
-    {
-        for (auto* b : buttons)
-            if (b->getName().getIntValue() == index)
-                return b;
-        return nullptr;
-    }();
+    auto* thumbnail = juce::isPositiveAndBelow (index, (int) tileOfIndex.size()) ? tileOfIndex[(std::size_t) index] : nullptr;
 
     if (border != nullptr && thumbnail != nullptr)
     {
@@ -676,24 +674,21 @@ void PresetImageList::resized()
 void PresetImageList::setRenderedPreview (const juce::String& path, const KwImageRgbaBytes& picture)
 {
     const auto image = asFrameworkImage (picture);
-    bool replaced = false;
+    const auto key = pathKey (path);
 
-    for (auto& preview : renderedPreviews)
+    if (auto found = previewOfPath.find (key); found != previewOfPath.end())
     {
-        if (preview->name.equalsIgnoreCase (path))
-        {
-            preview->picture = image;
-            replaced = true;
-            break;
-        }
+        found->second->picture = image;
+    }
+    else
+    {
+        renderedPreviews.push_back (std::make_unique<PresetRenderedCacheImage> (image, path));
+        previewOfPath[key] = renderedPreviews.back().get();
     }
 
-    if (! replaced)
-        renderedPreviews.push_back (std::make_unique<PresetRenderedCacheImage> (image, path));
-
-    for (auto* thumbnail : buttons)
+    for (auto [at, end] = indexesOfPath.equal_range (key); at != end; ++at)
     {
-        if (thumbnail->presetPath.equalsIgnoreCase (path))
+        if (auto* thumbnail = tileOfIndex[(std::size_t) at->second])
         {
             showPicture (*thumbnail, image);
             thumbnail->repaint();
@@ -703,14 +698,15 @@ void PresetImageList::setRenderedPreview (const juce::String& path, const KwImag
 
 void PresetImageList::removeRenderedPreview (const juce::String& path)
 {
-    for (auto it = renderedPreviews.begin(); it != renderedPreviews.end(); ++it)
-    {
-        if ((*it)->name.equalsIgnoreCase (path))
-        {
-            renderedPreviews.erase (it);
-            return;
-        }
-    }
+    const auto found = previewOfPath.find (pathKey (path));
+
+    if (found == previewOfPath.end())
+        return;
+
+    const auto* preview = found->second;
+    previewOfPath.erase (found);
+    renderedPreviews.erase (std::find_if (renderedPreviews.begin(), renderedPreviews.end(),
+                                          [preview] (const auto& p) { return p.get() == preview; }));
 }
 
 void PresetImageList::clearThumbnails()
@@ -718,6 +714,7 @@ void PresetImageList::clearThumbnails()
     if (badgesShown)
         toggleBadges();
 
+    previewOfPath.clear();
     renderedPreviews.clear();
 
     if (border != nullptr)

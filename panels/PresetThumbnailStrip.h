@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct PresetRenderedCacheImage
     replace them. The stored thumbnails are read on a worker (PresetThumbnailLoader) started by
     every rebuild, in the order the tiles stand, and each shows as soon as it is read: a
     thumbnail starts empty. A rebuild or the strip's deletion stops and joins the worker.
+
+    A tile keeps only what it shows of its stored thumbnail (the worker reduces it to the tile's
+    size), and finds its thumbnail or rendered preview without looking at the other tiles: the
+    message thread's work for a tile does not grow with the number of presets. The hover call-out
+    reads its larger picture when it opens.
     Message thread only.
 */
 class PresetImageList : public juce::Component,
@@ -125,6 +131,10 @@ public:
     /** Drops the rendered preview of path (the controller does this after saving over it). */
     void removeRenderedPreview (const juce::String& path);
     const std::vector<std::unique_ptr<PresetRenderedCacheImage>>& getRenderedPreviews() const noexcept { return renderedPreviews; }
+    /** The rendered preview of the preset at path (case ignored), or null. */
+    const PresetRenderedCacheImage* findRenderedPreview (const juce::String& path) const;
+    /** The thumbnail files of the last rebuild (see PresetThumbnailFiles::loadThumbnail). */
+    const juce::Array<juce::File>& getThumbnailFiles() const noexcept { return thumbnailFiles; }
 
     juce::String effectFolderName;
     PresetImageListCallback* callback = nullptr;   ///< not owned
@@ -138,7 +148,6 @@ private:
     void storeFavourites();
     void storedThumbnailLoaded (int index, const PresetThumbnailFiles::Thumbnail& thumbnail) override;
     void showPicture (PresetImageListButton& thumbnail, const juce::Image& picture);
-    const PresetRenderedCacheImage* findRenderedPreview (const juce::String& path) const;
     void showBadge (juce::Component* badge, bool show);
     void placeScrollerCentred();
     void endModalState();
@@ -160,7 +169,10 @@ private:
     juce::ComponentAnimator animator;
 
     std::vector<PresetImageListButton*> buttons;
+    std::vector<PresetImageListButton*> tileOfIndex;          ///< by index in presetFiles
+    std::multimap<juce::String, int> indexesOfPath;           ///< lower-case path to presetFiles indexes
     std::vector<std::unique_ptr<PresetRenderedCacheImage>> renderedPreviews;
+    std::map<juce::String, PresetRenderedCacheImage*> previewOfPath;   ///< by lower-case path
     juce::Array<juce::ImageButton*> deleteBadges;
     juce::Array<juce::ImageButton*> favouriteBadges;
     juce::Array<KwImageComponent*> layerMarkers;

@@ -6,6 +6,7 @@
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/pixels/KwImageAlphaByte.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "imaging/pixels/PixelLimits.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 
@@ -377,7 +378,10 @@ bool readAssetPackEntry (const juce::String& groupName, const juce::String& entr
             std::unique_ptr<std::uint8_t[]> bytes (new (std::nothrow) std::uint8_t[static_cast<std::size_t> (size) + 1]);
 
             if (bytes == nullptr)
+            {
+                PixelLimits::noteFailedAllocation();
                 return false;
+            }
 
             if (size > 0 && in.read (bytes.get(), static_cast<int> (size)) != static_cast<int> (size))
                 return false;
@@ -467,6 +471,10 @@ KwRef<KwImageRgbaBytes> loadAssetPackRgbaImage (const juce::String& groupName, c
         }
 
         auto rgba = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (toSoftwareImage (*decoded, true)));
+
+        if (rgba == nullptr)
+            PixelLimits::noteFailedAllocation();
+
         return rgba != nullptr && rgba->isValid() ? rgba : nullptr;
     }
 
@@ -476,6 +484,9 @@ KwRef<KwImageRgbaBytes> loadAssetPackRgbaImage (const juce::String& groupName, c
         return nullptr;
 
     auto rgba = KwRef<KwImageRgbaBytes>::adopt (new (std::nothrow) KwImageRgbaBytes (picture));
+
+    if (rgba == nullptr)
+        PixelLimits::noteFailedAllocation();
 
     if (rgba == nullptr || ! rgba->isValid())
         return nullptr;
@@ -491,6 +502,9 @@ KwRef<KwImageAlphaByte> loadAssetPackAlphaImage (const juce::String& groupName, 
         return nullptr;
 
     auto mask = KwRef<KwImageAlphaByte>::adopt (new (std::nothrow) KwImageAlphaByte());
+
+    if (mask == nullptr)
+        PixelLimits::noteFailedAllocation();
 
     if (mask == nullptr || ! mask->setFromRgba (*rgba))
         return nullptr;

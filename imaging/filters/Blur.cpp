@@ -72,15 +72,17 @@ namespace
                                                                   / static_cast<float> (columnsInside[x] * rowsInside)));
     }
 
-    /** The box blur proper: source and dest are different masks of the same size, s >= 1. */
-    void boxBlur (const KwImageAlphaByte& source, KwImageAlphaByte& dest, int s)
+    /** The box blur proper: source and dest are different masks of the same size, s >= 1.
+        @returns false when memory ran out in a band
+    */
+    bool boxBlur (const KwImageAlphaByte& source, KwImageAlphaByte& dest, int s)
     {
         const int w = source.getWidth(), h = source.getHeight();
 
         // While a window's sum and size fit 32 bits, the divisions run over whole rows.
         const bool narrow = 255 * std::int64_t (std::min (2 * s + 1, w)) * std::min (2 * s + 1, h) <= INT32_MAX;
 
-        ParallelRows::run (h, [&] (int, int y0, int y1)
+        return ParallelRows::run (h, [&] (int, int y0, int y1)
         {
             // Exact integer sums: a band that starts mid-picture gets the same sums as one that
             // slid down from the top. (Float sums would agree only below 2^24.)
@@ -250,15 +252,13 @@ bool boxBlurMask (const KwImageAlphaByte& source, KwImageAlphaByte& dest, float 
         if (! copy.isValid())
             return false;
 
-        boxBlur (copy, dest, reach);
-        return true;
+        return boxBlur (copy, dest, reach);
     }
 
     if (! matchSize (dest, source.getWidth(), source.getHeight()))
         return false;
 
-    boxBlur (source, dest, reach);
-    return true;
+    return boxBlur (source, dest, reach);
 }
 
 bool blurMaskSmooth (const KwImageAlphaByte& source, KwImageAlphaByte& dest, float radius)
@@ -330,17 +330,17 @@ GaussianWeights255 buildGaussianWeights255 (double sigma)
     return result;
 }
 
-void gaussianBlurMaskRunLength (KwImageAlphaByte& mask, double radius)
+bool gaussianBlurMaskRunLength (KwImageAlphaByte& mask, double radius)
 {
     if (! (radius > 0.0) || ! std::isfinite (radius) || ! mask.isValid())
-        return;
+        return true;
 
     const double reachOfKernel = std::fabs (radius * 1.35) + 1.0;
     const double sigma = reachOfKernel / std::sqrt (-2.0 * std::log (1.0 / 255.0));
     const GaussianWeights255 weights = buildGaussianWeights255 (sigma);
 
     if (weights.weights.empty())
-        return;
+        return true;
 
     RunLengthBlur blur;
     blur.reach = weights.reach;
@@ -353,7 +353,7 @@ void gaussianBlurMaskRunLength (KwImageAlphaByte& mask, double radius)
 
     const int w = mask.getWidth(), h = mask.getHeight();
 
-    ParallelRows::run (w, [&] (int, int x0, int x1)
+    const bool columnsDone = ParallelRows::run (w, [&] (int, int x0, int x1)
     {
         std::vector<std::uint8_t> in (static_cast<std::size_t> (h)), out (static_cast<std::size_t> (h));
         std::vector<RunLengthEntry> runs (static_cast<std::size_t> (h));
@@ -370,7 +370,7 @@ void gaussianBlurMaskRunLength (KwImageAlphaByte& mask, double radius)
         }
     }, bandsFor (w, h));
 
-    ParallelRows::run (h, [&] (int, int y0, int y1)
+    return columnsDone && ParallelRows::run (h, [&] (int, int y0, int y1)
     {
         std::vector<std::uint8_t> in (static_cast<std::size_t> (w));
         std::vector<RunLengthEntry> runs (static_cast<std::size_t> (w));

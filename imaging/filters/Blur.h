@@ -10,8 +10,8 @@
 
     The mask blurs take a source and a destination; the destination takes the source's size when
     it differs, and the two may be the same mask. They run in row bands and give the same bytes for
-    any band count. Each returns false (leaving the destination as it was) when the source is empty
-    or memory runs out.
+    any band count. Each returns false when the source is empty (leaving the destination as it
+    was) or memory runs out (counted as a failed allocation; the destination is then undefined).
 */
 
 /** The mean of the (2s + 1) x (2s + 1) window, s = int(radius + 0.5), over the pixels of the window
@@ -66,8 +66,10 @@ GaussianWeights255 buildGaussianWeights255 (double sigma);
     rows, each line summed over its runs of equal values, with the line's first value standing for
     everything before it and its last value for everything after; integer division by the total
     weight. Does nothing when radius <= 0 (or not a number) or the mask is empty.
+    @returns false when memory runs out in its passes (counted as a failed allocation; the mask is
+             then part-blurred)
 */
-void gaussianBlurMaskRunLength (KwImageAlphaByte& mask, double radius);
+bool gaussianBlurMaskRunLength (KwImageAlphaByte& mask, double radius);
 
 /** Every value below limit becomes 255, every other value 0. */
 void thresholdBelow (KwImageAlphaByte& self, std::uint8_t limit) noexcept;

@@ -1,6 +1,7 @@
 #include "imaging/filters/MedianFilter.h"
 
 #include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelLimits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,8 +37,8 @@ namespace
     template <typename Count>
     struct Histograms
     {
-        std::vector<Count> coarse;   // [column][16]
-        std::vector<Count> fine;     // [coarse bin][column][16]
+        std::vector<Count, PixelLimits::ScratchAllocator<Count>> coarse;   // [column][16]
+        std::vector<Count, PixelLimits::ScratchAllocator<Count>> fine;     // [coarse bin][column][16]
 
         void reset (int columns)
         {
@@ -323,12 +324,12 @@ namespace
 }
 
 //==============================================================================
-void medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
+bool medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
                          int sourceStride, int destStride, int radius, int bytesPerPixel,
                          bool touchesLeftBorder, bool touchesRightBorder)
 {
     if (! validRows (source, dest, width, height, sourceStride, destStride, bytesPerPixel))
-        return;
+        return false;
 
     int r = std::max (0, std::min (radius, (height - 1) / 2));
 
@@ -338,14 +339,14 @@ void medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int wid
     if (r == 0)
     {
         copyRows (source, dest, width, height, sourceStride, destStride, bytesPerPixel);
-        return;
+        return true;
     }
 
     const StripeJob job { source, dest, width, height, sourceStride, destStride, r, bytesPerPixel, touchesLeftBorder, touchesRightBorder };
 
     const StripeRows filterStripeRows = chooseStripeRows();
 
-    ParallelRows::run (height, [&] (int, int y0, int y1)
+    return ParallelRows::run (height, [&] (int, int y0, int y1)
     {
         ColumnHistograms hist;
 
@@ -354,71 +355,88 @@ void medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int wid
     }, bandsFor (width, height));
 }
 
-void medianFilterStripes (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
+namespace
+{
+    /** medianFilterStripes on rows that do not overlap; a failed allocation throws std::bad_alloc. */
+    bool filterApartStripes (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
+                             int sourceStride, int destStride, int radius, int bytesPerPixel)
+    {
+        const int r = fittedRadius (radius, width, height);
+
+        if (r == 0)
+        {
+            copyRows (source, dest, width, height, sourceStride, destStride, bytesPerPixel);
+            return true;
+        }
+
+        // Stripes overlap by 2r columns; each writes its inner columns, and the border columns where it
+        // touches the picture's edge. Radii above 120 would leave few output columns a stripe, so those
+        // stripes are allowed to grow.
+        const int live = std::max (maxLiveColumns, 4 * r + 1);
+        const int stripes = (width - 2 * r + (live - 2 * r) - 1) / (live - 2 * r);
+        const int stripeWidth = static_cast<int> ((std::int64_t (width) + std::int64_t (stripes * 2 - 2) * r + stripes - 1) / stripes);
+
+        struct Stripe { int start, width; bool left, right; };
+        std::vector<Stripe> cut;
+        int widest = 0;
+
+        for (int start = 0;;)
+        {
+            const int end = start + stripeWidth;
+            const bool last = end >= width || width - end < 2 * r + 1;
+            const int w = last ? width - start : stripeWidth;
+            cut.push_back ({ start, w, start == 0, last });
+            widest = std::max (widest, w);
+
+            if (last)
+                break;
+
+            start = end - 2 * r;
+        }
+
+        const StripeRows filterStripeRows = chooseStripeRows();
+
+        return ParallelRows::run (height, [&] (int, int y0, int y1)
+        {
+            ColumnHistograms hist;
+
+            for (const auto& s : cut)
+            {
+                const StripeJob job { source + static_cast<std::size_t> (s.start) * static_cast<std::size_t> (bytesPerPixel),
+                                      dest + static_cast<std::size_t> (s.start) * static_cast<std::size_t> (bytesPerPixel),
+                                      s.width, height, sourceStride, destStride, r, bytesPerPixel, s.left, s.right };
+
+                for (int channel = 0; channel < bytesPerPixel; ++channel)
+                    filterStripeRows (job, channel, y0, y1, hist);
+            }
+        }, bandsFor (width, height));
+    }
+}
+
+bool medianFilterStripes (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
                           int sourceStride, int destStride, int radius, int bytesPerPixel)
 {
     if (! validRows (source, dest, width, height, sourceStride, destStride, bytesPerPixel))
-        return;
+        return false;
 
-    if (overlaps (source, spanBytes (width, height, sourceStride, bytesPerPixel), dest, spanBytes (width, height, destStride, bytesPerPixel)))
+    try
     {
-        // The bands read rows other bands write, so filter from a copy.
-        const std::size_t rowBytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (bytesPerPixel);
-        std::vector<std::uint8_t> copy (rowBytes * static_cast<std::size_t> (height));
-        copyRows (source, copy.data(), width, height, sourceStride, static_cast<int> (rowBytes), bytesPerPixel);
-        medianFilterStripes (copy.data(), dest, width, height, static_cast<int> (rowBytes), destStride, radius, bytesPerPixel);
-        return;
-    }
-
-    const int r = fittedRadius (radius, width, height);
-
-    if (r == 0)
-    {
-        copyRows (source, dest, width, height, sourceStride, destStride, bytesPerPixel);
-        return;
-    }
-
-    // Stripes overlap by 2r columns; each writes its inner columns, and the border columns where it
-    // touches the picture's edge. Radii above 120 would leave few output columns a stripe, so those
-    // stripes are allowed to grow.
-    const int live = std::max (maxLiveColumns, 4 * r + 1);
-    const int stripes = (width - 2 * r + (live - 2 * r) - 1) / (live - 2 * r);
-    const int stripeWidth = static_cast<int> ((std::int64_t (width) + std::int64_t (stripes * 2 - 2) * r + stripes - 1) / stripes);
-
-    struct Stripe { int start, width; bool left, right; };
-    std::vector<Stripe> cut;
-    int widest = 0;
-
-    for (int start = 0;;)
-    {
-        const int end = start + stripeWidth;
-        const bool last = end >= width || width - end < 2 * r + 1;
-        const int w = last ? width - start : stripeWidth;
-        cut.push_back ({ start, w, start == 0, last });
-        widest = std::max (widest, w);
-
-        if (last)
-            break;
-
-        start = end - 2 * r;
-    }
-
-    const StripeRows filterStripeRows = chooseStripeRows();
-
-    ParallelRows::run (height, [&] (int, int y0, int y1)
-    {
-        ColumnHistograms hist;
-
-        for (const auto& s : cut)
+        if (overlaps (source, spanBytes (width, height, sourceStride, bytesPerPixel), dest, spanBytes (width, height, destStride, bytesPerPixel)))
         {
-            const StripeJob job { source + static_cast<std::size_t> (s.start) * static_cast<std::size_t> (bytesPerPixel),
-                                  dest + static_cast<std::size_t> (s.start) * static_cast<std::size_t> (bytesPerPixel),
-                                  s.width, height, sourceStride, destStride, r, bytesPerPixel, s.left, s.right };
-
-            for (int channel = 0; channel < bytesPerPixel; ++channel)
-                filterStripeRows (job, channel, y0, y1, hist);
+            // The bands read rows other bands write, so filter from a copy.
+            const std::size_t rowBytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (bytesPerPixel);
+            std::vector<std::uint8_t> copy (rowBytes * static_cast<std::size_t> (height));
+            copyRows (source, copy.data(), width, height, sourceStride, static_cast<int> (rowBytes), bytesPerPixel);
+            return filterApartStripes (copy.data(), dest, width, height, static_cast<int> (rowBytes), destStride, radius, bytesPerPixel);
         }
-    }, bandsFor (width, height));
+
+        return filterApartStripes (source, dest, width, height, sourceStride, destStride, radius, bytesPerPixel);
+    }
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
+    }
 }
 
 bool medianFilterMask (const KwImageAlphaByte& source, KwImageAlphaByte& dest, int radius)
@@ -430,9 +448,8 @@ bool medianFilterMask (const KwImageAlphaByte& source, KwImageAlphaByte& dest, i
         if (! dest.reallocate (source.getWidth(), source.getHeight()))
             return false;
 
-    medianFilterStripes (source.getData(), dest.getData(), source.getWidth(), source.getHeight(),
-                         source.getWidth(), dest.getWidth(), radius, 1);
-    return true;
+    return medianFilterStripes (source.getData(), dest.getData(), source.getWidth(), source.getHeight(),
+                                source.getWidth(), dest.getWidth(), radius, 1);
 }
 
 bool medianFilterRgba (const KwImageRgbaBytes& source, KwImageRgbaBytes& dest, int radius)
@@ -444,9 +461,8 @@ bool medianFilterRgba (const KwImageRgbaBytes& source, KwImageRgbaBytes& dest, i
         if (! dest.reallocate (source.getWidth(), source.getHeight()))
             return false;
 
-    medianFilterStripes (source.getPixels(), dest.getPixels(), source.getWidth(), source.getHeight(),
-                         source.getWidth() * 4, dest.getWidth() * 4, radius, 4);
-    return true;
+    return medianFilterStripes (source.getPixels(), dest.getPixels(), source.getWidth(), source.getHeight(),
+                                source.getWidth() * 4, dest.getWidth() * 4, radius, 4);
 }
 
 void medianFilterRefuseAvx2ForTests (bool refuse) noexcept

@@ -21,7 +21,8 @@
 
 /** Median-filters a mask into dest, which takes the source's size when it differs.
     Source and dest may be the same mask (the source is copied first).
-    @returns false when the source is empty or memory runs out (dest is then left as it was)
+    @returns false when the source is empty or memory runs out (counted as a failed allocation);
+             dest's pixels are then undefined
 */
 bool medianFilterMask (const KwImageAlphaByte& source, KwImageAlphaByte& dest, int radius);
 
@@ -41,8 +42,10 @@ bool medianFilterRgba (const KwImageRgbaBytes& source, KwImageRgbaBytes& dest, i
     @param destStride    bytes from one destination row to the next
     @param radius        window radius (shrunk to fit, see above; 0 copies)
     @param bytesPerPixel bytes a pixel; each byte is filtered as its own channel
+    @returns false when the rows are not valid or memory runs out (counted as a failed
+             allocation); the destination is then part-filtered
 */
-void medianFilterStripes (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
+bool medianFilterStripes (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
                           int sourceStride, int destStride, int radius, int bytesPerPixel);
 
 /** Filters one vertical stripe of width columns. The stripe's first r and last r output columns are
@@ -50,8 +53,9 @@ void medianFilterStripes (const std::uint8_t* source, std::uint8_t* dest, int wi
     repeat the border column); elsewhere the neighbouring stripe writes them. Source and dest must
     not overlap. The stripe needs at least 2r + 1 columns unless it touches a border; a radius that
     does not fit the stripe's rows and (for a stripe touching both borders) columns is shrunk.
+    @returns false as medianFilterStripes does
 */
-void medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
+bool medianFilterStripe (const std::uint8_t* source, std::uint8_t* dest, int width, int height,
                          int sourceStride, int destStride, int radius, int bytesPerPixel,
                          bool touchesLeftBorder, bool touchesRightBorder);
 

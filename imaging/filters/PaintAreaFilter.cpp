@@ -101,10 +101,12 @@ namespace
     std::mutex keptStorageLock;
     PlaneStorage keptStorage;
 
-    /** The kept storage when it holds count pixels, else new storage for count (capacity 0
-        when memory runs out). */
-    PlaneStorage storageFor (std::size_t count)
+    /** The kept storage when it holds a width x height picture, else new storage for one
+        (capacity 0 when memory runs out, counted as a failed allocation). */
+    PlaneStorage storageFor (int width, int height)
     {
+        const std::size_t count = static_cast<std::size_t> (width) * static_cast<std::size_t> (height);
+
         {
             const std::lock_guard<std::mutex> lock (keptStorageLock);
 
@@ -112,10 +114,23 @@ namespace
                 return std::exchange (keptStorage, PlaneStorage {});
         }
 
+        // Picture memory: asked of the size gate, which counts its own refusals.
         PlaneStorage fresh;
+        std::size_t pixelBytes = 0, luminanceBytes = 0;
+
+        if (! PixelLimits::checkedByteCount (width, height, 4, pixelBytes) || ! PixelLimits::checkedByteCount (width, height, 1, luminanceBytes))
+            return fresh;
+
         fresh.pixels.reset (new (std::nothrow) std::uint32_t[count]);
         fresh.luminance.reset (new (std::nothrow) std::uint8_t[count]);
-        fresh.capacity = fresh.pixels != nullptr && fresh.luminance != nullptr ? count : 0;
+
+        if (fresh.pixels == nullptr || fresh.luminance == nullptr)
+        {
+            PixelLimits::noteFailedAllocation();
+            return {};
+        }
+
+        fresh.capacity = count;
         return fresh;
     }
 
@@ -146,8 +161,7 @@ namespace
         {
             width = image.getWidth();
             height = image.getHeight();
-            const std::size_t count = static_cast<std::size_t> (width) * static_cast<std::size_t> (height);
-            storage = storageFor (count);
+            storage = storageFor (width, height);
 
             if (storage.capacity == 0)
                 return false;
@@ -155,7 +169,7 @@ namespace
             pixels = storage.pixels.get();
             luminance = storage.luminance.get();
 
-            ParallelRows::run (height, [&] (int, int y0, int y1)
+            return ParallelRows::run (height, [&] (int, int y0, int y1)
             {
                 for (int y = y0; y < y1; ++y)
                 {
@@ -170,8 +184,6 @@ namespace
                     }
                 }
             });
-
-            return true;
         }
     };
 
@@ -203,6 +215,27 @@ namespace
         PaintAreaHistogram::WeightTable weights;
         std::vector<Tap> leaving[rowsPerGroup], entering[rowsPerGroup];
     };
+
+    /** A worker's scratch with room for the kernel's taps, made before any row is written.
+        @throws std::bad_alloc when memory runs out
+    */
+    std::unique_ptr<PaintAreaScratch> makeScratch (const KernelRows& kernel)
+    {
+        std::unique_ptr<PaintAreaScratch> s (PixelLimits::scratchAllowed() ? new (std::nothrow) PaintAreaScratch (kernel.maxCount)
+                                                                            : nullptr);
+
+        if (s == nullptr)
+            throw std::bad_alloc();
+
+        // The tap lists never grow during the pass.
+        for (int window = 0; window < rowsPerGroup; ++window)
+        {
+            s->leaving[window].reserve (kernel.leave.size());
+            s->entering[window].reserve (kernel.enter.size());
+        }
+
+        return s;
+    }
 
     /** Fills the histogram of window `window` (pair window / 2, half window % 2) for output
         row y at column 0, and lists its taps; a window below the picture stays empty.
@@ -374,7 +407,16 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
 
     const int n = footprint.getWidth() - 1;
     KernelRows kernel;
-    kernel.build (footprint, n / 2);
+
+    try
+    {
+        kernel.build (footprint, n / 2);
+    }
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
+    }
 
     SourcePlanes src;
 
@@ -395,6 +437,8 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
     workers = std::min (workers, numGroups);
     const int numRuns = workers == 1 ? 1 : std::min (numGroups, workers * runsPerWorker);
 
+    // Every worker's scratch is made before any row is written: memory running out leaves the
+    // picture as it was.
     std::vector<std::unique_ptr<PaintAreaScratch>> scratch;
 
     try
@@ -402,31 +446,18 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
         scratch.reserve (static_cast<std::size_t> (workers));
 
         for (int w = 0; w < workers; ++w)
-        {
-            std::unique_ptr<PaintAreaScratch> s (new (std::nothrow) PaintAreaScratch (kernel.maxCount));
-
-            if (s == nullptr)
-                return false;
-
-            // The tap lists never grow during the pass.
-            for (int window = 0; window < rowsPerGroup; ++window)
-            {
-                s->leaving[window].reserve (kernel.leave.size());
-                s->entering[window].reserve (kernel.enter.size());
-            }
-
-            scratch.push_back (std::move (s));
-        }
+            scratch.push_back (makeScratch (kernel));
     }
     catch (const std::bad_alloc&)
     {
+        PixelLimits::noteFailedAllocation();
         return false;
     }
 
     const auto pick = PaintAreaHistogram::chooseGroupPick();
     std::atomic<int> nextRun { 0 };
 
-    ParallelRows::run (workers, [&] (int worker, int, int)
+    return ParallelRows::run (workers, [&] (int worker, int, int)
     {
         auto& s = *scratch[static_cast<std::size_t> (worker)];
 
@@ -438,8 +469,6 @@ bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaBy
                 filterRowGroup (image, src, kernel, s, pick, rowsPerGroup * g);
         }
     }, workers);
-
-    return true;
 }
 
 //==============================================================================
@@ -469,9 +498,11 @@ KwRef<KwImageAlphaByte> makePaintAreaFootprint (const KwImageAlphaByte& brush, f
     if (footprint == nullptr)
         return nullptr;
 
-    resampleRect (*footprint, brush,
-                  KwFloatRect (0.0f, 0.0f, static_cast<float> (brush.getWidth() - 1), static_cast<float> (brush.getHeight() - 1)),
-                  KwFloatRect (0.0f, 0.0f, static_cast<float> (n), static_cast<float> (n)), 1);
+    if (! resampleRect (*footprint, brush,
+                        KwFloatRect (0.0f, 0.0f, static_cast<float> (brush.getWidth() - 1), static_cast<float> (brush.getHeight() - 1)),
+                        KwFloatRect (0.0f, 0.0f, static_cast<float> (n), static_cast<float> (n)), 1))
+        return nullptr;
+
     return footprint;
 }
 
@@ -487,4 +518,10 @@ bool applyPaintAreaFilter (KwImageRgbaBytes& image, const KwImageAlphaByte& brus
 bool paintAreaFilterRows (KwImageRgbaBytes& image, const KwImageAlphaByte& brush, float window)
 {
     return applyPaintAreaFilter (image, brush, window, 1);
+}
+
+void paintAreaFilterFreeKeptPlanesForTests()
+{
+    const std::lock_guard<std::mutex> lock (keptStorageLock);
+    keptStorage = {};
 }

@@ -48,7 +48,7 @@ void pickHistogramColour (const std::int32_t* counts, const std::int32_t* sumRed
     @param numBands   the worker count; 0 or less means one per hardware thread. The workers
                       claim short runs of rows in turn; the bytes never depend on the count.
     @returns false, with the picture unchanged, when a picture is empty, the footprint is not
-             square or memory runs out
+             square or memory runs out (counted as a failed allocation)
 */
 bool paintAreaFilterWithFootprint (KwImageRgbaBytes& image, const KwImageAlphaByte& footprint, int numBands = 0);
 
@@ -75,3 +75,6 @@ bool paintAreaFilterRows (KwImageRgbaBytes& image, const KwImageAlphaByte& brush
     the window is out of range or memory runs out.
 */
 KwRef<KwImageAlphaByte> makePaintAreaFootprint (const KwImageAlphaByte& brush, float window);
+
+/** Test hook: frees the planes the last filter kept for the next one, which then makes its own. */
+void paintAreaFilterFreeKeptPlanesForTests();

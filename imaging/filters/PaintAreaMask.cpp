@@ -83,7 +83,9 @@ namespace
             return false;
 
         scatterRandomly (*mask, (1.0f - p.paintAreaSize) * p.renderScale, random);
-        resampleRect (picture, *work, wholeRect (w, h), wholeRect (pw, ph), 1);
+
+        if (! resampleRect (picture, *work, wholeRect (w, h), wholeRect (pw, ph), 1))
+            return false;
 
         wetEdgeMask = std::move (mask);
         return true;
@@ -102,8 +104,7 @@ bool buildPaintAreaMask (KwImageRgbaBytes& picture, KwRef<KwImageAlphaByte>& wet
     const int pw = picture.getWidth(), ph = picture.getHeight();
     auto resampleInto = [&] (KwImageRgbaBytes& work)
     {
-        resampleRect (work, picture, wholeRect (pw, ph), wholeRect (work.getWidth(), work.getHeight()), 1);
-        return true;
+        return resampleRect (work, picture, wholeRect (pw, ph), wholeRect (work.getWidth(), work.getHeight()), 1);
     };
 
     return buildMask (pw, ph, resampleInto, picture, wetEdgeMask, brush,
@@ -124,8 +125,7 @@ bool buildPaintAreaMask (const KwImageRgbaBytes& source, const std::function<boo
         if (colourStep)
             return resampleAfterPixelStep (work, source, colourStep);
 
-        resampleRect (work, source, source.getFullRect(), work.getFullRect(), 1);
-        return true;
+        return resampleRect (work, source, source.getFullRect(), work.getFullRect(), 1);
     };
 
     return buildMask (source.getWidth(), source.getHeight(), resampleInto, painted, wetEdgeMask, brush, params, random);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 using PixelColour::clampByteFromFloat;
@@ -56,12 +57,13 @@ namespace
         source srcH rows high; when rowOf is given, the job's source holds only some of those
         rows (row i being row rowOf[i] - rowOffset of the job's source) and the taps point into
         its columns.
+        @returns false when memory ran out in a band
     */
-    void rgbaBilinear (const RgbaJob& job, int srcH, const std::vector<LinearTap>& taps, const int* rowOf, int rowOffset = 0)
+    bool rgbaBilinear (const RgbaJob& job, int srcH, const std::vector<LinearTap>& taps, const int* rowOf, int rowOffset = 0)
     {
         const int n = job.cols.count();
 
-        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        return ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
             // The horizontal mixes of a source row are the same for every destination row that
             // reads it, so each band keeps the last two mixed rows.
@@ -81,21 +83,17 @@ namespace
 }
 
 //==============================================================================
-void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
+bool resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
                    const KwFloatRect& sourceRect, const KwFloatRect& destRect, int type)
 {
     if (! self.isValid() || ! source.isValid() || ! RectCoords::isFinite (sourceRect) || ! RectCoords::isFinite (destRect))
-        return;
+        return false;
 
     if (&self == &source)
     {
         // Every destination pixel reads a neighbourhood of the source, so work from a copy.
         KwRef<KwImageRgbaBytes> copy = source.createCopy();
-
-        if (copy.get() != nullptr)
-            resampleRect (self, *copy.get(), sourceRect, destRect, type);
-
-        return;
+        return copy != nullptr && resampleRect (self, *copy, sourceRect, destRect, type);
     }
 
     const float srcSpanX = sourceRect.right - sourceRect.left;
@@ -108,7 +106,7 @@ void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
     {
         copyRectFrom (self, source, { sourceRect.left, sourceRect.top, sourceRect.left + srcSpanX, sourceRect.top + srcSpanY },
                       destRect.left, destRect.top);
-        return;
+        return true;
     }
 
     if (type == ResampleType::automatic)
@@ -121,7 +119,7 @@ void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
 
     // A destination less than one pixel across has no scale.
     if (dstCountX <= 0 || dstCountY <= 0)
-        return;
+        return true;
 
     const RgbaJob job { source, self,
                         destinationRange (destRect.left, destRect.right, self.getWidth()),
@@ -131,16 +129,24 @@ void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
                         static_cast<float> (srcCountY) / static_cast<float> (dstCountY) };
 
     if (job.cols.count() <= 0 || job.rows.count() <= 0)
-        return;
+        return true;
 
-    switch (type)
+    try
     {
-        case ResampleType::nearest:          ResampleCore::nearest<4> (job); break;
-        case ResampleType::bilinear:
-        case ResampleType::bicubicForMasks:
-        case ResampleType::bilinearRgbaOnly: rgbaBilinear (job, job.src.getHeight(), columnTaps (job, job.src.getWidth()), nullptr); break;
-        case ResampleType::areaAverage:      ResampleCore::areaAverage<4> (job); break;
-        default:                             break;
+        switch (type)
+        {
+            case ResampleType::nearest:          return ResampleCore::nearest<4> (job);
+            case ResampleType::bilinear:
+            case ResampleType::bicubicForMasks:
+            case ResampleType::bilinearRgbaOnly: return rgbaBilinear (job, job.src.getHeight(), columnTaps (job, job.src.getWidth()), nullptr);
+            case ResampleType::areaAverage:      return ResampleCore::areaAverage<4> (job);
+            default:                             return true;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
     }
 }
 
@@ -159,7 +165,8 @@ bool resize (KwImageRgbaBytes& self, int width, int height, int type)
         if (type == ResampleType::automatic)
             type = width < self.getWidth() ? ResampleType::areaAverage : ResampleType::bilinear;
 
-        resampleRect (fresh, self, self.getFullRect(), fresh.getFullRect(), type);
+        if (! resampleRect (fresh, self, self.getFullRect(), fresh.getFullRect(), type))
+            return false;
     }
 
     self.swapPixels (fresh);
@@ -184,7 +191,9 @@ bool scaleToFill (KwImageRgbaBytes& self, const KwFloatRect& target)
 
     KwFloatRect cover = self.getFullRect();
     cover.coverAspect (target);
-    resampleRect (fresh, self, self.getFullRect(), cover, ResampleType::bilinear);
+
+    if (! resampleRect (fresh, self, self.getFullRect(), cover, ResampleType::bilinear))
+        return false;
 
     self.swapPixels (fresh);
     return true;
@@ -217,95 +226,106 @@ bool resampleAfterPixelStep (KwImageRgbaBytes& self, const KwImageRgbaBytes& sou
         return true;
     }
 
-    const RgbaJob full { source, self,
-                         destinationRange (destRect.left, destRect.right, self.getWidth()),
-                         destinationRange (destRect.top, destRect.bottom, self.getHeight()),
-                         0.0f, 0.0f, 0.0f, 0.0f,
-                         static_cast<float> (srcW) / static_cast<float> (self.getWidth()),
-                         static_cast<float> (srcH) / static_cast<float> (self.getHeight()) };
-
-    // The source rows and columns the taps read, in order, and where each lands in the
-    // compact copy.
-    std::vector<LinearTap> taps = columnTaps (full, srcW);
-    std::vector<int> compactColumn (static_cast<std::size_t> (srcW), -1), compactRow (static_cast<std::size_t> (srcH), -1);
-
-    for (const auto& t : taps)
-        compactColumn[static_cast<std::size_t> (t.i0)] = compactColumn[static_cast<std::size_t> (t.i1)] = 0;
-
-    for (int r = 0; r < full.rows.count(); ++r)
+    try
     {
-        const LinearTap t = linearTap (full.sourceY (full.rows.first + r), srcH);
-        compactRow[static_cast<std::size_t> (t.i0)] = compactRow[static_cast<std::size_t> (t.i1)] = 0;
-    }
+        const RgbaJob full { source, self,
+                             destinationRange (destRect.left, destRect.right, self.getWidth()),
+                             destinationRange (destRect.top, destRect.bottom, self.getHeight()),
+                             0.0f, 0.0f, 0.0f, 0.0f,
+                             static_cast<float> (srcW) / static_cast<float> (self.getWidth()),
+                             static_cast<float> (srcH) / static_cast<float> (self.getHeight()) };
 
-    std::vector<int> columns, rows;
+        // The source rows and columns the taps read, in order, and where each lands in the
+        // compact copy.
+        std::vector<LinearTap> taps = columnTaps (full, srcW);
+        std::vector<int> compactColumn (static_cast<std::size_t> (srcW), -1), compactRow (static_cast<std::size_t> (srcH), -1);
 
-    for (int x = 0; x < srcW; ++x)
-        if (compactColumn[static_cast<std::size_t> (x)] == 0)
+        for (const auto& t : taps)
+            compactColumn[static_cast<std::size_t> (t.i0)] = compactColumn[static_cast<std::size_t> (t.i1)] = 0;
+
+        for (int r = 0; r < full.rows.count(); ++r)
         {
-            compactColumn[static_cast<std::size_t> (x)] = static_cast<int> (columns.size());
-            columns.push_back (x);
+            const LinearTap t = linearTap (full.sourceY (full.rows.first + r), srcH);
+            compactRow[static_cast<std::size_t> (t.i0)] = compactRow[static_cast<std::size_t> (t.i1)] = 0;
         }
 
-    for (int y = 0; y < srcH; ++y)
-        if (compactRow[static_cast<std::size_t> (y)] == 0)
-        {
-            compactRow[static_cast<std::size_t> (y)] = static_cast<int> (rows.size());
-            rows.push_back (y);
-        }
+        std::vector<int> columns, rows;
 
-    for (auto& t : taps)
-    {
-        t.i0 = compactColumn[static_cast<std::size_t> (t.i0)];
-        t.i1 = compactColumn[static_cast<std::size_t> (t.i1)];
-    }
-
-    // The compact copy is made, stepped and read in chunks of rows, so that a large reduction
-    // (a whole photo to the work size) never holds all the tapped pixels at once and each chunk
-    // is read back while it is still in the processor's cache. A chunk holds the compact rows of
-    // a run of destination rows; neighbouring chunks may share a row, which is then stepped twice,
-    // to the same pixels.
-    const int compactWidth = static_cast<int> (columns.size());
-    const int chunkRows = std::max (compactChunkMinRows, compactChunkPixels / std::max (1, compactWidth));
-    auto compactRowOf = [&] (int destRow, bool upper)
-    {
-        const LinearTap t = linearTap (full.sourceY (full.rows.first + destRow), srcH);
-        return compactRow[static_cast<std::size_t> (upper ? t.i1 : t.i0)];
-    };
-
-    for (int first = 0; first < full.rows.count();)
-    {
-        const int top = compactRowOf (first, false);
-        int end = first + 1;
-
-        while (end < full.rows.count() && compactRowOf (end, true) < top + chunkRows)
-            ++end;
-
-        const int chunkHeight = compactRowOf (end - 1, true) - top + 1;
-        auto chunk = KwImageRgbaBytes::create (compactWidth, chunkHeight);
-
-        if (chunk == nullptr)
-            return false;
-
-        ParallelRows::run (chunkHeight, [&] (int, int r0, int r1)
-        {
-            for (int r = r0; r < r1; ++r)
+        for (int x = 0; x < srcW; ++x)
+            if (compactColumn[static_cast<std::size_t> (x)] == 0)
             {
-                const std::uint32_t* __restrict in = reinterpret_cast<const std::uint32_t*> (source.getRowPointer (rows[static_cast<std::size_t> (top + r)]));
-                std::uint32_t* __restrict out = reinterpret_cast<std::uint32_t*> (chunk->getRowPointer (r));
-
-                for (int i = 0; i < compactWidth; ++i)
-                    out[i] = in[columns[static_cast<std::size_t> (i)]];
+                compactColumn[static_cast<std::size_t> (x)] = static_cast<int> (columns.size());
+                columns.push_back (x);
             }
-        }, bandsFor (chunkHeight, compactWidth));
 
-        if (! pixelStep (*chunk))
-            return false;
+        for (int y = 0; y < srcH; ++y)
+            if (compactRow[static_cast<std::size_t> (y)] == 0)
+            {
+                compactRow[static_cast<std::size_t> (y)] = static_cast<int> (rows.size());
+                rows.push_back (y);
+            }
 
-        const RgbaJob job { *chunk, self, full.cols, { full.rows.first + first, full.rows.first + end - 1 },
-                            0.0f, 0.0f, 0.0f, 0.0f, full.kx, full.ky };
-        rgbaBilinear (job, srcH, taps, compactRow.data(), top);
-        first = end;
+        for (auto& t : taps)
+        {
+            t.i0 = compactColumn[static_cast<std::size_t> (t.i0)];
+            t.i1 = compactColumn[static_cast<std::size_t> (t.i1)];
+        }
+
+        // The compact copy is made, stepped and read in chunks of rows, so that a large reduction
+        // (a whole photo to the work size) never holds all the tapped pixels at once and each chunk
+        // is read back while it is still in the processor's cache. A chunk holds the compact rows of
+        // a run of destination rows; neighbouring chunks may share a row, which is then stepped twice,
+        // to the same pixels.
+        const int compactWidth = static_cast<int> (columns.size());
+        const int chunkRows = std::max (compactChunkMinRows, compactChunkPixels / std::max (1, compactWidth));
+        auto compactRowOf = [&] (int destRow, bool upper)
+        {
+            const LinearTap t = linearTap (full.sourceY (full.rows.first + destRow), srcH);
+            return compactRow[static_cast<std::size_t> (upper ? t.i1 : t.i0)];
+        };
+
+        for (int first = 0; first < full.rows.count();)
+        {
+            const int top = compactRowOf (first, false);
+            int end = first + 1;
+
+            while (end < full.rows.count() && compactRowOf (end, true) < top + chunkRows)
+                ++end;
+
+            const int chunkHeight = compactRowOf (end - 1, true) - top + 1;
+            auto chunk = KwImageRgbaBytes::create (compactWidth, chunkHeight);
+
+            if (chunk == nullptr)
+                return false;
+
+            const bool copied = ParallelRows::run (chunkHeight, [&] (int, int r0, int r1)
+            {
+                for (int r = r0; r < r1; ++r)
+                {
+                    const std::uint32_t* __restrict in = reinterpret_cast<const std::uint32_t*> (source.getRowPointer (rows[static_cast<std::size_t> (top + r)]));
+                    std::uint32_t* __restrict out = reinterpret_cast<std::uint32_t*> (chunk->getRowPointer (r));
+
+                    for (int i = 0; i < compactWidth; ++i)
+                        out[i] = in[columns[static_cast<std::size_t> (i)]];
+                }
+            }, bandsFor (chunkHeight, compactWidth));
+
+            if (! copied || ! pixelStep (*chunk))
+                return false;
+
+            const RgbaJob job { *chunk, self, full.cols, { full.rows.first + first, full.rows.first + end - 1 },
+                                0.0f, 0.0f, 0.0f, 0.0f, full.kx, full.ky };
+
+            if (! rgbaBilinear (job, srcH, taps, compactRow.data(), top))
+                return false;
+
+            first = end;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
     }
 
     return true;

@@ -44,8 +44,12 @@ namespace ResampleType
 
     Destination pixels outside self are skipped; pixels outside the destination rectangle are not
     touched. Runs in row bands; the bytes do not depend on the band count.
+
+    @returns true when drawn (or nothing was to be drawn); false when a picture is empty, a
+             rectangle is not finite, or memory runs out (counted as a failed allocation; the
+             destination rectangle is then part-drawn)
 */
-void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
+bool resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
                    const KwFloatRect& sourceRect, const KwFloatRect& destRect, int type);
 
 /** The mask resampler: all eight coordinates are truncated first and spans map onto spans without
@@ -53,8 +57,9 @@ void resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
     (source left + (x - destination left) x source span x / max(1, destination span x), ...).
     Type 0 nearest (0 outside the source), 1 bilinear and 2 bicubic through sample(), 3 area
     average, 4 automatic; other types draw nothing. Equal spans copy the pixels unchanged.
+    Returns as the RGBA form does.
 */
-void resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
+bool resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
                    const KwFloatRect& sourceRect, const KwFloatRect& destRect, int type);
 
 /** Resamples the whole source bilinearly into the whole of self (resampleRect with type 1 and

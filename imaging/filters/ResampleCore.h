@@ -67,9 +67,11 @@ namespace ResampleCore
 
     /** Every destination pixel takes the source pixel at its truncated position, or zero bytes
         where that lies outside the source.
+        @returns false when memory ran out in a band (ParallelRows::run)
+        @throws std::bad_alloc when the column table cannot be made
     */
     template <int Channels, class Job>
-    void nearest (const Job& job)
+    bool nearest (const Job& job)
     {
         constexpr std::size_t pixelBytes = Channels;
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
@@ -82,7 +84,7 @@ namespace ResampleCore
             columnOf[static_cast<std::size_t> (i)] = (p > -1.0f && p < static_cast<float> (srcW)) ? static_cast<int> (p) : -1;
         }
 
-        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        return ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
             for (int r = r0; r < r1; ++r)
             {
@@ -159,9 +161,11 @@ namespace ResampleCore
     /** Every destination pixel takes the mean of the source box from its position to that of
         the next column and row, pixels outside the source counted as zero, each byte alike,
         truncated.
+        @returns false when memory ran out in a band (ParallelRows::run)
+        @throws std::bad_alloc when the column taps cannot be made
     */
     template <int Channels, class Job>
-    void areaAverage (const Job& job)
+    bool areaAverage (const Job& job)
     {
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
         const int n = job.cols.count();
@@ -173,7 +177,7 @@ namespace ResampleCore
             taps[static_cast<std::size_t> (i)] = areaTap (job.sourceX (x), job.sourceX (x + 1), srcW);
         }
 
-        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        return ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
             for (int r = r0; r < r1; ++r)
             {

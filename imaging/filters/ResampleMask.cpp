@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 using ResampleCore::bandsFor;
@@ -85,9 +86,9 @@ namespace
 
     /** Runs perRow (y, destination row) for every destination row in bands. */
     template <typename PerRow>
-    void forEachRow (const MaskJob& job, PerRow&& perRow)
+    bool forEachRow (const MaskJob& job, PerRow&& perRow)
     {
-        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        return ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
             for (int r = r0; r < r1; ++r)
             {
@@ -102,7 +103,7 @@ namespace
         source rows, so each band keeps the last two mixed rows and mixes across only when a
         new source row comes in.
     */
-    void maskBilinear (const MaskJob& job)
+    bool maskBilinear (const MaskJob& job)
     {
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
         const int n = job.cols.count();
@@ -113,7 +114,7 @@ namespace
 
         const ResampleCore::MaskColumnMixer columns (std::move (taps), srcW);
 
-        ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
+        return ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
             ResampleCore::MixedRowPair pair (n, 1);
             auto mixRow = [&] (int sourceRow, std::uint8_t* out) { columns.mix (job.src.getRowPointer (sourceRow), out); };
@@ -128,9 +129,9 @@ namespace
         }, bandsFor (job.rows.count(), n));
     }
 
-    void maskBicubic (const MaskJob& job)
+    bool maskBicubic (const MaskJob& job)
     {
-        forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
+        return forEachRow (job, [&] (int y, std::uint8_t* __restrict d)
         {
             const float fy = job.sourceY (y);
 
@@ -192,20 +193,16 @@ std::uint8_t sample (const KwImageAlphaByte& self, float x, float y, int type) n
     }
 }
 
-void resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
+bool resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
                    const KwFloatRect& sourceRect, const KwFloatRect& destRect, int type)
 {
     if (! self.isValid() || ! source.isValid() || ! RectCoords::isFinite (sourceRect) || ! RectCoords::isFinite (destRect))
-        return;
+        return false;
 
     if (&self == &source)
     {
         KwRef<KwImageAlphaByte> copy = source.createCopy();
-
-        if (copy.get() != nullptr)
-            resampleRect (self, *copy.get(), sourceRect, destRect, type);
-
-        return;
+        return copy != nullptr && resampleRect (self, *copy, sourceRect, destRect, type);
     }
 
     const int sl = RectCoords::truncToInt (sourceRect.left),  st = RectCoords::truncToInt (sourceRect.top);
@@ -219,7 +216,7 @@ void resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
     if (srcSpanX == dstSpanX && srcSpanY == dstSpanY)
     {
         copyRectFrom (self, source, { float (sl), float (st), float (sl + srcSpanX), float (st + srcSpanY) }, float (dl), float (dt));
-        return;
+        return true;
     }
 
     if (type == ResampleType::automatic)
@@ -234,15 +231,23 @@ void resampleRect (KwImageAlphaByte& self, const KwImageAlphaByte& source,
                         static_cast<float> (std::max (1, dstSpanX)), static_cast<float> (std::max (1, dstSpanY)) };
 
     if (job.cols.count() <= 0 || job.rows.count() <= 0)
-        return;
+        return true;
 
-    switch (type)
+    try
     {
-        case ResampleType::nearest:         ResampleCore::nearest<1> (job); break;
-        case ResampleType::bilinear:        maskBilinear (job); break;
-        case ResampleType::bicubicForMasks: maskBicubic (job); break;
-        case ResampleType::areaAverage:     ResampleCore::areaAverage<1> (job); break;
-        default:                            break;
+        switch (type)
+        {
+            case ResampleType::nearest:         return ResampleCore::nearest<1> (job);
+            case ResampleType::bilinear:        return maskBilinear (job);
+            case ResampleType::bicubicForMasks: return maskBicubic (job);
+            case ResampleType::areaAverage:     return ResampleCore::areaAverage<1> (job);
+            default:                            return true;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        PixelLimits::noteFailedAllocation();
+        return false;
     }
 }
 
@@ -261,8 +266,9 @@ bool resize (KwImageAlphaByte& self, int width, int height, int type)
         if (type == ResampleType::automatic)
             type = width < self.getWidth() ? ResampleType::areaAverage : ResampleType::bilinear;
 
-        resampleRect (fresh, self, { 0.0f, 0.0f, float (self.getWidth()), float (self.getHeight()) },
-                      { 0.0f, 0.0f, float (width), float (height) }, type);
+        if (! resampleRect (fresh, self, { 0.0f, 0.0f, float (self.getWidth()), float (self.getHeight()) },
+                            { 0.0f, 0.0f, float (width), float (height) }, type))
+            return false;
     }
 
     self.swapPixels (fresh);

@@ -231,7 +231,7 @@ bool applyUnsharpMask (KwImageRgbaBytes& self, const KwImageRgbaBytes& source, d
     if ((self.getWidth() != w || self.getHeight() != h) && ! self.reallocate (w, h))
         return false;
 
-    ParallelRows::run (h, [&] (int, int y0, int y1)
+    const bool rowsBlurred = ParallelRows::run (h, [&] (int, int y0, int y1)
     {
         std::vector<std::uint8_t> a (static_cast<std::size_t> (w) * 4), b (a.size());
 
@@ -239,7 +239,10 @@ bool applyUnsharpMask (KwImageRgbaBytes& self, const KwImageRgbaBytes& source, d
             blur.run (source.getRowPointer (y), self.getRowPointer (y), a.data(), b.data(), w);
     }, bandsFor (h, w));
 
-    ParallelRows::run (w, [&] (int, int x0, int x1)
+    if (! rowsBlurred)
+        return false;
+
+    const bool columnsBlurred = ParallelRows::run (w, [&] (int, int x0, int x1)
     {
         const std::size_t n = static_cast<std::size_t> (h) * 4;
         std::vector<std::uint8_t> column (n), blurred (n), a (n), b (n);
@@ -255,6 +258,9 @@ bool applyUnsharpMask (KwImageRgbaBytes& self, const KwImageRgbaBytes& source, d
                 std::memcpy (self.getRowPointer (y) + x * 4, blurred.data() + static_cast<std::size_t> (y) * 4, 4);
         }
     }, bandsFor (w, h));
+
+    if (! columnsBlurred)
+        return false;
 
     ParallelRows::run (h, [&] (int, int y0, int y1)
     {

@@ -19,8 +19,9 @@
 
     self takes the source's size when it differs; the source may be self (it is copied first).
     Rows and columns run in bands; the bytes do not depend on the band count.
-    @returns false (self unchanged) when the source is empty, radius or amount is not a finite
-             number, or memory runs out
+    @returns false when the source is empty or radius or amount is not a finite number (self
+             unchanged), or when memory runs out (counted as a failed allocation; self is then
+             undefined)
 */
 bool applyUnsharpMask (KwImageRgbaBytes& self, const KwImageRgbaBytes& source, double radius, double amount);
 

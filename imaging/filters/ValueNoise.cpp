@@ -219,17 +219,17 @@ float ValueNoise::sample (float x, float y) const noexcept
 }
 
 //==============================================================================
-void fillMaskWithNoise (KwImageAlphaByte& mask, float a, float b, int seed, int offsetX, int offsetY)
+bool fillMaskWithNoise (KwImageAlphaByte& mask, float a, float b, int seed, int offsetX, int offsetY)
 {
     if (! mask.isValid())
-        return;
+        return true;
 
     const float g = a / 15.0f * b;
 
     if (g == 0.0f || ! std::isfinite (g))
     {
         mask.fill (0);
-        return;
+        return true;
     }
 
     ValueNoise noise;
@@ -242,7 +242,7 @@ void fillMaskWithNoise (KwImageAlphaByte& mask, float a, float b, int seed, int 
     const int width = mask.getWidth();
     const int octaves = noise.getOctaveCount();
 
-    ParallelRows::run (mask.getHeight(), [&] (int, int y0, int y1)
+    return ParallelRows::run (mask.getHeight(), [&] (int, int y0, int y1)
     {
         std::vector<int> sums (static_cast<std::size_t> (width));
         int* __restrict rowSums = sums.data();

@@ -106,5 +106,7 @@ private:
     @param mask     the mask to fill in place (an empty mask is left alone)
     @param a, b     the two size factors of the pattern (g above)
     @param seed     the noise seed
+    @returns false when memory runs out in a band (counted as a failed allocation; the mask is
+             then part-filled)
 */
-void fillMaskWithNoise (KwImageAlphaByte& mask, float a, float b, int seed, int offsetX, int offsetY);
+bool fillMaskWithNoise (KwImageAlphaByte& mask, float a, float b, int seed, int offsetX, int offsetY);

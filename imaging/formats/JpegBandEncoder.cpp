@@ -626,7 +626,10 @@ namespace
                     return Status::rowsMissing;
 
                 const int ready = made >= height ? numBands : made / bandRows;
-                ParallelRows::runTasks (ready - next, [&] (int b) { captureOne (next + b); });
+
+                if (! ParallelRows::runTasks (ready - next, [&] (int b) { captureOne (next + b); }))
+                    return Status::outOfMemory;
+
                 next = ready;
             }
         }
@@ -708,7 +711,7 @@ Status encode (PixelRows::Source& rows, const Settings& settings, juce::OutputSt
                 const int roundBands = std::min (perRound, numBands - roundStart);
                 std::vector<CodedBand> coded ((std::size_t) roundBands);
 
-                ParallelRows::runTasks (roundBands, [&] (int b)
+                const bool roundCoded = ParallelRows::runTasks (roundBands, [&] (int b)
                 {
                     auto& band = bands[(std::size_t) (roundStart + b)];
                     auto& result = coded[(std::size_t) b];
@@ -723,15 +726,19 @@ Status encode (PixelRows::Source& rows, const Settings& settings, juce::OutputSt
                     band.release();
                 });
 
+                // A band whose coding ran out of memory may say ok for the bytes it had made.
+                if (! roundCoded)
+                    status = Status::outOfMemory;
+
                 for (const auto& band : coded)
                 {
+                    if (status != Status::written)
+                        break;
+
                     if (! band.ok)
                         status = Status::outOfMemory;
                     else if (! out.write (band.bytes.data(), band.bytes.size()))
                         status = Status::writeFailed;
-
-                    if (status != Status::written)
-                        break;
                 }
             }
 

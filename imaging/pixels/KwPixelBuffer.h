@@ -79,11 +79,14 @@ public:
     }
 
     /** A new heap picture of width x height zero bytes, or a null handle when the size is
-        refused or memory runs out.
+        refused or memory runs out (counted as a failed allocation).
     */
     static KwRef<Picture> create (int newWidth, int newHeight)
     {
         auto picture = KwRef<Picture>::adopt (new (std::nothrow) Picture (newWidth, newHeight));
+
+        if (picture == nullptr)
+            PixelLimits::noteFailedAllocation();
 
         if (picture != nullptr && ! picture->isValid())
             return {};
@@ -91,10 +94,13 @@ public:
         return picture;
     }
 
-    /** A new heap copy, or a null handle when memory runs out. */
+    /** A new heap copy, or a null handle when memory runs out (counted as a failed allocation). */
     KwRef<Picture> createCopy() const
     {
         auto picture = KwRef<Picture>::adopt (new (std::nothrow) Picture (static_cast<const Picture&> (*this)));
+
+        if (picture == nullptr)
+            PixelLimits::noteFailedAllocation();
 
         if (picture != nullptr && isValid() && ! picture->isValid())
             return {};

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -34,8 +35,15 @@ namespace
         std::mutex doneLock;
         std::condition_variable doneSignal;
 
-        /** Runs bands until none is left unclaimed. */
-        void work()
+        /** Set once a band has thrown: the bands claimed after it are skipped. */
+        std::atomic<bool> stopped { false };
+        std::atomic<bool> ranOutOfMemory { false };
+        std::exception_ptr otherFailure;   // the first other exception, under doneLock
+
+        /** Runs bands until none is left unclaimed. Never throws: what a band throws is kept
+            for the caller (see run).
+        */
+        void work() noexcept
         {
             for (;;)
             {
@@ -44,13 +52,39 @@ namespace
                 if (band >= numBands)
                     return;
 
-                body (context, band, bandStart (numRows, numBands, band), bandStart (numRows, numBands, band + 1));
+                if (! stopped.load (std::memory_order_relaxed))
+                    runBand (band);
 
                 if (bandsDone.fetch_add (1) + 1 == numBands)
                 {
                     std::lock_guard<std::mutex> sl (doneLock);
                     doneSignal.notify_all();
                 }
+            }
+        }
+
+        void runBand (int band) noexcept
+        {
+            try
+            {
+                body (context, band, bandStart (numRows, numBands, band), bandStart (numRows, numBands, band + 1));
+            }
+            catch (const std::bad_alloc&)
+            {
+                PixelLimits::noteFailedAllocation();
+                ranOutOfMemory.store (true);
+                stopped.store (true);
+            }
+            catch (...)
+            {
+                {
+                    std::lock_guard<std::mutex> sl (doneLock);
+
+                    if (otherFailure == nullptr)
+                        otherFailure = std::current_exception();
+                }
+
+                stopped.store (true);
             }
         }
     };
@@ -77,6 +111,9 @@ namespace
 
             try
             {
+                // A worker is inside one pass at a time: its entry never needs memory later.
+                active.reserve (static_cast<std::size_t> (std::max (0, count)));
+
                 for (int i = 0; i < count; ++i)
                 {
                     if (threadsRefused.load())
@@ -223,7 +260,7 @@ void refuseThreadsForTests (bool refuse)
     holder.pool.reset();
 }
 
-void runBands (int numRows, int numBands, void (*body) (void*, int, int, int), void* context)
+bool runBands (int numRows, int numBands, void (*body) (void*, int, int, int), void* context)
 {
     Pass pass;
     pass.body = body;
@@ -231,11 +268,19 @@ void runBands (int numRows, int numBands, void (*body) (void*, int, int, int), v
     pass.numRows = numRows;
     pass.numBands = numBands;
 
-    auto& p = pool();
-    const int helpers = std::min (numBands - 1, p.workerCount());
+    // Without memory for the pool or its queue's entries, the caller runs the bands itself.
+    Pool* p = nullptr;
+    int helpers = 0;
 
-    if (helpers > 0)
-        p.offer (pass, helpers);
+    try
+    {
+        p = &pool();
+        helpers = std::min (numBands - 1, p->workerCount());
+
+        if (helpers > 0)
+            p->offer (pass, helpers);
+    }
+    catch (const std::bad_alloc&) {}
 
     pass.work();
 
@@ -247,9 +292,14 @@ void runBands (int numRows, int numBands, void (*body) (void*, int, int, int), v
     // Every band is done; make sure no worker still holds the pass before it leaves the stack.
     if (helpers > 0)
     {
-        p.withdraw (pass);
-        std::unique_lock<std::mutex> sl (p.lock);
-        p.idle.wait (sl, [&] { return std::find (p.active.begin(), p.active.end(), &pass) == p.active.end(); });
+        p->withdraw (pass);
+        std::unique_lock<std::mutex> sl (p->lock);
+        p->idle.wait (sl, [&] { return std::find (p->active.begin(), p->active.end(), &pass) == p->active.end(); });
     }
+
+    if (pass.otherFailure != nullptr)
+        std::rethrow_exception (pass.otherFailure);
+
+    return ! pass.ranOutOfMemory.load();
 }
 }

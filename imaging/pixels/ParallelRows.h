@@ -1,7 +1,10 @@
 #pragma once
 
+#include "imaging/pixels/PixelLimits.h"
+
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 /** Row-band parallelism for pixel passes.
@@ -16,6 +19,11 @@
 
     The pool follows the processors the process may use (AllowedCores.h): when a thread cannot be
     created, the pass goes on with fewer workers, down to every band on the calling thread.
+
+    Memory running out inside a band (std::bad_alloc, on a worker or on the caller) never leaves
+    the band: it is counted as a failed allocation (PixelLimits::failedAllocations), the bands not
+    yet started are skipped, and the pass answers false. A pass whose bands allocate hands that
+    answer on as its own failure; its rows are then part-done.
 */
 namespace ParallelRows
 {
@@ -48,8 +56,9 @@ namespace ParallelRows
     /** Runs body (bandIndex, firstRow, endRow) for numBands bands of numRows rows.
 
         Implementation detail of run(); call run() instead.
+        @returns false when memory ran out in a band (see run)
     */
-    void runBands (int numRows, int numBands, void (*body) (void* context, int band, int firstRow, int endRow), void* context);
+    bool runBands (int numRows, int numBands, void (*body) (void* context, int band, int firstRow, int endRow), void* context);
 
     /** Runs fn (int band, int firstRow, int endRow) over every band of numRows rows and waits.
 
@@ -57,12 +66,16 @@ namespace ParallelRows
         @param fn        called once a band, possibly on another thread; endRow is exclusive
         @param numBands  the band count; 0 or less means defaultBandCount(). Never more bands
                          than rows.
+        @returns true when every band ran to its end; false when memory ran out inside one (fn
+                 threw std::bad_alloc): the failure is counted, the bands not started then are
+                 skipped and the rows are left part-done. Any other exception a band throws
+                 reaches the caller once no band runs any more.
     */
     template <typename Fn>
-    void run (int numRows, Fn&& fn, int numBands = 0)
+    bool run (int numRows, Fn&& fn, int numBands = 0)
     {
         if (numRows <= 0)
-            return;
+            return true;
 
         if (numBands <= 0)
             numBands = defaultBandCount();
@@ -72,34 +85,60 @@ namespace ParallelRows
 
         if (numBands == 1)
         {
-            fn (0, 0, numRows);
-            return;
+            try
+            {
+                fn (0, 0, numRows);
+            }
+            catch (const std::bad_alloc&)
+            {
+                PixelLimits::noteFailedAllocation();
+                return false;
+            }
+
+            return true;
         }
 
         using FnType = typename std::remove_reference<Fn>::type;
-        runBands (numRows, numBands,
-                  [] (void* context, int band, int firstRow, int endRow)
-                  {
-                      (*static_cast<FnType*> (context)) (band, firstRow, endRow);
-                  },
-                  const_cast<void*> (static_cast<const void*> (&fn)));
+        return runBands (numRows, numBands,
+                         [] (void* context, int band, int firstRow, int endRow)
+                         {
+                             (*static_cast<FnType*> (context)) (band, firstRow, endRow);
+                         },
+                         const_cast<void*> (static_cast<const void*> (&fn)));
     }
 
     /** Runs fn (int task) for tasks 0 to numTasks - 1 and waits: up to defaultBandCount()
         threads (the caller and the pool's workers) each take the next task left until none is.
         Suits work cut into more pieces than there are threads, of uneven cost; which thread
         runs a task depends on timing, so a task must not depend on the others.
+        @returns false when memory ran out in a task, as run says: the tasks not started then
+                 are skipped
     */
     template <typename Fn>
-    void runTasks (int numTasks, Fn&& fn)
+    bool runTasks (int numTasks, Fn&& fn)
     {
         std::atomic<int> next { 0 };
         const int threads = numTasks < defaultBandCount() ? numTasks : defaultBandCount();
 
-        run (threads, [&] (int, int, int)
+        // A thread whose task ran out of memory ends its band; the others stop at their next task.
+        std::atomic<bool> failed { false };
+
+        const bool ran = run (threads, [&] (int, int, int)
         {
-            for (int task = next.fetch_add (1); task < numTasks; task = next.fetch_add (1))
-                fn (task);
+            for (int task = next.fetch_add (1); task < numTasks && ! failed.load (std::memory_order_relaxed); task = next.fetch_add (1))
+            {
+                try
+                {
+                    fn (task);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    failed.store (true);
+                    throw;
+                }
+            }
         }, threads);
+
+        return ran && ! failed.load();
     }
 }

@@ -35,28 +35,49 @@ namespace
     }
 
     std::atomic<int> failures { 0 };
-    std::atomic<int> refusalsLeft { 0 };
-    std::atomic<int> passesLeft { 0 };
 
-    /** Counts one allocation against a test's request; true when this one must be refused. */
-    bool consumeRefusal() noexcept
+    /** A test's request: let `passesLeft` allocations through, then refuse `refusalsLeft`. */
+    struct Refusals
     {
-        // The common case: nobody asked, one relaxed load.
-        if (refusalsLeft.load (std::memory_order_relaxed) <= 0)
-            return false;
+        std::atomic<int> refusalsLeft { 0 };
+        std::atomic<int> passesLeft { 0 };
 
-        for (int p = passesLeft.load(); p > 0;)
-            if (passesLeft.compare_exchange_weak (p, p - 1))
+        /** Counts one allocation against the request; true when this one must be refused. */
+        bool consume() noexcept
+        {
+            // The common case: nobody asked, one relaxed load.
+            if (refusalsLeft.load (std::memory_order_relaxed) <= 0)
                 return false;
 
-        for (int r = refusalsLeft.load(); r > 0;)
-            if (refusalsLeft.compare_exchange_weak (r, r - 1))
-            {
-                failures.fetch_add (1, std::memory_order_relaxed);
-                return true;
-            }
+            for (int p = passesLeft.load(); p > 0;)
+                if (passesLeft.compare_exchange_weak (p, p - 1))
+                    return false;
 
-        return false;
+            for (int r = refusalsLeft.load(); r > 0;)
+                if (refusalsLeft.compare_exchange_weak (r, r - 1))
+                    return true;
+
+            return false;
+        }
+
+        void arm (int count, int allowedFirst) noexcept
+        {
+            refusalsLeft.store (0);
+            passesLeft.store (allowedFirst > 0 ? allowedFirst : 0);
+            refusalsLeft.store (count > 0 ? count : 0);
+        }
+    };
+
+    Refusals pixelRefusals, scratchRefusals;
+
+    /** True when a test refuses this pixel allocation, which is then counted as failed. */
+    bool consumeRefusal() noexcept
+    {
+        if (! pixelRefusals.consume())
+            return false;
+
+        failures.fetch_add (1, std::memory_order_relaxed);
+        return true;
     }
 }
 
@@ -129,11 +150,19 @@ void freeBuffer (std::uint8_t* buffer, std::size_t bytes) noexcept
         ::munmap (buffer, mappedLength (bytes));
 }
 
+bool scratchAllowed() noexcept
+{
+    return ! scratchRefusals.consume();
+}
+
 void refuseAllocations (int count, int allowedFirst) noexcept
 {
-    refusalsLeft.store (0);
-    passesLeft.store (allowedFirst > 0 ? allowedFirst : 0);
-    refusalsLeft.store (count > 0 ? count : 0);
+    pixelRefusals.arm (count, allowedFirst);
+}
+
+void refuseScratch (int count, int allowedFirst) noexcept
+{
+    scratchRefusals.arm (count, allowedFirst);
 }
 
 int failedAllocations() noexcept
@@ -148,6 +177,6 @@ void noteFailedAllocation() noexcept
 
 int pendingRefusals() noexcept
 {
-    return refusalsLeft.load();
+    return pixelRefusals.refusalsLeft.load();
 }
 }

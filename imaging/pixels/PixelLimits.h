@@ -2,13 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 /** The one limit on picture sizes that every buffer allocation goes through.
 
     Sizes read from files are hostile: they are checked here, in 64-bit arithmetic,
     before anything is allocated. Every allocation of pixel memory asks checkedByteCount
     (or allocateZeroed, which asks it) first, so a test can make the gate refuse the next
-    allocations and see how each step handles a failed one.
+    allocations and see how each step handles a failed one. The larger working memory of the
+    passes (the histograms a band keeps) asks scratchAllowed, on a test count of its own.
 */
 namespace PixelLimits
 {
@@ -62,6 +65,39 @@ namespace PixelLimits
     */
     void noteFailedAllocation() noexcept;
 
+    /** Asks the gate before a pass allocates working memory of its own (ScratchAllocator does).
+        @returns false when a test has asked the gate to refuse this one (see refuseScratch): the
+                 caller then fails as when memory runs out. The refusal is not counted here;
+                 whoever handles the failure counts it, as for std::bad_alloc. Any thread.
+    */
+    bool scratchAllowed() noexcept;
+
+    /** A standard allocator for a pass's working memory: asks scratchAllowed first.
+        @throws std::bad_alloc when the gate refuses or memory runs out (inside a band,
+                ParallelRows makes that the pass's refusal)
+    */
+    template <typename T>
+    struct ScratchAllocator
+    {
+        using value_type = T;
+
+        ScratchAllocator() noexcept = default;
+        template <typename U> ScratchAllocator (const ScratchAllocator<U>&) noexcept {}
+
+        T* allocate (std::size_t count)
+        {
+            if (! scratchAllowed())
+                throw std::bad_alloc();
+
+            return std::allocator<T>().allocate (count);
+        }
+
+        void deallocate (T* p, std::size_t count) noexcept { std::allocator<T>().deallocate (p, count); }
+
+        template <typename U> bool operator== (const ScratchAllocator<U>&) const noexcept { return true; }
+        template <typename U> bool operator!= (const ScratchAllocator<U>&) const noexcept { return false; }
+    };
+
     //==============================================================================
     /** Test hook: lets the next allowedFirst allocations through the gate pass, then refuses
         the count after them. Replaces any earlier request; refuseAllocations (0) disarms.
@@ -81,5 +117,19 @@ namespace PixelLimits
         ~ScopedRefusal() { refuseAllocations (0); }
         ScopedRefusal (const ScopedRefusal&) = delete;
         ScopedRefusal& operator= (const ScopedRefusal&) = delete;
+    };
+
+    /** Test hook: as refuseAllocations, for the passes' working memory (scratchAllowed), on a
+        count of its own.
+    */
+    void refuseScratch (int count, int allowedFirst = 0) noexcept;
+
+    /** Test hook: refuses working memory for its lifetime as refuseScratch says. */
+    struct ScopedScratchRefusal
+    {
+        explicit ScopedScratchRefusal (int count, int allowedFirst = 0) noexcept { refuseScratch (count, allowedFirst); }
+        ~ScopedScratchRefusal() { refuseScratch (0); }
+        ScopedScratchRefusal (const ScopedScratchRefusal&) = delete;
+        ScopedScratchRefusal& operator= (const ScopedScratchRefusal&) = delete;
     };
 }

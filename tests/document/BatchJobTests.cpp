@@ -524,6 +524,51 @@ TEST (BatchJob, MemoryRunningOutAnywhereIsSaidAsSuchAndWritesNothing)
     EXPECT_EQ (older.loadFileAsString(), "an older file");
 }
 
+// Memory running out in a band of a pass (the median's column histograms, on a pool worker)
+// once ended the job with "terminate called after throwing an instance of 'std::bad_alloc'"
+// (status 134), and the paint-area filter's own set-up said "the picture could not be painted"
+// (exit 3). The passes' working memory is refused here one allocation after another, for as
+// long as the job asks for more.
+TEST (BatchJob, MemoryRunningOutInsideAPassIsSaidAsSuchAndWritesNothing)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("in.jpg");
+    // Large enough for the median to share its rows among the workers.
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (320, 240), {}, input));
+    const auto output = scratch.getChildFile ("out.png");
+
+    // Hidden files (the writer's temporaries) included.
+    auto onlyTheInput = [&] { return scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 1; };
+
+    BatchJob::Outcome outcome;
+    int refusals = 0;
+
+    for (int allowed = 0; outcome.status != BatchJob::written; ++allowed)
+    {
+        const int failuresBefore = PixelLimits::failedAllocations();
+        {
+            const PixelLimits::ScopedScratchRefusal noMemory (1, allowed);
+            outcome = BatchJob::run (input.getFullPathName(), output.getFullPathName());
+        }
+
+        if (outcome.status == BatchJob::written)
+        {
+            EXPECT_EQ (PixelLimits::failedAllocations(), failuresBefore) << "after " << allowed;
+            break;
+        }
+
+        EXPECT_EQ (outcome.status, BatchJob::outOfMemory) << "after " << allowed << ": " << outcome.message;
+        EXPECT_EQ (outcome.message, "morvane: out of memory while painting " + input.getFullPathName()) << "after " << allowed;
+        EXPECT_TRUE (onlyTheInput()) << "after " << allowed;
+        ASSERT_LT (++refusals, 200);
+    }
+
+    // The paint-area filter's scratch and at least one band's histograms were refused.
+    EXPECT_GE (refusals, 2);
+    EXPECT_EQ (outcome.output, output);
+    EXPECT_NE (PictureOpener::open (output).fullSize, nullptr);
+}
+
 TEST (BatchJob, AJpegEncodedWhileItIsPaintedHasTheBytesOfTheWholePicturesSave)
 {
     // The batch job's pieces: a stack told of its finished rows, a JPEG written from them as they
@@ -628,9 +673,10 @@ TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
         EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
         EXPECT_TRUE (run.standardError.startsWith ("morvane: cannot read " + work.getChildFile (name).getFullPathName())) << run.standardError;
         EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
-        // The whole run, the process's start included (over a second under the sanitizers on
-        // a busy machine); the reading itself is timed in process by the readers' own tests.
-        EXPECT_LT (elapsed, 5000u) << name;
+        // The whole run, the process's start included: several seconds under the sanitizers on
+        // a loaded machine, so bounded only against the minutes these inputs once took; the
+        // reading itself is timed in process by the readers' own tests.
+        EXPECT_LT (elapsed, 60000u) << name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "panels/PresetThumbnailButton.h"
 #include "panels/PresetThumbnailFiles.h"
+#include "panels/PresetThumbnailLoader.h"
 #include "panels/PresetThumbnailStrip.h"
 #include "widgets/KwCallOutBox.h"
 #include "widgets/KwImageComponent.h"
@@ -11,7 +12,10 @@
 #include "support/AddressSpaceLimit.h"
 #include "support/HostileFiles.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -498,9 +502,9 @@ TEST_F (PresetThumbnailStrip, InTheLayeredModeLayerPresetsWearTheirMarkUntilTheB
 
 // The trial's folder: five presets whose thumbnails are 16000 x 16000 JPEGs delayed the window by
 // 20 s and kept 3.85 GB (a whole picture is 1 GB). The strip is made at once, with its tiles
-// empty, and every tile gets a picture of at most 600 pixels from the loader's worker: here in a
-// process of its own, whose address space is held to what it used before the strip and 160 MB
-// more.
+// empty, and every tile gets from the loader's worker, never from the message thread, what it
+// shows (76 x 76 here, a smaller picture as it is): here in a process of its own, whose address
+// space is held to what it used before the strip and 160 MB more.
 TEST_F (PresetThumbnailStrip, OversizeThumbnailsAreReadOffTheMessageThreadAtATilesCost)
 {
     if (underSanitizer)
@@ -535,6 +539,12 @@ TEST_F (PresetThumbnailStrip, OversizeThumbnailsAreReadOffTheMessageThreadAtATil
 
         // Built (and its thumbnails read) once, then rebuilt: the second reading is watched.
         Strip s;
+        std::atomic<int> readsOffTheMessageThread { 0 };
+        std::atomic<int> readsOnIt { 0 };
+        PresetThumbnailLoader::beforeReadingForTests = [&] (const juce::File&)
+        {
+            (juce::MessageManager::getInstance()->isThisTheMessageThread() ? readsOnIt : readsOffTheMessageThread)++;
+        };
         s.list->rebuildStrip();
         bool emptyAtFirst = true;
 
@@ -549,17 +559,120 @@ TEST_F (PresetThumbnailStrip, OversizeThumbnailsAreReadOffTheMessageThreadAtATil
             const auto picture = thumbnail->getNormalImage();
             const auto centre = picture.isValid() ? picture.getPixelAt (picture.getWidth() / 2, picture.getHeight() / 2) : juce::Colour();
             const bool big = thumbnail->nameLabel->getText().startsWith ("Big");
-            const bool expected = big ? picture.getWidth() == 600 && picture.getHeight() == 600 && centre == juce::Colour (128, 128, 128)
+            const bool expected = big ? picture.getWidth() == 76 && picture.getHeight() == 76 && centre == juce::Colour (128, 128, 128)
                                       : picture.getWidth() == 40 && centre.getGreen() > 150;
             std::fprintf (stderr, "%s: %d x %d\n", thumbnail->nameLabel->getText().toRawUTF8(), picture.getWidth(), picture.getHeight());
             good += expected ? 1 : 0;
         }
 
-        std::_Exit (emptyAtFirst && shown && good == 6 ? 0 : 1);
-    }, ::testing::ExitedWithCode (0), "Big 5: 600 x 600");
+        std::fprintf (stderr, "read on the message thread: %d, elsewhere: %d\n", readsOnIt.load(), readsOffTheMessageThread.load());
+        std::_Exit (emptyAtFirst && shown && good == 6 && readsOnIt == 0 && readsOffTheMessageThread == 6 ? 0 : 1);
+    }, ::testing::ExitedWithCode (0), "Big 5: 76 x 76");
 
     if (tunables.isEmpty())
         ::unsetenv ("GLIBC_TUNABLES");
     else
         ::setenv ("GLIBC_TUNABLES", tunables.toRawUTF8(), 1);
+}
+
+// Each thumbnail that arrived was once compared by path with every tile (10,000 presets kept the
+// window busy for 17.7 s). The read thumbnail reaches the tile of its request's index alone:
+// here a preset listed twice (the same path on two tiles), whose second reading waits until the
+// first thumbnail has been seen on its tile. Both are read off the message thread.
+TEST_F (PresetThumbnailStrip, EachThumbnailIsReadOnAWorkerAndReachesTheTileOfItsIndex)
+{
+    struct ListedTwice : public PresetImageList
+    {
+        using PresetImageList::PresetImageList;
+
+        juce::Array<juce::File> listEffectPresetFiles (const juce::String& subFolder) override
+        {
+            auto files = PresetImageList::listEffectPresetFiles (subFolder);
+            files.addArray (juce::Array<juce::File> (files));
+            return files;
+        }
+    };
+
+    std::mutex lock;
+    std::condition_variable release;
+    bool released = false, readOnTheMessageThread = false;
+    int reads = 0;
+
+    const auto releaseSecondReading = [&]
+    {
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            released = true;
+        }
+        release.notify_all();
+    };
+
+    // However the test ends, the second reading goes on before the strip joins its worker, and
+    // the hook, which refers to this test's locals, is gone once the worker is.
+    struct Unhook { ~Unhook() { PresetThumbnailLoader::beforeReadingForTests = nullptr; } } unhook;
+
+    writeStyle (presetFolder ("Morvane"), "Style 01", true, opaque (32, 192, 64));
+    WidgetTest::FakeController controller;
+    FakePresetHost host;
+    ListedTwice list ("Morvane", &host);
+    controller.workspace.addAndMakeVisible (list);
+    list.setBounds (0, 487, 800, 113);
+
+    struct ReleaseAtEnd { decltype (releaseSecondReading)& go; ~ReleaseAtEnd() { go(); } } releaseAtEnd { releaseSecondReading };
+
+    PresetThumbnailLoader::beforeReadingForTests = [&] (const juce::File&)
+    {
+        std::unique_lock<std::mutex> sl (lock);
+        readOnTheMessageThread = readOnTheMessageThread || juce::MessageManager::getInstance()->isThisTheMessageThread();
+
+        if (reads++ == 1)
+            release.wait_for (sl, std::chrono::seconds (20), [&] { return released; });
+    };
+
+    list.rebuildStrip();
+    ASSERT_EQ (list.getThumbnails().size(), 2u);
+    auto* first = list.getThumbnails()[0];
+    auto* second = list.getThumbnails()[1];
+    ASSERT_EQ (first->presetPath, second->presetPath);
+
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return first->getNormalImage().isValid(); }));
+    EXPECT_FALSE (second->getNormalImage().isValid()) << "the first thumbnail reached the second tile";
+    releaseSecondReading();
+
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return list.areStoredThumbnailsShown(); }));
+    EXPECT_TRUE (second->getNormalImage().isValid());
+    EXPECT_EQ (reads, 2);
+    EXPECT_FALSE (readOnTheMessageThread);
+    controller.workspace.removeAllChildren();
+}
+
+// A tile keeps what it shows; the hover call-out shows the larger picture: the stored thumbnail,
+// read when it opens, or the rendered preview.
+TEST_F (PresetThumbnailStrip, TheHoverCallOutShowsTheLargerPictureTheTileDoesNotKeep)
+{
+    const auto folder = presetFolder ("Morvane");
+    writeStyle (folder, "Style 01", false);
+    writeStyle (folder, "Style 02", false);
+    ASSERT_TRUE (writePictureToFile (*TestPictures::makePhotoLike (200, 160, 3), {}, folder.getChildFile ("Style 01.jpg")).wasOk());
+
+    Strip s;
+    auto* stored = s.thumbnailNamed ("Style 01");
+    auto* rendered = s.thumbnailNamed ("Style 02");
+    ASSERT_NE (stored, nullptr);
+    ASSERT_NE (rendered, nullptr);
+    EXPECT_EQ (stored->getNormalImage().getBounds(), juce::Rectangle<int> (76, 76));
+
+    s.list->setRenderedPreview (rendered->presetPath, *TestPictures::makeSolid (300, 300, opaque (255, 0, 0)));
+    const auto event = WidgetTest::mouseEventAt (*stored, 5, 5);
+
+    stored->mouseEnter (event);
+    ASSERT_NE (stored->getHoverContent(), nullptr);
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return stored->getHoverContent()->getPicture().getWidth() == 200; }));
+    EXPECT_EQ (stored->getHoverContent()->getPicture().getHeight(), 160);
+    stored->mouseExit (event);
+
+    rendered->mouseEnter (event);
+    ASSERT_NE (rendered->getHoverContent(), nullptr);
+    EXPECT_EQ (rendered->getHoverContent()->getPicture().getWidth(), 300);
+    rendered->mouseExit (event);
 }

@@ -1,5 +1,6 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 #include "support/RawNames.h"
@@ -26,14 +27,14 @@ namespace
     };
 
     /** Runs morvane-render with the given arguments; refuseAfter >= 0 arms the size gate's
-        test hook to refuse the allocation after that many.
+        test hook (or the one named) to refuse the allocation after that many.
     */
-    ToolRun runRenderTool (const juce::StringArray& arguments, int refuseAfter)
+    ToolRun runRenderTool (const juce::StringArray& arguments, int refuseAfter, const char* hook = "MORVANE_REFUSE_ALLOCATION")
     {
         if (refuseAfter >= 0)
-            setenv ("MORVANE_REFUSE_ALLOCATION", juce::String (refuseAfter).toRawUTF8(), 1);
+            setenv (hook, juce::String (refuseAfter).toRawUTF8(), 1);
         else
-            unsetenv ("MORVANE_REFUSE_ALLOCATION");
+            unsetenv (hook);
 
         juce::StringArray command { TestFiles::binaryDir().getChildFile ("tools/render/morvane-render").getFullPathName() };
         command.addArray (arguments);
@@ -47,8 +48,16 @@ namespace
             run.exitCode = static_cast<int> (process.getExitCode());
         }
 
-        unsetenv ("MORVANE_REFUSE_ALLOCATION");
+        unsetenv (hook);
         return run;
+    }
+
+    /** Writes a photo-like PNG of the given size. */
+    bool writePhoto (const juce::File& file, int width, int height, std::uint32_t seed)
+    {
+        juce::Image image;
+        toImage (*TestPictures::makePhotoLike (width, height, seed), image);
+        return writeImageToFile (image, file);
     }
 }
 
@@ -57,12 +66,7 @@ TEST (RenderTool, ARefusedAllocationWritesNothingAndSaysWhyInOneLine)
     TestFiles::ScratchFolder scratch;
     const juce::File input = scratch.get().getChildFile ("photo.png");
     const juce::File output = scratch.get().getChildFile ("painted.png");
-    {
-        auto photo = TestPictures::makePhotoLike (48, 32, 6);
-        juce::Image image;
-        toImage (*photo, image);
-        ASSERT_TRUE (writeImageToFile (image, input));
-    }
+    ASSERT_TRUE (writePhoto (input, 48, 32, 6));
 
     const juce::StringArray arguments { "--seed", "3", input.getFullPathName(), output.getFullPathName() };
 
@@ -84,17 +88,47 @@ TEST (RenderTool, ARefusedAllocationWritesNothingAndSaysWhyInOneLine)
     EXPECT_TRUE (output.existsAsFile());
 }
 
+// Under a memory limit the tool once said "cannot read the picture" of a readable photo.
+TEST (RenderTool, MemoryRunningOutIsSaidAsSuchAndWritesNothing)
+{
+    TestFiles::ScratchFolder scratch;
+    const juce::File input = scratch.get().getChildFile ("photo.png");
+    const juce::File output = scratch.get().getChildFile ("painted.jpg");
+    ASSERT_TRUE (writePhoto (input, 320, 240, 6));
+
+    const auto path = input.getFullPathName();
+    const juce::StringArray arguments { "--seed", "3", path, output.getFullPathName() };
+
+    // The picture memory of the first steps (the input's decode beside the pack's pictures) and
+    // the working memory of the passes: the paint-area filter's scratch, one a worker, then the
+    // median's column histograms in its bands.
+    struct Case { const char* hook; int refuseAfter; juce::StringArray lines; };
+    const Case cases[] = {
+        { "MORVANE_REFUSE_ALLOCATION", 0, { "reading " + path, "painting " + path } },
+        { "MORVANE_REFUSE_SCRATCH", 0, { "painting " + path } },
+        { "MORVANE_REFUSE_SCRATCH", ParallelRows::defaultBandCount() + 1, { "painting " + path } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const ToolRun run = runRenderTool (arguments, c.refuseAfter, c.hook);
+        const auto line = run.output.trimEnd();
+        SCOPED_TRACE (juce::String (c.hook) + "=" + juce::String (c.refuseAfter) + ": " + run.output);
+
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_FALSE (line.containsChar ('\n'));
+        EXPECT_TRUE (c.lines.contains (line.fromFirstOccurrenceOf ("morvane-render: out of memory while ", false, false)))
+            << line;
+        EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    }
+}
+
 TEST (RenderTool, FindsThePackTheBuildPutBesideItOrWarnsOnceWithout)
 {
     TestFiles::ScratchFolder scratch;
     const juce::File input = scratch.get().getChildFile ("photo.png");
     const juce::File output = scratch.get().getChildFile ("painted.png");
-    {
-        auto photo = TestPictures::makePhotoLike (40, 30, 2);
-        juce::Image image;
-        toImage (*photo, image);
-        ASSERT_TRUE (writeImageToFile (image, input));
-    }
+    ASSERT_TRUE (writePhoto (input, 40, 30, 2));
 
     const char* pack = std::getenv ("MORVANE_ASSET_PACK");
     const juce::String savedPack = pack != nullptr ? juce::String (pack) : juce::String();
@@ -141,10 +175,7 @@ TEST (RenderTool, RunsFromAFolderAndAHomeNamedInLatin1WithItsPackBesideIt)
     const auto program = TestProcess::placeBesidePack (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"), folder);
     ASSERT_NE (program, juce::File()) << "the tool could not be placed";
     {
-        auto photo = TestPictures::makePhotoLike (40, 30, 2);
-        juce::Image image;
-        toImage (*photo, image);
-        ASSERT_TRUE (writeImageToFile (image, scratch.get().getChildFile ("photo.png")));
+        ASSERT_TRUE (writePhoto (scratch.get().getChildFile ("photo.png"), 40, 30, 2));
         ASSERT_EQ (std::rename ((root + "/photo.png").c_str(), (root + "/" + bad + "/voil\xe0.png").c_str()), 0);
     }
 

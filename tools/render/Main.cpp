@@ -7,11 +7,14 @@
 // is written by its extension (.jpg or .png). --thumbnail crops the centre square of the result
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
 // FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints one line on stderr, writes nothing
-// and exits non-zero. Without an asset pack (see AssetPack.h for where it is looked for) the
-// picture is painted without paper texture, washes and blooms, after one warning line.
+// and exits non-zero; memory running out is said as such ("out of memory while reading INPUT",
+// "... while painting INPUT", "... while writing OUTPUT"). Without an asset pack (see AssetPack.h
+// for where it is looked for) the picture is painted without paper texture, washes and blooms,
+// after one warning line.
 //
-// Test hook: MORVANE_REFUSE_ALLOCATION=N makes the picture-size gate refuse the allocation that
-// follows the first N, so tests can fail each step of a run.
+// Test hooks: MORVANE_REFUSE_ALLOCATION=N makes the picture-size gate refuse the allocation that
+// follows the first N, so tests can fail each step of a run; MORVANE_REFUSE_SCRATCH=N does the
+// same for the passes' working memory (PixelLimits::refuseScratch).
 
 #include "imaging/assetpack/AssetPack.h"
 #include "imaging/formats/FinishedRowsSource.h"
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -37,6 +41,27 @@ namespace
         // A name in the message is written as its own bytes.
         std::fprintf (stderr, "morvane-render: %s\n", NativePath::toBytes (message).c_str());
         return 1;
+    }
+
+    /** Watches the failed allocations of one step: a step that fails after one of them failed
+        ran out of memory, whatever else it says.
+    */
+    struct AllocationWatch
+    {
+        const int failuresBefore = PixelLimits::failedAllocations();
+        bool memoryRanOut() const noexcept { return PixelLimits::failedAllocations() != failuresBefore; }
+    };
+
+    /** What the tool is doing, for the line that says memory ran out. */
+    enum class Stage { reading, painting, writing };
+
+    int outOfMemory (Stage stage, const juce::File& file)
+    {
+        if (file == juce::File())
+            return fail ("out of memory");
+
+        const char* const doing[] = { "reading", "painting", "writing" };
+        return fail ("out of memory while " + juce::String (doing[(int) stage]) + " " + file.getFullPathName());
     }
 
     void warnWhenThereIsNoPack()
@@ -95,6 +120,11 @@ namespace
     }
 }
 
+namespace
+{
+    int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile);
+}
+
 int main (int argc, char** argv)
 {
     juce::StringArray args;
@@ -104,12 +134,32 @@ int main (int argc, char** argv)
     if (const auto refuse = NativePath::environment ("MORVANE_REFUSE_ALLOCATION"); refuse.isNotEmpty())
         PixelLimits::refuseAllocations (1, refuse.getIntValue());
 
+    if (const auto refuse = NativePath::environment ("MORVANE_REFUSE_SCRATCH"); refuse.isNotEmpty())
+        PixelLimits::refuseScratch (1, refuse.getIntValue());
+
     if (args.size() == 2 && args[0] == "--write-styles")
     {
         const auto folder = NativePath::resolve (args[1]);
         return folder != juce::File() ? writeStyles (folder) : fail ("cannot write into " + args[1]);
     }
 
+    auto stage = Stage::reading;
+    juce::File stageFile;
+
+    try
+    {
+        return paint (args, stage, stageFile);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return outOfMemory (stage, stageFile);
+    }
+}
+
+namespace
+{
+int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
+{
     juce::String effectName = "Watercolor";
     juce::String presetPath;
     std::uint64_t seed = 1;
@@ -146,6 +196,8 @@ int main (int argc, char** argv)
     if (inputFile == juce::File())
         return fail ("cannot read the picture " + positional[0]);
 
+    stageFile = inputFile;
+    const AllocationWatch watch;
     std::unique_ptr<Watercolor> layer;
     if (effectName == "TwoTone")
         layer = std::make_unique<TwoTone>();
@@ -187,9 +239,16 @@ int main (int argc, char** argv)
     }();
 
     if (input == nullptr || ! input->isValid())
-        return fail ("cannot read the picture " + inputFile.getFullPathName());
+        return watch.memoryRanOut() ? outOfMemory (stage, inputFile)
+                                    : fail ("cannot read the picture " + inputFile.getFullPathName());
 
-    auto renderFailed = [&] { return fail ("cannot paint " + inputFile.getFullPathName() + ": the render failed (out of memory or a damaged asset pack); nothing written"); };
+    stage = Stage::painting;
+
+    auto renderFailed = [&]
+    {
+        return watch.memoryRanOut() ? outOfMemory (stage, inputFile)
+                                    : fail ("cannot paint " + inputFile.getFullPathName() + ": the render failed (a damaged asset pack); nothing written");
+    };
 
     if (! packPicturesLoaded)
         return renderFailed();
@@ -236,22 +295,32 @@ int main (int argc, char** argv)
     layer.reset();
     input.reset();
 
+    // The JPEG encoder may have run out while the render painted: the whole run's watch tells.
+    stage = Stage::writing;
+    stageFile = outputFile;
+
+    auto writeFailed = [&] (const juce::Result& written)
+    {
+        return watch.memoryRanOut() ? outOfMemory (stage, outputFile) : fail (written.getErrorMessage());
+    };
+
     if (overlapped != nullptr)
     {
         const auto written = overlapped->finish (*result);
-        return written.failed() ? fail (written.getErrorMessage()) : 0;
+        return written.failed() ? writeFailed (written) : 0;
     }
 
     if (thumbnailSize > 0)
     {
         result = centreThumbnail (*result, thumbnailSize);
         if (result == nullptr)
-            return fail ("cannot make the thumbnail");
+            return watch.memoryRanOut() ? outOfMemory (stage, outputFile) : fail ("cannot make the thumbnail");
     }
 
     // The encoder reads the painted rows in place: no framework copy of the picture.
     if (const auto written = writePictureToFile (*result, {}, outputFile); written.failed())
-        return fail (written.getErrorMessage());
+        return writeFailed (written);
 
     return 0;
+}
 }

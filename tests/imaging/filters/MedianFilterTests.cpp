@@ -1,10 +1,13 @@
 #include "imaging/filters/MedianFilter.h"
 #include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelLimits.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -234,5 +237,59 @@ TEST (MedianFilter, StripeCutAndBandsDoNotChangeTheResult)
         EXPECT_EQ (inner.getRowPointer (y)[40 - r], 7);
         EXPECT_EQ (inner.getRowPointer (y)[r], whole.getRowPointer (y)[r]);
         EXPECT_EQ (inner.getRowPointer (y)[40 - r - 1], whole.getRowPointer (y)[40 - r - 1]);
+    }
+}
+
+// The column histograms of a band once ran out of memory on a pool worker and ended the process.
+TEST (MedianFilter, MemoryRunningOutInABandIsRefusedAndCounted)
+{
+    const int w = 700, h = 300, r = 6;
+    const Mask source = noiseMask (w, h, 5);
+    const auto rgba = TestPictures::makePhotoLike (w, h, 5);
+    KwImageAlphaByte expected, dest (w, h);
+    ASSERT_TRUE (medianFilterMask (*source.get(), expected, r));
+
+    // Every band's histograms, on the workers and the caller, one after the other; the filter
+    // in place (from a copy), the RGBA filter and the one-band filter alike.
+    struct Case { const char* what; int bands; std::function<bool()> filter; };
+    const Case cases[] = {
+        { "mask", 0, [&] { return medianFilterMask (*source.get(), dest, r); } },
+        { "one band", 1, [&] { return medianFilterMask (*source.get(), dest, r); } },
+        { "in place", 0, [&] { std::memcpy (dest.getData(), source.get()->getData(), dest.getByteCount()); return medianFilterMask (dest, dest, r); } },
+        { "rgba", 0, [&] { KwImageRgbaBytes out (w, h); return medianFilterRgba (*rgba, out, r); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        BandLimit limit (c.bands);
+        int refusals = 0;
+
+        // The allocation after `allowed` others is refused, until the filter needs no more.
+        for (int allowed = 0;; ++allowed)
+        {
+            const int failuresBefore = PixelLimits::failedAllocations();
+            bool filtered = false;
+            {
+                const PixelLimits::ScopedScratchRefusal noMemory (1, allowed);
+                filtered = c.filter();
+            }
+
+            if (PixelLimits::failedAllocations() == failuresBefore)
+            {
+                ASSERT_TRUE (filtered) << c.what << " after " << allowed;
+                break;
+            }
+
+            EXPECT_FALSE (filtered) << c.what << " after " << allowed;
+            EXPECT_EQ (PixelLimits::failedAllocations(), failuresBefore + 1) << c.what << " after " << allowed;
+            ASSERT_LT (++refusals, 1000) << c.what;
+        }
+
+        EXPECT_GE (refusals, c.bands == 1 ? 1 : std::min (2, ParallelRows::defaultBandCount())) << c.what;
+
+        if (juce::String (c.what) != "rgba")
+        {
+            EXPECT_TRUE (TestPictures::sameBytes (dest, expected)) << c.what;
+        }
     }
 }

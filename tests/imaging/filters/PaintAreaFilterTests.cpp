@@ -2,6 +2,7 @@
 #include "imaging/filters/PaintAreaFilterReference.h"
 #include "imaging/filters/PaintAreaHistogram.h"
 #include "imaging/pixels/ParallelRows.h"
+#include "imaging/pixels/PixelLimits.h"
 
 #include "support/TestPictures.h"
 
@@ -11,6 +12,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -358,4 +360,62 @@ TEST (PickHistogramColour, OtherExponents)
         pickHistogramColour (counts, sr, sg, sb, c.exponent, pixel);
         EXPECT_EQ (pixel[1], c.red) << c.exponent;
     }
+}
+
+// The filter's planes and its workers' scratch once failed without a word: the batch job then
+// said that the picture "could not be painted" (exit 3) where memory had run out (exit 4).
+TEST (PaintAreaFilter, MemoryRunningOutIsCountedAndLeavesThePictureAsItWas)
+{
+    const auto source = makeFixture (160, 120, 17);
+    const auto footprint = footprintFor (0.5f);
+
+    struct Case { const char* what; bool planes; int bands; int atLeast; };
+    const Case cases[] = { { "planes", true, 1, 2 }, { "scratch", false, 1, 1 }, { "scratch", false, 3, 3 } };
+    std::vector<Rgba> filtered;
+
+    for (const auto& c : cases)
+    {
+        int refusals = 0;
+
+        // The allocation after `allowed` others is refused, until the filter needs no more.
+        for (int allowed = 0;; ++allowed)
+        {
+            auto picture = source->createCopy();
+            const int failuresBefore = PixelLimits::failedAllocations();
+            bool done = false;
+
+            if (c.planes)
+            {
+                // The planes an earlier filter kept would serve this one.
+                paintAreaFilterFreeKeptPlanesForTests();
+                const PixelLimits::ScopedRefusal noMemory (1, allowed);
+                done = paintAreaFilterWithFootprint (*picture, *footprint, c.bands);
+            }
+            else
+            {
+                const PixelLimits::ScopedScratchRefusal noMemory (1, allowed);
+                done = paintAreaFilterWithFootprint (*picture, *footprint, c.bands);
+            }
+
+            if (PixelLimits::failedAllocations() == failuresBefore)
+            {
+                ASSERT_TRUE (done) << c.what << " after " << allowed;
+                filtered.push_back (picture);
+                break;
+            }
+
+            EXPECT_FALSE (done) << c.what << " after " << allowed;
+            EXPECT_EQ (PixelLimits::failedAllocations(), failuresBefore + 1) << c.what << " after " << allowed;
+            EXPECT_TRUE (TestPictures::samePixels (*source, *picture)) << c.what << " after " << allowed;
+            ASSERT_LT (++refusals, 100) << c.what;
+        }
+
+        EXPECT_GE (refusals, c.atLeast) << c.what << ", " << c.bands << " bands";
+    }
+
+    auto expected = source->createCopy();
+    ASSERT_TRUE (paintAreaFilterWithFootprint (*expected, *footprint, 2));
+
+    for (const auto& picture : filtered)
+        EXPECT_TRUE (TestPictures::samePixels (*expected, *picture));
 }
