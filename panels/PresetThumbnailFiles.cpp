@@ -1,5 +1,6 @@
 #include "panels/PresetThumbnailFiles.h"
 
+#include "imaging/filters/RowBoxReducer.h"
 #include "imaging/formats/JpegReducedDecode.h"
 #include "imaging/formats/ReducedDecode.h"
 #include "platform/AppFolders.h"
