@@ -63,6 +63,16 @@ juce::File GenericAppComponent::chooseFile (const FileChooserRequest& request)
     return WorkspaceFileChooser::run (request);
 }
 
+juce::File GenericAppComponent::chooseFileToOpen (const juce::String& title, const juce::String& patterns)
+{
+    FileChooserRequest request;
+    request.title = title;
+    request.pattern = patterns;
+    request.startingFile = NativePath::isFolder (AppFolders::getPicturesFolder()) ? AppFolders::getPicturesFolder()
+                                                                                : NativePath::getHomeFolder();
+    return chooseFile (request);
+}
+
 GenericAppComponent::SaveChangesAnswer GenericAppComponent::askToSaveChanges()
 {
     const int answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Image?",
