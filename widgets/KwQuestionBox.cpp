@@ -246,6 +246,17 @@ int KwQuestionBox::ask (const Question& question)
     return box.answerOf (result);
 }
 
+bool KwQuestionBox::confirm (const juce::String& title, const juce::String& message, bool okIsDefault)
+{
+    Question question;
+    question.title = title;
+    question.message = message;
+    question.answers = { { "OK", {} }, { "Cancel", {} } };
+    question.defaultAnswer = okIsDefault ? 0 : 1;
+    question.cancelAnswer = 1;
+    return ask (question) == 0;
+}
+
 void KwQuestionBox::askAsync (const Question& question, std::function<void (int)> answered)
 {
     JUCE_ASSERT_MESSAGE_THREAD
