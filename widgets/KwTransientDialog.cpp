@@ -48,7 +48,7 @@ bool KwTransientDialog::isAbove (const juce::Component* window) const
         if (below == window)
             return true;
 
-        auto* next = static_cast<juce::Component*> (nullptr);
+        juce::Component* next = nullptr;
 
         for (auto* keeper : keepers())
             if (&keeper->dialog == below)
