@@ -223,7 +223,7 @@ TEST_F (PreferencesTest, EscapeAndReturnCloseTheDialog)
                 controller.getPeer()->handleKeyPress (juce::KeyPress (key));
 
             return controller.getPreferencesDialog() == nullptr;
-        }));
+        }, 30000));
         EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
     }
 

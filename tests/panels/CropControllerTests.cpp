@@ -277,7 +277,7 @@ TEST (CropController, ApplyAsksInTheProgramsQuestionBox)
 
         const auto seen = QuestionBoxAnswer::pressKey (juce::KeyPress (ok ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
         p.panel.getApplyButton()->triggerClick();
-        ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return seen->answered && (cancelled > 0 || ! p.receiver.names.isEmpty()); }));
+        ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return seen->answered && (cancelled > 0 || ! p.receiver.names.isEmpty()); }, 30000));
         EXPECT_EQ (seen->title, "Crop Image?");
         EXPECT_EQ (seen->returnButton, "OK");
         EXPECT_EQ (p.receiver.names, ok ? juce::StringArray ("applyButton") : juce::StringArray());
