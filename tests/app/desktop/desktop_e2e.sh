@@ -621,6 +621,41 @@ dialogs)
     popup_opens "the preferences" menu_item 24 60 123
     popup_closes "the preferences" "$probe" click $((wx + 515)) $((top + 187))
 
+    # Escape closes them, and Return presses Done.
+    popup_opens "the preferences" menu_item 24 60 123
+    popup_closes "the preferences" "$probe" key Escape
+    popup_opens "the preferences" menu_item 24 60 123
+    popup_closes "the preferences" "$probe" key Return
+
+    # "Replace Preset?", asked when a preset is saved under a name it already has: a window of its
+    # own above the main window, whose Return keeps the preset (the file as it was) and brings
+    # the name dialog back. The preset is saved from the painting as opened, the second time
+    # from the changed one.
+    preset_saved() { [ -n "$(find "$HOME" -name Mine.pre -size +0 2>/dev/null)" ]; }
+    save_preset_named_mine() {
+        popup_opens "the preset name dialog" "$probe" key ctrl+shift+s
+        "$probe" type Mine
+        "$probe" key Return
+    }
+    press_until_render ctrl+z "the preferences"
+    save_preset_named_mine
+    poll 60 preset_saved || fail "the preset was not saved"
+    preset=$(find "$HOME" -name Mine.pre)
+    cp "$preset" "$HOME/kept.pre"
+    press_until_render ctrl+shift+z "the preset's save"
+    save_preset_named_mine
+    "$probe" wait "Replace Preset?" 10000 || fail "saving under a preset's name asked nothing"
+    wait_focus "Replace Preset?"
+    [ "$("$probe" transient "Replace Preset?")" = "$title" ] || fail "\"Replace Preset?\" is not transient for the main window"
+    "$probe" screenshot "$outdir/desktop-dialogs-replace-preset.png"
+    "$probe" key Return
+    wait_gone "Replace Preset?"
+    cmp -s "$preset" "$HOME/kept.pre" || fail "Return replaced the preset"
+    wait_canvas "$HOME/before.png" changed "the preset name dialog, back after the question,"
+    wait_rest
+    popup_closes "the preset name dialog" "$probe" key Escape
+    cmp -s "$preset" "$HOME/kept.pre" || fail "the preset was replaced"
+
     # The alert of a picture that cannot be opened closes with its button, on Return, and on
     # Space (its button holds the keyboard, even when the question box gave it back just before).
     # Over the changed work the opening asks first: "Don't Save", and the alert comes.
