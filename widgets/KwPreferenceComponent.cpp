@@ -131,13 +131,7 @@ void KwPreferenceComponent::afterChange()
 bool KwPreferenceComponent::keyPressed (const juce::KeyPress& key)
 {
     // Nothing to cancel: every change is written as it is made, so Escape closes as "Done" does.
-    if (auto* button = KwAlertFrame::buttonForKey (key, *this, doneButton, doneButton))
-    {
-        button->triggerClick();
-        return true;
-    }
-
-    return false;
+    return KwAlertFrame::pressForKey (key, *this, doneButton, doneButton);
 }
 
 void KwPreferenceComponent::paintOverChildren (juce::Graphics& g)
