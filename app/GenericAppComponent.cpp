@@ -678,10 +678,16 @@ void GenericAppComponent::timerCallback (int timerID)
             break;
 
         case defaultSettingsMessageId:
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Default Settings",
-                "Your current layers and effects have been saved as a default setting. The next time you "
-                "open an image these settings will be applied automatically");
+        {
+            KwQuestionBox::Question notice;
+            notice.title = "Default Settings";
+            notice.message = "Your current layers and effects have been saved as a default setting. The next time you "
+                             "open an image these settings will be applied automatically";
+            notice.icon = juce::MessageBoxIconType::InfoIcon;
+            notice.answers = { { "OK", {} } };
+            KwQuestionBox::askAsync (notice, nullptr);
             break;
+        }
 
         case fitAfterOpeningId: fitCanvasToWindow(); break;
 

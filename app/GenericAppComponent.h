@@ -650,6 +650,8 @@ public:
     juce::Component* getCanvasComponent() override { return canvasComponent; }
     juce::Component* getMainWindowComponent() override;
     KwCanvasEyeDropper* getCanvasEyeDropper() override;
+    /** The file dialog (chooseFile) opening in the pictures folder, else in the home folder. */
+    juce::File chooseFileToOpen (const juce::String& title, const juce::String& patterns) override;
 
     // KwPreferencesHost (the rest: setUseImageLocation, the tooltip window, refreshPresetLists)
     juce::PropertySet& getPreferenceSettings() override;

@@ -116,6 +116,10 @@ void GenericAppComponent::showPreferences()
     parts.dialogAnimator.animateComponent (dialog, b.withY (b.getY() + b.getHeight() - 25), 1.0f, slideMs,
                                            false, 0.5, 0.5, 10);
     beginModal (dialog, true);
+
+    // The keyboard starts on "Done", so Space presses it too; Tab moves on.
+    if (dialog->getDoneButton().isShowing())
+        dialog->getDoneButton().grabKeyboardFocus();
 }
 
 void GenericAppComponent::slidePreferencesDialogOut()
@@ -136,6 +140,10 @@ void GenericAppComponent::closePreferencesDialog()
 
     if (auto* dialog = getPreferencesDialog())
     {
+        // The keyboard leaves the dialog before the workspace takes it back.
+        if (dialog->hasKeyboardFocus (true))
+            dialog->giveAwayKeyboardFocus();
+
         endModal (dialog);
         preferencesParts->dialog = nullptr;
         delete dialog;

@@ -3,6 +3,7 @@
 #include "app/SaveNames.h"
 #include "platform/NativePath.h"
 #include "widgets/KwQuestionBox.h"
+#include "widgets/KwTransientDialog.h"
 #include "widgets/KwWorkspaceController.h"
 #include "widgets/ApplicationLoop.h"
 
@@ -12,7 +13,8 @@ namespace
 {
     /** The dialog's window. A window takes the keyboard itself when it is given it (as the window
         manager does when the dialog appears), where nothing could be typed: it hands the keyboard
-        on to the name box.
+        on to the name box. It stays above the main window and takes the keyboard back from it
+        (KwTransientDialog).
     */
     class FileChooserWindow : public juce::DialogWindow
     {
@@ -32,6 +34,7 @@ namespace
 
     private:
         WorkspaceFileChooser& chooser;
+        KwTransientDialog transient { *this };
     };
 }
 
@@ -148,9 +151,15 @@ void WorkspaceFileChooser::accept()
         return;
     }
 
-    if (request.saving && request.warnAboutOverwriting && ! SaveNames::isFree (file)
-         && ! (askToReplace != nullptr && askToReplace (file)))
-        return;
+    if (request.saving && request.warnAboutOverwriting && ! SaveNames::isFree (file))
+    {
+        // The name box holds the keyboard while the question is asked, whichever button asked:
+        // it has it back when the file is kept, to type another name.
+        focusNameBox();
+
+        if (! (askToReplace != nullptr && askToReplace (file)))
+            return;
+    }
 
     finish (1);
 }

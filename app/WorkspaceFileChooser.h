@@ -52,7 +52,8 @@ public:
 
     /** Presses "Save" or "Open": a name that names a folder goes into it; otherwise asks about
         overwriting when the request says so (keeping the existing file is the answer Return
-        gives), then ends the modal state with 1 when a file is chosen.
+        gives; kept, the name box has the keyboard again), then ends the modal state with 1 when a
+        file is chosen.
     */
     void accept();
 

@@ -15,6 +15,7 @@
 #include "platform/RegularFile.h"
 #include "platform/ThreadChecks.h"
 #include "widgets/KwNamingDialog.h"
+#include "widgets/KwQuestionBox.h"
 
 namespace
 {
@@ -178,10 +179,13 @@ void GenericAppComponent::showSaveLayersPresetDialog()
 
 bool GenericAppComponent::confirmReplacePreset (const juce::String& name)
 {
-    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace Preset?",
-                                               "You already have a preset named \"" + name
-                                                   + "\". Would you like to replace it?",
-                                               "OK", "Cancel", nullptr, nullptr);
+    // Keeping the preset is the default: Return (or Escape) never replaces it.
+    KwQuestionBox::Question question;
+    question.title = "Replace Preset?";
+    question.message = "You already have a preset named \"" + name + "\". Would you like to replace it?";
+    question.answers = { { "Replace", {} }, { "Cancel", {} } };
+    question.defaultAnswer = question.cancelAnswer = 1;
+    return KwQuestionBox::ask (question) == 0;
 }
 
 void GenericAppComponent::nameEntered (const juce::String& name, juce::Component* dialog)

@@ -14,6 +14,7 @@
 #include "platform/NativePath.h"
 #include "platform/ThreadChecks.h"
 #include "widgets/KwAlertComponent.h"
+#include "widgets/KwQuestionBox.h"
 
 namespace
 {
@@ -63,12 +64,26 @@ juce::File GenericAppComponent::chooseFile (const FileChooserRequest& request)
     return WorkspaceFileChooser::run (request);
 }
 
+juce::File GenericAppComponent::chooseFileToOpen (const juce::String& title, const juce::String& patterns)
+{
+    FileChooserRequest request;
+    request.title = title;
+    request.pattern = patterns;
+    request.startingFile = NativePath::isFolder (AppFolders::getPicturesFolder()) ? AppFolders::getPicturesFolder()
+                                                                                : NativePath::getHomeFolder();
+    return chooseFile (request);
+}
+
 GenericAppComponent::SaveChangesAnswer GenericAppComponent::askToSaveChanges()
 {
-    const int answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Image?",
-                                                              "You have unsaved changes. Would you like to save?",
-                                                              "Yes", "No", "Cancel", nullptr, nullptr);
-    return answer == 1 ? SaveChangesAnswer::yes : answer == 2 ? SaveChangesAnswer::no : SaveChangesAnswer::cancel;
+    KwQuestionBox::Question question;
+    question.title = "Save Image?";
+    question.message = "You have unsaved changes. Would you like to save?";
+    question.answers = { { "Yes", {} }, { "No", {} }, { "Cancel", {} } };
+    question.defaultAnswer = 0;
+    question.cancelAnswer = 2;
+    const int answer = KwQuestionBox::ask (question);
+    return answer == 0 ? SaveChangesAnswer::yes : answer == 1 ? SaveChangesAnswer::no : SaveChangesAnswer::cancel;
 }
 
 void GenericAppComponent::showFileAlert (const juce::String& title, const juce::String& message)

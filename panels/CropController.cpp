@@ -4,6 +4,7 @@
 #include "panels/CropInsideComponent.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwColorComponent.h"
+#include "widgets/KwQuestionBox.h"
 #include "widgets/SegmentController.h"
 
 /** Carries Escape to the message loop, so that the panel is out of its call-out box before the
@@ -141,8 +142,7 @@ void CropController::buttonClicked (juce::Button* button)
     {
         const juce::String title ("Crop Image?"), message ("This will clear your layers back to the defaults");
         const bool ok = askQuestion != nullptr ? askQuestion (title, message)
-                                               : juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
-                                                                                          title, message, this, nullptr);
+                                               : KwQuestionBox::confirm (title, message, true);
 
         if (! ok)
         {

@@ -47,7 +47,7 @@ public:
     bool confirmBeforeApply = false;
     std::function<void()> onConfirmCancelled;
     /** Asks an OK/Cancel question (title, message) and answers true for OK; the owner's question
-        box. Without one the framework's own question box asks.
+        box. Without one the program's question box asks, OK by default (KwQuestionBox::confirm).
     */
     std::function<bool (const juce::String&, const juce::String&)> askQuestion;
 

@@ -75,13 +75,7 @@ void KwAlertComponent::show (const juce::String& identifier, const juce::String&
 
 bool KwAlertComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (auto* button = KwAlertFrame::buttonForKey (key, *this, doneButton, doneButton))
-    {
-        button->triggerClick();
-        return true;
-    }
-
-    return false;
+    return KwAlertFrame::pressForKey (key, *this, doneButton, doneButton);
 }
 
 void KwAlertComponent::paintOverChildren (juce::Graphics& g)

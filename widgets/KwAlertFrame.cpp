@@ -73,6 +73,17 @@ juce::Button* buttonForKey (const juce::KeyPress& key, const juce::Component& al
     return nullptr;
 }
 
+bool pressForKey (const juce::KeyPress& key, const juce::Component& alert,
+                  juce::Button* defaultButton, juce::Button* cancelButton)
+{
+    auto* button = buttonForKey (key, alert, defaultButton, cancelButton);
+
+    if (button != nullptr)
+        button->triggerClick();
+
+    return button != nullptr;
+}
+
 void drawDefaultButtonMark (juce::Graphics& g, const juce::Component& button)
 {
     if (! button.isVisible())

@@ -39,6 +39,12 @@ namespace KwAlertFrame
     juce::Button* buttonForKey (const juce::KeyPress& key, const juce::Component& alert,
                                 juce::Button* defaultButton, juce::Button* cancelButton);
 
+    /** Clicks the button buttonForKey gives for key, as an alert's keyPressed does.
+        @returns true when the key pressed a button
+    */
+    bool pressForKey (const juce::KeyPress& key, const juce::Component& alert,
+                      juce::Button* defaultButton, juce::Button* cancelButton);
+
     /** Draws the default button's mark: a 2-pixel white ring, 3 pixels outside button (a child of
         the component painted), rounded as the kit's pill buttons are. Call from paintOverChildren.
     */

@@ -1,5 +1,6 @@
 #include "widgets/KwPreferenceComponent.h"
 
+#include "widgets/KwAlertFrame.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwCaptionedImageButton.h"
 #include "widgets/KwColorComponent.h"
@@ -125,6 +126,17 @@ void KwPreferenceComponent::afterChange()
     host.saveSettingsIfNeeded();
     if (auto* controller = KwWorkspaceController::getInstance())
         controller->getWorkspaceComponent().repaint();
+}
+
+bool KwPreferenceComponent::keyPressed (const juce::KeyPress& key)
+{
+    // Nothing to cancel: every change is written as it is made, so Escape closes as "Done" does.
+    return KwAlertFrame::pressForKey (key, *this, doneButton, doneButton);
+}
+
+void KwPreferenceComponent::paintOverChildren (juce::Graphics& g)
+{
+    KwAlertFrame::drawDefaultButtonMark (g, *doneButton);
 }
 
 void KwPreferenceComponent::buttonClicked (juce::Button* button)

@@ -39,7 +39,11 @@ protected:
     Location", one always ticked), whether tooltips show, the workspace background colour, and a
     button that rebuilds the built-in presets. Every change is written to the settings at once and
     the workspace is repainted; there is no cancel. "Done" is passed to the workspace controller's
-    controlChanged, which slides the box out and deletes it. Message thread only.
+    controlChanged, which slides the box out and deletes it.
+
+    Keys, wherever the keyboard is while the box is the modal component: Return presses the button
+    that holds the keyboard, else "Done" (drawn as the default button); Space presses the button
+    that holds the keyboard; Escape closes the box as "Done" does. Message thread only.
 */
 class KwPreferenceComponent : public KwComponent,
                               public KwControlChangedCallback,
@@ -53,6 +57,9 @@ public:
 
     /** From the check boxes and the colour row. */
     void controlChanged (juce::Component* sender) override;
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     KwCheckbox& getUseImageLocationCheckbox() noexcept { return *useImageLocationCheckbox; }
     KwCheckbox& getUseSaveLocationCheckbox() noexcept { return *useSaveLocationCheckbox; }

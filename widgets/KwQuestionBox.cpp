@@ -1,6 +1,7 @@
 #include "widgets/KwQuestionBox.h"
 
 #include "widgets/KwSharedLookAndFeels.h"
+#include "widgets/KwTransientDialog.h"
 #include "widgets/KwWorkspaceController.h"
 #include "widgets/ApplicationLoop.h"
 
@@ -118,7 +119,8 @@ namespace
 
     /** The box itself: the framework's alert window with the kit's look, which Space and Return
         answer through the button that holds the keyboard, and which redraws its buttons whenever
-        the keyboard moves, so the one Return presses is always the one drawn so.
+        the keyboard moves, so the one Return presses is always the one drawn so. It stays above
+        the window it was opened over and takes the keyboard back from it (KwTransientDialog).
     */
     class QuestionWindow : public juce::AlertWindow,
                            private juce::FocusChangeListener
@@ -202,6 +204,7 @@ namespace
         }
 
         const int count, cancel, preferred;
+        KwTransientDialog transient { *this };
     };
 
     /** A box lays itself out on its screen: without one (no display) there is nowhere to ask. */
@@ -241,6 +244,17 @@ int KwQuestionBox::ask (const Question& question)
     box.setVisible (false);
     returnKeyboard (focusedBefore);
     return box.answerOf (result);
+}
+
+bool KwQuestionBox::confirm (const juce::String& title, const juce::String& message, bool okIsDefault)
+{
+    Question question;
+    question.title = title;
+    question.message = message;
+    question.answers = { { "OK", {} }, { "Cancel", {} } };
+    question.defaultAnswer = okIsDefault ? 0 : 1;
+    question.cancelAnswer = 1;
+    return ask (question) == 0;
 }
 
 void KwQuestionBox::askAsync (const Question& question, std::function<void (int)> answered)

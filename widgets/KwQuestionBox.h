@@ -45,6 +45,13 @@ public:
     */
     static int ask (const Question& question);
 
+    /** Asks an OK/Cancel question in a box of its own and waits (ask). Escape and the close button
+        give Cancel; Return gives OK when okIsDefault, else Cancel (for a question whose OK loses
+        something, such as replacing a file).
+        @returns true for OK
+    */
+    static bool confirm (const juce::String& title, const juce::String& message, bool okIsDefault);
+
     /** Shows the question and returns at once: no modal loop runs, so it may be called from a
         mouse or drop handler. The box is modal until answered; answered then gets the index of
         the chosen answer in question.answers, on a message of its own once the box has gone

@@ -68,4 +68,17 @@ public:
 
     /** The canvas's colour-picking access (see KwCanvasEyeDropper.h); null when none. */
     virtual KwCanvasEyeDropper* getCanvasEyeDropper() { return nullptr; }
+
+    /** Asks for an existing file in the program's file dialog and waits (in the program's own
+        modal loop) for the answer.
+        @param title     the dialog's title ("Image Selection")
+        @param patterns  the caller's patterns ("*.jpg;*.png"), which pick the dialog's type list
+        @returns the chosen file, or an empty File when the dialog was cancelled or the controller
+                 has no dialog (this default)
+    */
+    virtual juce::File chooseFileToOpen (const juce::String& title, const juce::String& patterns)
+    {
+        juce::ignoreUnused (title, patterns);
+        return {};
+    }
 };

@@ -4,6 +4,7 @@
 #include "assets/EmbeddedImages.h"
 #include "canvas/GenericAppDocument.h"
 #include "imaging/pixels/PixelColour.h"
+#include "support/StandInScreen.h"
 #include "support/TestPictures.h"
 #include "widgets/KwColorPicker.h"
 #include "AppTestSupport.h"
@@ -199,4 +200,32 @@ TEST_F (PreferencesTest, ColourChipPicksFromThePaintedPictureAndClosesBesideIt)
     EXPECT_EQ (recorder.colours, (std::vector<KwArgbBytes> { { 255, 200, 10, 20 } }));
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
     controller.removeChildComponent (&chip);
+}
+
+// The keys reach the dialog as the modal component, wherever the keyboard is: Escape closes it
+// and Return presses "Done" (which closes it too: every change is written as it is made).
+TEST_F (PreferencesTest, EscapeAndReturnCloseTheDialog)
+{
+    StandInScreen screen;
+    controller.addToDesktop (0);
+
+    for (const int key : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey })
+    {
+        SCOPED_TRACE (juce::KeyPress (key).getTextDescription());
+        controller.showPreferences();
+        auto* dialog = controller.getPreferencesDialog();
+        ASSERT_NE (dialog, nullptr);
+
+        // A key while the dialog still slides in is ignored, as a click is: pressed again.
+        ASSERT_TRUE (runLoopUntil ([&]
+        {
+            if (controller.getPreferencesDialog() != nullptr && ! controller.isTimerRunning (GenericAppComponent::closePreferencesId))
+                controller.getPeer()->handleKeyPress (juce::KeyPress (key));
+
+            return controller.getPreferencesDialog() == nullptr;
+        }, 30000));
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    }
+
+    controller.removeFromDesktop();
 }

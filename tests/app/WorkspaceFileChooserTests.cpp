@@ -1,7 +1,9 @@
 #include "app/WorkspaceFileChooser.h"
 #include "platform/NativePath.h"
 #include "support/MessageLoop.h"
+#include "support/QuestionBoxAnswer.h"
 #include "support/TestFiles.h"
+#include "support/X11Probe.h"
 
 #include <gtest/gtest.h>
 
@@ -303,4 +305,85 @@ TEST (WorkspaceFileChooser, ThePathBoxOffersTheFoldersAboveAndTakesATypedPathAsT
 
     path.setSelectedItemIndex (1, juce::sendNotificationSync);
     EXPECT_EQ (browser.getFolder(), folder.scratch.get());
+}
+
+namespace
+{
+    /** Runs check on a message once done() holds (looking again a little later while it does
+        not), or once timeoutMs has passed. */
+    void whenDone (std::function<bool()> done, std::function<void()> check, int timeoutMs = 30000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        auto attempt = std::make_shared<std::function<void()>>();
+
+        *attempt = [done, check, deadline, weakAttempt = std::weak_ptr<std::function<void()>> (attempt)]
+        {
+            auto self = weakAttempt.lock();
+
+            if (done() || self == nullptr || juce::Time::getMillisecondCounter() >= deadline)
+                check();
+            else
+                juce::Timer::callAfterDelay (2, [self] { (*self)(); });
+        };
+
+        juce::MessageManager::callAsync ([attempt] { (*attempt)(); });
+    }
+}
+
+// "File already exists" asked from the Save button (a click gives the button the keyboard) and
+// kept with Escape: the keyboard went back to the button, where typing and the arrows did nothing
+// and Return asked again. It goes to the name box, to type another name. The keyboard needs a
+// real display: CTest runs this under an X server of its own (app_display_events).
+TEST (DialogKeyboard, KeepingTheFileGivesTheNameBoxTheKeyboard)
+{
+    const auto probe = X11Probe::find();
+
+    if (probe.isEmpty())
+        GTEST_SKIP() << "needs an X server and the X11 probe";
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    ASSERT_TRUE (X11Probe::run (probe, { "prepare" }));
+    TestFiles::ScratchFolder folder;
+    const auto photo = folder.get().getChildFile ("photo.jpg");
+    ASSERT_TRUE (photo.replaceWithText ("the photo"));
+
+    bool asked = false, nameBoxHasKeyboard = false, saveButtonHasKeyboard = true;
+    juce::MessageManager::callAsync ([&]
+    {
+        WorkspaceFileChooser* chooser = nullptr;
+
+        if (auto* window = juce::Component::getCurrentlyModalComponent())
+            for (auto* child : window->getChildren())
+                if (auto* found = dynamic_cast<WorkspaceFileChooser*> (child))
+                    chooser = found;
+
+        if (chooser == nullptr)
+        {
+            if (auto* window = juce::Component::getCurrentlyModalComponent())
+                window->exitModalState (0);
+
+            return;
+        }
+
+        chooser->getBrowser().setFileName ("photo.jpg");
+        chooser->getAcceptButton().grabKeyboardFocus();
+        const auto seen = QuestionBoxAnswer::pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+        chooser->getAcceptButton().triggerClick();
+
+        whenDone ([seen] { return seen->answered && KwQuestionBox::getOpenBox() == nullptr; }, [&, seen, chooser]
+        {
+            asked = seen->title == "File already exists";
+            nameBoxHasKeyboard = chooser->getBrowser().getNameBox().hasKeyboardFocus (false);
+            saveButtonHasKeyboard = chooser->getAcceptButton().hasKeyboardFocus (false);
+
+            if (auto* window = juce::Component::getCurrentlyModalComponent())
+                window->exitModalState (0);
+        });
+    });
+
+    EXPECT_EQ (WorkspaceFileChooser::run (savePicture (folder.get().getChildFile ("photo (1).jpg"))), juce::File());
+    EXPECT_TRUE (asked);
+    EXPECT_TRUE (nameBoxHasKeyboard);
+    EXPECT_FALSE (saveButtonHasKeyboard);
+    EXPECT_EQ (photo.loadFileAsString(), "the photo");
 }

@@ -1,5 +1,7 @@
 #include "document/PresetStore.h"
 #include "document/ProjectFile.h"
+#include "support/QuestionBoxAnswer.h"
+#include "support/StandInScreen.h"
 #include "widgets/KwNamingDialog.h"
 #include "WorkspaceTestSupport.h"
 
@@ -158,6 +160,46 @@ TEST_F (WorkspacePresetsTest, AnExistingNameIsReplacedOnlyAfterConsent)
     controller->replaceAnswer = true;
     saveThroughDialog ("Keep");
     EXPECT_EQ (controller->replaceQuestions, 2);
+    setStrength (0.5f);
+    waitForRender();
+    controller->applyPreset (file);
+    EXPECT_FLOAT_EQ (strength(), 0.75f);
+}
+
+// "Replace Preset?" is the program's question box, whose default keeps the preset: Return and
+// Escape leave the file as it was and bring the naming dialog back; only "Replace" writes it.
+TEST_F (WorkspacePresetsTest, ReplacePresetIsAskedInTheQuestionBoxAndReturnKeepsThePreset)
+{
+    StandInScreen screen;
+    openPhoto();
+    setStrength (0.25f);
+    saveThroughDialog ("Mine");
+    const auto file = presetFolder().getChildFile ("Mine.pre");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    setStrength (0.75f);
+    controller->replacesInItsBox = true;
+
+    for (const int key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+    {
+        SCOPED_TRACE (juce::KeyPress (key).getTextDescription());
+        const auto seen = QuestionBoxAnswer::pressKey (juce::KeyPress (key));
+        saveThroughDialog ("Mine");
+        ASSERT_TRUE (seen->answered);
+        EXPECT_EQ (seen->title, "Replace Preset?");
+        EXPECT_EQ (seen->returnButton, "Cancel");
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        EXPECT_EQ (after, before);
+        EXPECT_TRUE (controller->isTimerRunning (GenericAppComponent::reopenPresetDialogId));   // the dialog comes back
+        controller->stopTimer (GenericAppComponent::reopenPresetDialogId);
+    }
+
+    const auto seen = QuestionBoxAnswer::clickButton ("Replace");
+    saveThroughDialog ("Mine");
+    ASSERT_TRUE (seen->answered);
+    EXPECT_FALSE (controller->isTimerRunning (GenericAppComponent::reopenPresetDialogId));
     setStrength (0.5f);
     waitForRender();
     controller->applyPreset (file);

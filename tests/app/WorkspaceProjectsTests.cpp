@@ -1,4 +1,7 @@
 #include "document/ProjectFile.h"
+#include "dormant/panels/widgets/KwCustomImageComponent.h"
+#include "support/QuestionBoxAnswer.h"
+#include "support/StandInScreen.h"
 #include "WorkspaceTestSupport.h"
 
 class WorkspaceProjectsTest : public WorkspaceTest
@@ -309,6 +312,68 @@ TEST_F (WorkspaceProjectsTest, ADroppedProjectOpensAsAProjectOnlyWhereProjectsAr
     controller->filesDropped (drop, 10, 10);
     EXPECT_EQ (imagePath(), home.getChildFile ("dropped.mvd").getFullPathName());
     EXPECT_TRUE (TestPictures::samePixels (*controller->getFullSizePicture(), *pictureA));
+}
+
+// "Save Image?" is the program's question box, in its own modal loop: Return saves, Escape
+// cancels, and "No" goes on without saving.
+TEST_F (WorkspaceProjectsTest, SaveImageIsAskedInTheProgramsQuestionBox)
+{
+    StandInScreen screen;
+
+    using Answer = GenericAppComponent::SaveChangesAnswer;
+    struct Case { std::function<std::shared_ptr<QuestionBoxAnswer::Seen>()> answer; Answer expected; };
+    const Case cases[] = {
+        { [] { return QuestionBoxAnswer::pressKey (juce::KeyPress (juce::KeyPress::returnKey)); }, Answer::yes },
+        { [] { return QuestionBoxAnswer::pressKey (juce::KeyPress (juce::KeyPress::escapeKey)); }, Answer::cancel },
+        { [] { return QuestionBoxAnswer::clickButton ("No"); }, Answer::no },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto seen = c.answer();
+        EXPECT_EQ (controller->MorvaneAppComponent::askToSaveChanges(), c.expected);
+        EXPECT_TRUE (seen->answered);
+        EXPECT_EQ (seen->title, "Save Image?");
+        EXPECT_EQ (seen->returnButton, "Yes");
+        EXPECT_EQ (KwQuestionBox::getOpenBox(), nullptr);
+    }
+}
+
+// A panel's picture row asks for its picture in the program's own file dialog (above the main
+// window, names read as the system's bytes), never in the framework's.
+TEST_F (WorkspaceProjectsTest, APictureRowAsksInTheProgramsFileDialog)
+{
+    struct Listener : public KwCustomImageComponentCallback
+    {
+        void pictureChanged (const KwRef<KwImageRgbaBytes>& picture, const juce::String& path) override
+        {
+            received = picture != nullptr;
+            from = path;
+        }
+
+        void chooserCancelled() override { ++cancelled; }
+
+        bool received = false;
+        juce::String from;
+        int cancelled = 0;
+    } listener;
+
+    KwCustomImageComponent row ("customImageComponent", "Picture");
+    row.addListener (&listener);
+    controller->chosenFiles.push_back (fileA);
+    row.chooseFile();
+
+    ASSERT_EQ (controller->chooserRequests.size(), 1u);
+    EXPECT_EQ (controller->chooserRequests[0].title, "Image Selection");
+    EXPECT_EQ (controller->chooserRequests[0].pattern, "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    EXPECT_FALSE (controller->chooserRequests[0].saving);
+    EXPECT_TRUE (listener.received);
+    EXPECT_EQ (listener.from, fileA.getFullPathName());
+    EXPECT_TRUE (row.holdsPicture());
+
+    row.chooseFile();   // cancelled
+    EXPECT_EQ (controller->chooserRequests.size(), 2u);
+    EXPECT_EQ (listener.cancelled, 1);
 }
 
 TEST (WorkspaceFileChooser, OffersTheTableOfTheRequest)

@@ -33,6 +33,7 @@ struct WorkspaceController : public MorvaneAppComponent
     std::function<juce::File (const FileChooserRequest&)> answerDialog;
     bool replaceAnswer = true;
     int replaceQuestions = 0;
+    bool replacesInItsBox = false;   ///< "Replace Preset?" goes to the real question box
     juce::StringArray alerts;
     bool dropsProjects = false;
 
@@ -68,7 +69,11 @@ struct WorkspaceController : public MorvaneAppComponent
         else
             answered (openAnswer);
     }
-    bool confirmReplacePreset (const juce::String&) override { ++replaceQuestions; return replaceAnswer; }
+    bool confirmReplacePreset (const juce::String& name) override
+    {
+        ++replaceQuestions;
+        return replacesInItsBox ? MorvaneAppComponent::confirmReplacePreset (name) : replaceAnswer;
+    }
     void showFileAlert (const juce::String& title, const juce::String& message) override { alerts.add (title + ": " + message); }
 
     /** Records the texts of the status windows the activity jobs take down. */

@@ -3,6 +3,8 @@
 #include "canvas/GenericAppDocument.h"
 #include "panels/CropController.h"
 #include "panels/CropInsideComponent.h"
+#include "support/QuestionBoxAnswer.h"
+#include "support/StandInScreen.h"
 #include "support/TestPictures.h"
 #include "widgets/KwCallOutBox.h"
 #include "widgets/SegmentController.h"
@@ -257,6 +259,30 @@ TEST (CropController, ControlsStateApplyAndEscape)
     EXPECT_EQ (p.receiver.names.size(), 1);
     WidgetTest::pumpMessages (30);
     EXPECT_EQ (p.receiver.names, juce::StringArray ("applyButton", "cropCancel"));
+}
+
+// Without a question of its owner's, "Crop Image?" is asked in the program's question box, in the
+// program's own modal loop: Return crops, Escape cancels.
+TEST (CropController, ApplyAsksInTheProgramsQuestionBox)
+{
+    StandInScreen screen;
+
+    for (const bool ok : { true, false })
+    {
+        SCOPED_TRACE (ok);
+        Panel p (600, 400);
+        int cancelled = 0;
+        p.panel.confirmBeforeApply = true;
+        p.panel.onConfirmCancelled = [&cancelled] { ++cancelled; };
+
+        const auto seen = QuestionBoxAnswer::pressKey (juce::KeyPress (ok ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
+        p.panel.getApplyButton()->triggerClick();
+        ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return seen->answered && (cancelled > 0 || ! p.receiver.names.isEmpty()); }, 30000));
+        EXPECT_EQ (seen->title, "Crop Image?");
+        EXPECT_EQ (seen->returnButton, "OK");
+        EXPECT_EQ (p.receiver.names, ok ? juce::StringArray ("applyButton") : juce::StringArray());
+        EXPECT_EQ (cancelled, ok ? 0 : 1);
+    }
 }
 
 TEST (CropController, EscapeMessageForADeletedPanelReportsNothing)

@@ -19,7 +19,7 @@ bool savePalette (const juce::File& folder, const juce::String& name, const std:
         return false;
     const auto paletteFile = NativePath::child (folder, name + ".mvl");
     if ((NativePath::exists (paletteFile) || NativePath::isLink (paletteFile))
-        && ! KwConfirmQuestion::ask ("Overwrite Color Palette?", "This palette already exists. Do you want to replace it?"))
+        && ! KwConfirmQuestion::askToReplace ("Overwrite Color Palette?", "This palette already exists. Do you want to replace it?"))
         return false;
     return ColorPaletteFiles::writePalette (folder, name, colours).wasOk();
 }

@@ -1,5 +1,9 @@
 #include "dormant/panels/dialogs/KwConfirmQuestion.h"
 
+#include "widgets/KwQuestionBox.h"
+
+#include <utility>
+
 namespace KwConfirmQuestion
 {
 namespace
@@ -9,15 +13,24 @@ namespace
         static Answerer answerer;
         return answerer;
     }
+
+    bool askWithDefault (const juce::String& title, const juce::String& message, bool okIsDefault)
+    {
+        if (auto& answerer = currentAnswerer())
+            return answerer (title, message);
+
+        return KwQuestionBox::confirm (title, message, okIsDefault);
+    }
 }
 
 bool ask (const juce::String& title, const juce::String& message)
 {
-    if (auto& answerer = currentAnswerer())
-        return answerer (title, message);
+    return askWithDefault (title, message, true);
+}
 
-    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message,
-                                               "OK", "Cancel", nullptr, nullptr);
+bool askToReplace (const juce::String& title, const juce::String& message)
+{
+    return askWithDefault (title, message, false);
 }
 
 ScopedAnswerer::ScopedAnswerer (Answerer answerer)

@@ -412,8 +412,8 @@ void PresetManagerCategory::nameEntered (juce::String name, KwNamingDialog*)
     if (NativePath::exists (target) || NativePath::isLink (target))
     {
         projectHost->canvasWillBeCovered();
-        const bool replace = KwConfirmQuestion::ask ("Replace Project?", "You already have a project named \"" + name
-                                                                             + "\". Would you like to replace it?");
+        const bool replace = KwConfirmQuestion::askToReplace ("Replace Project?", "You already have a project named \""
+                                                                                      + name + "\". Would you like to replace it?");
         projectHost->canvasUncovered();
 
         if (! replace)

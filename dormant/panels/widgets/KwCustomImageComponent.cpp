@@ -8,6 +8,7 @@
 #include "imaging/formats/JuceImageConversion.h"
 #include "platform/NativePath.h"
 #include "widgets/KwBoundsExpression.h"
+#include "widgets/KwWorkspaceController.h"
 
 namespace
 {
@@ -64,7 +65,6 @@ KwCustomImageComponent::KwCustomImageComponent (const juce::String&, const juce:
 
 KwCustomImageComponent::~KwCustomImageComponent()
 {
-    chooser.reset();
     deleteOwnedChildren();
 }
 
@@ -152,13 +152,14 @@ void KwCustomImageComponent::loadFile (const juce::File& file)
 
 void KwCustomImageComponent::runFileChooser (std::function<void (const juce::File&)> done)
 {
-    chooser = std::make_unique<juce::FileChooser> ("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif", false);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safeThis = juce::Component::SafePointer<KwCustomImageComponent> (this), done] (const juce::FileChooser& fc)
-                          {
-                              if (safeThis != nullptr)
-                                  done (fc.getResult());
-                          });
+    // The program's own dialog, above the main window; the row may be gone once it has answered.
+    const juce::Component::SafePointer<KwCustomImageComponent> safeThis (this);
+    auto* controller = KwWorkspaceController::getInstance();
+    const auto chosen = controller != nullptr ? controller->chooseFileToOpen ("Image Selection", "*.jpg;*.jpeg;*.png;*.tiff;*.tif")
+                                              : juce::File();
+
+    if (safeThis != nullptr)
+        done (chosen);
 }
 
 void KwCustomImageComponent::chooseFile()

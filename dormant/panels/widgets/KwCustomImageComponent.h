@@ -109,7 +109,9 @@ public:
 
 protected:
     /** Shows the chooser and calls done with the chosen file, or with a default File when it was
-        cancelled. The default runs the framework's own file browser asynchronously.
+        cancelled. The default asks the workspace controller for the program's own file dialog
+        (KwWorkspaceController::chooseFileToOpen) and waits for it; without a controller nothing
+        is chosen. done is not called once the row has gone.
     */
     virtual void runFileChooser (std::function<void (const juce::File&)> done);
 
@@ -121,7 +123,6 @@ private:
     KwImageButton* closeButton = nullptr;    // child "KwCustomImageComponentCloseButton"
     juce::Label* captionLabel = nullptr;     // child "KwLabelColorPickerLabel"
     KwImageButton* pictureButton = nullptr;  // child "KwCustomImageComponentButton"
-    std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwCustomImageComponent)
 };

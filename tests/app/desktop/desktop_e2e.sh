@@ -3,7 +3,7 @@
 # with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
 # under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
 # windows.
-#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|paint|bell|threads|names|signals> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|stacking|paint|bell|threads|names|signals> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -621,6 +621,41 @@ dialogs)
     popup_opens "the preferences" menu_item 24 60 123
     popup_closes "the preferences" "$probe" click $((wx + 515)) $((top + 187))
 
+    # Escape closes them, and Return presses Done.
+    popup_opens "the preferences" menu_item 24 60 123
+    popup_closes "the preferences" "$probe" key Escape
+    popup_opens "the preferences" menu_item 24 60 123
+    popup_closes "the preferences" "$probe" key Return
+
+    # "Replace Preset?", asked when a preset is saved under a name it already has: a window of its
+    # own above the main window, whose Return keeps the preset (the file as it was) and brings
+    # the name dialog back. The preset is saved from the painting as opened, the second time
+    # from the changed one.
+    preset_saved() { [ -n "$(find "$HOME" -name Mine.pre -size +0 2>/dev/null)" ]; }
+    save_preset_named_mine() {
+        popup_opens "the preset name dialog" "$probe" key ctrl+shift+s
+        "$probe" type Mine
+        "$probe" key Return
+    }
+    press_until_render ctrl+z "the preferences"
+    save_preset_named_mine
+    poll 60 preset_saved || fail "the preset was not saved"
+    preset=$(find "$HOME" -name Mine.pre)
+    cp "$preset" "$HOME/kept.pre"
+    press_until_render ctrl+shift+z "the preset's save"
+    save_preset_named_mine
+    "$probe" wait "Replace Preset?" 10000 || fail "saving under a preset's name asked nothing"
+    wait_focus "Replace Preset?"
+    [ "$("$probe" transient "Replace Preset?")" = "$title" ] || fail "\"Replace Preset?\" is not transient for the main window"
+    "$probe" screenshot "$outdir/desktop-dialogs-replace-preset.png"
+    "$probe" key Return
+    wait_gone "Replace Preset?"
+    cmp -s "$preset" "$HOME/kept.pre" || fail "Return replaced the preset"
+    wait_canvas "$HOME/before.png" changed "the preset name dialog, back after the question,"
+    wait_rest
+    popup_closes "the preset name dialog" "$probe" key Escape
+    cmp -s "$preset" "$HOME/kept.pre" || fail "the preset was replaced"
+
     # The alert of a picture that cannot be opened closes with its button, on Return, and on
     # Space (its button holds the keyboard, even when the question box gave it back just before).
     # Over the changed work the opening asks first: "Don't Save", and the alert comes.
@@ -654,6 +689,69 @@ dialogs)
     popup_opens "the alert" open_broken
     popup_closes "the alert" close_alert "$probe" key space
     quit_without_saving
+    ;;
+stacking)
+    # Every dialog window is transient for the main window (WM_TRANSIENT_FOR), a question asked
+    # from the save dialog for that dialog: the window manager keeps each above the window it
+    # belongs to. A click on the main window's title bar (as one does to move it) once sent the
+    # dialog behind it, where it could neither be seen nor take a key; now the dialog stays
+    # above, the keyboard comes back to it and Escape closes it.
+    start_window_manager
+    start_with_photo
+    change_slider
+    transient_for() {   # dialog owner -> the dialog is marked transient for the owner
+        local marked; marked=$("$probe" transient "$1")
+        [ "$marked" = "$2" ] || fail "\"$1\" is transient for \"$marked\", not for \"$2\""
+    }
+    stacked_above() {   # dialog -> the window manager stacks the dialog above the main window
+        "$probe" stacking | awk -v d="$1" -v m="$title" '$0 == m { mi = NR } $0 == d { di = NR } END { exit !(mi && di > mi) }'
+    }
+    click_title_bar() {   # the main window's title bar, drawn by the window manager above it;
+                          # returns once the window manager has handled the click
+        "$probe" click-activates $((wx + ww / 4)) $((wy - 8)) 10000 || fail "the title bar's click activated no window"
+    }
+    keeps_above() {   # dialog -> after a click on the main window's title bar the dialog is still
+                      # above it and has the keyboard; Escape closes it
+        stacked_above "$1" || fail "\"$1\" is not above the main window when it opens: $("$probe" stacking | tr '\n' '|')"
+        click_title_bar
+        "$probe" screenshot "$outdir/desktop-stacking-$(echo "$1" | tr ' ?' '-_').png"
+        wait_focus "$1"
+        stacked_above "$1" || fail "the title bar's click sent \"$1\" behind the main window: $("$probe" stacking | tr '\n' '|')"
+        answer_question Escape "$1"
+    }
+
+    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
+    wait_focus "Save Image Location"
+    transient_for "Save Image Location" "$title"
+    keeps_above "Save Image Location"
+
+    ask_to_quit
+    transient_for "Save changes?" "$title"
+    keeps_above "Save changes?"
+    kill -0 "$first" 2>/dev/null || fail "Escape on the quit question quit the program"
+
+    # "File already exists", asked from the Save button and kept with Escape: the keyboard is in the
+    # name box again (it stayed on the button, where typing did nothing and Return asked again), so
+    # another name is typed at once and saved.
+    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
+    wait_focus "Save Image Location"
+    "$probe" key ctrl+a
+    "$probe" type "$photo"
+    click_chooser_button "Save Image Location" Save
+    "$probe" wait "File already exists" 10000 || fail "no question before replacing the photo"
+    wait_focus "File already exists"
+    transient_for "File already exists" "Save Image Location"
+    transient_for "Save Image Location" "$title"
+    stacked_above "File already exists" || fail "the question is not above the main window"
+    answer_question Escape "File already exists"
+    "$probe" key ctrl+a
+    "$probe" type "$HOME/renamed.jpg"
+    "$probe" key Return
+    poll 60 test -s "$HOME/renamed.jpg" || fail "the name typed after keeping the photo was not saved (the keyboard is with \"$("$probe" focus)\")"
+    wait_gone "Save Image Location"
+    cmp -s "$photo" "$picture" || fail "the photo was changed"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
 paint)
     # What the screen shows is what the program holds: the window appears painted, never empty

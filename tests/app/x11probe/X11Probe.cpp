@@ -6,6 +6,10 @@
 //   morvane-x11-probe wait <title> <timeout-ms>      exit 0 once a window with that title is mapped
 //   morvane-x11-probe count <title>                   prints how many mapped windows have that title
 //   morvane-x11-probe focus                           prints the title of the window holding the keyboard
+//   morvane-x11-probe transient <title>               prints the title of the window it is transient for
+//                                                     (WM_TRANSIENT_FOR), empty when it is none
+//   morvane-x11-probe stacking                        prints the titles of the window manager's windows,
+//                                                     bottom to top (_NET_CLIENT_LIST_STACKING)
 //   morvane-x11-probe popups                          prints how many tooltips and menus are mapped
 //   morvane-x11-probe close <title>                   sends WM_DELETE_WINDOW (the close button)
 //   morvane-x11-probe screenshot <file.png>           the whole screen as a PNG picture
@@ -18,6 +22,10 @@
 //   morvane-x11-probe type <text>                     types the text, one key press per character (XTEST)
 //   morvane-x11-probe click-bell <x> <y> <timeout-ms> a left click, then exit 0 once the server rang
 //                                                     its bell (an XKB bell notification) in time
+//   morvane-x11-probe click-activates <x> <y> <timeout-ms>
+//                                                     a left click, then exit 0 once the window manager
+//                                                     has named an active window (_NET_ACTIVE_WINDOW) in
+//                                                     time: it has handled the click
 //   morvane-x11-probe difference <a.png> <b.png> <x> <y> <w> <h>
 //                                                     prints the mean absolute channel difference of
 //                                                     two screenshots inside the rectangle
@@ -35,6 +43,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,6 +288,35 @@ bool typeText (Display* display, const std::string& text)
     return true;
 }
 
+/** A left click at (argv[2], argv[3]), then waits at most argv[4] milliseconds for an event that
+    matches. The events are selected before: the server's answer to the click cannot be missed.
+    @returns 0 once one came, else 1 */
+int clickThenAwait (Display* display, char** argv, const std::function<bool (const XEvent&)>& matches)
+{
+    XSync (display, False);
+    movePointer (display, std::atoi (argv[2]), std::atoi (argv[3]));
+    pressButton (display, true);
+    pressButton (display, false);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::atoi (argv[4]));
+
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        while (XPending (display) > 0)
+        {
+            XEvent event {};
+            XNextEvent (display, &event);
+
+            if (matches (event))
+                return 0;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    return 1;
+}
+
 /** The picture at path as 8-bit RGB rows; empty when it cannot be read. */
 std::vector<unsigned char> readRgb (const char* path, int& width, int& height)
 {
@@ -351,7 +389,7 @@ int main (int argc, char** argv)
         XFlush (display);
         result = 0;
     }
-    else if (argc < 3 && command != "focus" && command != "popups")
+    else if (argc < 3 && command != "focus" && command != "popups" && command != "stacking")
     {
         result = 2;
     }
@@ -449,6 +487,37 @@ int main (int argc, char** argv)
         std::printf ("%s\n", title.c_str());
         result = 0;
     }
+    else if (command == "transient")
+    {
+        if (const Window window = findWindow (display, argv[2]))
+        {
+            Window owner = 0;
+            std::printf ("%s\n", XGetTransientForHint (display, window, &owner) && owner != 0 ? windowTitle (display, owner).c_str() : "");
+            result = 0;
+        }
+    }
+    else if (command == "stacking")
+    {
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+
+        if (XGetWindowProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_CLIENT_LIST_STACKING", False),
+                                0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success
+             && data != nullptr && format == 32)
+        {
+            const auto* windows = reinterpret_cast<const Window*> (data);
+
+            for (unsigned long i = 0; i < count; ++i)
+                std::printf ("%s\n", windowTitle (display, windows[i]).c_str());
+
+            result = 0;
+        }
+
+        if (data != nullptr)
+            XFree (data);
+    }
     else if (command == "screenshot")
     {
         result = screenshot (display, argv[2]);
@@ -486,29 +555,22 @@ int main (int argc, char** argv)
     }
     else if (command == "click-bell" && argc == 5)
     {
-        // Listens before the click, so a bell the click causes cannot be missed.
         int opcode = 0, xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
         if (XkbQueryExtension (display, &opcode, &xkbEvent, &xkbError, &major, &minor)
             && XkbSelectEvents (display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask))
-        {
-            XSync (display, False);
-            movePointer (display, std::atoi (argv[2]), std::atoi (argv[3]));
-            pressButton (display, true);
-            pressButton (display, false);
-
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::atoi (argv[4]));
-            while (result != 0 && std::chrono::steady_clock::now() < deadline)
+            result = clickThenAwait (display, argv, [xkbEvent] (const XEvent& event)
             {
-                while (result != 0 && XPending (display) > 0)
-                {
-                    XEvent event {};
-                    XNextEvent (display, &event);
-                    if (event.type == xkbEvent && reinterpret_cast<XkbAnyEvent&> (event).xkb_type == XkbBellNotify)
-                        result = 0;
-                }
-                std::this_thread::sleep_for (std::chrono::milliseconds (20));
-            }
-        }
+                return event.type == xkbEvent && reinterpret_cast<const XkbAnyEvent&> (event).xkb_type == XkbBellNotify;
+            });
+    }
+    else if (command == "click-activates" && argc == 5)
+    {
+        const Atom active = XInternAtom (display, "_NET_ACTIVE_WINDOW", False);
+        XSelectInput (display, DefaultRootWindow (display), PropertyChangeMask);
+        result = clickThenAwait (display, argv, [active] (const XEvent& event)
+        {
+            return event.type == PropertyNotify && event.xproperty.atom == active;
+        });
     }
     else if (command == "key" && argc == 3)
     {
