@@ -112,7 +112,7 @@ TEST_F (SettingsFileTest, ChangesReachTheDiskAfterTheDelayOrAtSaveIfNeeded)
     SettingsFile settings (file, 200);
     settings.setValue (SettingsKeys::manualRedraw, true);
     EXPECT_FALSE (file.exists());
-    runLoop (600);
+    runLoopUntil ([&file] { return file.existsAsFile(); });
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_TRUE (SettingsFile (file).getBoolValue (SettingsKeys::manualRedraw, false));
 
