@@ -128,7 +128,7 @@ TEST_F (StyleBrowserHooksTest, FirstStartListsEveryBuiltInStyleWithItsThumbnail)
 
     // The seams: the browser opens as its arrow would, and "rebuild" follows the picture's effect.
     c.openStyleBrowser();
-    runLoopUntil ([browser] { return ! browser->isSliding(); });
+    runLoopUntil ([&c, browser] { return ! browser->isSliding() && browser->getBottom() == c.getHeight(); });   // slid in and pinned
     EXPECT_FALSE (c.isStyleBrowserHidden());
     EXPECT_EQ (browser->getBottom(), c.getHeight());
 
@@ -277,7 +277,7 @@ TEST_F (StyleBrowserHooksTest, SnapshotOfTheStripWithItsThumbnails)
         return true;
     };
     ASSERT_TRUE (runLoopUntil (allShown, 20000));
-    runLoopUntil ([&c] { return ! c.getStyleBrowser()->isSliding(); });   // slid in
+    runLoopUntil ([&c] { return ! c.getStyleBrowser()->isSliding() && c.getStyleBrowser()->getBottom() == c.getHeight(); });   // slid in and pinned
 
     auto* browser = c.getStyleBrowser();
     const auto snapshot = c.createComponentSnapshot (browser->getBounds());
