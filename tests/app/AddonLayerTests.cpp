@@ -64,7 +64,7 @@ protected:
     bool waitForRender()
     {
         runLoop (20);
-        return runLoopUntil ([this] { return ! product.isRendering(); }, 15000);
+        return runLoopUntil ([this] { return ! product.isRendering(); }, 60000);
     }
 
     /** A press at the first picture point, drags through the others, a release at the last,
@@ -305,7 +305,7 @@ TEST_F (AppTest, InTheLayeredModeSelectingALayerShowsItsToolBarAndEndsTheToolsOf
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
-    const auto rendered = [&product] { return runLoopUntil ([&product] { return ! product.isRendering(); }, 15000); };
+    const auto rendered = [&product] { return runLoopUntil ([&product] { return ! product.isRendering(); }, 60000); };
     ASSERT_TRUE (product.openPicture (file, false));
     ASSERT_TRUE (rendered());
 

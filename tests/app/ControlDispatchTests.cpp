@@ -453,8 +453,7 @@ TEST_F (ControlDispatchTest, RenderRequestsStartOnePreviewAndItsHandBackShowsThe
     EXPECT_EQ (controller.renderRequests, 1);
     EXPECT_TRUE (controller.isRendering());
 
-    for (int i = 0; i < 200 && controller.isRendering(); ++i)
-        AppTest::runLoop (20);
+    AppTest::runLoopUntil ([this] { return ! controller.isRendering(); }, 60000);
 
     EXPECT_FALSE (controller.isRendering());
     ASSERT_NE (controller.getCanvas()->getImage(), nullptr);

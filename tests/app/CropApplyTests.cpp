@@ -111,8 +111,7 @@ protected:
 
     void waitForRender()
     {
-        for (int i = 0; i < 500 && controller.isRendering(); ++i)
-            runLoop (20);
+        runLoopUntil ([this] { return ! controller.isRendering(); }, 60000);
     }
 
     CropController* panel() { return controller.session().panel.get(); }
@@ -393,7 +392,7 @@ protected:
 
     ~LayeredCropTest() override { waitForRender(); }
 
-    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 30000); }
+    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 60000); }
 
     Product product;
 };

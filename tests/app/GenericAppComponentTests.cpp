@@ -204,7 +204,7 @@ TEST_F (ControllerTest, DeferredIdsFireOnceAfterTheirDelay)
     runLoop (300);
     EXPECT_EQ (controller.savePresetDialogs, 0);
     EXPECT_TRUE (runLoopUntil ([&] { return controller.savePresetDialogs > 0; }));
-    runLoop (1200);
+    runLoopUntil ([&] { return ! controller.isTimerRunning (512); });
     EXPECT_EQ (controller.savePresetDialogs, 1);
 
     // A preset timer firing during a render is dropped, not retried.
@@ -216,7 +216,7 @@ TEST_F (ControllerTest, DeferredIdsFireOnceAfterTheirDelay)
     EXPECT_EQ (controller.presetsApplied, 0);
     controller.startTimer (300, 100);
     EXPECT_TRUE (runLoopUntil ([&] { return controller.presetsApplied > 0; }));
-    runLoop (200);
+    runLoopUntil ([&] { return ! controller.isTimerRunning (300); });
     EXPECT_EQ (controller.presetsApplied, 1);
 
     // The thumbnail id retries every 100 ms until there is a picture; never without a worker.

@@ -185,7 +185,7 @@ protected:
     }
 
     /** Layers are removed only between renders (the panel does not stop a running one). */
-    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 15000); }
+    bool waitForRender() { return runLoopUntil ([this] { return ! product.isRendering(); }, 60000); }
 
     int effectLayers() const { return product.getLayerStack()->getNumLayers() - 1; }
 

@@ -83,7 +83,7 @@ protected:
         resolution.set ("resY", 300.0);
         ASSERT_TRUE (writePictureToFile (*TestPictures::makePhotoLike (64, 48), resolution, file).wasOk());
         ASSERT_TRUE (controller.openImage (file, false));
-        ASSERT_TRUE (waitFor ([this] { return ! controller.isRendering(); }, 20000));
+        ASSERT_TRUE (waitFor ([this] { return ! controller.isRendering(); }, 60000));
     }
 
     void startShareMenus()

@@ -128,7 +128,7 @@ TEST_F (StyleBrowserHooksTest, FirstStartListsEveryBuiltInStyleWithItsThumbnail)
 
     // The seams: the browser opens as its arrow would, and "rebuild" follows the picture's effect.
     c.openStyleBrowser();
-    runLoop (500);
+    runLoopUntil ([&c, browser] { return ! browser->isSliding() && browser->getBottom() == c.getHeight(); });   // slid in and pinned
     EXPECT_FALSE (c.isStyleBrowserHidden());
     EXPECT_EQ (browser->getBottom(), c.getHeight());
 
@@ -232,8 +232,7 @@ TEST_F (StyleBrowserHooksTest, DeletingAUserPresetRemovesItsFileAndItsFavourite)
 
     // The worker renders previews for the user's presets only, and they reach the strip.
     c.startThumbnailWorker();
-    for (int i = 0; i < 300 && c.strip().getRenderedPreviews().empty(); ++i)
-        runLoop (20);
+    runLoopUntil ([&c] { return ! c.strip().getRenderedPreviews().empty(); }, 60000);
     ASSERT_EQ (c.strip().getRenderedPreviews().size(), 1u);
     EXPECT_TRUE (c.strip().getRenderedPreviews()[0]->name.endsWith ("My Style.pre"));
     c.stopThumbnailWorker();
@@ -278,7 +277,7 @@ TEST_F (StyleBrowserHooksTest, SnapshotOfTheStripWithItsThumbnails)
         return true;
     };
     ASSERT_TRUE (runLoopUntil (allShown, 20000));
-    runLoop (600);   // slid in
+    runLoopUntil ([&c] { return ! c.getStyleBrowser()->isSliding() && c.getStyleBrowser()->getBottom() == c.getHeight(); });   // slid in and pinned
 
     auto* browser = c.getStyleBrowser();
     const auto snapshot = c.createComponentSnapshot (browser->getBounds());

@@ -314,10 +314,10 @@ TEST_F (WorkspacePresetsTest, TheNamingDialogsOkSavesThePreset)
     auto* dialog = dynamic_cast<KwNamingDialog*> (findChildNamed (*controller, "PresetSaveDialog"));
     ASSERT_NE (dialog, nullptr);
     juce::Component::SafePointer<juce::Component> safe (dialog);
-    runLoop (600);   // slid in
+    runLoopUntil ([dialog] { return ! dialog->getAnimator().isAnimating (dialog); });   // slid in
     dialog->getNameEditor()->setText ("Typed Name", false);
     dialog->getOkButton()->triggerClick();
-    runLoop (1200);  // slid out, answered, gone
+    runLoopUntil ([&safe] { return safe == nullptr; });   // slid out, answered, gone
 
     EXPECT_EQ (safe.getComponent(), nullptr);
     EXPECT_TRUE (presetFolder().getChildFile ("Typed Name.pre").existsAsFile());

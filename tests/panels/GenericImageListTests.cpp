@@ -109,7 +109,7 @@ TEST (GenericImageList, PickSlidesOutAndTellsTheOwnerOnceLater)
 
     ASSERT_TRUE (WidgetTest::pumpUntil ([list] { return ! list->isSliding(); }));
     list->getThumbnails()[4]->triggerClick();
-    WidgetTest::pumpMessages (100);
+    TestMessageLoop::deliverPosted();
     EXPECT_FALSE (list->isOpen());
     EXPECT_TRUE (owner.picks.empty());   // told once the panel has slid out
     EXPECT_TRUE (WidgetTest::pumpUntil ([list, &ws, &owner]
@@ -161,7 +161,7 @@ TEST (GenericImageList, PickOutsideTheFullSizeGroupIsRefused)
     ASSERT_LT (blooms, list->getEntryCount());
 
     list->clickOpener();
-    WidgetTest::pumpMessages (400);
+    WidgetTest::pumpUntil ([list] { return ! list->isSliding(); });
     list->getThumbnails()[(size_t) blooms]->triggerClick();
     WidgetTest::pumpMessages (600);
     EXPECT_TRUE (owner.picks.empty());
@@ -172,7 +172,7 @@ TEST (GenericImageList, PickOutsideTheFullSizeGroupIsRefused)
     EXPECT_FALSE (list->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), nullptr));
     EXPECT_TRUE (list->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
     EXPECT_FALSE (list->isOpen());
-    WidgetTest::pumpMessages (400);
+    WidgetTest::pumpUntil ([list] { return ! list->isSliding(); });
 }
 
 TEST (KwLabelImageListRows, EmptyCaptionRowsAreBareSlidersAndSafe)

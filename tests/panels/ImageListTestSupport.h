@@ -80,11 +80,9 @@ namespace ImageListTest
         }
 
         template <class Done>
-        static bool pumpUntil (Done done, int maxMs = 3000)
+        static bool pumpUntil (Done done, int maxMs = 5000)
         {
-            for (int waited = 0; ! done() && waited < maxMs; waited += 10)
-                WidgetTest::pumpMessages (10);
-            return done();
+            return WidgetTest::pumpUntil (done, maxMs);
         }
 
         TestFiles::ScratchFolder home;

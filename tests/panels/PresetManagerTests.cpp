@@ -220,6 +220,7 @@ TEST_F (PresetManagerPanel, SnapshotOfTheOpenBrowser)
     auto* frame = list->getSelectionFrame();
     ASSERT_NE (frame, nullptr);
     ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return frame->getAlpha() == 1.0f; }));
+    ASSERT_TRUE (WidgetTest::pumpUntil ([list] { return list->areStoredThumbnailsShown(); }, 20000));
 
     // The snapshot shows the strip from y 440 of the workspace; a part's area in it:
     const juce::Rectangle<int> shown (0, 440, 800, 160);

@@ -480,15 +480,13 @@ TEST_F (PresetThumbnailStrip, InTheLayeredModeLayerPresetsWearTheirMarkUntilTheB
     // The badges take the corner: the marks fade out, and come back when the badges go.
     s.list->toggleBadges();
     ASSERT_TRUE (s.list->areBadgesShown());
-    for (int i = 0; i < 100 && s.list->getLayerMarks()[0]->getAlpha() != 0.0f; ++i)
-        WidgetTest::pumpMessages (20);
+    WidgetTest::pumpUntil ([&s] { return s.list->getLayerMarks()[0]->getAlpha() == 0.0f; });
 
     for (auto* mark : s.list->getLayerMarks())
         EXPECT_EQ (mark->getAlpha(), 0.0f);
 
     s.list->toggleBadges();
-    for (int i = 0; i < 100 && s.list->getLayerMarks()[0]->getAlpha() != 1.0f; ++i)
-        WidgetTest::pumpMessages (20);
+    WidgetTest::pumpUntil ([&s] { return s.list->getLayerMarks()[0]->getAlpha() == 1.0f; });
 
     for (auto* mark : s.list->getLayerMarks())
         EXPECT_EQ (mark->getAlpha(), 1.0f);

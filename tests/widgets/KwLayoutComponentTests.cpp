@@ -128,7 +128,7 @@ TEST (KwLayoutComponent, RelayoutGrowsAtOnceAndShrinksOverTime)
     a->setSize (a->getWidth(), 40);
     column.relayout (200, false);
     EXPECT_EQ (column.getInner().getHeight(), first + 60);   // shrinks over 600 ms
-    WidgetTest::pumpMessages (800);
+    WidgetTest::pumpUntil ([&] { return column.getInner().getHeight() == first; });
     EXPECT_EQ (column.getInner().getHeight(), first);
     EXPECT_EQ (a->getY(), 10);                               // animateRows false moved no row
 }

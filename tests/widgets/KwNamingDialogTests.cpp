@@ -60,7 +60,7 @@ TEST (KwNamingDialog, BuildsItsChildrenAndFiltersTheName)
     editor.insertTextAtCaret ("x");
     EXPECT_EQ (editor.getText().length(), 20);
 
-    WidgetTest::pumpMessages (550);
+    WidgetTest::pumpUntil ([&] { return ! d.getAnimator().isAnimating (&d); });
     EXPECT_EQ (d.getY(), -25);
     WidgetTest::writeSnapshot (d.createComponentSnapshot (d.getLocalBounds()), "KwNamingDialog.png");
 
@@ -69,7 +69,7 @@ TEST (KwNamingDialog, BuildsItsChildrenAndFiltersTheName)
     EXPECT_FALSE (d.keyPressed (juce::KeyPress ('a')));
 
     d.keyPressed (escapeKey);
-    WidgetTest::pumpMessages (700);
+    WidgetTest::pumpUntil ([&] { return open.safe == nullptr; });
     EXPECT_EQ (open.safe.getComponent(), nullptr);
     EXPECT_TRUE (receiver.names.empty());          // Cancel never calls the callback
 }
@@ -85,18 +85,18 @@ TEST (KwNamingDialog, OkDeliversTheNameOnceAfterTheSlideOutAndAfterTheChildrenAr
     open.dialog->getNameEditor()->setText ("Watery", false);
     open.dialog->keyPressed (returnKey);
     EXPECT_EQ (open.dialog->getClickedButton(), nullptr);
-    WidgetTest::pumpMessages (550);
+    WidgetTest::pumpUntil ([&] { return ! open.dialog->getAnimator().isAnimating (open.dialog); });
 
     open.dialog->keyPressed (returnKey);
     open.dialog->keyPressed (escapeKey);           // a second press during the slide-out is ignored
     EXPECT_EQ (open.dialog->getClickedButton(), open.dialog->getOkButton());
     EXPECT_EQ (controller.events.back(), "end:PresetSaveDialog");   // not modal at once
 
-    WidgetTest::pumpMessages (200);
+    WidgetTest::pumpUntil ([&] { return open.safe == nullptr || open.safe->getY() < -25; });
     EXPECT_TRUE (receiver.names.empty());          // still sliding out
     ASSERT_NE (open.safe.getComponent(), nullptr);
 
-    WidgetTest::pumpMessages (600);
+    WidgetTest::pumpUntil ([&] { return open.safe == nullptr; });
     EXPECT_EQ (receiver.names, (std::vector<juce::String> { "Watery" }));
     EXPECT_EQ (receiver.childrenAtCall, (std::vector<int> { 0 }));
     EXPECT_EQ (receiver.dialogNames, (std::vector<juce::String> { "PresetSaveDialog" }));
@@ -116,7 +116,7 @@ TEST (KwNamingDialog, EmptyAndSpaceOnlyNamesAreRefused)
     WidgetTest::FakeController controller;
     NameReceiver receiver;
     OpenDialog open (receiver);
-    WidgetTest::pumpMessages (550);
+    WidgetTest::pumpUntil ([&] { return ! open.dialog->getAnimator().isAnimating (open.dialog); });
 
     open.dialog->getNameEditor()->setText ("   ", false);
     open.dialog->getOkButton()->triggerClick();
@@ -127,7 +127,7 @@ TEST (KwNamingDialog, EmptyAndSpaceOnlyNamesAreRefused)
     EXPECT_EQ (controller.events.back(), "begin:PresetSaveDialog");
 
     open.dialog->getCancelButton()->triggerClick();
-    WidgetTest::pumpMessages (700);
+    WidgetTest::pumpUntil ([&] { return open.safe == nullptr; });
     EXPECT_EQ (open.safe.getComponent(), nullptr);
     EXPECT_TRUE (receiver.names.empty());
 }
@@ -139,10 +139,10 @@ TEST (KwNamingDialog, ADialogDeletedByItsParentDuringTheSlideOutIsSkippedSafely)
     {
         WidgetTest::FakeController controller;
         OpenDialog open (receiver);
-        WidgetTest::pumpMessages (550);
+        WidgetTest::pumpUntil ([&] { return ! open.dialog->getAnimator().isAnimating (open.dialog); });
         open.dialog->getNameEditor()->setText ("Gone", false);
         open.dialog->keyPressed (returnKey);
-        WidgetTest::pumpMessages (100);
+        WidgetTest::pumpUntil ([&] { return open.safe == nullptr || open.safe->getY() < -25; });
         delete open.dialog;                         // the workspace went away mid-slide
     }
     WidgetTest::pumpMessages (700);
@@ -151,7 +151,7 @@ TEST (KwNamingDialog, ADialogDeletedByItsParentDuringTheSlideOutIsSkippedSafely)
     // And one deleted after it emptied itself but before its message arrived.
     WidgetTest::FakeController controller;
     OpenDialog open (receiver);
-    WidgetTest::pumpMessages (550);
+    WidgetTest::pumpUntil ([&] { return ! open.dialog->getAnimator().isAnimating (open.dialog); });
     open.dialog->getNameEditor()->setText ("Late", false);
     open.dialog->keyPressed (returnKey);
     for (int i = 0; i < 200 && open.safe != nullptr && open.safe->getNumChildComponents() > 0; ++i)

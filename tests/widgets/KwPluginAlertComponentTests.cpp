@@ -128,7 +128,8 @@ TEST (KwPluginAlertComponent, ApplyIsReportedAtOnceQuitAfterTheSlideAndCancelEnd
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 
         alert->getQuitButton()->triggerClick();   // one answer only
-        WidgetTest::pumpMessages (500);
+        WidgetTest::pumpMessages (500);             // a Quit taken would be reported 300 ms later
+        waitUntilResting (*alert);
         EXPECT_EQ (receiver.names.size(), 1u);
         EXPECT_EQ (alert->getParentComponent(), &controller.workspace);
         EXPECT_LT (alert->getBottom(), 0) << "slid out of sight";
@@ -140,9 +141,9 @@ TEST (KwPluginAlertComponent, ApplyIsReportedAtOnceQuitAfterTheSlideAndCancelEnd
         Receiver receiver;
         std::unique_ptr<KwPluginAlertComponent> alert (makeQuestion (receiver));
         waitUntilResting (*alert);
+        const auto pressed = juce::Time::getMillisecondCounter();   // the press arrives later, never earlier
         alert->getQuitButton()->triggerClick();
         ASSERT_TRUE (waitFor ([&] { return alert->isDismissing(); }));
-        const auto pressed = juce::Time::getMillisecondCounter();
         EXPECT_TRUE (receiver.names.empty());
         EXPECT_EQ (controller.events.back(), "end:pluginQuitAlert");
         ASSERT_TRUE (waitFor ([&] { return ! receiver.names.empty(); }));

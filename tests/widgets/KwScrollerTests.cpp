@@ -50,7 +50,7 @@ TEST (KwScroller, DragThresholdAndMomentum)
     EXPECT_FLOAT_EQ (sc.getScrollSpeed(), 9.0f);
     sc.mouseUp (eventAt (sc, 91, 20, 1010));
     EXPECT_TRUE (sc.isTimerRunning (KwScroller::momentumTimer));
-    WidgetTest::pumpMessages (200);
+    WidgetTest::pumpUntil ([&] { return sc.getViewPositionX() > 9; });
     EXPECT_GT (sc.getViewPositionX(), 9);
 
     EXPECT_FLOAT_EQ (KwScroller::decayedSpeed (1.0f), 0.93f);
@@ -68,7 +68,7 @@ TEST (KwScroller, SmoothScrollLandsOnTargetOrRefuses)
     EXPECT_EQ (sc.smoothPositionAt (0).x, 0);
     EXPECT_EQ (sc.smoothPositionAt (400).x, 300);
     EXPECT_EQ (sc.smoothPositionAt (9999).x, 300);
-    WidgetTest::pumpMessages (600);
+    WidgetTest::pumpUntil ([&] { return ! sc.isTimerRunning (KwScroller::smoothTimer); });
     EXPECT_EQ (sc.getViewPositionX(), 300);
     EXPECT_FALSE (sc.isTimerRunning (KwScroller::smoothTimer));
 }

@@ -124,7 +124,8 @@ TEST (KwTabControllers, ClickFloatsTheTitleAndLeavesNothingBehind)
     EXPECT_EQ (f.remembered, 1);
     EXPECT_EQ (f.controller.workspace.getNumChildComponents(), before + 1);
 
-    WidgetTest::pumpMessages (2000);   // 300 in, 1000 held, 300 out, gone 50 ms later
+    // 300 in, 1000 held, 300 out, gone 50 ms later
+    WidgetTest::pumpUntil ([&] { return f.controller.workspace.getNumChildComponents() == before; });
     EXPECT_EQ (f.controller.workspace.getNumChildComponents(), before);
 }
 
@@ -148,10 +149,10 @@ TEST (KwTabControllers, FloatingTitleStaysInsideTheWorkspace)
     EXPECT_EQ (bg->getX(), 0);
 
     floating->show (10);
-    WidgetTest::pumpMessages (100);
+    WidgetTest::pumpUntil ([bg] { return bg->getAlpha() >= 1.0f; });
     floating->holdTime = 50;
     floating->show (10);   // already shown: only the hold time is renewed
-    WidgetTest::pumpMessages (600);
+    WidgetTest::pumpUntil ([&] { return controller.workspace.getNumChildComponents() == 1; });
     EXPECT_EQ (controller.workspace.getNumChildComponents(), 1);   // only the button is left
     controller.workspace.removeAllChildren();
 }

@@ -120,7 +120,7 @@ TEST (KwScrollingSegmentController, RebuildArrowsAndSelection)
     EXPECT_TRUE (wide.getRightArrow()->isVisible());
     EXPECT_FALSE (wide.getLeftArrow()->isVisible());
     wide.getRightArrow()->triggerClick();
-    WidgetTest::pumpMessages (600);
+    WidgetTest::pumpUntil ([&] { return wide.getScroller()->getViewPositionX() > 0 && wide.getLeftArrow()->isVisible(); });
     EXPECT_EQ (callback.picks.size(), 2u);
     EXPECT_GT (wide.getScroller()->getViewPositionX(), 0);
     EXPECT_TRUE (wide.getLeftArrow()->isVisible());

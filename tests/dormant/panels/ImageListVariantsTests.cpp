@@ -49,7 +49,7 @@ TEST_F (VariantsFixture, ColourPickerListInACallOutTellsItsOwnerOnceWhenDismisse
     ASSERT_NE (slide->getPickerRow(), nullptr);
     EXPECT_EQ (slide->getPickerRow()->getParentComponent(), slide->getSlideComponent());
     ASSERT_TRUE (pumpUntil ([&slide] { return ! slide->isTimerRunning (100) && slide->getSlideComponent()->getX() == 800 - 256; }));
-    WidgetTest::pumpMessages (100);
+    pumpUntil ([&slide] { return ! slide->isSliding(); });
     slide->buttonClicked (slide->getCancelButton());
     ASSERT_TRUE (pumpUntil ([this] { return owner.picks.size() == 2; }));
     WidgetTest::pumpMessages (100);

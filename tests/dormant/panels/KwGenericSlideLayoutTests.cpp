@@ -60,7 +60,7 @@ TEST (KwGenericSlideLayout, PickWithoutAutoCloseNotifiesAtOnceAndASlidingToggleI
     settings.setValue ("shouldCloseImageList", true);
     slide.buttonClicked (&pick);
     EXPECT_FALSE (slide.isOpen());
-    WidgetTest::pumpMessages (30);
+    TestMessageLoop::deliverPosted();
     EXPECT_EQ (picks, 1);
     ASSERT_TRUE (pumpUntil ([&] { return picks == 2; }));
     ASSERT_TRUE (pumpUntil ([&] { return panelView->getParentComponent() == nullptr; }));

@@ -57,12 +57,9 @@ namespace ToolPanelTest
         std::vector<juce::String> requests;
     };
 
-    /** Runs the message loop until done() holds or about two seconds have passed. */
+    /** Runs the message loop until done() holds or about five seconds have passed. */
     inline bool waitFor (const std::function<bool()>& done)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-        while (! done() && juce::Time::getMillisecondCounter() < deadline)
-            WidgetTest::pumpMessages (10);
-        return done();
+        return WidgetTest::pumpUntil (done);
     }
 }

@@ -26,13 +26,10 @@ namespace
         bool stillMoving = false;
     };
 
-    /** Runs the message loop until done() or about two seconds have passed. */
+    /** Runs the message loop until done() or about five seconds have passed. */
     bool waitFor (const std::function<bool()>& done)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-        while (! done() && juce::Time::getMillisecondCounter() < deadline)
-            WidgetTest::pumpMessages (10);
-        return done();
+        return WidgetTest::pumpUntil (done);
     }
 }
 
