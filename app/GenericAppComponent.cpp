@@ -23,6 +23,7 @@
 #include "widgets/KwQuestionBox.h"
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwTabSegmentController.h"
+#include "widgets/MessageDispatch.h"
 
 GenericAppComponent* GenericAppComponent::instance = nullptr;
 
@@ -387,6 +388,41 @@ void GenericAppComponent::settleOpening (SaveChangesAnswer answer)
     open();
 }
 
+void GenericAppComponent::openWhenFree (const juce::File& next, std::function<void()> open)
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
+    if (open == nullptr || shuttingDown)
+        return;
+
+    // The question already asked answers for the newest request.
+    if (isAskingBeforeOpening())
+    {
+        openOverWork (next, std::move (open));
+        return;
+    }
+
+    // A request that waits is overtaken too, even once nothing is under way any more: the last
+    // one stands.
+    if (isDialogOrSaveUnderWay() || waitingOpening.open != nullptr)
+    {
+        waitingOpening = { next, std::move (open) };
+
+        if (! isTimerRunning (openWaitingId))
+            startTimer (openWaitingId, 50);
+
+        return;
+    }
+
+    openOverWork (next, std::move (open));
+}
+
+bool GenericAppComponent::isDialogOrSaveUnderWay() const
+{
+    return savingPicture || askingToQuit || isAskingBeforeOpening() || isRendering()
+        || juce::Component::getNumCurrentlyModalComponents() > 0 || MessageDispatch::isInsideModalLoop();
+}
+
 bool GenericAppComponent::openDocumentFile (const juce::File& file)
 {
     if (isProjectName (file))
@@ -397,7 +433,7 @@ bool GenericAppComponent::openDocumentFile (const juce::File& file)
 
 void GenericAppComponent::openHandedOver (const juce::File& file)
 {
-    openOverWork (file, [this, file] { openDocumentFile (file); });
+    openWhenFree (file, [this, file] { openDocumentFile (file); });
 }
 
 bool GenericAppComponent::asksSaveImageBeforeOpening (const juce::File& next)
@@ -690,6 +726,20 @@ void GenericAppComponent::timerCallback (int timerID)
             loadHostImage();
             break;
 
+        case openWaitingId:
+            if (isDialogOrSaveUnderWay() && ! shuttingDown)
+            {
+                startTimer (openWaitingId, 50);   // looks again (a product's callback stops every id first)
+                return;
+            }
+
+            stopTimer (openWaitingId);
+
+            if (auto waiting = std::exchange (waitingOpening, {}); waiting.open != nullptr && ! shuttingDown)
+                openOverWork (waiting.next, std::move (waiting.open));
+
+            return;
+
         case focusCanvasId: focusCanvas(); break;
         default:            break;   // the notification window and unknown ids only run out
     }
@@ -750,7 +800,7 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
-    if (! isInterestedInFileDrag (files) || isRendering())
+    if (! isInterestedInFileDrag (files))
         return;
 
     // A tool holding the workspace hears of the drop first.
@@ -769,7 +819,7 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
     if (acceptsDroppedProjects() && first.hasFileExtension (getProjectExtension()))
     {
         if (NativePath::isFile (first))
-            openOverWork (first, [this, first] { openProjectFile (first); });
+            openWhenFree (first, [this, first] { openProjectFile (first); });
 
         return;
     }
@@ -783,14 +833,9 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
     const auto alertText = files.size() == 1 ? "The file \"" + NativePath::toDisplayText (files[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened."
                                              : juce::String ("None of the dropped files could be opened as a picture.");
 
-    if (candidates.isEmpty())
-    {
-        showFileAlert ("Open Image", alertText);
-        return;
-    }
-
-    // The first of the dropped files that opens as a picture becomes the document.
-    openOverWork (candidates.getFirst(), [this, candidates, alertText]
+    // The first of the dropped files that opens as a picture becomes the document; when none
+    // does, the alert says so (it too waits for a dialog under way, as the last drop).
+    openWhenFree (candidates.isEmpty() ? juce::File() : candidates.getFirst(), [this, candidates, alertText]
     {
         for (const auto& file : candidates)
             if (openPicture (file, false))

@@ -13,6 +13,9 @@
 
 namespace
 {
+/** How many runModalLoop calls are running. */
+int modalLoopDepth = 0;
+
 /** Written by Ctrl+C's handler: the descriptor wakes the loop, whichever thread took the signal. */
 int interruptDescriptor = -1;
 
@@ -120,6 +123,7 @@ int runModalLoop (juce::Component& component)
     };
 
     auto outcome = std::make_shared<Outcome>();
+    const juce::ScopedValueSetter<int> depth (modalLoopDepth, modalLoopDepth + 1);
     juce::ModalComponentManager::getInstance()->attachCallback (&component, juce::ModalCallbackFunction::create ([outcome] (int result)
     {
         outcome->result = result;
@@ -134,5 +138,10 @@ int runModalLoop (juce::Component& component)
         focusedBefore->grabKeyboardFocus();
 
     return outcome->finished ? outcome->result : 0;
+}
+
+bool isInsideModalLoop() noexcept
+{
+    return modalLoopDepth > 0;
 }
 }

@@ -222,6 +222,49 @@ TEST_F (WorkspaceSaveTest, TheProposalIsAFreeNameBesideThePhotoAndSavingItLeaves
     EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("photo (5).jpg"));
 }
 
+// The save took the resolution and metadata of whatever was open once its dialog closed: a second
+// launch under the dialog wrote the first photo's painting with the second photo's Exif.
+TEST_F (WorkspaceSaveTest, ASaveWritesTheResolutionAndMetadataOfThePictureItPainted)
+{
+    const auto second = home.getChildFile ("second.jpg");
+    PictureSaver::Settings secondSource;
+    secondSource.dpiX = secondSource.dpiY = 72.0f;
+    secondSource.properties = ExifFixtures::jpegMarkers (ExifFixtures::exifPayload (1, 72, 72, false, 2));
+    ASSERT_TRUE (PictureSaver::save (*TestPictures::makePhotoLike (90, 70, 3), second, secondSource).wasOk());
+
+    struct Case { const char* what; std::function<void()> underTheDialog; bool secondOpensAfterTheSave; };
+    const Case cases[] = {
+        { "a second launch", [&] { controller->openHandedOver (second); }, true },
+        { "the document replaced", [&] { ASSERT_TRUE (controller->openPicture (second, false)); }, false },
+    };
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        openPhoto();
+        const auto target = home.getChildFile ("painted " + juce::String (++n) + ".jpg");
+        controller->answerDialog = [&] (const FileChooserRequest&)
+        {
+            c.underTheDialog();
+            return target;
+        };
+        pressSave ({});
+        controller->answerDialog = nullptr;
+
+        const auto saved = PictureOpener::open (target);
+        ASSERT_NE (saved.fullSize, nullptr) << controller->alerts.joinIntoString ("\n");
+        EXPECT_EQ (saved.fullSize->getWidth(), 120) << "the first photo's painting";
+        EXPECT_NEAR (saved.dpiX, 300.0f, 0.02f);
+        EXPECT_DOUBLE_EQ (ExifResolution::readFromProperties (saved.properties).x, 300.0) << "with the first photo's Exif";
+
+        if (c.secondOpensAfterTheSave)
+        {
+            EXPECT_TRUE (runLoopUntil ([&] { return controller->getDocument().getFile() == second; }));
+        }
+    }
+}
+
 // The framework did not find a photo whose name is not UTF-8: the proposal was the photo's own
 // name, and saving it wrote the painting over the photo.
 TEST_F (WorkspaceSaveTest, APhotoWhoseNameIsNotUtf8IsFoundAndKeptAndItsPaintingGoesBesideIt)
