@@ -433,7 +433,15 @@ bool GenericAppComponent::openDocumentFile (const juce::File& file)
 
 void GenericAppComponent::openHandedOver (const juce::File& file)
 {
-    openWhenFree (file, [this, file] { openDocumentFile (file); });
+    openWhenFree (file, [this, file]
+    {
+        // A folder is passed over without a word; a name that leads nowhere is said to.
+        if (! NativePath::exists (file))
+            showFileAlert (isProjectName (file) ? "Open Project" : "Open Image",
+                           "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" does not exist.");
+        else
+            openDocumentFile (file);
+    });
 }
 
 bool GenericAppComponent::asksSaveImageBeforeOpening (const juce::File& next)

@@ -226,7 +226,10 @@ public:
         not open. @returns true when it opened
     */
     bool openDocumentFile (const juce::File& file);
-    /** Opens what a second launch handed over (openDocumentFile) through openWhenFree. */
+    /** Opens what a second launch handed over (openDocumentFile) through openWhenFree; where
+        nothing exists under the name (a link leading nowhere included) an alert says that the
+        file does not exist.
+    */
     void openHandedOver (const juce::File& file);
     /** True from an opening's question until its answer has been carried out. */
     bool isAskingBeforeOpening() const noexcept { return pendingOpening != nullptr; }

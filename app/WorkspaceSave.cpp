@@ -34,7 +34,7 @@ namespace
     public:
         WritePictureJob (WorkspaceHost& workspace, KwRef<KwImageRgbaBytes> painted, const juce::File& file,
                          PictureSaver::Settings saveSettings)
-            : ThreadedActivityWindow (workspace, "Saving \"" + file.getFileName() + "\"..."),
+            : ThreadedActivityWindow (workspace, "Saving \"" + NativePath::toDisplayText (file.getFileName()) + "\"..."),
               picture (std::move (painted)), target (file), settings (std::move (saveSettings))
         {
         }
@@ -213,7 +213,7 @@ void GenericAppComponent::saveImage()
 
     if (saved.failed())
     {
-        showFileAlert ("Save Image", "The picture could not be saved. " + saved.getErrorMessage());
+        showFileAlert ("Save Image", "The picture could not be saved. " + NativePath::toDisplayText (saved.getErrorMessage()));
         return;
     }
 
@@ -223,5 +223,5 @@ void GenericAppComponent::saveImage()
         settings->setValue (SettingsKeys::imagePath, target.getFullPathName());
 
     if (canvasComponent != nullptr)
-        KwTransientNotice::show (*this, canvasComponent->getBounds(), "Saved as \"" + target.getFileName() + "\"");
+        KwTransientNotice::show (*this, canvasComponent->getBounds(), "Saved as \"" + NativePath::toDisplayText (target.getFileName()) + "\"");
 }

@@ -702,3 +702,29 @@ TEST_F (OpeningPicturesTest, AHandOverDuringTheQuitQuestionWaitsForItsAnswerAndO
         EXPECT_EQ (product.imageOpenings, std::vector<juce::File> { third });
     }
 }
+
+// A second launch naming a file that is not there exited 0 and showed nothing.
+TEST_F (OpeningPicturesTest, AHandedOverNameThatLeadsNowhereIsSaidNotToExist)
+{
+    ASSERT_TRUE (controller->openImage (good, false));
+    waitForRender();
+    ASSERT_TRUE (home.getChildFile ("folder.jpg").createDirectory());
+    ASSERT_TRUE (home.getChildFile ("gone.jpg").createSymbolicLink (home.getChildFile ("nowhere.jpg"), true));
+
+    struct Case { juce::File name; juce::String alert; };
+    const Case cases[] = {
+        { NativePath::child (home.get(), NativePath::toText ("voil\xe0.jpg")),
+          juce::CharPointer_UTF8 ("Open Image: The file \"voil\xc3\xa0.jpg\" does not exist.") },
+        { home.getChildFile ("work.mvd"), "Open Project: The file \"work.mvd\" does not exist." },
+        { home.getChildFile ("gone.jpg"), "Open Image: The file \"gone.jpg\" does not exist." },
+        { home.getChildFile ("folder.jpg"), {} },   // a folder opens nothing and says nothing
+    };
+
+    for (const auto& c : cases)
+    {
+        controller->alerts.clear();
+        controller->openHandedOver (c.name);
+        EXPECT_EQ (controller->alerts.joinIntoString ("\n"), c.alert) << c.name.getFileName();
+        EXPECT_EQ (openedFile(), good);
+    }
+}

@@ -291,6 +291,20 @@ TEST_F (WorkspaceSaveTest, APhotoWhoseNameIsNotUtf8IsFoundAndKeptAndItsPaintingG
     ASSERT_GT (painted.size(), 3u) << controller->alerts.joinIntoString ("\n");
     EXPECT_EQ (painted.substr (0, 3), "\xff\xd8\xff");
     EXPECT_EQ (NativePath::toBytes (controller->getDefaultSaveTarget()), folder + "/caf\xe9 (2).jpg");
+
+    // The status line, the notice and a failed save's alert name it readably, as the title does.
+    const juce::String readable (juce::CharPointer_UTF8 ("caf\xc3\xa9 (1).jpg"));
+    EXPECT_TRUE (controller->statusTexts.contains ("Saving \"" + readable + "\"...")) << controller->statusTexts.joinIntoString ("|");
+    auto* notice = KwTransientNotice::find (*controller);
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (notice->getText(), "Saved as \"" + readable + "\"");
+
+    controller->acceptProposedFile = false;
+    controller->chosenFiles.clear();
+    pressSave (NativePath::resolve (NativePath::toText ("\xe9t\xe9 2003/caf\xe9.jpg"), home.get()));
+    ASSERT_EQ (controller->alerts.size(), 1);
+    EXPECT_TRUE (controller->alerts[0].contains (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 2003"))) << controller->alerts[0];
+    EXPECT_FALSE (NativePath::keepsBytes (controller->alerts[0])) << "no byte shows as a box";
 }
 
 // With "Last Saved Location" the proposal once grew a number per save: "Big24 (1) (1).jpg".
