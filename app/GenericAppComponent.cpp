@@ -791,8 +791,10 @@ bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files
     if (isHostKind (1))
         return false;
 
-    for (const auto& path : files)
+    for (const auto& dropped : files)
     {
+        const auto path = NativePath::fromFrameworkText (dropped);
+
         if (path.endsWithIgnoreCase (getProjectExtension()))
             return true;
 
@@ -819,9 +821,16 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
             target->filesDropped (files, local.x, local.y);
         }
 
-    // A dropped name is absolute; the system resolves it ("~" a character, ".." through links).
+    // The framework's text of the dropped list holds a byte that is not UTF-8 as that byte: from
+    // here on the names are the system's. A dropped name is absolute; the system resolves it
+    // ("~" a character, ".." through links).
+    juce::StringArray names;
+
+    for (const auto& path : files)
+        names.add (NativePath::fromFrameworkText (path));
+
     const auto dropped = [] (const juce::String& path) { return NativePath::isAbsolute (path) ? NativePath::resolve (path) : juce::File(); };
-    const auto first = dropped (files[0]);
+    const auto first = dropped (names[0]);
 
     // Changed work is asked about first, without a modal loop inside the drop.
     if (acceptsDroppedProjects() && first.hasFileExtension (getProjectExtension()))
@@ -834,11 +843,11 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
 
     juce::Array<juce::File> candidates;
 
-    for (const auto& path : files)
+    for (const auto& path : names)
         if (const auto file = dropped (path); NativePath::isFile (file))
             candidates.add (file);
 
-    const auto alertText = files.size() == 1 ? "The file \"" + NativePath::toDisplayText (files[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened."
+    const auto alertText = names.size() == 1 ? "The file \"" + NativePath::toDisplayText (names[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened."
                                              : juce::String ("None of the dropped files could be opened as a picture.");
 
     // The first of the dropped files that opens as a picture becomes the document; when none

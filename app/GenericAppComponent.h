@@ -714,9 +714,11 @@ public:
         project's ending. */
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     /** Opens the first dropped file that opens as a picture (a project, when projects are taken,
-        when it is the first); one alert when none does. While a dialog, a question or a save is
-        under way the drop waits (openWhenFree); over changed work it opens once "Save changes?"
-        is answered (openOverWork). */
+        when it is the first); one alert when none does. The names are the framework's text of
+        the dropped list, taken as the system's bytes (NativePath::fromFrameworkText); a tool that
+        holds the workspace is handed that text as it came. While a dialog, a question or a save
+        is under way the drop waits (openWhenFree); over changed work it opens once "Save
+        changes?" is answered (openOverWork). */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 

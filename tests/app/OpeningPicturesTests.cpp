@@ -8,6 +8,8 @@
 #include "widgets/MessageDispatch.h"
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace
 {
@@ -727,4 +729,38 @@ TEST_F (OpeningPicturesTest, AHandedOverNameThatLeadsNowhereIsSaidNotToExist)
         EXPECT_EQ (controller->alerts.joinIntoString ("\n"), c.alert) << c.name.getFileName();
         EXPECT_EQ (openedFile(), good);
     }
+}
+
+// The framework decodes a dropped URI list keeping a byte that is not UTF-8 as it is: such a name
+// reached the workspace cut at that byte ("…/voil", its ending read as "pg") and did not open.
+TEST_F (OpeningPicturesTest, ADroppedNameThatIsNotUtf8OpensUnderItsOwnBytes)
+{
+    const std::string folder = NativePath::toBytes (home.get());
+    juce::MemoryBlock picture;
+    ASSERT_TRUE (good.loadFileAsData (picture));
+
+    struct Case { const char* escaped; std::string name; };
+    const Case cases[] = {
+        { "voil%E0.png", "voil\xe0.png" },            // Latin-1
+        { "caf%C3%A9.png", "caf\xc3\xa9.png" },       // UTF-8 stays as it is
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::ofstream (folder + "/" + c.name, std::ios::binary).write (static_cast<const char*> (picture.getData()), (std::streamsize) picture.getSize());
+
+        // The name as the framework hands over a line of a dropped URI list.
+        const auto line = "file://" + juce::String (juce::CharPointer_UTF8 (folder.c_str())) + "/" + c.escaped;
+        const juce::StringArray dropped { juce::URL::removeEscapeChars (line.fromFirstOccurrenceOf ("file://", false, false)) };
+
+        waitForRender();
+        ASSERT_TRUE (controller->openImage (other, false));
+        waitForRender();
+        EXPECT_TRUE (controller->isInterestedInFileDrag (dropped));
+        controller->filesDropped (dropped, 10, 10);
+        EXPECT_EQ (NativePath::toBytes (openedFile()), folder + "/" + c.name);
+    }
+
+    EXPECT_TRUE (controller->alerts.isEmpty()) << controller->alerts.joinIntoString ("\n");
 }
