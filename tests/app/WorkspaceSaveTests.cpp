@@ -1,4 +1,5 @@
 #include "canvas/GenericAppDocument.h"
+#include "canvas/PreviewRenderControl.h"
 #include "document/ExifResolution.h"
 #include "document/PictureOpener.h"
 #include "document/PictureSaver.h"
@@ -406,6 +407,36 @@ TEST_F (WorkspaceSaveTest, WritingA24MegapixelPictureKeepsTheMessageThreadAnswer
     EXPECT_TRUE (failed.failed());
     EXPECT_TRUE (failed.getErrorMessage().isNotEmpty());
     EXPECT_FALSE (home.getChildFile ("missing").exists());
+}
+
+// The full-size render's timing line measured from the last preview's start: a save long after
+// the picture opened logged the whole wait.
+TEST_F (WorkspaceSaveTest, AFullSizeRendersTimingLineMeasuresFromItsOwnStart)
+{
+    openPhoto();
+
+    /** The log's lines while it lives. */
+    struct Lines : juce::Logger
+    {
+        Lines() { juce::Logger::setCurrentLogger (this); }
+        ~Lines() override { juce::Logger::setCurrentLogger (previous); }
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::Logger* const previous = juce::Logger::getCurrentLogger();
+        juce::StringArray lines;
+    } log;
+
+    const auto previewStart = PreviewRenderControl::getRenderStartTime();
+    ASSERT_TRUE (runLoopUntil ([&] { return juce::Time::currentTimeMillis() > previewStart; }));
+
+    const auto saveStart = juce::Time::currentTimeMillis();
+    pressSave (home.getChildFile ("timed.jpg"));
+    const auto saveEnd = juce::Time::currentTimeMillis();
+
+    EXPECT_GE (PreviewRenderControl::getRenderStartTime(), saveStart);
+    ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("|");
+    EXPECT_TRUE (log.lines[0].startsWith ("Render CompleteTotal : ")) << log.lines[0];
+    EXPECT_LE (log.lines[0].fromFirstOccurrenceOf (": ", false, false).getDoubleValue(), (double) (saveEnd - saveStart) / 1000.0)
+        << log.lines[0];
 }
 
 TEST_F (WorkspaceSaveTest, QuittingWithoutChangesAsksNothing)
