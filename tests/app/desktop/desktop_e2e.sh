@@ -866,7 +866,11 @@ PY
     # Save writes the painting with second.jpg's Exif, and fourth.jpg opens.
     wait_renders $((before + 1))
     wait_settled
-    change_slider
+    # The new photo keeps the effect's settings: the slider goes back to its right end.
+    before=$(renders)
+    "$probe" drag $((panel + 15)) $((top + 92)) $((panel + 230)) $((top + 92))
+    "$probe" move 0 0
+    wait_renders $((before + 1))
     ask_to_quit
     hand_over "$HOME/other/third.jpg"
     hand_over "$HOME/other/fourth.jpg"
