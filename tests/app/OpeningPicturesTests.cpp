@@ -156,6 +156,17 @@ protected:
 
     juce::File openedFile() { return controller->getDocument().getFile(); }
 
+    /** Opens good.png and changes its effect, each at rest; no opening is counted yet. */
+    void openGoodAndChangeIt()
+    {
+        waitForRender();
+        ASSERT_TRUE (controller->openImage (good, false));
+        waitForRender();
+        setStrength (0.3f);
+        waitForRender();
+        hooked().imageOpenings.clear();
+    }
+
     /** Saves the open work as a project file through the project command. */
     juce::File saveProject (const juce::String& name)
     {
@@ -616,12 +627,7 @@ TEST_F (OpeningPicturesTest, HandOversAndDropsWaitUntilWhatIsUnderWayHasEndedThe
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        waitForRender();
-        ASSERT_TRUE (controller->openImage (good, false));
-        waitForRender();
-        setStrength (0.3f);
-        waitForRender();
-        product.imageOpenings.clear();
+        openGoodAndChangeIt();
         questionsBefore = controller->openQuestions;
 
         c.run();
@@ -663,12 +669,7 @@ TEST_F (OpeningPicturesTest, AHandOverDuringTheQuitQuestionWaitsForItsAnswerAndO
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        waitForRender();
-        ASSERT_TRUE (controller->openImage (good, false));
-        waitForRender();
-        setStrength (0.3f);
-        waitForRender();
-        product.imageOpenings.clear();
+        openGoodAndChangeIt();
         const auto chooserRequests = controller->chooserRequests.size();
 
         int boxesShown = 0;

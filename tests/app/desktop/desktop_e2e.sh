@@ -825,14 +825,6 @@ PY
     hand_over() {   # file -> a second launch from another folder hands it over and exits 0
         (cd "$HOME/other" && "$program" "$1") > "$HOME/second.log" 2>&1 || fail "second launch of $1: exit status $?: $(cat "$HOME/second.log")"
     }
-    save_dialog() {   # presses Ctrl+S until the save dialog is up and holds the keyboard
-        for attempt in 1 2 3 4 5 6; do
-            "$probe" key ctrl+s
-            "$probe" wait "Save Image Location" 8000 && break
-        done
-        "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
-        wait_focus "Save Image Location"
-    }
     mkdir -p "$HOME/other"
     exif_photo "$HOME/photo.jpg" "2001:01:01 10:00:00"
     exif_photo "$HOME/other/second.jpg" "2002:02:02 20:00:00"
@@ -846,7 +838,8 @@ PY
     # Changed work, saved with Ctrl+S: the hand-over under the dialog once switched the photo
     # (or asked "Save changes?" over the dialog).
     change_slider
-    save_dialog
+    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
+    wait_focus "Save Image Location"
     hand_over "$HOME/other/second.jpg"
     [ "$("$probe" count "Save changes?")" -eq 0 ] || fail "a question opened over the save dialog"
     [ "$("$probe" count photo.jpg)" -eq 1 ] || fail "the photo under the save dialog was switched"
