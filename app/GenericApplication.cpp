@@ -6,6 +6,7 @@
 #include "app/NestedDispatchRoom.h"
 #include "app/QuorMainWindow.h"
 #include "app/RepaintPacer.h"
+#include "app/RestReport.h"
 #include "app/SettingsFile.h"
 #include "app/SharedAppObjects.h"
 #include "document/CommandLine.h"
@@ -98,6 +99,14 @@ void GenericApplication::initialise (const juce::String& line)
     if (handleDisplayEventsAsTheyArrive() && repaintPacer == nullptr)
         repaintPacer = std::make_unique<RepaintPacer>();
 
+    // At rest once everything asked for is painted and nothing is about to change the window.
+    restReport.reset();
+    restReport = std::make_unique<RestReport> ([this]
+    {
+        return (repaintPacer == nullptr || ! repaintPacer->isPacing())
+            && (mainComponent == nullptr || isWorkspaceAtRest (*mainComponent));
+    });
+
     if (mainComponent != nullptr)
         mainWindow->setName (mainComponent->getApplicationName());
 
@@ -136,6 +145,7 @@ void GenericApplication::shutdown()
             settings->saveIfNeeded();
     }
 
+    restReport.reset();
     mainWindow.reset();
     mainComponent = nullptr;
     SharedAppObjects::destroy();

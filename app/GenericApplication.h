@@ -6,6 +6,7 @@
 class GenericAppComponent;
 class QuorMainWindow;
 class RepaintPacer;
+class RestReport;
 class SingleInstance;
 
 /** The family's application class: start-up up to the message loop, the hand-over of a second
@@ -96,6 +97,7 @@ public:
 private:
     juce::String commandLine;
     std::unique_ptr<RepaintPacer> repaintPacer;
+    std::unique_ptr<RestReport> restReport;   ///< answers SIGUSR1 once the window is at rest
     std::unique_ptr<QuorMainWindow> mainWindow;
     GenericAppComponent* mainComponent = nullptr;
     bool isSuspended = false;

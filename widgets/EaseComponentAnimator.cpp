@@ -1,7 +1,9 @@
 #include "widgets/EaseComponentAnimator.h"
+#include "widgets/EaseAnimationsRunning.h"
 
 #include "widgets/EaseFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 
 //==============================================================================
@@ -179,15 +181,34 @@ void EaseComponentAnimatorAnimationTask::moveToFinalState()
 }
 
 //==============================================================================
+namespace
+{
+    /** Every animator that exists (message thread). */
+    std::vector<const EaseComponentAnimator*>& liveAnimators()
+    {
+        static std::vector<const EaseComponentAnimator*> animators;
+        return animators;
+    }
+}
+
 EaseComponentAnimator::EaseComponentAnimator()
     : clock ([] { return juce::Time::getMillisecondCounter(); })
 {
+    liveAnimators().push_back (this);
 }
 
 EaseComponentAnimator::~EaseComponentAnimator()
 {
+    auto& animators = liveAnimators();
+    animators.erase (std::remove (animators.begin(), animators.end(), this), animators.end());
     tasks.clear();
     stopTimer();
+}
+
+bool isAnyEaseAnimationRunning() noexcept
+{
+    const auto& animators = liveAnimators();
+    return std::any_of (animators.begin(), animators.end(), [] (const auto* a) { return a->isTimerRunning(); });
 }
 
 void EaseComponentAnimator::setClock (Clock newClock)

@@ -3,6 +3,7 @@
 #include "platform/NativePath.h"
 #include "AppTestSupport.h"
 #include "support/CraftedStoredFiles.h"
+#include "support/LogCapture.h"
 #include "support/PictureFileWalkers.h"
 
 #include <sys/stat.h>
@@ -300,15 +301,6 @@ TEST_F (SettingsFileTest, StoredPathsKeepTheirBytesAndALinkedFileStaysALink)
 
 namespace
 {
-    /** The log lines written while it lives. */
-    struct LogCapture : juce::Logger
-    {
-        LogCapture() { juce::Logger::setCurrentLogger (this); }
-        ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& m) override { lines.add (m); }
-        juce::StringArray lines;
-    };
-
     /** The node a path names, told apart from a regular file put in its place. */
     std::tuple<ino_t, mode_t, dev_t> identity (const juce::File& f)
     {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
 namespace
 {
     struct FakeWorkspace : SendToDelegate
@@ -114,6 +116,7 @@ TEST (SendToApp, FoldersAndNamesAreTheSystemsBytesUpToTheStartedProgram)
     FakeWorkspace workspace;
     workspace.pictureName = NativePath::toText ("caf\xe9.jpg");
     const auto icon = TestPictures::makeSolid (16, 16, 0xff2040c0u);
+    const std::string dataDirs = std::getenv ("XDG_DATA_DIRS") != nullptr ? std::getenv ("XDG_DATA_DIRS") : "";
 
     for (const auto& name : RawNames::hostileFolderNames())
     {
@@ -127,14 +130,20 @@ TEST (SendToApp, FoldersAndNamesAreTheSystemsBytesUpToTheStartedProgram)
         ASSERT_TRUE (NativePath::createFolder (RawNames::file (iconFolder)));
         ASSERT_TRUE (writePictureToFile (*icon, {}, RawNames::file (iconFolder + "/~vi\xe9w.png")).wasOk());
 
+        // Both data folders are named: the machine's own entries stay out of the list.
+        const auto noEntries = RawNames::join (desktop.scratch.get(), "no entries");
         ASSERT_EQ (::setenv ("XDG_DATA_HOME", data.c_str(), 1), 0);
+        ASSERT_EQ (::setenv ("XDG_DATA_DIRS", noEntries.c_str(), 1), 0);
         auto options = desktop.options;
         options.applicationFolders = DesktopEntries::applicationFolders();
         options.dataFolders = DesktopEntries::dataFolders();
         options.picturesFolder = RawNames::file (data + "/Pictures");
         options.launcher = ExternalOpener::startProcess;
         ::unsetenv ("XDG_DATA_HOME");
+        ::setenv ("XDG_DATA_DIRS", dataDirs.c_str(), 1);
+        ASSERT_EQ (options.applicationFolders.size(), 2) << name;
         EXPECT_EQ (NativePath::toBytes (options.applicationFolders[0]), applications) << name;
+        EXPECT_EQ (NativePath::toBytes (options.applicationFolders[1]), noEntries + "/applications") << name;
 
         KwProShareSendToAppController controller (&workspace, options);
         controller.waitForSearch();

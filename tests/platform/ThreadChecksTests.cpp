@@ -2,14 +2,19 @@
 
 #include "support/ThreadRuleReports.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <thread>
 
 namespace
 {
+    int ruleLine = 0;   // where touchFromTheMessageThreadOnly states its rule
+
     void touchFromTheMessageThreadOnly()
     {
+        ruleLine = __LINE__ + 1;
         MORVANE_ASSERT_MESSAGE_THREAD;
     }
 }
@@ -47,10 +52,30 @@ TEST (ThreadChecks, AnOwnedObjectIsCheckedAgainstTheThreadThatMadeIt)
     EXPECT_EQ (reports.get(), 1);
 }
 
+namespace
+{
+    void breakTheRuleOnAWorker()
+    {
+        std::thread worker (touchFromTheMessageThreadOnly);
+        worker.join();
+    }
+}
+
 TEST (ThreadChecks, TheTestProgramsFailATestThatBreaksARule)
 {
-    // TestMain installs a handler; setHandler hands back what was there.
-    const auto installed = ThreadChecks::setHandler (nullptr);
-    EXPECT_NE (installed, nullptr);
-    ThreadChecks::setHandler (installed);
+    // The handler TestMain installs: a rule broken on any thread fails the running test once,
+    // naming the rule and the line that states it (the report comes from the worker's thread).
+    testing::TestPartResultArray results;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter (testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        breakTheRuleOnAWorker();
+        touchFromTheMessageThreadOnly();   // kept on its thread, the rule fails nothing
+    }
+
+    ASSERT_EQ (results.size(), 1);
+    const auto& failure = results.GetTestPartResult (0);
+    EXPECT_TRUE (failure.nonfatally_failed());
+    EXPECT_THAT (failure.message(), testing::HasSubstr ("called off the message thread"));
+    EXPECT_THAT (failure.file_name(), testing::EndsWith ("ThreadChecksTests.cpp"));
+    EXPECT_EQ (failure.line_number(), ruleLine);
 }

@@ -79,13 +79,15 @@ PrivateUserFolders::PrivateUserFolders()
         std::abort();
     }
 
-    for (auto* name : { "home", "tmp", "run" })
+    for (auto* name : { "home", "tmp", "run", "data-dirs", "config-dirs" })
         root.getChildFile (name).createDirectory();
 
     ::chmod (root.getChildFile ("run").getFullPathName().toRawUTF8(), 0700);
     ::setenv ("HOME", home().getFullPathName().toRawUTF8(), 1);
     ::setenv ("TMPDIR", root.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_RUNTIME_DIR", root.getChildFile ("run").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_DATA_DIRS", root.getChildFile ("data-dirs").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_DIRS", root.getChildFile ("config-dirs").getFullPathName().toRawUTF8(), 1);
 
     for (auto* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
         ::unsetenv (name);

@@ -56,6 +56,12 @@ namespace TestFiles
         juce::File folder;
     };
 
+    /** A display name that no X server can answer: a socket path that is never made. Where
+        DISPLAY is unset, the framework (and so the program) connects to ":0.0", which on a
+        desktop is the user's own screen: a test that wants no display names this one.
+    */
+    inline const char* unreachableDisplay() { return "/nonexistent/morvane-no-display:0"; }
+
     /** Makes a unique folder (mkdtemp) inside `parent` whose name starts with `prefix`.
         @returns the new folder, or an empty File when it could not be made
     */
@@ -63,8 +69,10 @@ namespace TestFiles
 
     /** Gives the whole test process its own HOME, TMPDIR and XDG_RUNTIME_DIR under one unique
         folder and unsets XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_STATE_HOME, so the
-        per-user folder is private to this process; the folder is removed when the object dies.
-        Test executables make one in main() before running any test.
+        per-user folder is private to this process; XDG_DATA_DIRS and XDG_CONFIG_DIRS name empty
+        folders of it, so that no desktop entry or configuration of the system is read. The
+        folder is removed when the object dies. Test executables make one in main() (through
+        KnownEnvironment) before running any test.
     */
     class PrivateUserFolders
     {

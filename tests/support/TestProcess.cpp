@@ -109,7 +109,7 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
     environment["XDG_CACHE_HOME"] = folder (".cache");
     environment["XDG_STATE_HOME"] = folder (".local/state");
     environment["XDG_RUNTIME_DIR"] = folder ("run");
-    environment.erase ("DISPLAY");
+    environment["DISPLAY"] = TestFiles::unreachableDisplay();
     environment.erase ("WAYLAND_DISPLAY");
 
     for (const auto& name : options.environment.getAllKeys())

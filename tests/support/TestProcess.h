@@ -46,7 +46,8 @@ namespace TestProcess
 
         The child's environment is this process's with HOME set to home and XDG_CONFIG_HOME,
         XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR set to folders under it
-        (created here); DISPLAY and WAYLAND_DISPLAY are removed. The child starts in workingFolder.
+        (created here); DISPLAY names no display (TestFiles::unreachableDisplay) and
+        WAYLAND_DISPLAY is removed. The child starts in workingFolder.
         Its output streams go to files in home, read back into the result. The program, the
         arguments, the folders and the environment reach the child as NativePath::toBytes of their
         text, so a test names files and folders whose names are not UTF-8 as a user's shell would.

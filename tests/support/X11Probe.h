@@ -10,10 +10,13 @@
     program's suite run has neither, and such tests skip. */
 namespace X11Probe
 {
-    /** The probe's path, or empty when there is no display or no probe to act on it. */
+    /** The probe's path, or empty when there is no display of the test's own (started by
+        own-display.sh) or no probe to act on it. */
     inline juce::String find()
     {
-        if (NativePath::environment ("DISPLAY").isEmpty())
+        const auto own = NativePath::environment ("MORVANE_TEST_DISPLAY");
+
+        if (own.isEmpty() || NativePath::environment ("DISPLAY") != own)
             return {};
 
         return NativePath::environment ("MORVANE_X11_PROBE");

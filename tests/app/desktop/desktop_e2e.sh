@@ -1,5 +1,5 @@
 #!/bin/bash
-# End-to-end tests of the desktop program under an X server (run through xvfb-run -a), each
+# End-to-end tests of the desktop program under an X server (run through own-display.sh), each
 # with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
 # under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
 # windows.
@@ -12,7 +12,11 @@ mkdir -p "$outdir"
 export HOME=$(mktemp -d)
 export XDG_RUNTIME_DIR=$HOME/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-unset XDG_CONFIG_HOME
+# The same environment on any machine: the user's folders and the system's desktop entries stay
+# out of the program's sight (the window manager keeps the system's themes).
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME JUCE_FONT_PATH
+system_data_dirs=${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
+export XDG_DATA_DIRS=$HOME/no-entries
 log=$HOME/morvane.log
 # The program's timing lines ("Render Complete") go to the file $MORVANE_LOG names, never to its
 # terminal.
@@ -59,7 +63,7 @@ wait_exit() {   # pid timeout-seconds -> sets status
 
 start_window_manager() {
     command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (scripts/setup.sh installs it)"; cleanup; exit 77; }
-    openbox --sm-disable > "$HOME/openbox.log" 2>&1 &
+    XDG_DATA_DIRS=$system_data_dirs openbox --sm-disable > "$HOME/openbox.log" 2>&1 &
     pids+=("$!")
     poll 60 shown Openbox || fail "openbox did not start"
 }
@@ -88,9 +92,18 @@ still() {   # x y w h
     "$probe" screenshot "$HOME/still-b.png"
     awk -v d="$("$probe" difference "$HOME/still-a.png" "$HOME/still-b.png" "$@")" 'BEGIN { exit !(d < 0.01) }'
 }
-wait_settled() {   # waits until the window holds still: the post-start work has slid the panels
-                   # in and the preview is drawn
-    poll 120 still "$wx" "$wy" "$ww" "$wh" || fail "the window did not settle"
+# The program says when it has come to rest (no render pending or running, nothing moving on the
+# window, everything painted): asked with SIGUSR1, it logs "At rest". A picture to compare
+# against is taken only then, never at a moment that passes.
+rests() { local n; n=$(grep -c "At rest" "$renders_log" 2>/dev/null); echo "${n:-0}"; }
+answered() { [ "$(rests)" -gt "$1" ]; }
+wait_rest() {   # asks the program whether it is at rest; waits for its answer
+    local before; before=$(rests)
+    kill -USR1 "$first" 2>/dev/null || fail "the program is not running"
+    poll 120 answered "$before" || fail "the program did not come to rest"
+}
+wait_settled() {   # the post-start work has slid the panels in and the preview is drawn
+    wait_rest
 }
 wakeups() {   # pid -> how often its threads have slept and been woken so far
     local n=0 t v
@@ -225,7 +238,8 @@ second)
     mkdir -p "$HOME/alone/run"
     for line in "${lines[@]}"; do
         (cd "$HOME" && "$program" -r "$line") > "$HOME/with.txt" 2>&1; with=$?
-        (cd "$HOME" && env -u DISPLAY HOME="$HOME/alone" XDG_RUNTIME_DIR="$HOME/alone/run" "$program" -r "$line") > "$HOME/without.txt" 2>&1; without=$?
+        # No display: one that no server answers (unset, the program would try ":0.0").
+        (cd "$HOME" && env DISPLAY=/nonexistent/morvane-no-display:0 HOME="$HOME/alone" XDG_RUNTIME_DIR="$HOME/alone/run" "$program" -r "$line") > "$HOME/without.txt" 2>&1; without=$?
         [ "$with" -eq 2 ] && [ "$(wc -l < "$HOME/with.txt")" -eq 1 ] || fail "-r $line with a window: exit status $with, said: $(cat "$HOME/with.txt")"
         [ "$without" -eq "$with" ] && cmp -s "$HOME/with.txt" "$HOME/without.txt" \
             || fail "-r $line: '$(cat "$HOME/with.txt")' ($with) with a window, '$(cat "$HOME/without.txt")' ($without) without"
@@ -330,10 +344,10 @@ edit)
     before=$outdir/desktop-edit-before.png
     "$probe" screenshot "$before"
     canvas_from_before() { "$probe" screenshot "$1"; "$probe" difference "$before" "$1" $area; }   # shot
-    # The preview after a render is drawn once the canvas holds still.
+    # The preview after a render is drawn once the program is at rest.
     drawn() {   # changed|back result -> the canvas differs from before (changed) or is back near it
         local d
-        still $area || return 1
+        wait_rest
         d=$(canvas_from_before "$2")
         if [ "$1" = changed ]; then awk -v d="$d" 'BEGIN { exit !(d > 2.0) }'
         else awk -v d="$d" -v c="$changed" 'BEGIN { exit !(d < c / 4) }'; fi
@@ -343,14 +357,14 @@ edit)
     "$probe" drag $((panel + 230)) $((top + 92)) $((panel + 15)) $((top + 92))
     "$probe" move 0 0   # no tooltip over the picture
     wait_renders 2
-    poll 60 drawn changed "$outdir/desktop-edit-changed.png"; ok=$?
+    drawn changed "$outdir/desktop-edit-changed.png"; ok=$?
     changed=$(canvas_from_before "$outdir/desktop-edit-changed.png")
     [ "$ok" -eq 0 ] || fail "the slider did not change the preview ($changed)"
     undo_x=$(( wx + (ww - 256 - 130) / 2 - 146 + 165 + 20 + 25 ))
     "$probe" click $undo_x $((top + 16))
     "$probe" move 0 0
     wait_renders 3
-    poll 60 drawn back "$outdir/desktop-edit-undone.png"; ok=$?
+    drawn back "$outdir/desktop-edit-undone.png"; ok=$?
     undone=$(canvas_from_before "$outdir/desktop-edit-undone.png")
     echo "mean difference: slider $changed, after undo $undone"
     [ "$ok" -eq 0 ] || fail "undo did not bring the preview back ($undone)"
@@ -493,11 +507,15 @@ dialogs)
     start_window_manager
     start_with_photo
     change_slider
-    # A key pressed while a preview is still being handed back finds the workspace busy (as a
-    # user's would): it is pressed again until it takes effect.
+    # A key pressed while a preview is still being handed back would find the workspace busy:
+    # as a user does, it is pressed once the window is at rest. It is pressed again only when the
+    # program, at rest again, has shown no preview for it (a second press of a key that was only
+    # late would undo or redo twice).
     press_until_render() {   # key what
         local before; before=$(renders)
         for attempt in 1 2 3 4 5 6; do
+            wait_rest
+            [ "$(renders)" -gt "$before" ] && return 0
             "$probe" key "$1"
             for i in $(seq 1 40); do [ "$(renders)" -gt "$before" ] && return 0; sleep 0.1; done
         done
@@ -532,10 +550,12 @@ dialogs)
     popup_opens() {   # what, then the command that opens it
         local what=$1; shift
         "$probe" move 0 0
+        wait_rest
         "$probe" screenshot "$HOME/before.png"
         "$@"
         "$probe" move 0 0
         wait_canvas "$HOME/before.png" changed "$what"
+        wait_rest
         "$probe" screenshot "$outdir/desktop-dialogs-$(echo "$what" | tr ' ' '-').png"
     }
     popup_closes() {   # what, then the command that closes it
@@ -688,6 +708,7 @@ paint)
     # keyboard; the reference is the band at rest with the pointer away.
     wait_focus "$title"
     "$probe" move 0 0
+    wait_rest
     poll 60 still $band || fail "the toolbar did not hold still with the pointer away"
     shot "$HOME/plain.png"
     redo_x=$((wx + 634)) compare_x=$((wx + 697)) button_y=$((top + 15))
@@ -707,6 +728,7 @@ paint)
 
     # The open dialog, closed with Escape while the pointer rests outside the menu bar.
     "$probe" move $((wx + ww / 3)) $((wy + wh / 2))
+    wait_rest
     shot "$HOME/before-open.png"
     "$probe" key ctrl+o
     "$probe" wait "Image Selection" 60000 || fail "Ctrl+O opened no open dialog"

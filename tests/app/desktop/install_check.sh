@@ -13,5 +13,14 @@ check share/applications/morvane.desktop
 grep -q '^Exec=morvane %f$' "$prefix/share/applications/morvane.desktop" || { echo "FAIL: Exec line"; exit 1; }
 grep -q '^Icon=morvane$' "$prefix/share/applications/morvane.desktop" || { echo "FAIL: Icon line"; exit 1; }
 [ "$expectProgram" = 1 ] && { check bin/morvane; [ -x "$prefix/bin/morvane" ] || { echo "FAIL: bin/morvane not executable"; exit 1; }; }
-[ "$expectIcon" = 1 ] && check share/icons/hicolor/512x512/apps/morvane.png
+# The pack is the one the build made (the program reads nothing else), byte for byte.
+cmp -s "$build/Morvane.bin" "$prefix/share/morvane/Morvane.bin" || { echo "FAIL: share/morvane/Morvane.bin is not the build's pack"; exit 1; }
+# The icon is a PNG whose header says 512 x 512 pixels, as its folder promises.
+if [ "$expectIcon" = 1 ]; then
+    icon=share/icons/hicolor/512x512/apps/morvane.png
+    check "$icon"
+    bytes() { od -An -v -tx1 -j "$1" -N "$2" "$prefix/$icon" | tr -d ' \n'; }
+    [ "$(bytes 0 8)" = 89504e470d0a1a0a ] && [ "$(bytes 12 4)" = 49484452 ] || { echo "FAIL: $icon is not a PNG"; exit 1; }
+    [ "$(bytes 16 8)" = 0000020000000200 ] || { echo "FAIL: $icon is not 512 x 512 (its header: $(bytes 16 8))"; exit 1; }
+fi
 echo PASS

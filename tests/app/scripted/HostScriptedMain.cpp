@@ -18,7 +18,8 @@
 // display.
 //
 // --check-host exits 0 when the image file holds the painted picture in the host's layout (the
-// pixels the selection leaves out with the host's own samples, the painted ones changed), the
+// pixels the selection leaves out with the host's own samples, those on its soft edge changed no
+// more than the selection lets the painting through, the painted ones changed), the
 // application's name and an effect state, and the done file says 32; 1 otherwise.
 
 #include "app/GenericApplication.h"
@@ -33,6 +34,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <iostream>
@@ -309,21 +311,35 @@ int checkWriteBack (const FakeHost::Picture& host)
     if (problems.isEmpty())
     {
         const auto original = FakeHost::pixelBlock (host);
-        int keptWrong = 0, painted = 0, selected = 0;
+        const bool wide = FakeHost::sampleBytes (host.layout) == 2;
+        const int fullScale = wide ? 32768 : 255, level = wide ? 129 : 1;
+        int keptWrong = 0, painted = 0, selected = 0, overPainted = 0;
 
         for (int y = 0; y < host.height; ++y)
             for (int x = 0; x < host.width; ++x)
                 for (int plane = 0; plane < FakeHost::planesOf (host.layout); ++plane)
                 {
-                    const bool same = FakeHost::sampleAt (back.block, host, x, y, plane) == FakeHost::sampleAt (original, host, x, y, plane);
+                    const int written = FakeHost::sampleAt (back.block, host, x, y, plane);
+                    const int own = FakeHost::sampleAt (original, host, x, y, plane);
+                    const int mask = FakeHost::maskValue (host, x, y);
 
-                    if (FakeHost::maskValue (host, x, y) == 0)
-                        keptWrong += same ? 0 : 1;
-                    else
-                        ++selected, painted += same ? 0 : 1;
+                    if (mask == 0)
+                    {
+                        keptWrong += written == own ? 0 : 1;
+                        continue;
+                    }
+
+                    ++selected;
+                    painted += written == own ? 0 : 1;
+
+                    // Partly selected: the painting shows only as far as the selection reaches
+                    // (within the rounding of an 8-bit mix).
+                    if (mask < 255)
+                        overPainted += std::abs (written - own) > mask * fullScale / 255 + 2 * level ? 1 : 0;
                 }
 
         if (keptWrong > 0)         problems.add (juce::String (keptWrong) + " samples outside the selection changed");
+        if (overPainted > 0)       problems.add (juce::String (overPainted) + " samples on the selection's soft edge changed more than it selects them");
         if (painted < selected / 4) problems.add ("only " + juce::String (painted) + " of " + juce::String (selected) + " samples painted");
     }
 

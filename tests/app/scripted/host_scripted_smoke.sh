@@ -1,5 +1,5 @@
 #!/bin/bash
-# The plug-in host mode as a smoke test, under an X server (run through xvfb-run -a), with a HOME,
+# The plug-in host mode as a smoke test, under an X server (run through own-display.sh), with a HOME,
 # cache and runtime folder of its own. Three runs of the window inside a fake host:
 #   Apply     the painted picture goes back in the host's layout, the done file last, status 0;
 #   Quit      the host's files stay as they were, no done file, status 0;
@@ -12,7 +12,9 @@ program=$1
 export HOME=$(mktemp -d)
 export XDG_RUNTIME_DIR=$HOME/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-unset XDG_CONFIG_HOME XDG_CACHE_HOME
+# The user's folders and the system's desktop entries stay out of the run's sight.
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME JUCE_FONT_PATH
+export XDG_DATA_DIRS=$HOME/no-entries
 exchange=$HOME/.config
 
 fail() { echo "FAIL: $*"; rm -rf "$HOME"; exit 1; }

@@ -1,5 +1,5 @@
 #!/bin/bash
-# The scripted session as a smoke test, under an X server (run through xvfb-run -a), with a HOME,
+# The scripted session as a smoke test, under an X server (run through own-display.sh), with a HOME,
 # cache and runtime folder of its own.
 #   scripted_smoke.sh <morvane-scripted> <kind> <width>x<height> <seed> <random-actions>
 # The program paints a photo-like picture of that size: a wide, low one keeps the previews (the
@@ -11,7 +11,9 @@ program=$1 kind=$2 size=$3 seed=$4 count=$5
 export HOME=$(mktemp -d)
 export XDG_RUNTIME_DIR=$HOME/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-unset XDG_CONFIG_HOME XDG_CACHE_HOME
+# The user's folders and the system's desktop entries stay out of the run's sight.
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME JUCE_FONT_PATH
+export XDG_DATA_DIRS=$HOME/no-entries
 cachedir=$HOME/.cache/Morvane
 
 fail() { echo "FAIL: $*"; rm -rf "$HOME"; exit 1; }
