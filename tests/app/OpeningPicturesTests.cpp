@@ -72,28 +72,38 @@ namespace
         std::function<void()> action;
     };
 
-    /** A box that nothing answers fails the test instead of hanging it in the box's loop: after
-        a long while every open question box is cancelled (Escape).
+    /** A box that nothing answers fails the test instead of hanging it in the box's loop: one
+        that stays open a long while (far longer than a loaded machine takes to answer it) is
+        cancelled (Escape). A box that is answered is never touched, however long the test runs.
     */
     struct BoxWatchdog : private juce::Timer
     {
-        BoxWatchdog() { startTimer (20000); }
+        BoxWatchdog() { startTimer (100); }
         ~BoxWatchdog() override { stopTimer(); }
 
     private:
-        bool reported = false;
+        static constexpr juce::uint32 longWhileMs = 120000;
+        juce::Component* seen = nullptr;
+        juce::uint32 seenSince = 0;
 
         void timerCallback() override
         {
-            startTimer (100);
+            auto* box = KwQuestionBox::getOpenBox();
+            const auto now = juce::Time::getMillisecondCounter();
 
-            if (! reported)
-                ADD_FAILURE() << "a question box was left open";
+            if (box != seen)
+            {
+                seen = box;
+                seenSince = now;
+                return;
+            }
 
-            reported = true;
+            if (box == nullptr || now - seenSince < longWhileMs)
+                return;
 
-            if (auto* box = KwQuestionBox::getOpenBox())
-                box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+            ADD_FAILURE() << "a question box was left open";
+            seen = nullptr;
+            box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
         }
     };
 
