@@ -16,6 +16,7 @@
 #include "platform/LaunchedPrograms.h"
 #include "platform/NativePath.h"
 #include "platform/ThreadChecks.h"
+#include "widgets/ApplicationLoop.h"
 #include "widgets/KwActivityContainer.h"
 #include "widgets/KwAlertComponent.h"
 #include "widgets/KwClosedWindowRepainter.h"
@@ -387,6 +388,41 @@ void GenericAppComponent::settleOpening (SaveChangesAnswer answer)
     open();
 }
 
+void GenericAppComponent::openWhenFree (const juce::File& next, std::function<void()> open)
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
+    if (open == nullptr || shuttingDown)
+        return;
+
+    // The question already asked answers for the newest request.
+    if (isAskingBeforeOpening())
+    {
+        openOverWork (next, std::move (open));
+        return;
+    }
+
+    // A request that waits is overtaken too, even once nothing is under way any more: the last
+    // one stands.
+    if (isDialogOrSaveUnderWay() || waitingOpening.open != nullptr)
+    {
+        waitingOpening = { next, std::move (open) };
+
+        if (! isTimerRunning (openWaitingId))
+            startTimer (openWaitingId, 50);
+
+        return;
+    }
+
+    openOverWork (next, std::move (open));
+}
+
+bool GenericAppComponent::isDialogOrSaveUnderWay() const
+{
+    return savingPicture || askingToQuit || isAskingBeforeOpening() || isRendering()
+        || juce::Component::getNumCurrentlyModalComponents() > 0 || ApplicationLoop::isInsideModalLoop();
+}
+
 bool GenericAppComponent::openDocumentFile (const juce::File& file)
 {
     if (isProjectName (file))
@@ -397,7 +433,15 @@ bool GenericAppComponent::openDocumentFile (const juce::File& file)
 
 void GenericAppComponent::openHandedOver (const juce::File& file)
 {
-    openOverWork (file, [this, file] { openDocumentFile (file); });
+    openWhenFree (file, [this, file]
+    {
+        // A folder is passed over without a word; a name that leads nowhere is said to.
+        if (! NativePath::exists (file))
+            showFileAlert (isProjectName (file) ? "Open Project" : "Open Image",
+                           "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" does not exist.");
+        else
+            openDocumentFile (file);
+    });
 }
 
 bool GenericAppComponent::asksSaveImageBeforeOpening (const juce::File& next)
@@ -696,6 +740,20 @@ void GenericAppComponent::timerCallback (int timerID)
             loadHostImage();
             break;
 
+        case openWaitingId:
+            if (isDialogOrSaveUnderWay() && ! shuttingDown)
+            {
+                startTimer (openWaitingId, 50);   // looks again (a product's callback stops every id first)
+                return;
+            }
+
+            stopTimer (openWaitingId);
+
+            if (auto waiting = std::exchange (waitingOpening, {}); waiting.open != nullptr && ! shuttingDown)
+                openOverWork (waiting.next, std::move (waiting.open));
+
+            return;
+
         case focusCanvasId: focusCanvas(); break;
         default:            break;   // the notification window and unknown ids only run out
     }
@@ -739,8 +797,10 @@ bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files
     if (isHostKind (1))
         return false;
 
-    for (const auto& path : files)
+    for (const auto& dropped : files)
     {
+        const auto path = NativePath::fromFrameworkText (dropped);
+
         if (path.endsWithIgnoreCase (getProjectExtension()))
             return true;
 
@@ -756,7 +816,7 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
-    if (! isInterestedInFileDrag (files) || isRendering())
+    if (! isInterestedInFileDrag (files))
         return;
 
     // A tool holding the workspace hears of the drop first.
@@ -767,36 +827,38 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
             target->filesDropped (files, local.x, local.y);
         }
 
-    // A dropped name is absolute; the system resolves it ("~" a character, ".." through links).
+    // The framework's text of the dropped list holds a byte that is not UTF-8 as that byte: from
+    // here on the names are the system's. A dropped name is absolute; the system resolves it
+    // ("~" a character, ".." through links).
+    juce::StringArray names;
+
+    for (const auto& path : files)
+        names.add (NativePath::fromFrameworkText (path));
+
     const auto dropped = [] (const juce::String& path) { return NativePath::isAbsolute (path) ? NativePath::resolve (path) : juce::File(); };
-    const auto first = dropped (files[0]);
+    const auto first = dropped (names[0]);
 
     // Changed work is asked about first, without a modal loop inside the drop.
     if (acceptsDroppedProjects() && first.hasFileExtension (getProjectExtension()))
     {
         if (NativePath::isFile (first))
-            openOverWork (first, [this, first] { openProjectFile (first); });
+            openWhenFree (first, [this, first] { openProjectFile (first); });
 
         return;
     }
 
     juce::Array<juce::File> candidates;
 
-    for (const auto& path : files)
+    for (const auto& path : names)
         if (const auto file = dropped (path); NativePath::isFile (file))
             candidates.add (file);
 
-    const auto alertText = files.size() == 1 ? "The file \"" + NativePath::toDisplayText (files[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened."
+    const auto alertText = names.size() == 1 ? "The file \"" + NativePath::toDisplayText (names[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened."
                                              : juce::String ("None of the dropped files could be opened as a picture.");
 
-    if (candidates.isEmpty())
-    {
-        showFileAlert ("Open Image", alertText);
-        return;
-    }
-
-    // The first of the dropped files that opens as a picture becomes the document.
-    openOverWork (candidates.getFirst(), [this, candidates, alertText]
+    // The first of the dropped files that opens as a picture becomes the document; when none
+    // does, the alert says so (it too waits for a dialog under way, as the last drop).
+    openWhenFree (candidates.isEmpty() ? juce::File() : candidates.getFirst(), [this, candidates, alertText]
     {
         for (const auto& file : candidates)
             if (openPicture (file, false))

@@ -96,6 +96,7 @@ public:
         notificationWindowId       = 8100,   ///< only runs out
         fitAfterOpeningId          = 8200,   ///< fits a picture opened at start into the canvas
         loadHostImageId            = 8300,   ///< loads the plug-in host's picture
+        openWaitingId              = 8400,   ///< opens the hand-over or drop that waits (openWhenFree)
         focusCanvasId              = 9000    ///< the canvas takes the keyboard focus
     };
 
@@ -142,7 +143,9 @@ public:
         opened or last saved it first asks "Save changes?": Cancel (or Escape) keeps the window,
         "Don't Save" quits, "Save" runs the normal save and quits only when that wrote the
         picture. Agreeing, it removes the picture cache file. While a save runs or the question
-        is open it refuses (a second close request is not asked again).
+        is open it refuses (a second close request is not asked again). A hand-over or a drop that
+        arrives meanwhile waits (openWhenFree): it neither asks over the question nor changes what
+        it names, and it is let go when the answer quits.
     */
     virtual bool requestQuit();
     /** True when the controller runs inside that plug-in host kind (never here): 1 asks for any
@@ -203,12 +206,30 @@ public:
         @param open  the opening itself; run at most once, now or once answered
     */
     void openOverWork (const juce::File& next, std::function<void()> open);
+    /** openOverWork for what arrives from outside (a second launch's hand-over, a drop), once
+        nothing is under way (isDialogOrSaveUnderWay). Until then it waits, and one that arrives
+        later takes its place: of several, the last one opens. While an opening's question waits
+        for its answer (or the save that answer started runs) the answer goes to it as to any
+        newer request (openOverWork). Nothing waits once the application quits. Message thread.
+        @param next  what opens (the question's subject)
+        @param open  the opening itself; run at most once
+    */
+    void openWhenFree (const juce::File& next, std::function<void()> open);
+    /** True while something is under way that an opening must not act under: a modal component
+        (a dialog, a question box, an alert, the preferences, an open pop-up), a modal loop whose
+        caller has not yet gone on, the quit question or an opening's question, a picture being
+        saved, or a render.
+    */
+    bool isDialogOrSaveUnderWay() const;
     /** Opens a picture, or a project by its name (isProjectName), at once: what the command line
         names. A picture must be a file (NativePath::isFile); an alert says why one that is does
         not open. @returns true when it opened
     */
     bool openDocumentFile (const juce::File& file);
-    /** Opens what a second launch handed over (openDocumentFile) through openOverWork. */
+    /** Opens what a second launch handed over (openDocumentFile) through openWhenFree; where
+        nothing exists under the name (a link leading nowhere included) an alert says that the
+        file does not exist.
+    */
     void openHandedOver (const juce::File& file);
     /** True from an opening's question until its answer has been carried out. */
     bool isAskingBeforeOpening() const noexcept { return pendingOpening != nullptr; }
@@ -231,7 +252,8 @@ public:
     virtual bool openProjectFile (const juce::File& file);
     /** Saves the painted picture: renders it at full resolution under "Saving...", asks for the
         target ("Save Image Location"), and writes PNG, JPEG (flattened onto white) or TIFF with the
-        document's resolution and the opened file's properties. A cancelled dialog writes nothing
+        resolution and properties of the document it painted, taken with the painting (whatever
+        happens while the dialog is open). A cancelled dialog writes nothing
         and says nothing; a failed write says why in an alert and leaves an existing file as it
         was. Nothing without a picture or while a render runs. Message thread.
     */
@@ -243,11 +265,15 @@ public:
         never proposed.
     */
     juce::File getDefaultSaveTarget() const;
-    /** Writes picture to target with the document's resolution and properties, on the activity
-        worker under the status window ("Saving "Kite (1).jpg"..."); the message thread keeps
-        serving events meanwhile. Message thread; waits for the write.
+    /** Writes picture to target with saveSettings (the resolution and properties of the document
+        it was painted from), on the activity worker under the status window ("Saving "Kite
+        (1).jpg"..."); the message thread keeps serving events meanwhile. Message thread; waits
+        for the write.
         @returns ok, or why nothing was written (an existing target is then left as it was)
     */
+    juce::Result writePicture (KwRef<KwImageRgbaBytes> picture, const juce::File& target,
+                               const PictureSaver::Settings& saveSettings);
+    /** writePicture with the open document's resolution and properties. */
     juce::Result writePicture (KwRef<KwImageRgbaBytes> picture, const juce::File& target);
     /** True when the document changed (a setting, a style, an undo or redo, a crop) since the
         picture was opened or last saved as a picture or a project.
@@ -690,8 +716,11 @@ public:
         project's ending. */
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     /** Opens the first dropped file that opens as a picture (a project, when projects are taken,
-        when it is the first); one alert when none does. Over changed work it opens once
-        "Save changes?" is answered (openOverWork). */
+        when it is the first); one alert when none does. The names are the framework's text of
+        the dropped list, taken as the system's bytes (NativePath::fromFrameworkText); a tool that
+        holds the workspace is handed that text as it came. While a dialog, a question or a save
+        is under way the drop waits (openWhenFree); over changed work it opens once "Save
+        changes?" is answered (openOverWork). */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
@@ -940,6 +969,13 @@ protected:
     std::function<void()> pendingOpening;
     /** Carries out the answer to an opening's question. */
     void settleOpening (SaveChangesAnswer answer);
+    /** A hand-over or drop waiting for what is under way to end (openWhenFree). */
+    struct WaitingOpening
+    {
+        juce::File next;
+        std::function<void()> open;
+    };
+    WaitingOpening waitingOpening;
     /** The first fresh project of the run has reset the view (resetViewAfterLoad). */
     bool firstPictureLoaded = false;
     /** Opens "NeedsToLoadImagePath" after a project save asked for it. */

@@ -34,7 +34,7 @@ namespace
     public:
         WritePictureJob (WorkspaceHost& workspace, KwRef<KwImageRgbaBytes> painted, const juce::File& file,
                          PictureSaver::Settings saveSettings)
-            : ThreadedActivityWindow (workspace, "Saving \"" + file.getFileName() + "\"..."),
+            : ThreadedActivityWindow (workspace, "Saving \"" + NativePath::toDisplayText (file.getFileName()) + "\"..."),
               picture (std::move (painted)), target (file), settings (std::move (saveSettings))
         {
         }
@@ -148,16 +148,22 @@ PictureSaver::Settings GenericAppComponent::getPictureSaveSettings() const
     return saveSettings;
 }
 
-juce::Result GenericAppComponent::writePicture (KwRef<KwImageRgbaBytes> picture, const juce::File& target)
+juce::Result GenericAppComponent::writePicture (KwRef<KwImageRgbaBytes> picture, const juce::File& target,
+                                                const PictureSaver::Settings& saveSettings)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
     if (picture == nullptr || ! picture->isValid())
         return juce::Result::fail ("There is no picture to write.");
 
-    WritePictureJob job (previewHost, std::move (picture), target, getPictureSaveSettings());
+    WritePictureJob job (previewHost, std::move (picture), target, saveSettings);
     job.runTask();
     return job.result;
+}
+
+juce::Result GenericAppComponent::writePicture (KwRef<KwImageRgbaBytes> picture, const juce::File& target)
+{
+    return writePicture (std::move (picture), target, getPictureSaveSettings());
 }
 
 void GenericAppComponent::saveImage()
@@ -175,6 +181,12 @@ void GenericAppComponent::saveImage()
 
     const juce::ScopedValueSetter<bool> saving (savingPicture, true);
     stopThumbnailWorker();
+
+    // What the file says of the picture is taken with the painting: the dialog's loop serves
+    // events, and the document may not be the same once it closes.
+    const auto saveSettings = getPictureSaveSettings();
+    const auto openedExtension = juce::File::createFileWithoutCheckingPath (settings->getValue (SettingsKeys::imagePath))
+                                     .getFileExtension();
     auto painted = renderHiRes (true);
 
     if (painted == nullptr || ! painted->isValid())
@@ -195,14 +207,13 @@ void GenericAppComponent::saveImage()
     if (target == juce::File())
         return;
 
-    target = PictureSaver::withExtension (target, juce::File::createFileWithoutCheckingPath (settings->getValue (SettingsKeys::imagePath))
-                                                      .getFileExtension());
+    target = PictureSaver::withExtension (target, openedExtension);
 
-    const auto saved = writePicture (std::move (painted), target);
+    const auto saved = writePicture (std::move (painted), target, saveSettings);
 
     if (saved.failed())
     {
-        showFileAlert ("Save Image", "The picture could not be saved. " + saved.getErrorMessage());
+        showFileAlert ("Save Image", "The picture could not be saved. " + NativePath::toDisplayText (saved.getErrorMessage()));
         return;
     }
 
@@ -212,5 +223,5 @@ void GenericAppComponent::saveImage()
         settings->setValue (SettingsKeys::imagePath, target.getFullPathName());
 
     if (canvasComponent != nullptr)
-        KwTransientNotice::show (*this, canvasComponent->getBounds(), "Saved as \"" + target.getFileName() + "\"");
+        KwTransientNotice::show (*this, canvasComponent->getBounds(), "Saved as \"" + NativePath::toDisplayText (target.getFileName()) + "\"");
 }

@@ -40,6 +40,14 @@ void PreviewRenderControl::logElapsedTime (const juce::String& label)
     juce::Logger::writeToLog (label + "Total : " + juce::String (elapsed));
 }
 
+void PreviewRenderControl::setRendering (bool isNowRendering) noexcept
+{
+    if (isNowRendering && ! rendering)
+        renderStartTime = juce::Time::currentTimeMillis();
+
+    rendering = isNowRendering;
+}
+
 KwFloatRect PreviewRenderControl::clampToWorkingPicture (const KwFloatRect* rect) const
 {
     const auto* working = host.getWorkingPicture();

@@ -115,7 +115,10 @@ public:
     //==============================================================================
     /** True from the start of a preview (or full-resolution) render to its clean-up. */
     bool isRendering() const noexcept { return rendering; }
-    void setRendering (bool isNowRendering) noexcept { rendering = isNowRendering; }
+    /** Marks a render the workspace runs itself (the full-resolution one) as running or ended;
+        one that starts restarts the clock its "Render Complete" line measures from.
+    */
+    void setRendering (bool isNowRendering) noexcept;
 
     /** True while a preview worker exists. */
     bool isRenderRunning() const noexcept { return worker != nullptr; }
@@ -133,10 +136,11 @@ public:
     */
     KwFloatRect clampToWorkingPicture (const KwFloatRect* rect) const;
 
-    /** The wall-clock start of the last preview render that started, in milliseconds. */
+    /** The wall-clock start of the last render that started (a preview, or one the workspace
+        marked with setRendering), in milliseconds. */
     static juce::int64 getRenderStartTime() noexcept;
 
-    /** Writes label, "Total : " and the seconds since the last render start to the logger. */
+    /** Writes label, "Total : " and the seconds since the last render started to the logger. */
     static void logElapsedTime (const juce::String& label);
 
 private:

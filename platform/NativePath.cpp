@@ -100,6 +100,13 @@ juce::String toText (const char* name)
     return name != nullptr ? toText (name, std::strlen (name)) : juce::String();
 }
 
+juce::String fromFrameworkText (const juce::String& text)
+{
+    // The stored bytes themselves, up to their terminating 0: the character walks behind
+    // getNumBytesAsUTF8 would step over a byte that is not UTF-8 together with what follows it.
+    return toText (text.getCharPointer().getAddress());
+}
+
 std::string toBytes (const juce::String& text)
 {
     const auto* utf8 = text.toRawUTF8();

@@ -33,6 +33,14 @@ namespace NativePath
     /** The same for a 0-terminated name; empty for nullptr. */
     juce::String toText (const char* name);
 
+    /** A name the framework made into text without checking its bytes (the files of a dropped
+        URI list, decoded from their %XX escapes): its bytes, taken as they stand, through toText.
+        Such text keeps a byte that is not UTF-8 (0xe0) as that byte, which the framework's own
+        character walks misread; every name the framework hands over comes through here before
+        it is used.
+    */
+    juce::String fromFrameworkText (const juce::String& text);
+
     /** The bytes a text stands for: its UTF-8 bytes, with every kept byte (U+DC80 to U+DCFF)
         given back as the one byte it keeps.
     */

@@ -15,6 +15,9 @@
 
 namespace
 {
+/** How many runModalLoop calls are running. */
+int modalLoopDepth = 0;
+
 /** The signals that end the program as a quit does. */
 constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
@@ -144,6 +147,7 @@ int runModalLoop (juce::Component& component)
     };
 
     auto outcome = std::make_shared<Outcome>();
+    const juce::ScopedValueSetter<int> depth (modalLoopDepth, modalLoopDepth + 1);
     juce::ModalComponentManager::getInstance()->attachCallback (&component, juce::ModalCallbackFunction::create ([outcome] (int result)
     {
         outcome->result = result;
@@ -159,5 +163,10 @@ int runModalLoop (juce::Component& component)
         focusedBefore->grabKeyboardFocus();
 
     return outcome->finished ? outcome->result : 0;
+}
+
+bool isInsideModalLoop() noexcept
+{
+    return modalLoopDepth > 0;
 }
 }

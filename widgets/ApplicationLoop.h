@@ -57,4 +57,10 @@ namespace ApplicationLoop
         @returns the value the component left the modal state with (0 when it was ended otherwise)
     */
     int runModalLoop (juce::Component& component);
+
+    /** True while a runModalLoop runs, at any depth. Its caller goes on only once it returns, so
+        a callback run meanwhile, even after the component has left the modal state, is still
+        inside that caller's work.
+    */
+    bool isInsideModalLoop() noexcept;
 }

@@ -119,7 +119,7 @@ bool KwScaleToFillImageButton::isInterestedInFileDrag (const juce::StringArray& 
 
     for (const auto& file : files)
         for (const char* ending : { "JPG", "PNG", "JPEG", "TIF", "TIFF" })
-            if (file.endsWithIgnoreCase (ending))
+            if (NativePath::fromFrameworkText (file).endsWithIgnoreCase (ending))
                 return true;
 
     return false;
@@ -130,5 +130,5 @@ void KwScaleToFillImageButton::filesDropped (const juce::StringArray& files, int
     if (! acceptsFileDrops || dropReceiver == nullptr)
         return;
 
-    dropReceiver->fileDropped (files.isEmpty() ? juce::File() : NativePath::resolve (files[0]));
+    dropReceiver->fileDropped (files.isEmpty() ? juce::File() : NativePath::resolve (NativePath::fromFrameworkText (files[0])));
 }

@@ -5,8 +5,11 @@
 #include "platform/NativePath.h"
 #include "support/StandInScreen.h"
 #include "widgets/KwQuestionBox.h"
+#include "widgets/ApplicationLoop.h"
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace
 {
@@ -28,7 +31,93 @@ namespace
         bool hasSomethingToSave() override { return savesFirst; }
         void resetViewAfterLoad() override { ++viewResets; WorkspaceController::resetViewAfterLoad(); }
         void startNotificationCheck() override { ++notificationChecks; }
+
+        /** Every picture a hand-over or the menus opened, in order. */
+        std::vector<juce::File> imageOpenings;
+
+        bool openImage (const juce::File& file, bool fitAfterOpening) override
+        {
+            imageOpenings.push_back (file);
+            return WorkspaceController::openImage (file, fitAfterOpening);
+        }
     };
+
+    /** Runs action once, from the message loop, as soon as ready() holds (looked at every 10 ms):
+        so a test acts inside a dialog's own loop, as a person at the window does.
+    */
+    struct WhenReady : private juce::Timer
+    {
+        WhenReady (std::function<bool()> isReady, std::function<void()> toDo)
+            : ready (std::move (isReady)), action (std::move (toDo))
+        {
+            startTimer (10);
+        }
+
+        ~WhenReady() override { stopTimer(); }
+
+        int runs = 0;
+
+    private:
+        void timerCallback() override
+        {
+            if (! ready())
+                return;
+
+            stopTimer();
+            ++runs;
+            action();
+        }
+
+        std::function<bool()> ready;
+        std::function<void()> action;
+    };
+
+    /** A box that nothing answers fails the test instead of hanging it in the box's loop: one
+        that stays open a long while (far longer than a loaded machine takes to answer it) is
+        cancelled (Escape). A box that is answered is never touched, however long the test runs.
+    */
+    struct BoxWatchdog : private juce::Timer
+    {
+        BoxWatchdog() { startTimer (100); }
+        ~BoxWatchdog() override { stopTimer(); }
+
+    private:
+        static constexpr juce::uint32 longWhileMs = 120000;
+        juce::Component* seen = nullptr;
+        juce::uint32 seenSince = 0;
+
+        void timerCallback() override
+        {
+            auto* box = KwQuestionBox::getOpenBox();
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (box != seen)
+            {
+                seen = box;
+                seenSince = now;
+                return;
+            }
+
+            if (box == nullptr || now - seenSince < longWhileMs)
+                return;
+
+            ADD_FAILURE() << "a question box was left open";
+            seen = nullptr;
+            box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+    };
+
+    /** The "Save changes?" boxes on the screen. */
+    int saveQuestionsShown()
+    {
+        int shown = 0;
+
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                shown += box->isVisible() && box->getName() == "Save changes?" ? 1 : 0;
+
+        return shown;
+    }
 
     /** A component holding the workspace that takes dropped files. */
     struct DropTaker : public juce::Component, public juce::FileDragAndDropTarget
@@ -76,6 +165,17 @@ protected:
     }
 
     juce::File openedFile() { return controller->getDocument().getFile(); }
+
+    /** Opens good.png and changes its effect, each at rest; no opening is counted yet. */
+    void openGoodAndChangeIt()
+    {
+        waitForRender();
+        ASSERT_TRUE (controller->openImage (good, false));
+        waitForRender();
+        setStrength (0.3f);
+        waitForRender();
+        hooked().imageOpenings.clear();
+    }
 
     /** Saves the open work as a project file through the project command. */
     juce::File saveProject (const juce::String& name)
@@ -493,4 +593,185 @@ TEST_F (OpeningPicturesTest, TheQuestionBoxOfADropOrAHandOverAnswersLaterWithout
     ASSERT_TRUE (runLoopUntil ([this] { return ! controller->isAskingBeforeOpening(); }));
     EXPECT_EQ (KwQuestionBox::getOpenBox(), nullptr);
     EXPECT_EQ (openedFile(), third);
+}
+
+// A second launch under the save's open dialog once switched the photo at once, and the save then
+// wrote the first photo's painting with the second one's metadata.
+TEST_F (OpeningPicturesTest, HandOversAndDropsWaitUntilWhatIsUnderWayHasEndedThenTheLastOneOpens)
+{
+    auto& product = hooked();
+    const auto third = writePicture ("third.png", *TestPictures::makePhotoLike (50, 40, 6));
+    int questionsBefore = 0;
+
+    // What arrives meanwhile: a hand-over, a drop, and the hand-over that stands; nothing acts.
+    const auto arrive = [&]
+    {
+        controller->openHandedOver (other);
+        controller->filesDropped ({ other.getFullPathName() }, 10, 10);
+        controller->openHandedOver (third);
+        EXPECT_EQ (openedFile(), good);
+        EXPECT_TRUE (product.imageOpenings.empty());
+        EXPECT_EQ (controller->openQuestions, questionsBefore) << "no question over what is under way";
+    };
+
+    juce::Component dialog;
+    struct Case { const char* what; std::function<void()> run; };
+    const Case cases[] = {
+        { "a modal component", [&] { dialog.enterModalState (false); arrive(); dialog.exitModalState (0); } },
+        { "the save's dialog", [&]
+            {
+                controller->answerDialog = [&] (const FileChooserRequest&) { arrive(); return juce::File(); };
+                controller->saveImage();
+                controller->answerDialog = nullptr;
+            } },
+        { "a preview render", [&] { controller->renderNow(); ASSERT_TRUE (controller->isRendering()); arrive(); } },
+        { "a modal loop whose dialog has just left it", [&]
+            {
+                // Its caller goes on only once the loop returns: what comes before that waits too.
+                juce::MessageManager::callAsync ([&] { dialog.exitModalState (0); });
+                juce::MessageManager::callAsync (arrive);
+                ApplicationLoop::runModalLoop (dialog);
+            } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        openGoodAndChangeIt();
+        questionsBefore = controller->openQuestions;
+
+        c.run();
+
+        // Then the usual opening, asking first over the changed work ("Don't Save").
+        ASSERT_TRUE (runLoopUntil ([&] { return openedFile() == third; }));
+        EXPECT_EQ (product.imageOpenings, std::vector<juce::File> { third });
+        EXPECT_EQ (controller->openQuestions, questionsBefore + 1);
+        EXPECT_FALSE (controller->isTimerRunning (GenericAppComponent::openWaitingId));
+    }
+
+    EXPECT_TRUE (controller->alerts.isEmpty()) << controller->alerts.joinIntoString ("\n");
+}
+
+// During the quit question a second launch stacked a second "Save changes?" over it; its "Don't
+// Save" opened the other photo, and the quit question's Save, then Escape in the dialog, quit.
+TEST_F (OpeningPicturesTest, AHandOverDuringTheQuitQuestionWaitsForItsAnswerAndOnlyItsAnswerQuits)
+{
+    StandInScreen screen;
+    BoxWatchdog watchdog;
+    auto& product = hooked();
+    controller->asksInItsBox = true;
+    controller->answerDialog = [] (const FileChooserRequest&) { return juce::File(); };   // Escape in the dialog
+    const auto third = writePicture ("third.png", *TestPictures::makePhotoLike (50, 40, 6));
+
+    const auto press = [] (const juce::KeyPress& key)
+    {
+        if (auto* box = KwQuestionBox::getOpenBox())
+            box->getPeer()->handleKeyPress (key);
+    };
+
+    struct Case { const char* what; juce::KeyPress answer; bool quits; };
+    const Case cases[] = {
+        { "Cancel", juce::KeyPress (juce::KeyPress::escapeKey), false },
+        { "Save, then Cancel in the dialog", juce::KeyPress (juce::KeyPress::returnKey), false },
+        { "Don't Save", juce::KeyPress ('d', {}, 'd'), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        openGoodAndChangeIt();
+        const auto chooserRequests = controller->chooserRequests.size();
+
+        int boxesShown = 0;
+        WhenReady handOver ([] { return KwQuestionBox::getOpenBox() != nullptr; }, [&]
+        {
+            controller->openHandedOver (third);
+            boxesShown = saveQuestionsShown();
+            EXPECT_EQ (openedFile(), good);
+            press (c.answer);
+        });
+
+        EXPECT_EQ (controller->requestQuit(), c.quits);
+        EXPECT_EQ (handOver.runs, 1);
+        EXPECT_EQ (boxesShown, 1) << "one question";
+        EXPECT_EQ (controller->isShuttingDown(), c.quits);
+        EXPECT_EQ (controller->chooserRequests.size(), chooserRequests + (c.answer.isKeyCode (juce::KeyPress::returnKey) ? 1u : 0u));
+        EXPECT_TRUE (product.imageOpenings.empty());
+
+        if (c.quits)
+        {
+            // The application ends: the hand-over is let go.
+            ASSERT_TRUE (runLoopUntil ([this] { return ! controller->isTimerRunning (GenericAppComponent::openWaitingId); }));
+            EXPECT_EQ (openedFile(), good);
+            EXPECT_TRUE (product.imageOpenings.empty());
+            continue;
+        }
+
+        // The window stays; the hand-over goes through the usual opening, with its own question.
+        ASSERT_TRUE (runLoopUntil ([] { return KwQuestionBox::getOpenBox() != nullptr; }));
+        EXPECT_EQ (saveQuestionsShown(), 1);
+        press (juce::KeyPress ('d', {}, 'd'));
+        ASSERT_TRUE (runLoopUntil ([&] { return openedFile() == third; }));
+        EXPECT_EQ (product.imageOpenings, std::vector<juce::File> { third });
+    }
+}
+
+// A second launch naming a file that is not there exited 0 and showed nothing.
+TEST_F (OpeningPicturesTest, AHandedOverNameThatLeadsNowhereIsSaidNotToExist)
+{
+    ASSERT_TRUE (controller->openImage (good, false));
+    waitForRender();
+    ASSERT_TRUE (home.getChildFile ("folder.jpg").createDirectory());
+    ASSERT_TRUE (home.getChildFile ("gone.jpg").createSymbolicLink (home.getChildFile ("nowhere.jpg"), true));
+
+    struct Case { juce::File name; juce::String alert; };
+    const Case cases[] = {
+        { NativePath::child (home.get(), NativePath::toText ("voil\xe0.jpg")),
+          juce::CharPointer_UTF8 ("Open Image: The file \"voil\xc3\xa0.jpg\" does not exist.") },
+        { home.getChildFile ("work.mvd"), "Open Project: The file \"work.mvd\" does not exist." },
+        { home.getChildFile ("gone.jpg"), "Open Image: The file \"gone.jpg\" does not exist." },
+        { home.getChildFile ("folder.jpg"), {} },   // a folder opens nothing and says nothing
+    };
+
+    for (const auto& c : cases)
+    {
+        controller->alerts.clear();
+        controller->openHandedOver (c.name);
+        EXPECT_EQ (controller->alerts.joinIntoString ("\n"), c.alert) << c.name.getFileName();
+        EXPECT_EQ (openedFile(), good);
+    }
+}
+
+// The framework decodes a dropped URI list keeping a byte that is not UTF-8 as it is: such a name
+// reached the workspace cut at that byte ("…/voil", its ending read as "pg") and did not open.
+TEST_F (OpeningPicturesTest, ADroppedNameThatIsNotUtf8OpensUnderItsOwnBytes)
+{
+    const std::string folder = NativePath::toBytes (home.get());
+    juce::MemoryBlock picture;
+    ASSERT_TRUE (good.loadFileAsData (picture));
+
+    struct Case { const char* escaped; std::string name; };
+    const Case cases[] = {
+        { "voil%E0.png", "voil\xe0.png" },            // Latin-1
+        { "caf%C3%A9.png", "caf\xc3\xa9.png" },       // UTF-8 stays as it is
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::ofstream (folder + "/" + c.name, std::ios::binary).write (static_cast<const char*> (picture.getData()), (std::streamsize) picture.getSize());
+
+        // The name as the framework hands over a line of a dropped URI list.
+        const auto line = "file://" + juce::String (juce::CharPointer_UTF8 (folder.c_str())) + "/" + c.escaped;
+        const juce::StringArray dropped { juce::URL::removeEscapeChars (line.fromFirstOccurrenceOf ("file://", false, false)) };
+
+        waitForRender();
+        ASSERT_TRUE (controller->openImage (other, false));
+        waitForRender();
+        EXPECT_TRUE (controller->isInterestedInFileDrag (dropped));
+        controller->filesDropped (dropped, 10, 10);
+        EXPECT_EQ (NativePath::toBytes (openedFile()), folder + "/" + c.name);
+    }
+
+    EXPECT_TRUE (controller->alerts.isEmpty()) << controller->alerts.joinIntoString ("\n");
 }

@@ -1,4 +1,5 @@
 #include "canvas/GenericAppDocument.h"
+#include "canvas/PreviewRenderControl.h"
 #include "document/ExifResolution.h"
 #include "document/PictureOpener.h"
 #include "document/PictureSaver.h"
@@ -222,6 +223,49 @@ TEST_F (WorkspaceSaveTest, TheProposalIsAFreeNameBesideThePhotoAndSavingItLeaves
     EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("photo (5).jpg"));
 }
 
+// The save took the resolution and metadata of whatever was open once its dialog closed: a second
+// launch under the dialog wrote the first photo's painting with the second photo's Exif.
+TEST_F (WorkspaceSaveTest, ASaveWritesTheResolutionAndMetadataOfThePictureItPainted)
+{
+    const auto second = home.getChildFile ("second.jpg");
+    PictureSaver::Settings secondSource;
+    secondSource.dpiX = secondSource.dpiY = 72.0f;
+    secondSource.properties = ExifFixtures::jpegMarkers (ExifFixtures::exifPayload (1, 72, 72, false, 2));
+    ASSERT_TRUE (PictureSaver::save (*TestPictures::makePhotoLike (90, 70, 3), second, secondSource).wasOk());
+
+    struct Case { const char* what; std::function<void()> underTheDialog; bool secondOpensAfterTheSave; };
+    const Case cases[] = {
+        { "a second launch", [&] { controller->openHandedOver (second); }, true },
+        { "the document replaced", [&] { ASSERT_TRUE (controller->openPicture (second, false)); }, false },
+    };
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        openPhoto();
+        const auto target = home.getChildFile ("painted " + juce::String (++n) + ".jpg");
+        controller->answerDialog = [&] (const FileChooserRequest&)
+        {
+            c.underTheDialog();
+            return target;
+        };
+        pressSave ({});
+        controller->answerDialog = nullptr;
+
+        const auto saved = PictureOpener::open (target);
+        ASSERT_NE (saved.fullSize, nullptr) << controller->alerts.joinIntoString ("\n");
+        EXPECT_EQ (saved.fullSize->getWidth(), 120) << "the first photo's painting";
+        EXPECT_NEAR (saved.dpiX, 300.0f, 0.02f);
+        EXPECT_DOUBLE_EQ (ExifResolution::readFromProperties (saved.properties).x, 300.0) << "with the first photo's Exif";
+
+        if (c.secondOpensAfterTheSave)
+        {
+            EXPECT_TRUE (runLoopUntil ([&] { return controller->getDocument().getFile() == second; }));
+        }
+    }
+}
+
 // The framework did not find a photo whose name is not UTF-8: the proposal was the photo's own
 // name, and saving it wrote the painting over the photo.
 TEST_F (WorkspaceSaveTest, APhotoWhoseNameIsNotUtf8IsFoundAndKeptAndItsPaintingGoesBesideIt)
@@ -248,6 +292,20 @@ TEST_F (WorkspaceSaveTest, APhotoWhoseNameIsNotUtf8IsFoundAndKeptAndItsPaintingG
     ASSERT_GT (painted.size(), 3u) << controller->alerts.joinIntoString ("\n");
     EXPECT_EQ (painted.substr (0, 3), "\xff\xd8\xff");
     EXPECT_EQ (NativePath::toBytes (controller->getDefaultSaveTarget()), folder + "/caf\xe9 (2).jpg");
+
+    // The status line, the notice and a failed save's alert name it readably, as the title does.
+    const juce::String readable (juce::CharPointer_UTF8 ("caf\xc3\xa9 (1).jpg"));
+    EXPECT_TRUE (controller->statusTexts.contains ("Saving \"" + readable + "\"...")) << controller->statusTexts.joinIntoString ("|");
+    auto* notice = KwTransientNotice::find (*controller);
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (notice->getText(), "Saved as \"" + readable + "\"");
+
+    controller->acceptProposedFile = false;
+    controller->chosenFiles.clear();
+    pressSave (NativePath::resolve (NativePath::toText ("\xe9t\xe9 2003/caf\xe9.jpg"), home.get()));
+    ASSERT_EQ (controller->alerts.size(), 1);
+    EXPECT_TRUE (controller->alerts[0].contains (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 2003"))) << controller->alerts[0];
+    EXPECT_FALSE (NativePath::keepsBytes (controller->alerts[0])) << "no byte shows as a box";
 }
 
 // With "Last Saved Location" the proposal once grew a number per save: "Big24 (1) (1).jpg".
@@ -349,6 +407,36 @@ TEST_F (WorkspaceSaveTest, WritingA24MegapixelPictureKeepsTheMessageThreadAnswer
     EXPECT_TRUE (failed.failed());
     EXPECT_TRUE (failed.getErrorMessage().isNotEmpty());
     EXPECT_FALSE (home.getChildFile ("missing").exists());
+}
+
+// The full-size render's timing line measured from the last preview's start: a save long after
+// the picture opened logged the whole wait.
+TEST_F (WorkspaceSaveTest, AFullSizeRendersTimingLineMeasuresFromItsOwnStart)
+{
+    openPhoto();
+
+    /** The log's lines while it lives. */
+    struct Lines : juce::Logger
+    {
+        Lines() { juce::Logger::setCurrentLogger (this); }
+        ~Lines() override { juce::Logger::setCurrentLogger (previous); }
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::Logger* const previous = juce::Logger::getCurrentLogger();
+        juce::StringArray lines;
+    } log;
+
+    const auto previewStart = PreviewRenderControl::getRenderStartTime();
+    ASSERT_TRUE (runLoopUntil ([&] { return juce::Time::currentTimeMillis() > previewStart; }));
+
+    const auto saveStart = juce::Time::currentTimeMillis();
+    pressSave (home.getChildFile ("timed.jpg"));
+    const auto saveEnd = juce::Time::currentTimeMillis();
+
+    EXPECT_GE (PreviewRenderControl::getRenderStartTime(), saveStart);
+    ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("|");
+    EXPECT_TRUE (log.lines[0].startsWith ("Render CompleteTotal : ")) << log.lines[0];
+    EXPECT_LE (log.lines[0].fromFirstOccurrenceOf (": ", false, false).getDoubleValue(), (double) (saveEnd - saveStart) / 1000.0)
+        << log.lines[0];
 }
 
 TEST_F (WorkspaceSaveTest, QuittingWithoutChangesAsksNothing)

@@ -27,7 +27,7 @@ struct WorkspaceController : public MorvaneAppComponent
     int quitQuestions = 0;
     SaveChangesAnswer openAnswer = SaveChangesAnswer::no;   ///< the "Save changes?" answer before an opening
     int openQuestions = 0;
-    bool asksInItsBox = false;   ///< the opening's question goes to the real question box
+    bool asksInItsBox = false;   ///< the opening's and the quit's questions go to the real question box
     bool acceptProposedFile = false;   ///< save dialogs answer with the file they propose
     /** When set, answers every file dialog (a test may run the real dialog with the request). */
     std::function<juce::File (const FileChooserRequest&)> answerDialog;
@@ -58,7 +58,11 @@ struct WorkspaceController : public MorvaneAppComponent
     }
 
     SaveChangesAnswer askToSaveChanges() override { ++saveQuestions; return saveAnswer; }
-    SaveChangesAnswer askToSaveBeforeQuit() override { ++quitQuestions; return quitAnswer; }
+    SaveChangesAnswer askToSaveBeforeQuit() override
+    {
+        ++quitQuestions;
+        return asksInItsBox ? MorvaneAppComponent::askToSaveBeforeQuit() : quitAnswer;
+    }
 
     void askToSaveBeforeOpening (const juce::File& next, std::function<void (SaveChangesAnswer)> answered) override
     {

@@ -201,16 +201,16 @@ bool KwCustomImageComponent::hasPictureName (const juce::String& path)
 bool KwCustomImageComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
     for (const auto& path : files)
-        if (hasPictureName (path))
+        if (hasPictureName (NativePath::fromFrameworkText (path)))
             return true;
     return false;
 }
 
 void KwCustomImageComponent::filesDropped (const juce::StringArray& files, int, int)
 {
-    for (const auto& path : files)
+    for (const auto& dropped : files)
     {
-        if (hasPictureName (path))
+        if (const auto path = NativePath::fromFrameworkText (dropped); hasPictureName (path))
         {
             loadFile (NativePath::resolve (path));
             return;

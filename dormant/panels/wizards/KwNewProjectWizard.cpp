@@ -7,6 +7,7 @@
 #include "imaging/assetpack/AssetPack.h"
 #include "imaging/embedded/ImageResourceRegistry.h"
 #include "panels/GenericImageList.h"
+#include "platform/NativePath.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwImageButton.h"
 #include "widgets/KwImageComponent.h"
@@ -568,7 +569,7 @@ void KwNewProjectWizard::closeClicked()
 bool KwNewProjectWizard::isInterestedInFileDrag (const juce::StringArray& files)
 {
     for (const auto& f : files)
-        if (KwCustomImageComponent::hasPictureName (f))
+        if (KwCustomImageComponent::hasPictureName (NativePath::fromFrameworkText (f)))
             return true;
     return false;
 }
@@ -578,9 +579,9 @@ void KwNewProjectWizard::filesDropped (const juce::StringArray& files, int, int)
     // The first file that passes the drag test: a text file dropped with a picture is skipped.
     juce::String path;
     for (const auto& f : files)
-        if (KwCustomImageComponent::hasPictureName (f))
+        if (const auto name = NativePath::fromFrameworkText (f); KwCustomImageComponent::hasPictureName (name))
         {
-            path = f;
+            path = name;
             break;
         }
     if (path.isEmpty())

@@ -3,7 +3,7 @@
 # with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
 # under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
 # windows.
-#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|stacking|paint|bell|threads|names|signals> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|stacking|paint|bell|threads|names|signals|handover> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -971,6 +971,98 @@ signals)
     compgen -G "$HOME/.morvane-*.tmp" > /dev/null && fail "a temporary file was left: $(ls -a "$HOME" | grep morvane)"
     ls -d "$cachedir"/run-* 2>/dev/null && fail "the run folder was left behind after SIGTERM"
     grep -qF "name=\"ImagePath\" val=\"$photo\"" "$appdir/Morvane.plist" || fail "the settings are not whole after SIGTERM"
+    ;;
+handover)
+    # A second launch while the save's dialog or a "Save changes?" question is open waits until
+    # it has ended. The save writes the painting with its own photo's Exif (the date it was
+    # taken), and the handed-over photo opens after it; of two launches under the quit question
+    # the last one opens, and Save there, then Escape in the dialog, keeps the window.
+    start_window_manager
+    pil=/usr/bin/python3   # Debian's, with python3-pil (scripts/setup.sh installs it)
+    exif_photo() {   # target date -> the picture with an Exif block saying it was taken then
+        "$pil" - "$picture" "$1" "$2" <<'PY' || fail "could not make $1"
+import sys
+from PIL import Image
+source, target, taken = sys.argv[1:4]
+exif = Image.Exif()
+exif[0x010F] = "Morvane"
+exif[0x8769] = {0x9003: taken}
+Image.open(source).save(target, quality=92, exif=exif.tobytes())
+PY
+    }
+    taken() {   # file -> its Exif DateTimeOriginal
+        "$pil" -c 'import sys; from PIL import Image; print(Image.open(sys.argv[1]).getexif().get_ifd(0x8769).get(0x9003, "none"))' "$1"
+    }
+    hand_over() {   # file -> a second launch from another folder hands it over and exits 0
+        (cd "$HOME/other" && "$program" "$1") > "$HOME/second.log" 2>&1 || fail "second launch of $1: exit status $?: $(cat "$HOME/second.log")"
+    }
+    mkdir -p "$HOME/other"
+    exif_photo "$HOME/photo.jpg" "2001:01:01 10:00:00"
+    exif_photo "$HOME/other/second.jpg" "2002:02:02 20:00:00"
+    exif_photo "$HOME/other/third.jpg" "2003:03:03 03:00:00"
+    exif_photo "$HOME/other/fourth.jpg" "2004:04:04 04:00:00"
+    title=photo.jpg
+    start_first "$HOME/photo.jpg"
+    wait_renders 1
+    locate_window
+    wait_settled
+    # Changed work, saved with Ctrl+S: the hand-over under the dialog once switched the photo
+    # (or asked "Save changes?" over the dialog).
+    change_slider
+    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
+    wait_focus "Save Image Location"
+    hand_over "$HOME/other/second.jpg"
+    [ "$("$probe" count "Save changes?")" -eq 0 ] || fail "a question opened over the save dialog"
+    [ "$("$probe" count photo.jpg)" -eq 1 ] || fail "the photo under the save dialog was switched"
+    "$probe" screenshot "$outdir/desktop-handover-under-the-dialog.png"
+    before=$(renders)
+    "$probe" key Return
+    out="$HOME/photo (1).jpg"
+    poll 60 test -s "$out" || fail "nothing was written: $(ls "$HOME")"
+    wait_gone "Save Image Location"
+    title=second.jpg
+    "$probe" wait "$title" 30000 || fail "the handed-over photo did not open after the save"
+    [ "$("$probe" count "Save changes?")" -eq 0 ] || fail "the saved work was asked about"
+    [ "$(taken "$out")" = "2001:01:01 10:00:00" ] || fail "the painting of photo.jpg was saved with the Exif of the photo taken $(taken "$out")"
+
+    # Changed again, then the quit question: two launches under it ask nothing more, and Save,
+    # then Escape in the dialog, keeps the window. Then the last launch asks its own question:
+    # Save writes the painting with second.jpg's Exif, and fourth.jpg opens.
+    wait_renders $((before + 1))
+    wait_settled
+    # The new photo keeps the effect's settings: the slider goes back to its right end.
+    before=$(renders)
+    "$probe" drag $((panel + 15)) $((top + 92)) $((panel + 230)) $((top + 92))
+    "$probe" move 0 0
+    wait_renders $((before + 1))
+    ask_to_quit
+    hand_over "$HOME/other/third.jpg"
+    hand_over "$HOME/other/fourth.jpg"
+    [ "$("$probe" count "Save changes?")" -eq 1 ] || fail "$("$probe" count "Save changes?") questions are open"
+    [ "$("$probe" count second.jpg)" -eq 1 ] || fail "the photo under the quit question was switched"
+    "$probe" screenshot "$outdir/desktop-handover-under-the-quit-question.png"
+    answer_question Return "Save changes?"
+    "$probe" wait "Save Image Location" 60000 || fail "Save opened no save dialog"
+    wait_focus "Save Image Location"
+    "$probe" key Escape
+    wait_gone "Save Image Location"
+    kill -0 "$first" 2>/dev/null || fail "Escape in the quit question's save dialog quit the program"
+    "$probe" wait "Save changes?" 30000 || fail "the handed-over photo did not ask before replacing the changed work"
+    wait_focus "Save changes?"
+    [ "$("$probe" count "Save changes?")" -eq 1 ] || fail "$("$probe" count "Save changes?") questions are open"
+    answer_question Return "Save changes?"
+    "$probe" wait "Save Image Location" 60000 || fail "Save opened no save dialog"
+    wait_focus "Save Image Location"
+    "$probe" key Return
+    out="$HOME/other/second (1).jpg"
+    poll 60 test -s "$out" || fail "nothing was written: $(ls "$HOME/other")"
+    wait_gone "Save Image Location"
+    title=fourth.jpg
+    "$probe" wait "$title" 30000 || fail "the last handed-over photo did not open after the save"
+    [ "$(taken "$out")" = "2002:02:02 20:00:00" ] || fail "the painting of second.jpg was saved with the Exif of the photo taken $(taken "$out")"
+    "$probe" screenshot "$outdir/desktop-handover-last-opened.png"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status after the close button"
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;
