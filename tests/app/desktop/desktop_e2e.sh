@@ -78,6 +78,15 @@ wait_focus() {   # title -> waits until the window with that title has the keybo
                  # manager hands it over once the window is mapped, as a user sees it appear)
     poll 60 has_keyboard "$1" || fail "the keyboard did not go to \"$1\" (it is with \"$("$probe" focus)\")"
 }
+save_dialog() {   # [ms per try] -> presses Ctrl+S until the save dialog is up and holds the keyboard
+    local attempt
+    for attempt in 1 2 3 4 5 6; do
+        "$probe" key ctrl+s
+        "$probe" wait "Save Image Location" "${1:-8000}" && break
+    done
+    "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
+    wait_focus "Save Image Location"
+}
 shown() { [ "$("$probe" count "$1")" -ge 1 ]; }
 popup_up() { [ "$("$probe" popups)" -ge 1 ]; }
 popup_gone() { [ "$("$probe" popups)" -eq 0 ]; }
@@ -301,9 +310,7 @@ latin1)
     # the byte).
     program_has_keyboard() { title=$("$probe" focus); [ -n "$title" ] && [ "$title" != Morvane ]; }
     poll 60 program_has_keyboard || fail "no window of the program holds the keyboard"
-    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
-    "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
-    wait_focus "Save Image Location"
+    save_dialog
     "$probe" screenshot "$outdir/desktop-latin1-save-dialog.png"
     click_chooser_button "Save Image Location" Save
     "$probe" key Return
@@ -401,14 +408,6 @@ save)
 
     # The dialogs open with the keyboard in their name box: Ctrl+S then Return saves under the
     # proposed free name, with no click.
-    save_dialog() {   # presses Ctrl+S until the save dialog is up and holds the keyboard
-        for attempt in 1 2 3 4 5 6; do
-            "$probe" key ctrl+s
-            "$probe" wait "Save Image Location" 8000 && break
-        done
-        "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
-        wait_focus "Save Image Location"
-    }
     wait_written() {   # file -> waits until the file is written and the dialog has gone
         poll 60 test -s "$1" || fail "nothing was written to $1"
         wait_gone "Save Image Location"
@@ -720,8 +719,7 @@ stacking)
         answer_question Escape "$1"
     }
 
-    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
-    wait_focus "Save Image Location"
+    save_dialog
     transient_for "Save Image Location" "$title"
     keeps_above "Save Image Location"
 
@@ -733,8 +731,7 @@ stacking)
     # "File already exists", asked from the Save button and kept with Escape: the keyboard is in the
     # name box again (it stayed on the button, where typing did nothing and Return asked again), so
     # another name is typed at once and saved.
-    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
-    wait_focus "Save Image Location"
+    save_dialog
     "$probe" key ctrl+a
     "$probe" type "$photo"
     click_chooser_button "Save Image Location" Save
@@ -951,12 +948,7 @@ signals)
     locate_window
     wait_settled
     wait_focus "$title"
-    for attempt in 1 2 3 4 5 6; do
-        "$probe" key ctrl+s
-        "$probe" wait "Save Image Location" 20000 && break
-    done
-    "$probe" wait "Save Image Location" 1000 || fail "Ctrl+S opened no save dialog"
-    wait_focus "Save Image Location"
+    save_dialog 20000
     python3 "$(dirname "$0")/signal_on_create.py" "$HOME" .morvane- 120 "$first" TERM INT > "$HOME/signals.log" 2>&1 &
     watcher=$!
     pids+=("$watcher")
@@ -1009,8 +1001,7 @@ PY
     # Changed work, saved with Ctrl+S: the hand-over under the dialog once switched the photo
     # (or asked "Save changes?" over the dialog).
     change_slider
-    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+s; "$probe" wait "Save Image Location" 8000 && break; done
-    wait_focus "Save Image Location"
+    save_dialog
     hand_over "$HOME/other/second.jpg"
     [ "$("$probe" count "Save changes?")" -eq 0 ] || fail "a question opened over the save dialog"
     [ "$("$probe" count photo.jpg)" -eq 1 ] || fail "the photo under the save dialog was switched"
