@@ -608,15 +608,8 @@ dialogs)
     in_window_popup "the crop box" "$probe" click $((wx + 325)) $((top + 16))
 
     menu_item() {   # menu-x item-x item-y: opens a menu of the menu bar, then clicks its item
-        # The framework closes a menu again when the button comes up off it over a quarter of a
-        # second after it opened, or when its window is not given the keyboard at once: on a
-        # loaded machine a click can do either, as a user's would, and is then made again.
-        local attempt
-        for attempt in 1 2 3 4 5 6; do
-            "$probe" click $((wx + $1)) $((wy + 10))
-            poll 10 popup_up && break
-        done
-        popup_up || fail "the menu at $1 did not open"
+        "$probe" click $((wx + $1)) $((wy + 10))
+        poll 60 popup_up || fail "the menu at $1 did not open"
         "$probe" click $((wx + $2)) $((wy + $3))
     }
     # The about box (Help, its first item) closes on a click outside it.
