@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -30,9 +31,28 @@ namespace AddressSpaceLimit
     constexpr bool underSanitizer = false;
   #endif
 
-    /** Holds this process's address space to what it maps now and extraBytes more. */
+    /** Holds this process's address space to what it maps now and extraBytes more.
+
+        The free room inside the malloc arena is taken up first (and kept): a block freed earlier
+        would otherwise hold what a step asks for without a byte of new address space, so whether
+        memory ran out would hang on how earlier frees happened to fall. What is left free there
+        is in pieces of under 4 KB.
+    */
     inline void holdTo (std::uint64_t extraBytes)
     {
+        constexpr std::size_t pieceBytes = 4096;
+
+        for (int i = 0; i < 1 << 16; ++i)
+        {
+            const auto arena = ::mallinfo2();
+
+            if (arena.fordblks <= arena.keepcost + pieceBytes)
+                break;
+
+            if (std::malloc (pieceBytes) == nullptr)
+                break;
+        }
+
         const auto pageBytes = (std::uint64_t) ::sysconf (_SC_PAGESIZE);
         std::uint64_t pages = 0;
         std::ifstream ("/proc/self/statm") >> pages;
@@ -48,8 +68,9 @@ namespace AddressSpaceLimit
     }
 
     /** For its lifetime, the death tests' children run as fresh processes with one malloc arena
-        and every block of 64 KB or more mapped on its own, so neither memory freed earlier nor
-        the room another thread's arena holds in reserve hides what a step asks for.
+        and every block of 64 KB or more mapped on its own, the arena growing by what it needs and
+        no more, so neither memory freed earlier nor the room another thread's arena holds in
+        reserve hides what a step asks for.
     */
     class OneArenaChildren
     {
@@ -57,7 +78,7 @@ namespace AddressSpaceLimit
         OneArenaChildren() : tunables (std::getenv ("GLIBC_TUNABLES"))
         {
             GTEST_FLAG_SET (death_test_style, "threadsafe");
-            ::setenv ("GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=65536", 1);
+            ::setenv ("GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=65536:glibc.malloc.top_pad=0", 1);
         }
 
         ~OneArenaChildren()
