@@ -607,9 +607,13 @@ dialogs)
     in_window_popup "the share menu" "$probe" click $((wx + 106)) $((top + 16))
     in_window_popup "the crop box" "$probe" click $((wx + 325)) $((top + 16))
 
+    # A menu takes no click in its first quarter second (the framework's rule, so that the
+    # release of the click that opened it picks nothing): the item is clicked once the menu has
+    # been seen up for longer than that, which the menu was then whatever the machine's load.
     menu_item() {   # menu-x item-x item-y: opens a menu of the menu bar, then clicks its item
         "$probe" click $((wx + $1)) $((wy + 10))
         poll 60 popup_up || fail "the menu at $1 did not open"
+        sleep 0.3
         "$probe" click $((wx + $2)) $((wy + $3))
     }
     # The about box (Help, its first item) closes on a click outside it.
