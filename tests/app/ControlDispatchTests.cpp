@@ -5,6 +5,7 @@
 #include "document/FreshProject.h"
 #include "layers/LayerManager.h"
 #include "layers/Watercolor.h"
+#include "support/MessageLoop.h"
 #include "support/TestPictures.h"
 #include "widgets/KwMainMenuButton.h"
 #include "widgets/KwPluginAlertComponent.h"
@@ -120,11 +121,11 @@ juce::Component& addPart (GenericAppComponent& controller, const juce::String& i
     return *part;
 }
 
-/** Clicks button the way the framework does (asynchronously) and lets the click arrive. */
+/** Clicks button the way the framework does (asynchronously) and delivers the click. */
 void click (juce::Button& button)
 {
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_TRUE (TestMessageLoop::deliverPosted()) << "the click did not arrive";
 }
 
 std::map<juce::String, int> single (const juce::String& action)
@@ -302,9 +303,13 @@ TEST_F (ControlDispatchTest, EffectPanelSlidesOutAndInAndRefusesClicksWhileMovin
     };
     auto opened = [this] { return controller.getSettings()->getBoolValue (SettingsKeys::effectControlComponentOpened, true); };
 
+    // The panel's final layout, once it has slid, is deferred work on a real timer; here the
+    // slide is played on the test's clock alone, so the layout's timer is stopped once seen
+    // (a loaded machine would otherwise run it at any moment of the test).
     click (hideArrow);
     EXPECT_TRUE (controller.slideAnimator().isAnimating (&panel));
     EXPECT_TRUE (controller.isTimerRunning (100));
+    controller.stopTimer (100);
     EXPECT_FALSE (hideArrow.isVisible());
     EXPECT_FALSE (opened());
     EXPECT_TRUE (controller.getSettings()->getValue (SettingsKeys::effectControlComponentOpened, "x").isEmpty());
@@ -322,6 +327,7 @@ TEST_F (ControlDispatchTest, EffectPanelSlidesOutAndInAndRefusesClicksWhileMovin
     click (showArrow);
     EXPECT_TRUE (opened());
     EXPECT_TRUE (controller.isTimerRunning (101));
+    controller.stopTimer (101);
     EXPECT_TRUE (hideArrow.isVisible());
     EXPECT_FALSE (showArrow.isVisible());
     EXPECT_EQ (showArrow.getAlpha(), 0.0f);
@@ -329,8 +335,6 @@ TEST_F (ControlDispatchTest, EffectPanelSlidesOutAndInAndRefusesClicksWhileMovin
     finishSlide();
     EXPECT_EQ (panel.getX(), 768);
 
-    controller.stopTimer (100);
-    controller.stopTimer (101);
     controller.slideAnimator().cancelAllAnimations();
 }
 
