@@ -62,7 +62,7 @@ void PointerTooltipWindow::pointerLeft (const juce::MouseEvent& e)
 
 void PointerTooltipWindow::pointerPressed (const juce::MouseEvent& e)
 {
-    act (timing.pointerPressed (e.getScreenPosition(), juce::Time::getApproximateMillisecondCounter()));
+    act (timing.pointerPressed (e.getScreenPosition(), juce::Time::getMillisecondCounter()));
 }
 
 void PointerTooltipWindow::pointerOver (juce::Component* component, juce::Point<int> screenPosition)
@@ -70,13 +70,13 @@ void PointerTooltipWindow::pointerOver (juce::Component* component, juce::Point<
     leftFrom = nullptr;
     underPointer = component;
     const auto tip = component != nullptr ? getTipFor (*component) : juce::String();
-    act (timing.pointerAt (component, tip, screenPosition, juce::Time::getApproximateMillisecondCounter()));
+    act (timing.pointerAt (component, tip, screenPosition, juce::Time::getMillisecondCounter()));
 }
 
 void PointerTooltipWindow::act (TooltipTiming::Answer answer)
 {
     if (answer.wait == TooltipTiming::Answer::Wait::start)
-        startTimer (timing.getDelay());
+        startTimer (answer.waitMs);
     else if (answer.wait == TooltipTiming::Answer::Wait::stop)
         stopTimer();
 
@@ -160,7 +160,7 @@ void PointerTooltipWindow::timerCallback()
         return;
     }
 
-    act (timing.restEnded (juce::Time::getApproximateMillisecondCounter()));
+    act (timing.restEnded (juce::Time::getMillisecondCounter()));
 }
 
 void PointerTooltipWindow::handleAsyncUpdate()
@@ -177,14 +177,14 @@ void PointerTooltipWindow::componentVisibilityChanged (juce::Component& componen
 {
     if (! component.isVisible())
     {
-        timing.tipGone (juce::Time::getApproximateMillisecondCounter());
+        timing.tipGone (juce::Time::getMillisecondCounter());
         hideTip();
     }
 }
 
 void PointerTooltipWindow::componentBeingDeleted (juce::Component&)
 {
-    timing.tipGone (juce::Time::getApproximateMillisecondCounter());
+    timing.tipGone (juce::Time::getMillisecondCounter());
     hideTip();
 }
 

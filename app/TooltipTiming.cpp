@@ -45,10 +45,7 @@ TooltipTiming::Answer TooltipTiming::pointerAt (const void* newTarget, const juc
         return {};
 
     if (restAgain || ! waiting)
-    {
-        waiting = true;
-        return { Answer::Tip::keep, Answer::Wait::start };
-    }
+        return startWaiting (now);
 
     return {};
 }
@@ -65,12 +62,20 @@ TooltipTiming::Answer TooltipTiming::pointerPressed (juce::Point<int> at, juce::
     return { Answer::Tip::keep, stopWaiting() };
 }
 
-TooltipTiming::Answer TooltipTiming::restEnded (juce::uint32)
+TooltipTiming::Answer TooltipTiming::restEnded (juce::uint32 now)
 {
-    waiting = false;
-
     if (showing || pressed || target == nullptr || tip.isEmpty())
+    {
+        waiting = false;
         return {};
+    }
+
+    const auto rested = now - restSince;
+
+    if (waiting && rested < (juce::uint32) delayMs)
+        return { Answer::Tip::keep, Answer::Wait::start, delayMs - (int) rested };
+
+    waiting = false;
 
     showing = true;
     return { Answer::Tip::show, Answer::Wait::keep };
@@ -83,6 +88,13 @@ void TooltipTiming::tipGone (juce::uint32 now)
 
     if (showing)
         hide (now);
+}
+
+TooltipTiming::Answer TooltipTiming::startWaiting (juce::uint32 now)
+{
+    waiting = true;
+    restSince = now;
+    return { Answer::Tip::keep, Answer::Wait::start, delayMs };
 }
 
 TooltipTiming::Answer::Wait TooltipTiming::stopWaiting()

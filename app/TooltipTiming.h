@@ -23,7 +23,8 @@ public:
         enum class Wait { keep, start, stop };
 
         Tip tip = Tip::keep;     ///< show: the tip of the component under the pointer, at the pointer
-        Wait wait = Wait::keep;  ///< start: call restEnded after getDelay() ms; stop: do not
+        Wait wait = Wait::keep;  ///< start: call restEnded after waitMs; stop: do not
+        int waitMs = 0;          ///< with start: how long the rest still has to last
     };
 
     /** The pointer is over target (null: over nothing with a tip handler), whose tip is tip
@@ -33,7 +34,9 @@ public:
     /** A button was pressed, or the wheel moved, with the pointer at position. */
     Answer pointerPressed (juce::Point<int> position, juce::uint32 now);
 
-    /** The wait that an answer started has passed: the pointer rested for the delay. */
+    /** The wait that an answer started has passed. A timer may end a wait early (the framework's
+        timer thread counts a new timer from its own last look at the clock), so a rest found
+        shorter than the delay answers another wait for the rest of it. */
     Answer restEnded (juce::uint32 now);
 
     /** The tip was taken off the screen from outside (its component went away). */
@@ -47,12 +50,13 @@ public:
 private:
     Answer hide (juce::uint32 now);
     Answer::Wait stopWaiting();
+    Answer startWaiting (juce::uint32 now);
 
     const int delayMs;
     const void* target = nullptr;
     juce::String tip;
     juce::Point<int> position, restPosition, pressPosition;
     bool showing = false, pressed = false, waiting = false;
-    juce::uint32 hiddenAt = 0;
+    juce::uint32 hiddenAt = 0, restSince = 0;
     bool hiddenOnce = false;
 };

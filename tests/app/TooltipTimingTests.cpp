@@ -52,6 +52,12 @@ TEST (TooltipTiming, ShowsAfterTheRestChangesAtOnceAndHides)
         { Step::at, &buttonA, "Undo", 104, 1100, Tip::keep, Wait::keep },    // a small move keeps the rest
         { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::keep } });
 
+    play ("a wait that ends early waits again for what is left of the rest", {
+        { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 1713, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 1799, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::keep } });
+
     play ("a move of more than 12 pixels starts the rest again", {
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
         { Step::at, &buttonA, "Undo", 120, 1500, Tip::keep, Wait::start } });
@@ -95,6 +101,16 @@ TEST (TooltipTiming, APressHidesTheTipUntilThePointerMoves)
     play ("nothing to show: no wait", {
         { Step::at, &panel, "", 100, 1000, Tip::keep, Wait::stop },
         { Step::restEnded, nullptr, "", 0, 1800, Tip::keep, Wait::keep } });
+}
+
+TEST (TooltipTiming, EachWaitAsksForWhatIsLeftOfTheRest)
+{
+    TooltipTiming timing (800);
+    EXPECT_EQ (timing.pointerAt (&buttonA, "Undo", { 100, 10 }, 1000).waitMs, 800);
+    EXPECT_EQ (timing.restEnded (1713).waitMs, 87);
+    EXPECT_EQ (timing.pointerAt (&buttonA, "Undo", { 130, 10 }, 1750).waitMs, 800) << "a move starts the whole rest again";
+    EXPECT_EQ (timing.restEnded (2549).waitMs, 1);
+    EXPECT_EQ (timing.restEnded (2550).tip, Tip::show);
 }
 
 TEST (TooltipTiming, ATipWhoseComponentWentIsNotShownAgain)
