@@ -14,6 +14,18 @@ std::unique_ptr<juce::Label> alertLabel (const juce::String& text)
     label->setJustificationType (juce::Justification::left);
     return label;
 }
+
+/** How long after the press the timer's work is due, or 0 for a timer not counted from it. */
+int delayAfterPress (int timerId)
+{
+    switch (timerId)
+    {
+        case KwPluginAlertComponent::doneTimer:
+        case KwPluginAlertComponent::quitTimer:   return 300;
+        case KwPluginAlertComponent::deleteTimer: return 600;
+        default:                                  return 0;
+    }
+}
 }
 
 KwPluginAlertComponent::KwPluginAlertComponent (const juce::String& identifier, const juce::String& title,
@@ -73,6 +85,7 @@ void KwPluginAlertComponent::buttonClicked (juce::Button* button)
         return;
 
     dismissing = true;
+    pressedAt = juce::Time::getMillisecondCounter();
     KwAlertFrame::slideOut (animator, *this);
 
     if (auto* controller = KwWorkspaceController::getInstance())
@@ -85,18 +98,31 @@ void KwPluginAlertComponent::buttonClicked (juce::Button* button)
     }
     else if (button == quitButton)
     {
-        startTimer (quitTimer, 300);
+        startTimer (quitTimer, delayAfterPress (quitTimer));
     }
     else
     {
-        startTimer (doneTimer, 300);
-        startTimer (deleteTimer, 600);
+        startTimer (doneTimer, delayAfterPress (doneTimer));
+        startTimer (deleteTimer, delayAfterPress (deleteTimer));
     }
 }
 
 void KwPluginAlertComponent::timerCallback (int timerId)
 {
     stopTimer (timerId);
+
+    // The framework's timer may fire early (its thread charges a newly started timer the time
+    // since it last looked at the clock): what is due after the press waits for what is left.
+    if (const int due = delayAfterPress (timerId); due > 0)
+    {
+        const auto waited = juce::Time::getMillisecondCounter() - pressedAt;
+
+        if (waited < (juce::uint32) due)
+        {
+            startTimer (timerId, due - (int) waited);
+            return;
+        }
+    }
 
     switch (timerId)
     {

@@ -64,6 +64,7 @@ private:
     juce::Button* cancelButton = nullptr;
     KwControlChangedCallback* receiver = nullptr;
     bool dismissing = false;
+    juce::uint32 pressedAt = 0;   ///< the millisecond counter at the press
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwPluginAlertComponent)
 };
