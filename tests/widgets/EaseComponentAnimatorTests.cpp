@@ -150,7 +150,7 @@ TEST (EaseComponentAnimator, RetargetingRestartsTheSameTaskWithTheNewCurveAndOne
     // Change messages are the framework's: asynchronous and coalesced. One for the creation,
     // one for the end, delivered by the message loop.
     EXPECT_EQ (counter.count, 0);
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_GE (counter.count, 1);
     animator.removeChangeListener (&counter);
 }

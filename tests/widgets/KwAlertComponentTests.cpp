@@ -70,7 +70,7 @@ TEST (KwAlertComponent, ShowsItsTextsRestsCentredAndReportsOnceBeforeDeletingIts
 
     // A press during the slide-in does nothing.
     done->triggerClick();
-    WidgetTest::pumpMessages (30);
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_FALSE (alert->isDismissing());
 
     // It rests at y -25, then stays centred when the workspace changes size.
@@ -155,7 +155,7 @@ TEST (KwAlertComponent, ReturnAndEscapePressItsButtonWhereverTheKeyboardIsAndThe
 
         // During the slide-in the key is taken and does nothing, as a click is.
         EXPECT_TRUE (window->handleKeyPress (key));
-        WidgetTest::pumpMessages (30);
+        ASSERT_TRUE (TestMessageLoop::deliverPosted());
         EXPECT_FALSE (alert->isDismissing());
         ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! alert->getAnimator().isAnimating (alert); }));
 

@@ -123,7 +123,7 @@ TEST (KwCallOutBox, AnEditorsBoxClosesOnceOnAClickOutside)
     EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return ! box.isCurrentlyModal (false); }));
     EXPECT_FALSE (box.isVisible());
     EXPECT_EQ (controller.events.back(), "end:editor");
-    WidgetTest::pumpMessages (20);
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (receiver.senders, (std::vector<juce::Component*> { &box }));
 }
 
@@ -217,7 +217,7 @@ TEST (KwPopoverComboBox, ListSizesRowsAndAChoiceThatDeletesTheComboBox)
                                "KwPopoverComboBox.png");
 
     combo->getRowButton (2)->triggerClick();
-    WidgetTest::pumpMessages (30);
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (owner.chosen, (std::vector<int> { 2 }));
     EXPECT_TRUE (owner.boxGoneAtChoice);
     EXPECT_EQ (owner.combo, nullptr);

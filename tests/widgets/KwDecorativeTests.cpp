@@ -138,7 +138,7 @@ TEST (KwInputCloseComponent, ModalFromConstructionClosedByRequestOrByAClickOutsi
     EXPECT_TRUE (elsewhere.isCurrentlyBlockedByAnotherModalComponent());
     second->inputAttemptWhenModal();   // what the framework calls for a click on `elsewhere`
     EXPECT_NE (second.getComponent(), nullptr);
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (second.getComponent(), nullptr);
     EXPECT_FALSE (elsewhere.isCurrentlyBlockedByAnotherModalComponent());
 }

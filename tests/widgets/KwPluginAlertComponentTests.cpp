@@ -117,7 +117,7 @@ TEST (KwPluginAlertComponent, ApplyIsReportedAtOnceQuitAfterTheSlideAndCancelEnd
 
         // A press during the slide-in does nothing.
         alert->getQuitButton()->triggerClick();
-        WidgetTest::pumpMessages (20);
+        ASSERT_TRUE (TestMessageLoop::deliverPosted());
         EXPECT_FALSE (alert->isDismissing());
 
         waitUntilResting (*alert);

@@ -24,7 +24,7 @@ namespace
         bool useImageLocation = true, tooltips = true;
     };
 
-    void click (KwCheckbox& box) { box.getBox().triggerClick(); WidgetTest::pumpMessages (10); }
+    void click (KwCheckbox& box) { box.getBox().triggerClick(); ASSERT_TRUE (TestMessageLoop::deliverPosted()); }
 }
 
 TEST (KwPreferenceComponent, DefaultsRadioBehaviourAndTheSettingsRoundTrip)
@@ -74,7 +74,7 @@ TEST (KwPreferenceComponent, DefaultsRadioBehaviourAndTheSettingsRoundTrip)
 
         prefs.getRebuildButton().triggerClick();
         prefs.getDoneButton().triggerClick();
-        WidgetTest::pumpMessages (10);
+        ASSERT_TRUE (TestMessageLoop::deliverPosted());
         EXPECT_EQ (host.refreshes, 1);
         EXPECT_EQ (controller.events.back(), "changed:savePreferenceDoneButton");
     }
@@ -194,7 +194,7 @@ TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
     juce::MessageManager::callAsync ([&] { picker.canvasMouseUp ({ 150, 50 }); });   // beside: closes
     {
         BoxWatchdog watchdog (picker, 3000);
-        WidgetTest::pumpMessages (100);
+        ASSERT_TRUE (TestMessageLoop::deliverPosted());
     }
 
     EXPECT_TRUE (boxWasOpen);
@@ -214,7 +214,7 @@ TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
     picker.triggerClick();
     {
         BoxWatchdog watchdog (picker, 3000);
-        WidgetTest::pumpMessages (100);
+        ASSERT_TRUE (TestMessageLoop::deliverPosted());
         ASSERT_NE (picker.getCallOutBox(), nullptr);
         EXPECT_TRUE (picker.getCallOutBox()->isCurrentlyModal (false));
         picker.getCallOutBox()->requestClose();
@@ -226,7 +226,7 @@ TEST (KwColorPicker, EyeDropperPicksInsideAndABesideClickClosesAndDeletesTheBox)
     // A disabled chip opens nothing.
     picker.setPickerEnabled (false);
     picker.triggerClick();
-    WidgetTest::pumpMessages (30);
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (controller.window.getNumChildComponents(), 1);
 }
 

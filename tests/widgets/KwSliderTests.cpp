@@ -55,12 +55,12 @@ TEST (KwSlider, WritesBoundFloatBeforeListenersAndUpdateNotifiesNobody)
     inner.setValue (0.7, juce::sendNotificationAsync);
     EXPECT_FLOAT_EQ (value, 0.7f);              // written synchronously
     EXPECT_TRUE (listener.names.isEmpty());     // listeners hear it from the message loop
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (listener.names, juce::StringArray ({ "overallStrengthSlider" }));
 
     value = 0.3f;
     control.update();
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_NEAR (inner.getValue(), 0.3, 1e-9);
     EXPECT_EQ (listener.names.size(), 1);
 
@@ -148,7 +148,7 @@ TEST (KwSlider, DragWritesNothingUntilReleaseAndNothingWhenBackAtStart)
     EXPECT_FLOAT_EQ (value, 0.2f);
     inner.mouseDrag (at (xFor (0.2)));
     inner.mouseUp (at (xFor (0.2)));
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_FLOAT_EQ (value, 0.2f);
     EXPECT_TRUE (listener.names.isEmpty());
 
@@ -158,7 +158,7 @@ TEST (KwSlider, DragWritesNothingUntilReleaseAndNothingWhenBackAtStart)
     inner.mouseUp (at (xFor (0.7)));
     EXPECT_NEAR (value, 0.7f, 0.011f);
     EXPECT_TRUE (listener.names.isEmpty());
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (listener.names.size(), 1);
     controller.workspace.removeAllChildren();
 }

@@ -115,11 +115,11 @@ TEST (KwTabControllers, ClickFloatsTheTitleAndLeavesNothingBehind)
     const int before = f.controller.workspace.getNumChildComponents();
 
     f.row.getTab (0)->triggerClick();   // the selected tab: nothing
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (f.controller.workspace.getNumChildComponents(), before);
 
     f.row.getTab (1)->triggerClick();
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (f.tabs.getSelectedIndex(), 1);
     EXPECT_EQ (f.remembered, 1);
     EXPECT_EQ (f.controller.workspace.getNumChildComponents(), before + 1);

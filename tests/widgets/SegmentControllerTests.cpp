@@ -67,17 +67,17 @@ TEST (SegmentController, SelectionEdgeCases)
     EXPECT_TRUE (callback.picks.empty());
 
     row.getButton (2)->triggerClick();     // the selected segment reports nothing
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_TRUE (callback.picks.empty());
     row.getButton (1)->triggerClick();
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (callback.picks, std::vector<int> ({ 1 }));
     EXPECT_TRUE (row.getButton (1)->selected);
     EXPECT_FALSE (row.getButton (2)->selected);
 
     row.setEnabled (false);                // gates clicks only
     row.getButton (0)->triggerClick();
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (callback.picks.size(), 1u);
     EXPECT_TRUE (row.isEnabled());
 
@@ -108,7 +108,7 @@ TEST (KwScrollingSegmentController, RebuildArrowsAndSelection)
 
     row.getButton (0)->triggerClick();    // the selected segment reports again
     row.getButton (1)->triggerClick();
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     EXPECT_EQ (callback.picks, std::vector<int> ({ 0, 1 }));
 
     // Arrows scroll; they never read as segment 0.
@@ -143,7 +143,7 @@ TEST (KwLabelSegmentController, BoundIndexWrittenBeforeReportAndUpdateClamps)
 
     EXPECT_EQ (row.getSegmentController().getBounds(), juce::Rectangle<int> (8, 20, 245, 27));
     row.getSegmentController().getButton (4)->triggerClick();
-    WidgetTest::pumpMessages();
+    ASSERT_TRUE (TestMessageLoop::deliverPosted());
     ASSERT_EQ (receiver.seen.size(), 1u);
     EXPECT_EQ (receiver.seen[0], std::make_pair (juce::String ("paperTextureSegmentController"), 4));
 
