@@ -143,7 +143,8 @@ TEST (KwPluginAlertComponent, ApplyIsReportedAtOnceQuitAfterTheSlideAndCancelEnd
         waitUntilResting (*alert);
         const auto pressed = juce::Time::getMillisecondCounter();   // the press arrives later, never earlier
         alert->getQuitButton()->triggerClick();
-        ASSERT_TRUE (waitFor ([&] { return alert->isDismissing(); }));
+        ASSERT_TRUE (TestMessageLoop::deliverPosted());
+        ASSERT_TRUE (alert->isDismissing());
         EXPECT_TRUE (receiver.names.empty());
         EXPECT_EQ (controller.events.back(), "end:pluginQuitAlert");
         ASSERT_TRUE (waitFor ([&] { return ! receiver.names.empty(); }));
