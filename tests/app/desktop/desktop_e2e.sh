@@ -607,12 +607,27 @@ dialogs)
     in_window_popup "the share menu" "$probe" click $((wx + 106)) $((top + 16))
     in_window_popup "the crop box" "$probe" click $((wx + 325)) $((top + 16))
 
+    # A menu that does not open leaves three things to look at: where the keyboard is, whether
+    # the framework counts the program as the one in front (it closes a menu of a program in the
+    # background as it opens), and whether the menu bar still counts a menu as open (then it
+    # takes no click, but opens another title's menu when the pointer moves onto it).
+    menu_did_not_open() {   # menu-x
+        local keyboard front=unknown other
+        keyboard=$("$probe" focus)
+        "$probe" move $((wx + 75)) $((wy + 10))   # onto Edit
+        if poll 5 popup_up; then other="moving onto Edit opened its menu"; else other="moving onto Edit opened nothing"; fi
+        if command -v gdb >/dev/null; then
+            front=$(gdb -p "$first" -batch -ex "set language c++" -ex "print ((bool(*)()) 'juce::Process::isForegroundProcess()')()" 2>/dev/null \
+                    | sed -n 's/^\$1 = //p')
+        fi
+        fail "the menu at $1 did not open (the keyboard is with \"$keyboard\"; in front: ${front:-unknown}; $other)"
+    }
     # A menu takes no click in its first quarter second (the framework's rule, so that the
     # release of the click that opened it picks nothing): the item is clicked once the menu has
     # been seen up for longer than that, which the menu was then whatever the machine's load.
     menu_item() {   # menu-x item-x item-y: opens a menu of the menu bar, then clicks its item
         "$probe" click $((wx + $1)) $((wy + 10))
-        poll 60 popup_up || fail "the menu at $1 did not open"
+        poll 60 popup_up || menu_did_not_open "$1"
         sleep 0.3
         "$probe" click $((wx + $2)) $((wy + $3))
     }
