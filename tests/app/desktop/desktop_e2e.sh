@@ -607,20 +607,31 @@ dialogs)
     in_window_popup "the share menu" "$probe" click $((wx + 106)) $((top + 16))
     in_window_popup "the crop box" "$probe" click $((wx + 325)) $((top + 16))
 
-    # A menu that does not open leaves three things to look at: where the keyboard is, whether
-    # the framework counts the program as the one in front (it closes a menu of a program in the
-    # background as it opens), and whether the menu bar still counts a menu as open (then it
-    # takes no click, but opens another title's menu when the pointer moves onto it).
+    # A menu that does not open leaves these to look at: where the keyboard is; whether the
+    # framework counts the program as the one in front (it closes a menu of a program in the
+    # background as it opens); how many components are modal (a modal one takes the menu bar's
+    # clicks); whether the menu bar still counts a menu as open (then it takes no click, but
+    # opens another title's menu when the pointer moves onto it); and whether a click on the
+    # canvas lets the menu open.
     menu_did_not_open() {   # menu-x
-        local keyboard front=unknown other
+        local keyboard state other after
         keyboard=$("$probe" focus)
+        state="in front: unknown; modal: unknown"
+        if command -v gdb >/dev/null; then
+            state=$(gdb -p "$first" -batch -ex "set language c++" \
+                        -ex "print ((bool(*)()) 'juce::Process::isForegroundProcess()')()" \
+                        -ex "print ((int(*)()) 'juce::Component::getNumCurrentlyModalComponents()')()" 2>/dev/null \
+                    | sed -n 's/^\$1 = /in front: /p; s/^\$2 = /modal: /p' | paste -sd ';' | sed 's/;/; /')
+        fi
         "$probe" move $((wx + 75)) $((wy + 10))   # onto Edit
         if poll 5 popup_up; then other="moving onto Edit opened its menu"; else other="moving onto Edit opened nothing"; fi
-        if command -v gdb >/dev/null; then
-            front=$(gdb -p "$first" -batch -ex "set language c++" -ex "print ((bool(*)()) 'juce::Process::isForegroundProcess()')()" 2>/dev/null \
-                    | sed -n 's/^\$1 = //p')
-        fi
-        fail "the menu at $1 did not open (the keyboard is with \"$keyboard\"; in front: ${front:-unknown}; $other)"
+        "$probe" key Escape
+        poll 5 popup_gone
+        "$probe" click $((wx + 300)) $((top + 200))
+        wait_rest
+        "$probe" click $((wx + $1)) $((wy + 10))
+        if poll 20 popup_up; then after="after a click on the canvas it opened"; else after="after a click on the canvas it did not open"; fi
+        fail "the menu at $1 did not open (the keyboard is with \"$keyboard\"; $state; $other; $after)"
     }
     # A menu takes no click in its first quarter second (the framework's rule, so that the
     # release of the click that opened it picks nothing): the item is clicked once the menu has
