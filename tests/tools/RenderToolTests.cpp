@@ -226,3 +226,40 @@ TEST (RenderTool, WritesTheFileALinkBehindAFolderLinkNamesFromALatin1Folder)
     EXPECT_TRUE (RawNames::read (root + "/target.png") == "precious") << "./target.png, an unrelated file, was replaced";
     EXPECT_EQ (RawNames::namesIn (root + "/deep/x/y"), (std::set<std::string> { "out.png" }));
 }
+
+// "morvane-render mine.jpg painted.png" with painted.png a link to mine.jpg once put the painting
+// in place of the photo.
+TEST (RenderTool, AnOutputThatIsOrLeadsToTheInputIsRefusedAndTheInputKept)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    const auto folder = NativePath::toBytes (work);
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (writePhoto (work.getChildFile ("mine.png"), 40, 30, 2));
+    ASSERT_EQ (::symlink ("mine.png", (folder + "/painted.png").c_str()), 0);
+    ASSERT_EQ (::symlink ("painted.png", (folder + "/chained.png").c_str()), 0);
+    ASSERT_EQ (::link ((folder + "/mine.png").c_str(), (folder + "/hard.png").c_str()), 0);
+    const auto photo = RawNames::read (folder + "/mine.png");
+    const auto names = RawNames::namesIn (folder);
+
+    struct Case { const char* input; const char* output; juce::String reason; };
+    const auto input = work.getChildFile ("mine.png").getFullPathName();
+    const Case cases[] = {
+        { "mine.png", "painted.png", "it leads to the input " + input },
+        { "mine.png", "chained.png", "it leads to the input " + input },
+        { "mine.png", "mine.png", "it is the input" },
+        { "mine.png", "hard.png", "it is the input " + input },
+        { "painted.png", "mine.png", "it is the input " + work.getChildFile ("painted.png").getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                           { c.input, c.output }, scratch.getChildFile ("home"), work);
+        SCOPED_TRACE (juce::String (c.input) + " to " + c.output + ": " + run.standardError);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardError.trimEnd(), "morvane-render: cannot write " + work.getChildFile (c.output).getFullPathName() + ": " + c.reason);
+        EXPECT_TRUE (RawNames::read (folder + "/mine.png") == photo) << "the input was changed";
+        EXPECT_EQ (RawNames::namesIn (folder), names);
+    }
+}
