@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -261,5 +263,56 @@ TEST (RenderTool, AnOutputThatIsOrLeadsToTheInputIsRefusedAndTheInputKept)
         EXPECT_EQ (run.standardError.trimEnd(), "morvane-render: cannot write " + work.getChildFile (c.output).getFullPathName() + ": " + c.reason);
         EXPECT_TRUE (RawNames::read (folder + "/mine.png") == photo) << "the input was changed";
         EXPECT_EQ (RawNames::namesIn (folder), names);
+    }
+}
+
+// Under "ulimit -f" the tool was once ended by SIGXFSZ, without a line, its temporary left at the
+// limit's size.
+TEST (RenderTool, AFileSizeLimitIsSaidInOneLineAndLeavesNothing)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (writePhoto (work.getChildFile ("photo.png"), 160, 120, 4));
+
+    TestProcess::Options options;
+    options.limits = { { RLIMIT_FSIZE, 4096 } };
+
+    for (const char* output : { "painted.png", "painted.jpg" })
+    {
+        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                           { "photo.png", output }, scratch.getChildFile ("home"), work, options);
+        SCOPED_TRACE (juce::String (output) + ": " + run.standardError);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardError.trimEnd(), "morvane-render: Cannot write " + work.getChildFile (output).getFullPathName() + ": File too large");
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (work)), std::set<std::string> { "photo.png" });
+    }
+}
+
+TEST (RenderTool, CtrlCWhileTheOutputIsWrittenLeavesItWholeOrNothing)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (writePhoto (work.getChildFile ("photo.png"), 640, 480, 4));
+
+    bool signalled = false;
+    TestProcess::Options options;
+    options.whileRunning = [&] (int processId) { signalled = TestProcess::signalWhenATemporaryAppears (processId, work, SIGINT); };
+    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                       { "photo.png", "painted.jpg" }, scratch.getChildFile ("home"), work, options);
+    EXPECT_TRUE (signalled);
+
+    // Nothing left, or, when the output was whole before the signal came, the whole output.
+    if (run.exitCode == 128 + SIGINT)
+    {
+        EXPECT_EQ (run.standardError, juce::String ("morvane-render: stopped by SIGINT; nothing was written\n"));
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (work)), std::set<std::string> { "photo.png" });
+    }
+    else
+    {
+        EXPECT_EQ (run.exitCode, 0) << run.standardError;
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (work)), (std::set<std::string> { "photo.png", "painted.jpg" }));
+        EXPECT_NE (loadPictureFile (work.getChildFile ("painted.jpg")), nullptr);
     }
 }

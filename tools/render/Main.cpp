@@ -8,10 +8,11 @@
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
 // FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints one line on stderr, writes nothing
 // and exits non-zero; memory running out is said as such ("out of memory while reading INPUT",
-// "... while painting INPUT", "... while writing OUTPUT"). An OUTPUT that is INPUT, or leads to it
-// through links, is refused: the input is never changed. Without an asset pack (see AssetPack.h
-// for where it is looked for) the picture is painted without paper texture, washes and blooms,
-// after one warning line.
+// "... while painting INPUT", "... while writing OUTPUT"), and so is a file-size limit ("File too
+// large"). An OUTPUT that is INPUT, or leads to it through links, is refused: the input is never
+// changed. SIGTERM, SIGHUP and SIGINT leave the whole output or nothing (OutputSignals.h). Without
+// an asset pack (see AssetPack.h for where it is looked for) the picture is painted without paper
+// texture, washes and blooms, after one warning line.
 //
 // Test hooks: MORVANE_REFUSE_ALLOCATION=N makes the picture-size gate refuse the allocation that
 // follows the first N, so tests can fail each step of a run; MORVANE_REFUSE_SCRATCH=N does the
@@ -29,6 +30,7 @@
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
 #include "platform/NativePath.h"
+#include "platform/OutputSignals.h"
 
 #include <cstdio>
 #include <future>
@@ -165,6 +167,7 @@ int main (int argc, char** argv)
         return folder != juce::File() ? writeStyles (folder) : fail ("cannot write into " + args[1]);
     }
 
+    OutputSignals::arm ("morvane-render");
     auto stage = Stage::reading;
     juce::File stageFile;
 
