@@ -1,6 +1,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/FileLock.h"
 #include "platform/NativePath.h"
+#include "platform/OutputSignals.h"
 
 #include <cerrno>
 #include <climits>
@@ -405,7 +406,12 @@ void AtomicFileWriter::discardTemporary()
     // Removed while still locked, so no other writer's sweep takes it meanwhile; by its name in
     // the folder's handle, so it goes wherever the folder has been moved to.
     if (! temporaryName.empty())
+    {
+        const OutputSignals::Step step;
         ::unlinkat (folderFd, temporaryName.c_str(), 0);
+        OutputSignals::forgetTemporary (signalNote);
+        signalNote = 0;
+    }
 
     if (lockFd >= 0)
         ::close (lockFd);
@@ -413,6 +419,13 @@ void AtomicFileWriter::discardTemporary()
     lockFd = -1;
     temporary = juce::File();
     temporaryName.clear();
+}
+
+void AtomicFileWriter::noteRenamedWhole()
+{
+    OutputSignals::forgetTemporary (signalNote);
+    signalNote = 0;
+    OutputSignals::noteOutputWhole();
 }
 
 juce::File AtomicFileWriter::getTemporaryFile() const { return temporary; }
@@ -490,11 +503,28 @@ juce::Result AtomicFileWriter::open()
     for (int attempt = 0; attempt < maxNameAttempts && fd < 0; ++attempt)
     {
         const auto candidate = juce::String (temporaryPrefix) + juce::String (makeTag (random)) + temporarySuffix;
-        fd = ::openat (folderFd, candidate.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const auto name = candidate.toStdString();
+
+        {
+            // Made and noted in one step: a signal that ends the program finds every temporary.
+            const OutputSignals::Step step;
+            fd = ::openat (folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            lastError = errno;
+
+            if (fd >= 0 && (signalNote = OutputSignals::noteTemporary (folderFd, name.c_str())) < 0)
+            {
+                ::unlinkat (folderFd, name.c_str(), 0);
+                ::close (fd);
+                fd = -1;
+                lastError = EMFILE;
+                signalNote = 0;
+                break;
+            }
+        }
 
         if (fd < 0)
         {
-            if ((lastError = errno) != EEXIST && lastError != EINTR)
+            if (lastError != EEXIST && lastError != EINTR)
                 break;
 
             continue;
@@ -508,7 +538,7 @@ juce::Result AtomicFileWriter::open()
         if (lock >= 0 && FileLock::lockExclusively (lock, true) && ::fstat (fd, &created) == 0 && created.st_nlink > 0)
         {
             temporary = NativePath::child (currentPathOf (folderFd, target.getParentDirectory()), candidate);
-            temporaryName = candidate.toStdString();
+            temporaryName = name;
             lockFd = lock;
             break;
         }
@@ -517,6 +547,20 @@ juce::Result AtomicFileWriter::open()
 
         if (lock >= 0)
             ::close (lock);
+
+        {
+            // A file still there under its name is this writer's (it could not be locked): removed.
+            const OutputSignals::Step step;
+            struct stat named {};
+
+            if (::fstat (fd, &created) == 0 && created.st_nlink > 0
+                && ::fstatat (folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+                && named.st_dev == created.st_dev && named.st_ino == created.st_ino)
+                ::unlinkat (folderFd, name.c_str(), 0);
+
+            OutputSignals::forgetTemporary (signalNote);
+            signalNote = 0;
+        }
 
         ::close (fd);
         fd = -1;
@@ -590,11 +634,20 @@ juce::Result AtomicFileWriter::commit()
         return failure (S_ISDIR (targetInfo.st_mode) ? folderRefusal : nodeRefusal);
     }
 
-    if (::renameat (folderFd, temporaryName.c_str(), folderFd, landingName.c_str()) != 0)
+    int error = 0;
     {
-        const auto reason = systemReason (errno);
+        const OutputSignals::Step step;
+
+        if (::renameat (folderFd, temporaryName.c_str(), folderFd, landingName.c_str()) == 0)
+            noteRenamedWhole();
+        else
+            error = errno;
+    }
+
+    if (error != 0)
+    {
         discardTemporary();
-        return failure (reason);
+        return failure (systemReason (error));
     }
 
     finishCommit (NativePath::toText (landingName.c_str()));
@@ -614,7 +667,14 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
     for (int n = 0; n < maxNames; ++n)
     {
         const auto candidate = nameFor (n);
-        const int error = renameWithoutReplacing (folderFd, temporaryName.c_str(), NativePath::toBytes (candidate.getFileName()).c_str());
+        const auto name = NativePath::toBytes (candidate.getFileName());
+        int error = 0;
+        {
+            const OutputSignals::Step step;
+
+            if ((error = renameWithoutReplacing (folderFd, temporaryName.c_str(), name.c_str())) == 0)
+                noteRenamedWhole();
+        }
 
         if (error == 0)
         {

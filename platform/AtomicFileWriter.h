@@ -46,6 +46,10 @@
     names the file and gives the system's reason ("Permission denied", "No space left on
     device", "Not a directory" ...).
 
+    In a program that armed OutputSignals (a command-line program writing one file), the
+    temporary is made, renamed and removed inside OutputSignals steps, so a signal that ends the
+    program removes it and never comes between a rename and the note that the output is whole.
+
     A new file gets the usual permissions (0666 less the process umask); a replaced file keeps
     the permission bits it had.
 
@@ -160,10 +164,13 @@ private:
     int lockFd = -1;   // the lock on the temporary, held until it is committed or removed
     bool committed = false;
     bool followsLinks = true;   // off for writers that commit as a new file
+    int signalNote = 0;         // the temporary as OutputSignals knows it
+
 
     juce::Result failure (const juce::String& reason) const;
     juce::Result closeTemporary();
     void finishCommit (const juce::String& writtenName);
+    void noteRenamedWhole();
     void discardTemporary();
     void closeFolder();
     static juce::Result writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeContents,

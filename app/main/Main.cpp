@@ -4,32 +4,14 @@
 #include "app/MorvaneDesktop.h"
 #include "document/BatchJob.h"
 #include "document/CommandLine.h"
+#include "platform/OutputSignals.h"
 
 #include <cstdio>
 
-#include <signal.h>
-
-namespace
-{
-    void onFileSizeLimit (int) {}
-
-    /** A write past the file-size limit (ulimit -f) fails with EFBIG, which the writers report
-        and clean up after, instead of the signal ending the process mid-write. The signal is
-        caught rather than ignored, so the programs this one starts get the usual disposition.
-    */
-    void catchFileSizeLimit()
-    {
-        struct sigaction action {};
-        action.sa_handler = onFileSizeLimit;
-        action.sa_flags = SA_RESTART;
-        sigemptyset (&action.sa_mask);
-        sigaction (SIGXFSZ, &action, nullptr);
-    }
-}
-
 int main (int argc, char* argv[])
 {
-    catchFileSizeLimit();
+    // A write past the file-size limit fails and is cleaned up after, in the window as in the job.
+    OutputSignals::catchFileSizeLimit();
 
     const auto request = CommandLine::parse (CommandLine::joinArguments (argc, argv));
 
@@ -38,6 +20,8 @@ int main (int argc, char* argv[])
 
     if (BatchJob::inputIsThere (request.inputPath))
     {
+        // Only the job: the window takes the ending signals as a quit of its own.
+        OutputSignals::arm ("morvane");
         const auto outcome = BatchJob::run (request.inputPath, request.outputPath);
         std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
         return outcome.status;

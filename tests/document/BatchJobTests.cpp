@@ -52,12 +52,12 @@ namespace
 
         void SetUp() override { work.createDirectory(); }
 
-        TestProcess::Result morvane (const juce::StringArray& arguments)
+        TestProcess::Result morvane (const juce::StringArray& arguments, const TestProcess::Options& options = {})
         {
             const auto program = TestFiles::binaryDir().getChildFile ("morvane");
             if (! program.existsAsFile())
                 throw TestFiles::MissingFixture ("the program is not built: " + program.getFullPathName().toStdString());
-            return TestProcess::run (program, arguments, home, work);
+            return TestProcess::run (program, arguments, home, work, options);
         }
 
         /** The job keeps its pictures in memory: nothing of it is in the cache folder. */
@@ -325,6 +325,45 @@ TEST_F (BatchJobProcess, OutputsThatCannotBeWrittenExitThreeAndLeaveNothing)
     EXPECT_EQ (workFiles(), juce::StringArray ({ "in.jpg", "outdir", "readonly" }));
     EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (work.getChildFile ("outdir").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// A log-out, a closed terminal or Ctrl+C the moment the job's temporary appeared once left the
+// temporary beside the output, without a line.
+TEST_F (BatchJobProcess, AnEndingSignalWhileTheOutputIsWrittenLeavesItWholeOrNothing)
+{
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (640, 480, 5), {}, work.getChildFile ("in.jpg")));
+
+    // The JPEG is written by its own thread while the last rows are painted; the others after.
+    struct Case { int signal; const char* name; const char* output; };
+    const Case cases[] = { { SIGTERM, "SIGTERM", "out.jpg" }, { SIGHUP, "SIGHUP", "out.png" }, { SIGINT, "SIGINT", "out.tif" } };
+
+    for (const auto& c : cases)
+    {
+        bool signalled = false;
+        TestProcess::Options options;
+        options.whileRunning = [&] (int processId) { signalled = TestProcess::signalWhenATemporaryAppears (processId, work, c.signal); };
+        const auto run = morvane ({ "-r", juce::String ("in.jpg,") + c.output }, options);
+        SCOPED_TRACE (juce::String (c.name) + " to a job writing " + c.output + ": " + run.standardError);
+
+        EXPECT_TRUE (signalled);
+        EXPECT_EQ (run.standardError.trimEnd().indexOfChar ('\n'), -1) << "one line";
+
+        // The usual status and nothing left, or, when the output was whole before the signal
+        // came, status 0 and the whole output.
+        if (run.exitCode == 128 + c.signal)
+        {
+            EXPECT_EQ (run.standardError.trimEnd(), "morvane: stopped by " + juce::String (c.name) + "; nothing was written");
+            EXPECT_EQ (workFiles().joinIntoString (", "), "in.jpg");
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 0);
+            EXPECT_EQ (run.standardError.trimEnd(), "morvane: wrote " + work.getChildFile (c.output).getFullPathName());
+            EXPECT_EQ (workFiles().joinIntoString (", "), "in.jpg, " + juce::String (c.output));
+            EXPECT_NE (PictureOpener::open (work.getChildFile (c.output)).fullSize, nullptr);
+            work.getChildFile (c.output).deleteFile();
+        }
+    }
 }
 
 TEST_F (BatchJobProcess, TwelveJobsToOneNameWriteTwelveFilesAndSayWhichEach)

@@ -428,8 +428,15 @@ TEST (AtomicFileWriter, ADeviceOrFifoIsNeverReplacedDirectlyOrThroughALink)
 
         for (const auto& target : { link, node })
         {
+            // Refused before anything is made: a temporary made and removed beside /dev/null
+            // would land in /dev (for a normal user, a permission error in place of the reason).
+            juce::Array<juce::File> madeTemporaries;
+            AtomicFileWriter::afterOpeningForTests = [&] (const juce::File& temporary) { madeTemporaries.add (temporary); };
             const auto result = AtomicFileWriter::write (target, [] (juce::OutputStream& out) { return writeText (out, "settings"); });
+            AtomicFileWriter::afterOpeningForTests = nullptr;
+
             EXPECT_EQ (result.getErrorMessage(), "Cannot write " + target.getFullPathName() + ": it is not a regular file");
+            EXPECT_TRUE (madeTemporaries.isEmpty()) << "a temporary was made beside " << node.getFileName() << " through " << target.getFileName();
             EXPECT_EQ (identity (node), before) << node.getFileName() << " through " << target.getFileName();
             EXPECT_TRUE (link.isSymbolicLink());
             EXPECT_EQ (link.getLinkedTarget(), node);

@@ -1,5 +1,6 @@
 #include "support/TestProcess.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
@@ -7,7 +8,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +155,9 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
     if (pid <= 0)
         return result;
 
+    if (options.whileRunning != nullptr)
+        options.whileRunning ((int) pid);
+
     int status = 0;
     while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
 
@@ -168,6 +174,60 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
     NativePath::removeFile (outFile);
     NativePath::removeFile (errFile);
     return result;
+}
+
+bool signalWhenATemporaryAppears (int processId, const juce::File& folder, int signalNumber)
+{
+    const auto isTemporary = [] (const char* name)
+    {
+        return juce::String (name).startsWith (AtomicFileWriter::temporaryPrefix)
+            && juce::String (name).endsWith (AtomicFileWriter::temporarySuffix);
+    };
+
+    const int watch = ::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK);
+
+    if (watch < 0 || ::inotify_add_watch (watch, NativePath::toBytes (folder).c_str(), IN_CREATE) < 0)
+    {
+        if (watch >= 0)
+            ::close (watch);
+
+        return false;
+    }
+
+    // One made before the watch began is in the listing.
+    bool seen = false;
+
+    for (const auto& entry : FolderListing::list (folder, juce::File::findFiles, "*", false))
+        seen = seen || isTemporary (entry.getFileName().toRawUTF8());
+
+    while (! seen)
+    {
+        pollfd ready { watch, POLLIN, 0 };
+
+        if (::poll (&ready, 1, 20) > 0)
+        {
+            alignas (inotify_event) char events[4096];
+            const auto length = ::read (watch, events, sizeof (events));
+
+            for (ssize_t at = 0; at < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (events + at);
+                seen = seen || (event->len > 0 && isTemporary (event->name));
+                at += (ssize_t) (sizeof (inotify_event) + event->len);
+            }
+
+            continue;
+        }
+
+        // Ended without a temporary seen: nothing to signal (the child is left to be waited for).
+        siginfo_t info {};
+
+        if (::waitid (P_PID, (id_t) processId, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == processId)
+            break;
+    }
+
+    ::close (watch);
+    return seen && ::kill (processId, signalNumber) == 0;
 }
 
 juce::File placeBesidePack (const juce::File& program, const juce::File& folder)

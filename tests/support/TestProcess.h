@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,10 @@ namespace TestProcess
         /** When set, the program is started by this name as a user's shell does ("./morvane"):
             it is argv[0] and the path executed, taken from the working folder. */
         juce::String invokedAs;
+
+        /** When set, called with the child's process id once it is started, before the wait for
+            its end: a test sends it a signal at the moment it chooses. */
+        std::function<void (int processId)> whileRunning;
     };
 
     /** Runs executable with arguments and waits for it.
@@ -58,6 +63,14 @@ namespace TestProcess
     /** run, with the child held to options (started with fork and exec). */
     Result run (const juce::File& executable, const juce::StringArray& arguments,
                 const juce::File& home, const juce::File& workingFolder, const Options& options);
+
+    /** Sends the running child processId the signal as soon as a writer's temporary
+        (AtomicFileWriter's hidden name) is in folder, watching the folder, not the clock; gives
+        up once the child has ended. For Options::whileRunning: the watch begins once the child
+        runs, so a temporary made and gone before then (a child that writes at once) is missed.
+        @returns true when the signal was sent while the temporary was there
+    */
+    bool signalWhenATemporaryAppears (int processId, const juce::File& folder, int signalNumber);
 
     /** Puts a program of the build into folder as a user's installation has it: the program's
         file (a hard link, or a copy where the file system refuses one; never a symbolic link,

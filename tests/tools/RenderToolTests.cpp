@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -225,4 +227,92 @@ TEST (RenderTool, WritesTheFileALinkBehindAFolderLinkNamesFromALatin1Folder)
     EXPECT_EQ (RawNames::read (root + "/deep/target.png").substr (0, 4), "\x89PNG");
     EXPECT_TRUE (RawNames::read (root + "/target.png") == "precious") << "./target.png, an unrelated file, was replaced";
     EXPECT_EQ (RawNames::namesIn (root + "/deep/x/y"), (std::set<std::string> { "out.png" }));
+}
+
+// "morvane-render mine.jpg painted.png" with painted.png a link to mine.jpg once put the painting
+// in place of the photo.
+TEST (RenderTool, AnOutputThatIsOrLeadsToTheInputIsRefusedAndTheInputKept)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    const auto folder = NativePath::toBytes (work);
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (writePhoto (work.getChildFile ("mine.png"), 40, 30, 2));
+    ASSERT_EQ (::symlink ("mine.png", (folder + "/painted.png").c_str()), 0);
+    ASSERT_EQ (::symlink ("painted.png", (folder + "/chained.png").c_str()), 0);
+    ASSERT_EQ (::link ((folder + "/mine.png").c_str(), (folder + "/hard.png").c_str()), 0);
+    const auto photo = RawNames::read (folder + "/mine.png");
+    const auto names = RawNames::namesIn (folder);
+
+    struct Case { const char* input; const char* output; juce::String reason; };
+    const auto input = work.getChildFile ("mine.png").getFullPathName();
+    const Case cases[] = {
+        { "mine.png", "painted.png", "it leads to the input " + input },
+        { "mine.png", "chained.png", "it leads to the input " + input },
+        { "mine.png", "mine.png", "it is the input" },
+        { "mine.png", "hard.png", "it is the input " + input },
+        { "painted.png", "mine.png", "it is the input " + work.getChildFile ("painted.png").getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                           { c.input, c.output }, scratch.getChildFile ("home"), work);
+        SCOPED_TRACE (juce::String (c.input) + " to " + c.output + ": " + run.standardError);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardError.trimEnd(), "morvane-render: cannot write " + work.getChildFile (c.output).getFullPathName() + ": " + c.reason);
+        EXPECT_TRUE (RawNames::read (folder + "/mine.png") == photo) << "the input was changed";
+        EXPECT_EQ (RawNames::namesIn (folder), names);
+    }
+}
+
+// Under "ulimit -f" the tool was once ended by SIGXFSZ, without a line, its temporary left at the
+// limit's size.
+TEST (RenderTool, AFileSizeLimitIsSaidInOneLineAndLeavesNothing)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (writePhoto (work.getChildFile ("photo.png"), 160, 120, 4));
+
+    TestProcess::Options options;
+    options.limits = { { RLIMIT_FSIZE, 4096 } };
+
+    for (const char* output : { "painted.png", "painted.jpg" })
+    {
+        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                           { "photo.png", output }, scratch.getChildFile ("home"), work, options);
+        SCOPED_TRACE (juce::String (output) + ": " + run.standardError);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardError.trimEnd(), "morvane-render: Cannot write " + work.getChildFile (output).getFullPathName() + ": File too large");
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (work)), std::set<std::string> { "photo.png" });
+    }
+}
+
+TEST (RenderTool, CtrlCWhileTheOutputIsWrittenLeavesItWholeOrNothing)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (writePhoto (work.getChildFile ("photo.png"), 640, 480, 4));
+
+    bool signalled = false;
+    TestProcess::Options options;
+    options.whileRunning = [&] (int processId) { signalled = TestProcess::signalWhenATemporaryAppears (processId, work, SIGINT); };
+    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                       { "photo.png", "painted.jpg" }, scratch.getChildFile ("home"), work, options);
+    EXPECT_TRUE (signalled);
+
+    // Nothing left, or, when the output was whole before the signal came, the whole output.
+    if (run.exitCode == 128 + SIGINT)
+    {
+        EXPECT_EQ (run.standardError, juce::String ("morvane-render: stopped by SIGINT; nothing was written\n"));
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (work)), std::set<std::string> { "photo.png" });
+    }
+    else
+    {
+        EXPECT_EQ (run.exitCode, 0) << run.standardError;
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (work)), (std::set<std::string> { "photo.png", "painted.jpg" }));
+        EXPECT_NE (loadPictureFile (work.getChildFile ("painted.jpg")), nullptr);
+    }
 }

@@ -8,9 +8,11 @@
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
 // FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints one line on stderr, writes nothing
 // and exits non-zero; memory running out is said as such ("out of memory while reading INPUT",
-// "... while painting INPUT", "... while writing OUTPUT"). Without an asset pack (see AssetPack.h
-// for where it is looked for) the picture is painted without paper texture, washes and blooms,
-// after one warning line.
+// "... while painting INPUT", "... while writing OUTPUT"), and so is a file-size limit ("File too
+// large"). An OUTPUT that is INPUT, or leads to it through links, is refused: the input is never
+// changed. SIGTERM, SIGHUP and SIGINT leave the whole output or nothing (OutputSignals.h). Without
+// an asset pack (see AssetPack.h for where it is looked for) the picture is painted without paper
+// texture, washes and blooms, after one warning line.
 //
 // Test hooks: MORVANE_REFUSE_ALLOCATION=N makes the picture-size gate refuse the allocation that
 // follows the first N, so tests can fail each step of a run; MORVANE_REFUSE_SCRATCH=N does the
@@ -28,11 +30,14 @@
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
 #include "platform/NativePath.h"
+#include "platform/OutputSignals.h"
 
 #include <cstdio>
 #include <future>
 #include <memory>
 #include <new>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -99,6 +104,25 @@ namespace
         return 0;
     }
 
+    /** Why output may not be written over input: it is the file input names (the same device
+        and inode, a hard link included) or leads to it through links; empty when it is another
+        file or nothing yet.
+    */
+    juce::String whyOutputIsInput (const juce::File& output, const juce::File& input)
+    {
+        const auto outputBytes = NativePath::toBytes (output);
+        struct stat out {}, in {}, outputItself {};
+
+        if (::stat (outputBytes.c_str(), &out) != 0 || ::stat (NativePath::toBytes (input).c_str(), &in) != 0
+            || out.st_dev != in.st_dev || out.st_ino != in.st_ino)
+            return {};
+
+        const bool link = ::lstat (outputBytes.c_str(), &outputItself) == 0 && S_ISLNK (outputItself.st_mode);
+        return link ? "it leads to the input " + input.getFullPathName()
+                    : output == input ? juce::String ("it is the input")
+                                      : "it is the input " + input.getFullPathName();
+    }
+
     KwRef<KwImageRgbaBytes> centreThumbnail (const KwImageRgbaBytes& picture, int size)
     {
         const int side = juce::jmin (picture.getWidth(), picture.getHeight());
@@ -143,6 +167,7 @@ int main (int argc, char** argv)
         return folder != juce::File() ? writeStyles (folder) : fail ("cannot write into " + args[1]);
     }
 
+    OutputSignals::arm ("morvane-render");
     auto stage = Stage::reading;
     juce::File stageFile;
 
@@ -195,6 +220,9 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
 
     if (inputFile == juce::File())
         return fail ("cannot read the picture " + positional[0]);
+
+    if (const auto reason = whyOutputIsInput (outputFile, inputFile); reason.isNotEmpty())
+        return fail ("cannot write " + outputFile.getFullPathName() + ": " + reason);
 
     stageFile = inputFile;
     const AllocationWatch watch;

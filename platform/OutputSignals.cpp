@@ -1,0 +1,252 @@
+#include "platform/OutputSignals.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace
+{
+    constexpr int endingSignals[] = { SIGTERM, SIGHUP, SIGINT };
+    constexpr const char* endingSignalNames[] = { "SIGTERM", "SIGHUP", "SIGINT" };
+    constexpr int numEndingSignals = 3;
+
+    constexpr int maxTemporaries = 16;
+    constexpr std::size_t maxNameBytes = 64;
+    constexpr std::size_t maxLineBytes = 320;
+
+    /** A temporary being written, as the handler removes it. Its fields are written inside a
+        step and read by a handler only once no step runs. */
+    struct Temporary
+    {
+        std::atomic<bool> taken { false };
+        int folderFd = -1;
+        char name[maxNameBytes] {};
+    };
+
+    Temporary temporaries[maxTemporaries];
+
+    std::atomic<bool> armed { false };
+    std::atomic<bool> outputWhole { false };
+
+    // A handler sets deciding, then waits for the running steps to end; a step counts itself in,
+    // then backs off while a handler decides. Both in this order, so one of them sees the other.
+    std::atomic<bool> deciding { false };
+    std::atomic<int> stepsRunning { 0 };
+    thread_local int stepDepth = 0;   // a step inside a step of the same thread is part of it
+
+    // The lines, made when armed: the handler only writes them.
+    char lines[numEndingSignals][maxLineBytes] {};
+    std::size_t lineBytes[numEndingSignals] {};
+
+    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+                   "the handler needs atomics without locks");
+
+    void onFileSizeLimit (int) {}
+
+    void waitBriefly() noexcept
+    {
+        const timespec pause { 0, 200 * 1000 };
+        ::nanosleep (&pause, nullptr);
+    }
+
+    sigset_t endingSignalSet() noexcept
+    {
+        sigset_t set;
+        sigemptyset (&set);
+
+        for (const int s : endingSignals)
+            sigaddset (&set, s);
+
+        return set;
+    }
+
+    /** Ends the process with the signal's usual status: its default action, or 128 + its number
+        should the default action not end it. */
+    [[noreturn]] void endWith (int signalNumber) noexcept
+    {
+        struct sigaction usual {};
+        usual.sa_handler = SIG_DFL;
+        sigemptyset (&usual.sa_mask);
+        ::sigaction (signalNumber, &usual, nullptr);
+
+        // The signal is blocked in its own handler: raised now, it ends the process once unblocked.
+        ::raise (signalNumber);
+        sigset_t only;
+        sigemptyset (&only);
+        sigaddset (&only, signalNumber);
+        ::pthread_sigmask (SIG_UNBLOCK, &only, nullptr);
+        ::_exit (128 + signalNumber);
+    }
+
+    void onEndingSignal (int signalNumber)
+    {
+        const int savedErrno = errno;
+
+        if (deciding.exchange (true))
+        {
+            // Another thread's handler decides: it ends the program, or lets it go on.
+            while (deciding.load())
+                waitBriefly();
+
+            errno = savedErrno;
+            return;
+        }
+
+        // The steps under way end first (their threads take no ending signal meanwhile), and no
+        // new one begins: what is on disk now stays so.
+        while (stepsRunning.load() != 0)
+            waitBriefly();
+
+        if (outputWhole.load())
+        {
+            deciding.store (false);
+            errno = savedErrno;
+            return;
+        }
+
+        for (auto& temporary : temporaries)
+            if (temporary.taken.load())
+                ::unlinkat (temporary.folderFd, temporary.name, 0);
+
+        for (int i = 0; i < numEndingSignals; ++i)
+        {
+            if (endingSignals[i] == signalNumber)
+            {
+                [[maybe_unused]] const auto written = ::write (STDERR_FILENO, lines[i], lineBytes[i]);
+            }
+        }
+
+        endWith (signalNumber);
+    }
+}
+
+namespace OutputSignals
+{
+void catchFileSizeLimit()
+{
+    struct sigaction action {};
+    action.sa_handler = onFileSizeLimit;
+    action.sa_flags = SA_RESTART;
+    sigemptyset (&action.sa_mask);
+    ::sigaction (SIGXFSZ, &action, nullptr);
+}
+
+void arm (const char* programName)
+{
+    catchFileSizeLimit();
+
+    for (int i = 0; i < numEndingSignals; ++i)
+    {
+        const int length = std::snprintf (lines[i], maxLineBytes, "%s: stopped by %s; nothing was written\n",
+                                          programName, endingSignalNames[i]);
+        lineBytes[i] = length < 0 ? 0 : juce::jmin ((std::size_t) length, maxLineBytes - 1);
+    }
+
+    armed.store (true);
+
+    for (const int s : endingSignals)
+    {
+        // A signal ignored from the start (nohup, a background job's SIGINT) stays ignored.
+        struct sigaction before {};
+
+        if (::sigaction (s, nullptr, &before) == 0 && (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+
+        struct sigaction action {};
+        action.sa_handler = onEndingSignal;
+        action.sa_flags = SA_RESTART;
+        action.sa_mask = endingSignalSet();
+        sigaddset (&action.sa_mask, SIGPIPE);   // a standard error stream nobody reads ends nothing else
+        ::sigaction (s, &action, nullptr);
+    }
+}
+
+bool isArmed() noexcept
+{
+    return armed.load();
+}
+
+Step::Step() noexcept
+{
+    if (! armed.load())
+        return;
+
+    counted = true;
+
+    if (stepDepth++ > 0)
+        return;
+
+    const auto ending = endingSignalSet();
+    ::pthread_sigmask (SIG_BLOCK, &ending, &savedMask);
+    active = true;
+
+    for (;;)
+    {
+        stepsRunning.fetch_add (1);
+
+        if (! deciding.load())
+            break;
+
+        stepsRunning.fetch_sub (1);
+
+        while (deciding.load())
+            waitBriefly();
+    }
+}
+
+Step::~Step()
+{
+    if (counted)
+        --stepDepth;
+
+    if (! active)
+        return;
+
+    stepsRunning.fetch_sub (1);
+    ::pthread_sigmask (SIG_SETMASK, &savedMask, nullptr);
+}
+
+int noteTemporary (int folderFd, const char* name) noexcept
+{
+    if (! armed.load())
+        return 0;
+
+    jassert (stepsRunning.load() > 0);
+    const auto length = std::strlen (name);
+
+    if (length >= maxNameBytes)
+        return -1;
+
+    for (int i = 0; i < maxTemporaries; ++i)
+    {
+        if (temporaries[i].taken.exchange (true))
+            continue;
+
+        temporaries[i].folderFd = folderFd;
+        std::memcpy (temporaries[i].name, name, length + 1);
+        return i + 1;
+    }
+
+    return -1;
+}
+
+void forgetTemporary (int note) noexcept
+{
+    if (note > 0 && note <= maxTemporaries)
+        temporaries[note - 1].taken.store (false);
+}
+
+void noteOutputWhole() noexcept
+{
+    if (armed.load())
+        outputWhole.store (true);
+}
+}
