@@ -5,27 +5,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Xlib's types for its hooks; its macros stay in this file (it is never compiled in a batch).
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
-
 #include <atomic>
-
-#include <dlfcn.h>
 
 namespace
 {
-using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
-using SetWireToEvent = WireToEvent (*) (Display*, int, WireToEvent);
-using AfterFunction = int (*) (Display*);
-using SetAfterFunction = AfterFunction (*) (Display*, AfterFunction);
-
-/** Xlib's converters, one per event type (the type's top bit only says the event was sent by
-    another client). */
-constexpr int eventTypes = 128;
-WireToEvent originalConverters[eventTypes] {};
-AfterFunction earlierAfterFunction = nullptr;
-
 /** Set from the first event queued or request made until the loop has taken the wake-up: the
     message is posted once per batch, however long. */
 std::atomic<bool> wakePending { false };
@@ -54,29 +37,13 @@ void wakeTheLoop()
         wakePending = false;
 }
 
-/** Xlib's conversion of an event coming off the wire into its queue (the display locked),
-    followed by a wake-up of the message loop. */
-Bool convertAndWake (Display* display, XEvent* event, xEvent* wire)
+/** Xlib has queued an event (the display locked). */
+void eventQueued (bool exposes)
 {
-    const auto type = wire->u.u.type & (eventTypes - 1);
-    const auto queued = originalConverters[type] (display, event, wire);
+    if (exposes)
+        exposureQueued = true;
 
-    if (queued)
-    {
-        if (type == Expose)
-            exposureQueued = true;
-
-        wakeTheLoop();
-    }
-
-    return queued;
-}
-
-/** Called by Xlib after each call that makes a request, which may stay in Xlib's buffer. */
-int wakeAfterRequest (Display* display)
-{
     wakeTheLoop();
-    return earlierAfterFunction != nullptr ? earlierAfterFunction (display) : 0;
 }
 
 /** The wake-up, on the message thread: the framework's display callback sends what the program
@@ -88,7 +55,7 @@ void handleQueuedEvents()
     wakePending = false;
 
     // Once the framework has closed its display there is nothing left to hand over.
-    if (FrameworkInternals::getDisplay() == nullptr)
+    if (! FrameworkInternals::hasDisplay())
         return;
 
     // An exposure queued from here on comes with a wake-up of its own.
@@ -105,22 +72,7 @@ void handleQueuedEvents()
 
 bool handleDisplayEventsAsTheyArrive()
 {
-    auto* display = FrameworkInternals::getDisplay();
-
-    if (display == nullptr)
-        return false;
-
-    // The library the framework loaded for its display (the program does not link it).
-    auto* library = ::dlopen (FrameworkInternals::windowSystemLibraries[0], RTLD_LAZY | RTLD_NOLOAD);
-
-    if (library == nullptr)
-        return false;
-
-    const auto setConverter = reinterpret_cast<SetWireToEvent> (::dlsym (library, "XESetWireToEvent"));
-    const auto setAfterFunction = reinterpret_cast<SetAfterFunction> (::dlsym (library, "XSetAfterFunction"));
-    ::dlclose (library);
-
-    if (setConverter == nullptr || setAfterFunction == nullptr)
+    if (! FrameworkInternals::hasDisplay())
         return false;
 
     if (wakeMessage == nullptr)
@@ -130,18 +82,5 @@ bool handleDisplayEventsAsTheyArrive()
     wakePending = false;
     exposureQueued = false;
 
-    // Types 0 and 1 are errors and replies, never queued as events. The display stays locked
-    // while a converter and its original are swapped, so no event is converted in between; a
-    // display hooked before keeps its originals.
-    FrameworkInternals::withDisplayLocked ([&]
-    {
-        for (int type = 2; type < eventTypes; ++type)
-            if (const auto previous = setConverter (display, type, convertAndWake); previous != convertAndWake)
-                originalConverters[type] = previous;
-
-        if (const auto previous = setAfterFunction (display, wakeAfterRequest); previous != wakeAfterRequest)
-            earlierAfterFunction = previous;
-    });
-
-    return true;
+    return FrameworkInternals::hookDisplayTraffic (eventQueued, wakeTheLoop);
 }

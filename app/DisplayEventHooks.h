@@ -12,11 +12,12 @@
     never come. Requests wait the other way: the framework makes many (a paint, a new window's
     mapping, a title) without flushing Xlib's buffer, and they go out only with a later call.
 
-    This hooks Xlib's conversion of each incoming event and its call after each request: either
-    posts a message to the framework's message queue, whose callback runs the framework's own
-    display callback (which flushes Xlib's buffer, then handles the queue) and tells the repaint
-    pacer (RepaintPacer) when the display exposed parts of windows, before the loop sleeps
-    again. Nothing polls: with no events and no requests there are no wake-ups.
+    This hooks Xlib's conversion of each incoming event and its call after each request
+    (FrameworkInternals::hookDisplayTraffic): either posts a message to the framework's message
+    queue, whose callback runs the framework's own display callback (which flushes Xlib's
+    buffer, then handles the queue) and tells the repaint pacer (RepaintPacer) when the display
+    exposed parts of windows, before the loop sleeps again. Nothing polls: with no events and no
+    requests there are no wake-ups.
 
     Call once the framework's display is open (after the first window has been created); later
     calls do nothing more. Message thread only.

@@ -13,7 +13,6 @@
 #include "platform/SingleInstance.h"
 #include "widgets/ApplicationLoop.h"
 
-#include <dlfcn.h>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -35,15 +34,10 @@ juce::String displayName()
     first. */
 bool canOpenDisplay()
 {
-    auto* x11 = dlopen (FrameworkInternals::windowSystemLibraries[0], RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
-
-    if (x11 == nullptr)
-        return false;
-
     using OpenDisplay = void* (*) (const char*);
     using CloseDisplay = int (*) (void*);
-    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-    const auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
+    const auto openDisplay = FrameworkInternals::xlib<OpenDisplay> ("XOpenDisplay");
+    const auto closeDisplay = FrameworkInternals::xlib<CloseDisplay> ("XCloseDisplay");
 
     if (openDisplay == nullptr || closeDisplay == nullptr)
         return false;

@@ -1,32 +1,21 @@
 #include "platform/AlertBell.h"
 
-#include <dlfcn.h>
+#include "frameworkinternals/base/FrameworkInternals.h"
 
 namespace
 {
     AlertBell::Ringer installedRinger = nullptr;
 
-    /** The few X calls the bell needs, looked up once in the library the framework uses too. */
+    /** The few X calls the bell needs, looked up once. */
     struct XBellCalls
     {
         using OpenDisplay = void* (*) (const char*);
         using Bell = int (*) (void*, int);
         using CloseDisplay = int (*) (void*);
 
-        OpenDisplay openDisplay = nullptr;
-        Bell bell = nullptr;
-        CloseDisplay closeDisplay = nullptr;
-
-        XBellCalls()
-        {
-            // Never unloaded: the framework has the same library open for the program's lifetime.
-            void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-            if (library == nullptr)
-                return;
-            openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
-            bell = reinterpret_cast<Bell> (dlsym (library, "XBell"));
-            closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay"));
-        }
+        OpenDisplay openDisplay = FrameworkInternals::xlib<OpenDisplay> ("XOpenDisplay");
+        Bell bell = FrameworkInternals::xlib<Bell> ("XBell");
+        CloseDisplay closeDisplay = FrameworkInternals::xlib<CloseDisplay> ("XCloseDisplay");
 
         bool usable() const noexcept { return openDisplay != nullptr && bell != nullptr && closeDisplay != nullptr; }
     };

@@ -1,9 +1,10 @@
 #include "platform/WindowBackground.h"
 
+#include "frameworkinternals/base/FrameworkInternals.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <dlfcn.h>
 #include <type_traits>
 
 namespace WindowBackground
@@ -30,14 +31,9 @@ namespace
 
         Xlib()
         {
-            auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
-
-            if (library == nullptr)
-                return;
-
-            const auto find = [library] (auto& entry, const char* name)
+            const auto find = [] (auto& entry, const char* name)
             {
-                entry = reinterpret_cast<std::remove_reference_t<decltype (entry)>> (dlsym (library, name));
+                entry = FrameworkInternals::xlib<std::remove_reference_t<decltype (entry)>> (name);
                 return entry != nullptr;
             };
 

@@ -9,8 +9,8 @@
     the program has read the expose event. A window whose background is its first frame
     therefore never shows the empty (black) window in between.
 
-    Xlib is opened at run time (the framework opens it the same way), so nothing of it is linked
-    and the batch job runs where no display library is installed. Message thread.
+    Xlib is opened at run time (FrameworkInternals::xlib), so nothing of it is linked and the
+    batch job runs where no display library is installed. Message thread.
 */
 namespace WindowBackground
 {

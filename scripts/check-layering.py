@@ -2,14 +2,20 @@
 """Checks that the source folders keep the house's layering: every #include of our own headers
 goes to the folder itself or to a folder below it, the engine includes no GUI module, and nothing
 but frameworkinternals/ reaches past the framework's published interface (its native/ headers,
-its unexported juce_argc and juce_argv).
+its unexported juce_argc and juce_argv), loads a library by hand (the X libraries are the
+framework's: their entry points come from FrameworkInternals::xlib), locks or hooks the
+framework's display connection (XLockDisplay and the like, called or looked up by name), or
+writes into the framework's list of displays (a const_cast of juce::Displays).
 
     scripts/check-layering.py [SOURCE_DIR]
 
 Prints one line for every fault and exits with 1 when there is one. Tests, benchmarks, fuzz
-targets and tools are held to the framework rule alone (they mirror and drive the folders).
+targets and tools are held to the framework rules alone (they mirror and drive the folders);
+tests/scripts/ holds the checkers' own sample trees and is not read. What only frameworkinternals/
+may do is looked for outside comments.
 """
 
+import importlib.util
 import pathlib
 import re
 import sys
@@ -59,6 +65,40 @@ SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
 FRAMEWORK_INTERNAL = re.compile(r'^\s*#\s*include\s+<juce_\w+/native/|\bjuce_arg[cv]\b')
 INTERNALS = "frameworkinternals"
 ALL_SOURCES = ("tests", "fuzz", "bench", "tools")
+SAMPLE_TREES = "tests/scripts/"
+
+# What only frameworkinternals/ may do, each found in a file's text without comments: a pattern,
+# whether string literals are read too (an entry point looked up by its name), and what it does.
+SEAM_ONLY = [
+    (re.compile(r"\bdl(?:m?open|v?sym)\s*\("), False, "loads a library by hand"),
+    (re.compile(r"\b(?:XLockDisplay|XUnlockDisplay|XInitThreads|XESetWireToEvent|XESetEventToWire"
+                r"|XSetAfterFunction|XPutBackEvent)\b"), True, "locks or hooks the framework's display connection"),
+    (re.compile(r"\bconst_cast\s*<[^>;]*\bDisplays\b"), False, "writes into the framework's list of displays"),
+]
+
+
+def load_source_reader():
+    """check-names.py's reader of sources, which blanks comments and string literals."""
+    spec = importlib.util.spec_from_file_location("check_names", pathlib.Path(__file__).with_name("check-names.py"))
+    module = importlib.util.module_from_spec(spec)
+    sys.dont_write_bytecode = True   # nothing is left beside the sources
+    spec.loader.exec_module(module)
+    return module.strip_comments_and_strings
+
+
+strip_comments_and_strings = load_source_reader()
+
+
+def seam_faults(relative, text):
+    """(line, fault) for each thing in a file's text that only frameworkinternals/ may do."""
+    faults = []
+    lines = text.splitlines()
+    code = {literals: strip_comments_and_strings(text, strings=not literals) for literals in (False, True)}
+    for pattern, literals, what in SEAM_ONLY:
+        for match in pattern.finditer(code[literals]):
+            number = code[literals].count("\n", 0, match.start()) + 1
+            faults.append((number, f"{relative}:{number}: {what} outside {INTERNALS}/: {lines[number - 1].strip()}"))
+    return faults
 
 
 def folder_of(relative_path):
@@ -71,6 +111,40 @@ def folder_of(relative_path):
     return None
 
 
+def file_faults(relative, text):
+    """(line, fault) for every fault of one file."""
+    faults = []
+
+    if not relative.startswith(INTERNALS + "/"):
+        for number, line in enumerate(text.splitlines(), 1):
+            if FRAMEWORK_INTERNAL.search(line):
+                faults.append((number, f"{relative}:{number}: reaches past the framework's interface outside "
+                                       f"{INTERNALS}/: {line.strip()}"))
+        faults.extend(seam_faults(relative, text))
+
+    folder = folder_of(relative)
+
+    if folder is None:
+        return faults
+
+    allowed = BELOW[folder] | {folder}
+
+    for number, line in enumerate(text.splitlines(), 1):
+        own = OWN_INCLUDE.match(line)
+        if own:
+            target = folder_of(own.group(1))
+            if target is not None and target not in allowed:
+                faults.append((number, f"{relative}:{number}: {folder} includes {own.group(1)} "
+                                       f"({target} is not below {folder})"))
+            continue
+
+        system = SYSTEM_INCLUDE.match(line)
+        if system and folder in NO_GUI and system.group(1).startswith(GUI_MODULES):
+            faults.append((number, f"{relative}:{number}: {folder} includes the GUI module <{system.group(1)}>"))
+
+    return faults
+
+
 def check(root):
     faults = []
 
@@ -81,31 +155,8 @@ def check(root):
     for path in paths:
         relative = path.relative_to(root).as_posix()
 
-        if not relative.startswith(INTERNALS + "/"):
-            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-                if FRAMEWORK_INTERNAL.search(line):
-                    faults.append(f"{relative}:{number}: reaches past the framework's interface outside "
-                                  f"{INTERNALS}/: {line.strip()}")
-
-        folder = folder_of(relative)
-
-        if folder is None:
-            continue
-
-        allowed = BELOW[folder] | {folder}
-
-        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-            own = OWN_INCLUDE.match(line)
-            if own:
-                target = folder_of(own.group(1))
-                if target is not None and target not in allowed:
-                    faults.append(f"{relative}:{number}: {folder} includes {own.group(1)} "
-                                  f"({target} is not below {folder})")
-                continue
-
-            system = SYSTEM_INCLUDE.match(line)
-            if system and folder in NO_GUI and system.group(1).startswith(GUI_MODULES):
-                faults.append(f"{relative}:{number}: {folder} includes the GUI module <{system.group(1)}>")
+        if not relative.startswith(SAMPLE_TREES):
+            faults.extend(fault for _, fault in sorted(file_faults(relative, path.read_text(errors="replace"))))
 
     return faults
 

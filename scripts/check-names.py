@@ -153,9 +153,10 @@ RULES = [
 REPLACEMENTS = dict(FILE_MEMBERS, **TEXT_TO_FILE_MEMBERS, createInputStream="RegularFile::open")
 
 
-def strip_comments_and_strings(text):
+def strip_comments_and_strings(text, strings=True):
     """The text with comments, string and character literals replaced by spaces (line breaks
-    kept), so that line numbers stay and nothing inside them is matched."""
+    kept), so that line numbers stay and nothing inside them is matched; with strings False, the
+    literals are kept as they are."""
     out = []
     i, n = 0, len(text)
     while i < n:
@@ -175,14 +176,14 @@ def strip_comments_and_strings(text):
             delimiter = text[i + 2:open_paren] if open_paren >= 0 else ""
             end = text.find(")" + delimiter + '"', open_paren)
             end = n if open_paren < 0 or end < 0 else end + len(delimiter) + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:end]))
+            out.append(re.sub(r"[^\n]", " ", text[i:end]) if strings else text[i:end])
             i = end
         elif c in "\"'" and not (c == "'" and i > 0 and text[i - 1].isalnum() and i + 1 < n and text[i + 1].isalnum()):
             j = i + 1
             while j < n and text[j] != c and text[j] != "\n":
                 j += 2 if text[j] == "\\" else 1
             j = min(j + 1, n)
-            out.append(c + " " * max(0, j - i - 2) + (c if j - i >= 2 else ""))
+            out.append((c + " " * max(0, j - i - 2) + (c if j - i >= 2 else "")) if strings else text[i:j])
             i = j
         else:
             out.append(c)

@@ -18,7 +18,7 @@ namespace
 /** How many runModalLoop calls are running. */
 int modalLoopDepth = 0;
 
-/** The signals that end the program as a quit does. */
+/** The signals that end the program at once, without asking first. */
 constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
 /** Written by the handler, whichever thread took the signal; made once and kept open for the

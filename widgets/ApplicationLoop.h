@@ -33,11 +33,12 @@ namespace ApplicationLoop
     bool dispatchReady (int timeoutMs);
 
     /** From now until the process ends, SIGINT (Ctrl+C in the terminal the program was started
-        from), SIGTERM (a desktop's log-out) and SIGHUP (a closed terminal) each ask the
-        application to quit, as a quit from the window does: the loops end (a question ends with
-        its cancel answer, a job under a status window is waited for), the application shuts
-        down, and the process ends with its own exit status. A signal that comes during shutdown
-        changes nothing. The handlers replace the framework's own (which only sets a flag that its
+        from), SIGTERM (a desktop's log-out) and SIGHUP (a closed terminal) each end the
+        application at once (juce::JUCEApplicationBase::quit), without asking first as a quit
+        from the window does when there are changes: changes not saved are lost. The loops end (a
+        question ends with its cancel answer, a job under a status window is waited for), the
+        application shuts down, and the process ends with its own exit status. A signal that
+        comes during shutdown changes nothing. The handlers replace the framework's own (which only sets a flag that its
         own loop reads every two seconds): call it once the framework runs, as the program's start
         does; runUntilQuit calls it too. Calling it again does no harm.
     */

@@ -4,8 +4,8 @@
     transient for another (its owner) is kept above it and goes where it goes.
 
     The mark is set on the framework's own connection to the display, in the order of the
-    framework's requests: set before a window is shown, the window manager finds it when it first
-    takes the window in. Message thread only.
+    framework's requests (FrameworkInternals::markTransientFor): set before a window is shown, the
+    window manager finds it when it first takes the window in. Message thread only.
 */
 namespace KwTransientHint
 {

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <dlfcn.h>
+
 namespace juce
 {
 // Defined by the framework's core module and read by its application class for its parameters.
@@ -24,6 +26,14 @@ std::vector<int> watchedDescriptors()
 void callDescriptorCallback (int fd)
 {
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+}
+
+void* xlibEntryPoint (const char* name)
+{
+    // Never closed: the framework's own dlclose at quit then leaves the entry points handed out
+    // valid, and a framework started again (as the tests do) finds the same library.
+    static void* const library = ::dlopen (windowSystemLibraries[0], RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    return library != nullptr ? ::dlsym (library, name) : nullptr;
 }
 
 int runApplication (int argc, const char* const* argv, const std::function<void()>& frameworkStarted,

@@ -6,19 +6,21 @@
 #include <vector>
 
 /** Everything the program takes from the framework beyond its published interface, in the
-    modules without windows: its message loop's list of descriptors, its application main, the
-    name of its timer thread and the rules of its font scan. The window system's part is in
-    frameworkinternals/gui/WindowSystemInternals.h; nothing else in the program reaches past the
-    framework's interface.
+    modules without windows: its message loop's list of descriptors, its application main, the X
+    libraries it loads, the name of its timer thread and the rules of its font scan. The window
+    system's part is in frameworkinternals/gui/WindowSystemInternals.h; nothing else in the
+    program reaches past the framework's interface or loads a library by hand
+    (scripts/check-layering.py holds that).
 
     Written against one version of the framework: the build refuses another (the configure step
     compares the framework's package with MORVANE_FRAMEWORK_VERSION in the top-level
     CMakeLists.txt, and these sources compare the framework's version macros with it). On a new
     version, compare each entry with the framework's source named beside it and run the tests
     that hold them: ApplicationLoop (the loop's descriptors, the application main),
-    FrameworkReadings (the font scan), and under an X server DisplayEvents (the display
-    callback), DisplayRepaints (the windows' timers and back buffers) and DisplayTooltips (the
-    tooltip window); then change MORVANE_FRAMEWORK_VERSION.
+    FrameworkReadings (the font scan), and under an X server DisplayEvents (the display callback
+    and Xlib's hooks), DisplayTransientMark (the calls on the display's connection),
+    DisplayRepaints (the windows' timers and back buffers) and DisplayTooltips (the tooltip
+    window); then change MORVANE_FRAMEWORK_VERSION.
 */
 namespace FrameworkInternals
 {
@@ -57,6 +59,34 @@ namespace FrameworkInternals
     */
     int runApplication (int argc, const char* const* argv, const std::function<void()>& frameworkStarted,
                         const std::function<void()>& loop);
+
+    //==============================================================================
+    // The X libraries: juce_gui_basics/native/x11/juce_linux_X11_Symbols.cpp, which opens them
+    // when the framework's first window opens the display (its window system's part is in
+    // frameworkinternals/gui/WindowSystemInternals.h).
+
+    /** The X libraries the framework opens at run time and closes again at quit, Xlib first. The
+        program links none of them.
+    */
+    constexpr const char* windowSystemLibraries[] = { "libX11.so.6", "libXext.so.6", "libXcursor.so.1",
+                                                      "libXinerama.so.1", "libXrandr.so.2", "libXrender.so.1" };
+
+    /** An entry point of Xlib, the first of windowSystemLibraries: the program's one way to Xlib.
+        The library is opened at the first call where the framework has not opened it yet, and
+        stays loaded for the life of the process, so an entry point once found stays valid. Any
+        thread.
+
+        @param name  the entry point's name, such as "XBell"
+        @returns null where Xlib is not installed (the batch job needs none) or has no such entry
+    */
+    void* xlibEntryPoint (const char* name);
+
+    /** xlibEntryPoint as the function it is: xlib<decltype (&XBell)> ("XBell"). */
+    template <typename Function>
+    Function xlib (const char* name)
+    {
+        return reinterpret_cast<Function> (xlibEntryPoint (name));
+    }
 
     //==============================================================================
     // juce_events/timers/juce_Timer.cpp (TimerThread)

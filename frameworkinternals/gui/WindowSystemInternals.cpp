@@ -4,10 +4,15 @@
 
 // The framework's X11 window system is declared in a header of its own that needs Xlib's types
 // first. Their macros stay in this file (it is never compiled in a batch).
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #undef KeyPress
 #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+
+#include <atomic>
+#include <cstdint>
 
 #include <dlfcn.h>
 
@@ -18,8 +23,8 @@ namespace
     /** The rate that a window takes for "no timer". */
     constexpr double noRate = -1.0;
 
-    /** The framework's list of displays: only the rates are ever written, and only the windows'
-        timers read them. */
+    /** The framework's list of displays: only the rates and a stand-in screen are ever written,
+        and only the windows' timers read the rates. */
     juce::Array<juce::Displays::Display>& displayList()
     {
         return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
@@ -28,6 +33,58 @@ namespace
     juce::XWindowSystem* windowSystem()
     {
         return juce::XWindowSystem::getInstanceWithoutCreating();
+    }
+
+    /** The framework's connection to its X display, or null (see hasDisplay). */
+    ::Display* getDisplay()
+    {
+        auto* system = windowSystem();
+        return system != nullptr ? system->getDisplay() : nullptr;
+    }
+
+    /** Calls locked with the framework's lock on its display held: the framework's own calls on
+        other threads wait meanwhile. */
+    template <typename Locked>
+    void withDisplayLocked (Locked&& locked)
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        locked();
+    }
+
+    //==============================================================================
+    using WireToEvent = Bool (*) (::Display*, XEvent*, xEvent*);
+    using AfterFunction = int (*) (::Display*);
+
+    /** Xlib's converters, one per event type (the type's top bit only says the event was sent by
+        another client), and the after-function set before the hook. */
+    constexpr int eventTypes = 128;
+    WireToEvent originalConverters[eventTypes] {};
+    AfterFunction earlierAfterFunction = nullptr;
+
+    std::atomic<EventQueuedHook> eventQueuedHook { nullptr };
+    std::atomic<RequestMadeHook> requestMadeHook { nullptr };
+
+    /** Xlib's conversion of an event coming off the wire into its queue (the display locked),
+        followed by the hook. */
+    Bool convertAndTell (::Display* display, XEvent* event, xEvent* wire)
+    {
+        const auto type = wire->u.u.type & (eventTypes - 1);
+        const auto queued = originalConverters[type] (display, event, wire);
+
+        if (queued)
+            if (const auto hook = eventQueuedHook.load())
+                hook (type == Expose);
+
+        return queued;
+    }
+
+    /** Called by Xlib after each call that makes a request. */
+    int tellAfterRequest (::Display* display)
+    {
+        if (const auto hook = requestMadeHook.load())
+            hook();
+
+        return earlierAfterFunction != nullptr ? earlierAfterFunction (display) : 0;
     }
 
     /** The rate the framework's windows tick at for a display's reported rate. */
@@ -44,16 +101,9 @@ void keepWindowSystemLibrariesLoaded()
         ::dlopen (name, RTLD_LAZY | RTLD_NODELETE);
 }
 
-_XDisplay* getDisplay()
+bool hasDisplay()
 {
-    auto* system = windowSystem();
-    return system != nullptr ? system->getDisplay() : nullptr;
-}
-
-void withDisplayLocked (const std::function<void()>& locked)
-{
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    locked();
+    return getDisplay() != nullptr;
 }
 
 void handleDisplayEvents()
@@ -72,6 +122,92 @@ void takeFinishedPaints (juce::ComponentPeer& window)
 {
     if (auto* system = windowSystem())
         system->processPendingPaintsForWindow ((::Window) window.getNativeHandle());
+}
+
+bool markTransientFor (void* window, void* owner)
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr || window == nullptr)
+        return false;
+
+    const auto changeProperty = xlib<decltype (&XChangeProperty)> ("XChangeProperty");
+    const auto deleteProperty = xlib<decltype (&XDeleteProperty)> ("XDeleteProperty");
+    const auto flush = xlib<decltype (&XFlush)> ("XFlush");
+
+    if (changeProperty == nullptr || deleteProperty == nullptr || flush == nullptr)
+        return false;
+
+    const auto windowId = (::Window) reinterpret_cast<std::uintptr_t> (window);
+    const auto ownerId = (::Window) reinterpret_cast<std::uintptr_t> (owner);
+
+    withDisplayLocked ([&]
+    {
+        if (ownerId != 0)
+            changeProperty (display, windowId, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*> (&ownerId), 1);
+        else
+            deleteProperty (display, windowId, XA_WM_TRANSIENT_FOR);
+
+        // Sent now: a window already shown has its mark changed without waiting for the loop.
+        flush (display);
+    });
+
+    return true;
+}
+
+bool hookDisplayTraffic (EventQueuedHook eventQueued, RequestMadeHook requestMade)
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    const auto setConverter = xlib<WireToEvent (*) (::Display*, int, WireToEvent)> ("XESetWireToEvent");
+    const auto setAfterFunction = xlib<AfterFunction (*) (::Display*, AfterFunction)> ("XSetAfterFunction");
+
+    if (setConverter == nullptr || setAfterFunction == nullptr)
+        return false;
+
+    eventQueuedHook = eventQueued;
+    requestMadeHook = requestMade;
+
+    // Types 0 and 1 are errors and replies, never queued as events. The display stays locked
+    // while a converter and its original are swapped, so no event is converted in between; a
+    // display hooked before keeps its originals.
+    withDisplayLocked ([&]
+    {
+        for (int type = 2; type < eventTypes; ++type)
+            if (const auto previous = setConverter (display, type, convertAndTell); previous != convertAndTell)
+                originalConverters[type] = previous;
+
+        if (const auto previous = setAfterFunction (display, tellAfterRequest); previous != tellAfterRequest)
+            earlierAfterFunction = previous;
+    });
+
+    return true;
+}
+
+StandInScreen::StandInScreen()
+{
+    auto& displays = displayList();
+
+    if (! displays.isEmpty())
+        return;
+
+    juce::Displays::Display screen {};
+    screen.isMain = true;
+    screen.totalArea = screen.userArea = { 0, 0, 1024, 768 };
+    screen.scale = 1.0;
+    screen.dpi = 96.0;
+    displays.add (screen);
+    listed = true;
+}
+
+StandInScreen::~StandInScreen()
+{
+    if (listed)
+        displayList().clear();
 }
 
 void WindowRepaintTimers::turnOff()
@@ -113,15 +249,7 @@ void WindowRepaintTimers::rereadRates()
     if (display == nullptr || juce::ComponentPeer::getNumPeers() == 0)
         return;
 
-    // Xlib is the framework's to load; the program links none of it.
-    auto* library = ::dlopen (windowSystemLibraries[0], RTLD_LAZY | RTLD_NOLOAD);
-
-    if (library == nullptr)
-        return;
-
-    using PutBackEvent = int (*) (Display*, XEvent*);
-    const auto putBack = reinterpret_cast<PutBackEvent> (::dlsym (library, "XPutBackEvent"));
-    ::dlclose (library);
+    const auto putBack = xlib<decltype (&XPutBackEvent)> ("XPutBackEvent");
 
     if (putBack == nullptr)
         return;

@@ -1,34 +1,30 @@
 #pragma once
 
+#include "frameworkinternals/base/FrameworkInternals.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
-struct _XDisplay;
-
 /** Everything the program takes from the framework's window system beyond its published
-    interface: its X11 display and the state of its windows' paints, its windows' own repaint
-    timers, the libraries it loads, how it opens its display, and its tooltip window's rules.
-    The part without windows, and how the build holds all of it to one framework version, is in
+    interface: every call on its X11 connection (the state of its windows' paints, their
+    transient marks, Xlib's hooks on its events and requests), its windows' own repaint timers,
+    its list of displays, the libraries it loads, how it opens its display, and its tooltip
+    window's rules. Nothing else in the program holds the framework's connection. The part
+    without windows, and how the build holds all of it to one framework version, is in
     frameworkinternals/base/FrameworkInternals.h.
 */
 namespace FrameworkInternals
 {
     //==============================================================================
     // The X libraries and the display: juce_gui_basics/native/x11/juce_linux_X11_Symbols.cpp and
-    // juce_linux_XWindowSystem.cpp (XWindowSystem::initialiseXDisplay).
+    // juce_linux_XWindowSystem.cpp (XWindowSystem::initialiseXDisplay, ScopedXLock).
 
-    /** The X libraries the framework opens at run time, when its first window opens the display,
-        and closes again at quit. The program links none of them.
-    */
-    constexpr const char* windowSystemLibraries[] = { "libX11.so.6", "libXext.so.6", "libXcursor.so.1",
-                                                      "libXinerama.so.1", "libXrandr.so.2", "libXrender.so.1" };
-
-    /** Closing the X libraries at quit unmaps them while memory they point at is still alive,
-        which the leak checker then takes for lost: this holds them open for the life of the
-        process. Call before the framework's first window; the program's start does.
+    /** Closing the X libraries (windowSystemLibraries) at quit unmaps them while memory they
+        point at is still alive, which the leak checker then takes for lost: this holds them open
+        for the life of the process. Call before the framework's first window; the program's start
+        does.
     */
     void keepWindowSystemLibrariesLoaded();
 
@@ -39,15 +35,11 @@ namespace FrameworkInternals
     constexpr const char* displayWhenUnset = ":0.0";
     constexpr int displayOpenAttempts = 2;
 
-    /** The framework's connection to its X display; null before the first window opened it,
-        after the framework closed it, and where there is no display. Message thread.
+    /** True while the framework has its connection to an X display: false before the first
+        window opened it, after the framework closed it, and where there is no display. Message
+        thread.
     */
-    _XDisplay* getDisplay();
-
-    /** Calls locked with the framework's lock on its display held: the framework's own calls on
-        other threads wait meanwhile. Message thread.
-    */
-    void withDisplayLocked (const std::function<void()>& locked);
+    bool hasDisplay();
 
     /** Runs the framework's display callback now, as its loop runs it once the display's
         connection turns readable: it begins with XPending, which sends the requests waiting in
@@ -65,6 +57,44 @@ namespace FrameworkInternals
         sends the requests waiting in Xlib's buffer). Message thread.
     */
     void takeFinishedPaints (juce::ComponentPeer& window);
+
+    /** Marks window transient for owner on the framework's connection, or takes the mark
+        (WM_TRANSIENT_FOR) off with a null owner, with the framework's lock on its display held,
+        and sends it at once. Sent in the order of the framework's own requests, a mark set before
+        the window is shown is there when the window manager first takes the window in; on a
+        connection of its own it could overtake the request that makes the window, still in Xlib's
+        buffer, and be refused. Message thread.
+
+        @param window  a window of the program's, as juce::ComponentPeer::getNativeHandle gives it
+        @param owner   another one, or null
+        @returns false, sending nothing, without a display or a window
+    */
+    bool markTransientFor (void* window, void* owner);
+
+    //==============================================================================
+    // Xlib's hooks on the display's traffic (XESetWireToEvent, XSetAfterFunction), which the
+    // framework leaves as Xlib sets them.
+
+    /** Called when Xlib has taken an event off the display's connection into its queue, with
+        whether the event exposes part of a window (Expose).
+    */
+    using EventQueuedHook = void (*) (bool exposes);
+
+    /** Called after each Xlib call that makes a request, which may stay in Xlib's buffer. */
+    using RequestMadeHook = void (*)();
+
+    /** Hooks Xlib's conversion of each incoming event on the framework's display and its call
+        after each request: after Xlib's own converter has queued an event, eventQueued is
+        called; after each request, requestMade, then the after-function set before. The hooks
+        run on whichever thread made the Xlib call, inside Xlib (the display may be locked): they
+        may call no Xlib function.
+
+        Hooking again (a display opened again) keeps the originals and takes the new hooks. Call
+        once the framework's display is open. Message thread.
+
+        @returns false where there is no display or this Xlib cannot be hooked
+    */
+    bool hookDisplayTraffic (EventQueuedHook eventQueued, RequestMadeHook requestMade);
 
     //==============================================================================
     // The windows' own repaint timers: juce_gui_basics/native/juce_linux_Windowing.cpp
@@ -108,6 +138,27 @@ namespace FrameworkInternals
     private:
         std::vector<std::optional<double>> rates;
         int ticksPerSecond = 100;
+    };
+
+    //==============================================================================
+    // The list of displays: juce_gui_basics/desktop/juce_Displays.h (Displays::displays, which
+    // juce::Desktop hands out read-only and fills afresh only when the displays change).
+
+    /** While it lives, the framework's list of displays holds one 1024 x 768 screen at 0, 0 (the
+        main one, scale 1, 96 dpi) when it held none, as it does without an X server; the list is
+        emptied again at its end. With a real screen it changes nothing. For the tests, whose
+        windows lay themselves out on their screen where there is no display. Message thread.
+    */
+    class StandInScreen
+    {
+    public:
+        StandInScreen();
+        ~StandInScreen();
+
+    private:
+        bool listed = false;
+
+        JUCE_DECLARE_NON_COPYABLE (StandInScreen)
     };
 
     //==============================================================================

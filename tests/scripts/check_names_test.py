@@ -9,6 +9,9 @@ import re
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True   # nothing is left beside the sources
+import marked_tree
+
 HERE = pathlib.Path(__file__).resolve().parent
 TREE = HERE / "check-names"
 CHECKER = HERE.parent.parent / "scripts" / "check-names.py"
@@ -16,15 +19,8 @@ SUFFIXES = {".hpp", ".cc", ".ipp", ".cxx", ".cpp"}
 
 
 def expected():
-    marks = set()
-    for path in sorted(TREE.rglob("*")):
-        if not path.is_file() or path.suffix not in SUFFIXES or path.relative_to(TREE).parts[0] == "tests":
-            continue
-        for number, line in enumerate(path.read_text().splitlines(), 1):
-            match = re.search(r"// expect: (.+?)\s*$", line)
-            if match:
-                marks.add((path.relative_to(TREE).as_posix(), number, match.group(1)))
-    return marks
+    takes = lambda relative: relative.suffix in SUFFIXES and relative.parts[0] != "tests"
+    return {(path, number, what) for (path, number), what in marked_tree.marks(TREE, takes).items()}
 
 
 def reported(output):
@@ -47,13 +43,8 @@ def main():
         faults.append("not reported: %s:%d: %s" % fault)
     for fault in sorted(got - want):
         faults.append("reported but not a use: %s:%d: %s" % fault)
-    if run.returncode != 1:
-        faults.append(f"exit status {run.returncode}, expected 1")
 
-    for fault in faults:
-        print(fault)
-    print(f"{len(want)} marked uses, {len(got)} reported, {len(faults)} fault(s)")
-    return 1 if faults else 0
+    return marked_tree.verdict(faults, run, f"{len(want)} marked uses, {len(got)} reported")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "dormant/panels/presets/PresetManagerCategoryHost.h"
 #include "panels/PresetThumbnailButton.h"
 #include "support/RawNames.h"
+#include "support/StandInScreen.h"
 #include "widgets/KwBoundsExpression.h"
 
 namespace
@@ -381,28 +382,13 @@ namespace
         explicit MenusInside (juce::Component& c) : host (c), previous (juce::LookAndFeel::getDefaultLookAndFeel())
         {
             juce::LookAndFeel::setDefaultLookAndFeel (this);
-
-            if (screens().displays.isEmpty())
-            {
-                juce::Displays::Display screen {};
-                screen.isMain = true;
-                screen.totalArea = screen.userArea = { 0, 0, 1024, 768 };
-                screen.scale = 1.0;
-                screen.dpi = 96.0;
-                screens().displays.add (screen);
-                standInScreen = true;
-            }
         }
 
         ~MenusInside() override
         {
             juce::PopupMenu::dismissAllActiveMenus();
             juce::LookAndFeel::setDefaultLookAndFeel (&previous);
-            if (standInScreen)
-                screens().displays.clear();
         }
-
-        static juce::Displays& screens() { return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()); }
 
         juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override { return &host; }
 
@@ -417,7 +403,7 @@ namespace
 
         juce::Component& host;
         juce::LookAndFeel& previous;
-        bool standInScreen = false;
+        StandInScreen screen;
     };
 }
 
