@@ -45,6 +45,8 @@ namespace
     // The lines, made when armed: the handler only writes them.
     char lines[numEndingSignals][maxLineBytes] {};
     std::size_t lineBytes[numEndingSignals] {};
+    char wholeLines[numEndingSignals][maxLineBytes] {};
+    std::size_t wholeLineBytes[numEndingSignals] {};   // 0: a signal after the output is whole says nothing
 
     static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
                    "the handler needs atomics without locks");
@@ -86,6 +88,22 @@ namespace
         ::_exit (128 + signalNumber);
     }
 
+    void say (int signalNumber, const char (&said)[numEndingSignals][maxLineBytes],
+              const std::size_t (&bytes)[numEndingSignals]) noexcept
+    {
+        for (int i = 0; i < numEndingSignals; ++i)
+            if (endingSignals[i] == signalNumber && bytes[i] > 0)
+            {
+                [[maybe_unused]] const auto written = ::write (STDERR_FILENO, said[i], bytes[i]);
+            }
+    }
+
+    std::size_t makeLine (char (&line)[maxLineBytes], const char* format, const char* programName, const char* signalName)
+    {
+        const int length = std::snprintf (line, maxLineBytes, format, programName, signalName);
+        return length < 0 ? 0 : juce::jmin ((std::size_t) length, maxLineBytes - 1);
+    }
+
     void onEndingSignal (int signalNumber)
     {
         const int savedErrno = errno;
@@ -107,6 +125,7 @@ namespace
 
         if (outputWhole.load())
         {
+            say (signalNumber, wholeLines, wholeLineBytes);
             deciding.store (false);
             errno = savedErrno;
             return;
@@ -116,14 +135,7 @@ namespace
             if (temporary.taken.load())
                 ::unlinkat (temporary.folderFd, temporary.name, 0);
 
-        for (int i = 0; i < numEndingSignals; ++i)
-        {
-            if (endingSignals[i] == signalNumber)
-            {
-                [[maybe_unused]] const auto written = ::write (STDERR_FILENO, lines[i], lineBytes[i]);
-            }
-        }
-
+        say (signalNumber, lines, lineBytes);
         endWith (signalNumber);
     }
 }
@@ -139,15 +151,17 @@ void catchFileSizeLimit()
     ::sigaction (SIGXFSZ, &action, nullptr);
 }
 
-void arm (const char* programName)
+void arm (const char* programName, WhenWhole whenWhole)
 {
     catchFileSizeLimit();
 
     for (int i = 0; i < numEndingSignals; ++i)
     {
-        const int length = std::snprintf (lines[i], maxLineBytes, "%s: stopped by %s; nothing was written\n",
-                                          programName, endingSignalNames[i]);
-        lineBytes[i] = length < 0 ? 0 : juce::jmin ((std::size_t) length, maxLineBytes - 1);
+        lineBytes[i] = makeLine (lines[i], "%s: stopped by %s; nothing was written\n", programName, endingSignalNames[i]);
+        wholeLineBytes[i] = whenWhole == WhenWhole::say
+                              ? makeLine (wholeLines[i], "%s: %s came once the output was whole; it was kept\n",
+                                          programName, endingSignalNames[i])
+                              : 0;
     }
 
     armed.store (true);

@@ -11,7 +11,9 @@
     "PROGRAM: stopped by SIGTERM; nothing was written" goes to the standard error stream, and the
     signal ends the process with its usual status (128 + its number in a shell). A signal that
     comes once a writer has committed (the output is whole) ends nothing: the program goes on to
-    its end and says what it says then (status 0). A signal that was ignored when the program
+    its end and says what it says then (status 0); a program that says nothing when it succeeds
+    arms with WhenWhole::say, and the line "PROGRAM: SIGTERM came once the output was whole; it
+    was kept" says what happened. A signal that was ignored when the program
     started (nohup) stays ignored.
 
     A writer makes, renames and removes its temporary inside a Step; a signal that comes meanwhile
@@ -34,11 +36,19 @@ namespace OutputSignals
     */
     void catchFileSizeLimit();
 
+    /** What a signal that comes once the output is whole says. */
+    enum class WhenWhole
+    {
+        sayNothing,   ///< the program's own last line says what happened ("wrote PATH")
+        say           ///< the program is silent when it succeeds: the handler says it
+    };
+
     /** Arms the handling described above for the rest of the process (and catchFileSizeLimit).
         Call at the start of main, before any writer opens.
         @param programName  the line's prefix ("morvane"); the text is copied
+        @param whenWhole    whether a signal that comes once the output is whole is said
     */
-    void arm (const char* programName);
+    void arm (const char* programName, WhenWhole whenWhole = WhenWhole::sayNothing);
 
     /** True once arm() has run. */
     bool isArmed() noexcept;

@@ -33,7 +33,8 @@ namespace
     /** Forks a child that arms, writes target and takes signalNumber at the moment; it ends with
         _exit (0) once it has written (never when the signal ended it first).
     */
-    Ending writeInAChild (const juce::File& target, const juce::File& errorFile, int signalNumber, Moment moment, bool ignoredFromTheStart)
+    Ending writeInAChild (const juce::File& target, const juce::File& errorFile, int signalNumber, Moment moment, bool ignoredFromTheStart,
+                         OutputSignals::WhenWhole whenWhole)
     {
         const auto errorPath = NativePath::toBytes (errorFile);
         const pid_t child = ::fork();
@@ -48,7 +49,7 @@ namespace
             if (ignoredFromTheStart)
                 ::signal (signalNumber, SIG_IGN);
 
-            OutputSignals::arm ("test");
+            OutputSignals::arm ("test", whenWhole);
             AtomicFileWriter writer (target);
 
             if (writer.open().failed() || ! writer.getStream()->write ("half", 4))
@@ -92,6 +93,7 @@ TEST (OutputSignals, AnEndingSignalLeavesTheWholeOutputOrNothingAndSaysSo)
         Moment moment;
         bool ignoredFromTheStart;
         bool endsTheProgram;
+        OutputSignals::WhenWhole whenWhole = OutputSignals::WhenWhole::sayNothing;
     };
 
     const Case cases[] = {
@@ -101,6 +103,9 @@ TEST (OutputSignals, AnEndingSignalLeavesTheWholeOutputOrNothingAndSaysSo)
         // Renamed before the handler looks: the output is whole, and the program goes on to its end.
         { SIGTERM, "SIGTERM", Moment::duringTheRename, false, false },
         { SIGHUP, "SIGHUP", Moment::afterTheCommit, false, false },
+        // A program silent on success has the handler say it.
+        { SIGINT, "SIGINT", Moment::afterTheCommit, false, false, OutputSignals::WhenWhole::say },
+        { SIGTERM, "SIGTERM", Moment::duringTheRename, false, false, OutputSignals::WhenWhole::say },
         // nohup: a signal ignored from the start stays ignored.
         { SIGHUP, "SIGHUP", Moment::whileWritten, true, false },
     };
@@ -109,7 +114,7 @@ TEST (OutputSignals, AnEndingSignalLeavesTheWholeOutputOrNothingAndSaysSo)
     {
         TestFiles::ScratchFolder scratch, errors;
         const auto target = scratch.getChildFile ("painted.png");
-        const auto ending = writeInAChild (target, errors.getChildFile ("stderr"), c.signal, c.moment, c.ignoredFromTheStart);
+        const auto ending = writeInAChild (target, errors.getChildFile ("stderr"), c.signal, c.moment, c.ignoredFromTheStart, c.whenWhole);
         SCOPED_TRACE (juce::String (c.name) + " at moment " + juce::String ((int) c.moment) + (c.ignoredFromTheStart ? ", ignored" : ""));
 
         if (c.endsTheProgram)
@@ -121,7 +126,9 @@ TEST (OutputSignals, AnEndingSignalLeavesTheWholeOutputOrNothingAndSaysSo)
         else
         {
             EXPECT_TRUE (WIFEXITED (ending.waitStatus) && WEXITSTATUS (ending.waitStatus) == 0) << ending.waitStatus;
-            EXPECT_EQ (ending.standardError, "");
+            EXPECT_EQ (ending.standardError, c.whenWhole == OutputSignals::WhenWhole::say
+                                               ? "test: " + std::string (c.name) + " came once the output was whole; it was kept\n"
+                                               : std::string());
             EXPECT_EQ (RawNames::read (NativePath::toBytes (target)), "half and whole");
             EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (scratch.get())), std::set<std::string> { "painted.png" });
         }

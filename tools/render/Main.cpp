@@ -167,7 +167,7 @@ int main (int argc, char** argv)
         return folder != juce::File() ? writeStyles (folder) : fail ("cannot write into " + args[1]);
     }
 
-    OutputSignals::arm ("morvane-render");
+    OutputSignals::arm ("morvane-render", OutputSignals::WhenWhole::say);
     auto stage = Stage::reading;
     juce::File stageFile;
 
