@@ -231,6 +231,8 @@ TEST_F (BatchJobProcess, QuotedPairAndEveryInputKindWriteTheirOutput)
 
 TEST_F (BatchJobProcess, ConformancePicturesWriteTheirOutput)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     const juce::File suite[] = { TestFiles::fixture ("pngsuite/basn2c16.png"),    // 16-bit
                                  TestFiles::fixture ("pngsuite/tp1n3p08.png"),    // palette with transparency
                                  TestFiles::fixture ("pngsuite/basn0g08.png"),    // grey

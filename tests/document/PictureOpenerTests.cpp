@@ -141,6 +141,8 @@ TEST (PictureOpener, CmykJpegOpensAsRgb)
 
 TEST (PictureOpener, SharedConformancePicturesOpenOrAreRefusedCleanly)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     // PngSuite: every valid file opens at its header's size, every x*.png is refused.
     for (const auto& file : TestFiles::fixture ("pngsuite").findChildFiles (juce::File::findFiles, false, "*.png"))
     {

@@ -40,6 +40,8 @@ namespace
 
 TEST (ExifOrientation, SharedOrientationSetReadsTheNumberInItsName)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     const auto folder = TestFiles::fixture ("exif-orientation");
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.jpg");
     ASSERT_EQ (files.size(), 18);

@@ -207,6 +207,8 @@ TEST (PictureLoader, AnExifBlockOfNoiseLeavesThePictureAsStoredUnlessItStillSays
 
 TEST (PictureLoader, TheExifOrientationSetComesOutUpright)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     for (const char* set : { "Landscape", "Portrait" })
     {
         const auto path = [set] (int n) { return TestFiles::fixture (juce::String ("exif-orientation/") + set + "_" + juce::String (n) + ".jpg").getFullPathName(); };

@@ -74,6 +74,8 @@ namespace
 
 TEST (PngFormat, EveryValidSuiteFileOpensWithItsHeaderSizeAndEveryCorruptOneIsRefused)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     const auto files = pngSuite().findChildFiles (juce::File::findFiles, false, "*.png");
     ASSERT_GT (files.size(), 150);
     PNGImageFormat png;
@@ -109,6 +111,8 @@ TEST (PngFormat, EveryValidSuiteFileOpensWithItsHeaderSizeAndEveryCorruptOneIsRe
 
 TEST (PngFormat, SuiteVariantsOfOnePictureDecodeToTheSameColours)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     // Interlaced against plain, every compression level, split image data,
     // and palette / grey / RGB encodings of the same picture must agree pixel for pixel.
     const std::vector<std::vector<const char*>> groups = {
@@ -173,6 +177,8 @@ namespace
 // anywhere, and refuses what the whole decode refuses.
 TEST (PngFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     int interlaced = 0;
 
     for (const auto& file : pngSuite().findChildFiles (juce::File::findFiles, false, "*.png"))
@@ -195,6 +201,8 @@ TEST (PngFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
 
 TEST (PngFormat, ExpandsLowBitGreyAndTransparencyToTheRightValues)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     // 1-bit grey expands to black and white only.
     const auto grey1 = loadSuiteFile ("basn0g01");
     std::map<juce::uint32, int> seen;
@@ -223,6 +231,8 @@ TEST (PngFormat, ExpandsLowBitGreyAndTransparencyToTheRightValues)
 
 TEST (PngFormat, ReadsPhysInDotsPerInchOnlyForTheMetreUnit)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     const auto perMetre = loadSuiteFile ("cdun2c08");    // 1000 x 1000 pixels per metre
     EXPECT_EQ ((double) perMetre.getProperties()->getWithDefault ("resX", 0.0), (double) (1000.0f / 39.3701f));
     EXPECT_EQ ((double) perMetre.getProperties()->getWithDefault ("resY", 0.0), (double) (1000.0f / 39.3701f));
