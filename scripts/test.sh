@@ -63,7 +63,8 @@ if [ "$config" = tsan ]; then
   "$build/tests/canvas_tests"
   exit 0
 fi
-# CTest runs each suite of a test program as one entry; the tests inside are counted from its log.
+# CTest runs each suite of a test program as one entry; the tests inside are counted from its log,
+# and each skipped test is named under the reason it gave.
 # One entry more than there are cores: the window tests wait on their message loops and X servers
 # for part of their time, and the extra entry fills those gaps (2 cores: 148 s against 131 s).
 status=0
@@ -73,6 +74,12 @@ if [ -f "$log" ]; then
   awk '/^\[  PASSED  \] [0-9]+ test/ { passed += $4 }
        /^\[  SKIPPED \] [0-9]+ test/ { skipped += $4 }
        /^\[  FAILED  \] [0-9]+ test/ { failed += $4 }
-       END { printf "tests: %d passed, %d skipped, %d failed\n", passed, skipped, failed }' "$log"
+       /: Skipped$/ { getline reason }
+       /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ {
+         why = reason != "" ? reason : "no reason given"; reason = ""
+         if (!(why in named)) reasons[++count] = why
+         named[why] = named[why] "\n  " $4 }
+       END { printf "tests: %d passed, %d skipped, %d failed\n", passed, skipped, failed
+             for (i = 1; i <= count; ++i) printf "skipped (%s):%s\n", reasons[i], named[reasons[i]] }' "$log"
 fi
 exit "$status"

@@ -15,6 +15,7 @@
 #include "support/HostileFiles.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
+#include "support/PngFixtures.h"
 #include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
@@ -58,6 +59,26 @@ namespace
             if (! program.existsAsFile())
                 throw TestFiles::MissingFixture ("the program is not built: " + program.getFullPathName().toStdString());
             return TestProcess::run (program, arguments, home, work, options);
+        }
+
+        /** A job: the input, the output (in the working folder) and the arguments. */
+        struct Job { juce::String input, output; juce::StringArray arguments; };
+
+        /** Runs each job and checks that it wrote its output at the input's size. */
+        void expectEachWritten (const std::vector<Job>& jobs)
+        {
+            for (const auto& c : jobs)
+            {
+                const auto run = morvane (c.arguments);
+                EXPECT_EQ (run.exitCode, 0) << c.arguments.joinIntoString (" ") << ": " << run.standardError;
+
+                const auto input = PictureOpener::open (work.getChildFile (c.input));
+                const auto output = PictureOpener::open (work.getChildFile (c.output));
+                ASSERT_NE (input.fullSize, nullptr) << c.input;
+                ASSERT_NE (output.fullSize, nullptr) << c.output;
+                EXPECT_EQ (output.fullSize->getWidth(), input.fullSize->getWidth()) << c.output;
+                EXPECT_EQ (output.fullSize->getHeight(), input.fullSize->getHeight()) << c.output;
+            }
         }
 
         /** The job keeps its pictures in memory: nothing of it is in the cache folder. */
@@ -178,37 +199,54 @@ TEST_F (BatchJobProcess, QuotedPairAndEveryInputKindWriteTheirOutput)
 {
     ASSERT_TRUE (writeCmykJpeg (work.getChildFile ("cmyk.jpg"), 24, 16));
     ASSERT_TRUE (writeTiff (work.getChildFile ("lzw16.tif"), 40, 20, { 16, true, true, 300.0f }));
+    ASSERT_TRUE (TiffFixtures::writePalette (work.getChildFile ("palette.tif"), 30, 20));
+
+    struct Png { const char* name; int colourType, bitDepth; bool transparency; };
+    const Png pngs[] = { { "rgb16.png", 2, 16, false }, { "palette.png", 3, 8, true }, { "grey.png", 0, 8, false } };
+
+    for (const auto& png : pngs)
+    {
+        PngFixtures::Kind kind;
+        kind.colourType = png.colourType;
+        kind.bitDepth = png.bitDepth;
+        kind.transparency = png.transparency;
+        kind.width = 40;
+        kind.height = 30;
+        const auto bytes = PngFixtures::write (kind);
+        ASSERT_TRUE (work.getChildFile (png.name).replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    expectEachWritten ({
+        { "cmyk.jpg", "cmyk-out.png", { "-r", "cmyk.jpg,cmyk-out.png" } },
+        { "lzw16.tif", "my out.tif", { "-r", "\"lzw16.tif,my out.tif\"" } },
+        { "rgb16.png", "rgb16-out.png", { "-r", "rgb16.png,rgb16-out.png" } },
+        { "palette.png", "palette-out.png", { "-r", "palette.png,palette-out.png" } },
+        { "grey.png", "grey-out.png", { "-r", "grey.png,grey-out.png" } },
+        { "palette.tif", "palette-tif-out.png", { "-r", "palette.tif,palette-tif-out.png" } },
+    });
+
+    EXPECT_FLOAT_EQ (PictureOpener::open (work.getChildFile ("my out.tif")).dpiX, 300.0f);
+    EXPECT_TRUE (cacheIsEmpty());
+}
+
+TEST_F (BatchJobProcess, ConformancePicturesWriteTheirOutput)
+{
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     const juce::File suite[] = { TestFiles::fixture ("pngsuite/basn2c16.png"),    // 16-bit
                                  TestFiles::fixture ("pngsuite/tp1n3p08.png"),    // palette with transparency
                                  TestFiles::fixture ("pngsuite/basn0g08.png"),    // grey
                                  TestFiles::fixture ("tiff/palette-1c-8b.tiff") };
-
-    struct Case { juce::String input, output; juce::StringArray arguments; };
-    std::vector<Case> cases = {
-        { "cmyk.jpg", "cmyk-out.png", { "-r", "cmyk.jpg,cmyk-out.png" } },
-        { "lzw16.tif", "my out.tif", { "-r", "\"lzw16.tif,my out.tif\"" } },
-    };
+    std::vector<Job> jobs;
     int n = 0;
+
     for (const auto& f : suite)
     {
         const auto out = "suite" + juce::String (++n) + ".png";
-        cases.push_back ({ f.getFullPathName(), out, { "-r", f.getFullPathName() + "," + out } });
+        jobs.push_back ({ f.getFullPathName(), out, { "-r", f.getFullPathName() + "," + out } });
     }
 
-    for (const auto& c : cases)
-    {
-        const auto run = morvane (c.arguments);
-        EXPECT_EQ (run.exitCode, 0) << c.arguments.joinIntoString (" ") << ": " << run.standardError;
-
-        const auto input = PictureOpener::open (work.getChildFile (c.input));
-        const auto output = PictureOpener::open (work.getChildFile (c.output));
-        ASSERT_NE (output.fullSize, nullptr) << c.output;
-        EXPECT_EQ (output.fullSize->getWidth(), input.fullSize->getWidth()) << c.output;
-        EXPECT_EQ (output.fullSize->getHeight(), input.fullSize->getHeight()) << c.output;
-    }
-
-    EXPECT_FLOAT_EQ (PictureOpener::open (work.getChildFile ("my out.tif")).dpiX, 300.0f);
-    EXPECT_TRUE (cacheIsEmpty());
+    expectEachWritten (jobs);
 }
 
 TEST_F (BatchJobProcess, ATwoPageTiffPaintsItsFirstPage)

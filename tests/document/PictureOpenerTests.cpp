@@ -8,6 +8,7 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
+#include "support/PngFixtures.h"
 #include "support/TestPictures.h"
 #include "support/TestFiles.h"
 
@@ -54,13 +55,18 @@ TEST (PictureOpener, JpegTurnsUprightTakesExifResolutionAndKeepsMarkersWithOrien
 {
     TestFiles::ScratchFolder scratch;
 
-    struct Case { int orientation; std::uint32_t xRes, yRes; bool bigEndian; int width, height; float dpiX, dpiY; std::uint32_t topLeft; };
+    // The stored picture is red, green over blue, white; each orientation brings another two
+    // quadrants to the top.
+    struct Case { int orientation; std::uint32_t xRes, yRes; bool bigEndian; int width, height; float dpiX, dpiY; std::uint32_t topLeft, topRight; };
     const Case cases[] = {
-        { 6, 300, 300, false, 32, 64, 300.0f, 300.0f, blue },    // quarter turn clockwise: bottom-left comes to the top-left
-        { 8, 240, 0,   true,  32, 64, 240.0f, 240.0f, green },   // anticlockwise; a lone XResolution serves both
-        { 3, 0,   0,   false, 64, 32, 72.0f,  72.0f,  white },   // half turn; no Exif resolution: the JFIF 72
-        { 2, 0,   150, false, 64, 32, 150.0f, 150.0f, green },   // mirrored left to right
-        { 1, 200, 100, false, 64, 32, 200.0f, 100.0f, red },
+        { 6, 300, 300, false, 32, 64, 300.0f, 300.0f, blue, red },      // quarter turn clockwise: bottom-left comes to the top-left
+        { 8, 240, 0,   true,  32, 64, 240.0f, 240.0f, green, white },   // anticlockwise; a lone XResolution serves both
+        { 3, 0,   0,   false, 64, 32, 72.0f,  72.0f,  white, blue },    // half turn; no Exif resolution: the JFIF 72
+        { 2, 0,   150, false, 64, 32, 150.0f, 150.0f, green, red },     // mirrored left to right
+        { 1, 200, 100, false, 64, 32, 200.0f, 100.0f, red, green },
+        { 4, 0,   0,   true,  64, 32, 72.0f,  72.0f,  blue, white },    // mirrored top to bottom
+        { 5, 0,   0,   false, 32, 64, 72.0f,  72.0f,  red, blue },      // mirrored about the diagonal from the top-left
+        { 7, 0,   0,   true,  32, 64, 72.0f,  72.0f,  white, green },   // mirrored about the other diagonal
     };
 
     for (const auto& c : cases)
@@ -73,6 +79,7 @@ TEST (PictureOpener, JpegTurnsUprightTakesExifResolutionAndKeepsMarkersWithOrien
         EXPECT_EQ (opened.fullSize->getWidth(), c.width) << c.orientation;
         EXPECT_EQ (opened.fullSize->getHeight(), c.height) << c.orientation;
         EXPECT_TRUE (near (quadrantColour (*opened.fullSize, 0, 0), c.topLeft)) << c.orientation;
+        EXPECT_TRUE (near (quadrantColour (*opened.fullSize, 1, 0), c.topRight)) << c.orientation;
         EXPECT_EQ (opened.dpiX, c.dpiX) << c.orientation;
         EXPECT_EQ (opened.dpiY, c.dpiY) << c.orientation;
         EXPECT_EQ (ExifOrientation::readFromProperties (opened.properties), 1) << c.orientation;
@@ -134,6 +141,8 @@ TEST (PictureOpener, CmykJpegOpensAsRgb)
 
 TEST (PictureOpener, SharedConformancePicturesOpenOrAreRefusedCleanly)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     // PngSuite: every valid file opens at its header's size, every x*.png is refused.
     for (const auto& file : TestFiles::fixture ("pngsuite").findChildFiles (juce::File::findFiles, false, "*.png"))
     {
@@ -201,6 +210,35 @@ TEST (PictureOpener, SharedConformancePicturesOpenOrAreRefusedCleanly)
                 EXPECT_TRUE (near (opened.fullSize->getPixel ((int) (fx * w), (int) (fy * h)),
                                    reference.fullSize->getPixel ((int) (fx * w), (int) (fy * h)), 40)) << set << n << " at " << fx << "," << fy;
         }
+    }
+}
+
+TEST (PictureOpener, PngsOfEveryKindOpenWithTheirColoursAndDamagedOnesAreRefused)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("picture.png");
+
+    for (const auto& kind : PngFixtures::everyKind())
+    {
+        const auto what = PngFixtures::describe (kind);
+        const auto bytes = PngFixtures::write (kind);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())) << what;
+
+        const auto opened = PictureOpener::open (file);
+        ASSERT_NE (opened.fullSize, nullptr) << what;
+        ASSERT_EQ (opened.fullSize->getWidth(), kind.width) << what;
+        ASSERT_EQ (opened.fullSize->getHeight(), kind.height) << what;
+
+        EXPECT_EQ (PngFixtures::differences (*opened.fullSize, kind), "") << what;
+        EXPECT_NEAR (opened.dpiY, kind.physUnit == 1 ? 150.012 : 72.0, 1.0e-3) << what;
+    }
+
+    for (const auto& damaged : PngFixtures::damagedFiles())
+    {
+        ASSERT_TRUE (file.replaceWithData (damaged.bytes.getData(), damaged.bytes.getSize()));
+        const auto opened = PictureOpener::open (file);
+        EXPECT_EQ (opened.fullSize, nullptr) << damaged.what;
+        EXPECT_EQ (opened.fileStatus, RegularFile::Status::ok) << damaged.what;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace TestFiles
@@ -29,6 +30,21 @@ juce::File sharedTestData()
             return dir.getChildFile ("shared/testdata");
 
     return sourceDir().getParentDirectory().getChildFile ("shared").getChildFile ("testdata");
+}
+
+std::string missingSharedTestData()
+{
+    if (sharedTestData().isDirectory())
+        return {};
+
+    return "the third-party conformance pictures are missing: no shared/testdata in "
+           + sourceDir().getFullPathName().toStdString() + " or a folder above it";
+}
+
+bool sharedTestDataRequired()
+{
+    const char* required = std::getenv ("MORVANE_REQUIRE_CONFORMANCE");
+    return required != nullptr && std::strcmp (required, "1") == 0;
 }
 
 juce::File requireFixture (const juce::File& file)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <stdexcept>
+#include <string>
 
 /** Where tests find their fixtures and put their scratch files. */
 namespace TestFiles
@@ -12,6 +13,16 @@ namespace TestFiles
         returns ../shared/testdata so that fixture() can name what is missing.
     */
     juce::File sharedTestData();
+
+    /** Empty when sharedTestData() exists; else one line saying that the conformance pictures
+        are missing and where they were looked for.
+    */
+    std::string missingSharedTestData();
+
+    /** True when the environment asks for the conformance pictures (MORVANE_REQUIRE_CONFORMANCE
+        is 1, as CI sets it): then their tests fail without them instead of being skipped.
+    */
+    bool sharedTestDataRequired();
 
     /** Thrown by fixture() when a file a test needs is absent; the test then fails with this
         message, which names the missing path.
@@ -89,3 +100,15 @@ namespace TestFiles
         juce::File root;
     };
 }
+
+/** Begins a test that reads the third-party conformance pictures (TestFiles::fixture): where
+    they are missing the test is skipped with the line that says so, or fails with it when
+    TestFiles::sharedTestDataRequired().
+*/
+#define MORVANE_NEEDS_SHARED_TEST_DATA()                                          \
+    if (const auto missingSharedTestData_ = TestFiles::missingSharedTestData();   \
+        missingSharedTestData_.empty()) {}                                        \
+    else if (TestFiles::sharedTestDataRequired())                                 \
+        FAIL() << missingSharedTestData_ << " (MORVANE_REQUIRE_CONFORMANCE=1)";   \
+    else                                                                          \
+        GTEST_SKIP() << missingSharedTestData_

@@ -15,5 +15,11 @@ namespace TiffFixtures
         small first page was refused, the whole file having been copied to read it.
         @returns false when libtiff could not write it
     */
+    /** Writes a width x height 8-bit palette TIFF (a colour map of 256 entries, each index used)
+        in one uncompressed strip.
+        @returns false when libtiff could not write it
+    */
+    bool writePalette (const juce::File& file, std::uint32_t width, std::uint32_t height);
+
     bool writeTwoPages (const juce::File& file, const KwImageRgbaBytes& first, std::uint32_t secondWidth, std::uint32_t secondHeight);
 }

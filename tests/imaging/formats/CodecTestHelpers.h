@@ -15,9 +15,6 @@
 /** Shared helpers of the codec tests. */
 namespace CodecTestHelpers
 {
-    /** The shared conformance pictures (see TestFiles::sharedTestData()). */
-    inline juce::File testData() { return TestFiles::sharedTestData(); }
-
     /** What a reduced decode must give for a whole decode: the picture itself when it fits
         within maxEdge, else its box average (RowBoxReducer) at ReducedDecode::reducedSize.
     */

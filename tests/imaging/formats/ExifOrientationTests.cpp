@@ -4,6 +4,7 @@
 #include "imaging/formats/JpegMarkers.h"
 
 #include "CodecTestHelpers.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ namespace
 
 TEST (ExifOrientation, SharedOrientationSetReadsTheNumberInItsName)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     const auto folder = TestFiles::fixture ("exif-orientation");
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.jpg");
     ASSERT_EQ (files.size(), 18);
@@ -51,6 +54,34 @@ TEST (ExifOrientation, SharedOrientationSetReadsTheNumberInItsName)
         ASSERT_TRUE (picture) << file.getFileName();
         EXPECT_EQ (ExifOrientation::readFromProperties (properties), expected) << file.getFileName();
     }
+}
+
+TEST (ExifOrientation, AJpegFileReadsTheOrientationItsExifBlockHolds)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("photo.jpg");
+
+    for (const bool bigEndian : { false, true })
+        for (int orientation = 0; orientation <= 8; ++orientation)
+        {
+            auto image = makeFrameworkPicture (16, 8, juce::Image::RGB);
+            const auto exif = makeExif (bigEndian, orientation);
+
+            if (orientation != 0)
+            {
+                image.getProperties()->set ("markerCount", 1);
+                image.getProperties()->set ("Marker1", 0xe1);
+                JpegMarkers::setPayload (*image.getProperties(), 1, exif.data(), exif.size());
+            }
+
+            JPEGImageFormat jpeg;
+            const auto bytes = encode (jpeg, image);
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            juce::NamedValueSet properties;
+            ASSERT_TRUE (loadPictureFile (file, &properties)) << orientation;
+            EXPECT_EQ (ExifOrientation::readFromProperties (properties), orientation) << orientation << (bigEndian ? " big-endian" : "");
+        }
 }
 
 TEST (ExifOrientation, ResetWritesOneInEitherByteOrderAndLeavesTheRestAlone)

@@ -102,6 +102,7 @@ TEST (PictureLoader, TurnsAJpegUprightFromItsExifOrientation)
         { 6, 30, 40, blue, red },
         { 8, 30, 40, green, white },
         { 2, 40, 30, red, green },      // mirrors are left as stored
+        { 4, 40, 30, red, green },
         { 5, 40, 30, red, green },
         { 7, 40, 30, red, green },
     };
@@ -206,6 +207,8 @@ TEST (PictureLoader, AnExifBlockOfNoiseLeavesThePictureAsStoredUnlessItStillSays
 
 TEST (PictureLoader, TheExifOrientationSetComesOutUpright)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     for (const char* set : { "Landscape", "Portrait" })
     {
         const auto path = [set] (int n) { return TestFiles::fixture (juce::String ("exif-orientation/") + set + "_" + juce::String (n) + ".jpg").getFullPathName(); };

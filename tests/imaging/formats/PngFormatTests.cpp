@@ -3,6 +3,7 @@
 #include "CodecTestHelpers.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/pixels/ParallelRows.h"
+#include "support/PngFixtures.h"
 #include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
@@ -73,6 +74,8 @@ namespace
 
 TEST (PngFormat, EveryValidSuiteFileOpensWithItsHeaderSizeAndEveryCorruptOneIsRefused)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     const auto files = pngSuite().findChildFiles (juce::File::findFiles, false, "*.png");
     ASSERT_GT (files.size(), 150);
     PNGImageFormat png;
@@ -108,6 +111,8 @@ TEST (PngFormat, EveryValidSuiteFileOpensWithItsHeaderSizeAndEveryCorruptOneIsRe
 
 TEST (PngFormat, SuiteVariantsOfOnePictureDecodeToTheSameColours)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     // Interlaced against plain, every compression level, split image data,
     // and palette / grey / RGB encodings of the same picture must agree pixel for pixel.
     const std::vector<std::vector<const char*>> groups = {
@@ -130,12 +135,11 @@ TEST (PngFormat, SuiteVariantsOfOnePictureDecodeToTheSameColours)
     }
 }
 
-// A reduced decode gives what the whole decode and a box average give, for every kind of PNG (the
-// passes of an interlaced file scattered over their rows included) and for files cut short
-// anywhere, and refuses what the whole decode refuses.
-TEST (PngFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
+namespace
 {
-    const auto check = [] (const juce::String& what, const void* data, std::size_t size, int maxEdge)
+    /** A reduced decode of the bytes gives what the whole decode and a box average give, or
+        nothing where the whole decode gives nothing. */
+    void expectReducedDecodeMatchesWhole (const juce::String& what, const void* data, std::size_t size, int maxEdge)
     {
         juce::MemoryInputStream wholeIn (data, size, false), reducedIn (data, size, false);
         juce::NamedValueSet properties;
@@ -150,7 +154,30 @@ TEST (PngFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
             EXPECT_TRUE (TestPictures::samePixels (*reduced, *wholeReducedTo (*whole, maxEdge))) << what;
             EXPECT_EQ (hasAlpha, (bool) properties["originalImageHadAlpha"]) << what;
         }
-    };
+    }
+
+    /** The reduced decode of a whole file and of the file cut short anywhere (the truncation
+        rule judges the rows alike, the passes' rows included).
+        @returns true when the file is interlaced
+    */
+    bool expectReducedDecodesMatchWhole (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        for (const int maxEdge : { 5, 600 })
+            expectReducedDecodeMatchesWhole (name + " within " + juce::String (maxEdge), bytes.getData(), bytes.getSize(), maxEdge);
+
+        for (int i = 1; i < 16; ++i)
+            expectReducedDecodeMatchesWhole (name + " cut at " + juce::String (i) + "/16", bytes.getData(), bytes.getSize() * (std::size_t) i / 16, 7);
+
+        return bytes.getSize() > 28 && static_cast<const std::uint8_t*> (bytes.getData())[28] == 1;
+    }
+}
+
+// A reduced decode gives what the whole decode and a box average give, for every kind of PNG (the
+// passes of an interlaced file scattered over their rows included) and for files cut short
+// anywhere, and refuses what the whole decode refuses.
+TEST (PngFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
+{
+    MORVANE_NEEDS_SHARED_TEST_DATA();
 
     int interlaced = 0;
 
@@ -158,16 +185,7 @@ TEST (PngFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
     {
         juce::MemoryBlock bytes;
         ASSERT_TRUE (file.loadFileAsData (bytes));
-        const auto name = file.getFileName();
-
-        for (const int maxEdge : { 5, 600 })
-            check (name + " within " + juce::String (maxEdge), bytes.getData(), bytes.getSize(), maxEdge);
-
-        // Cut anywhere: the truncation rule judges the rows alike, the passes' rows included.
-        for (int i = 1; i < 16; ++i)
-            check (name + " cut at " + juce::String (i) + "/16", bytes.getData(), bytes.getSize() * (std::size_t) i / 16, 7);
-
-        interlaced += static_cast<const std::uint8_t*> (bytes.getData())[28] == 1 ? 1 : 0;
+        interlaced += expectReducedDecodesMatchWhole (file.getFileName(), bytes) ? 1 : 0;
     }
 
     EXPECT_GT (interlaced, 20);
@@ -183,6 +201,8 @@ TEST (PngFormat, AReducedDecodeGivesTheWholeDecodesBoxAverage)
 
 TEST (PngFormat, ExpandsLowBitGreyAndTransparencyToTheRightValues)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     // 1-bit grey expands to black and white only.
     const auto grey1 = loadSuiteFile ("basn0g01");
     std::map<juce::uint32, int> seen;
@@ -211,6 +231,8 @@ TEST (PngFormat, ExpandsLowBitGreyAndTransparencyToTheRightValues)
 
 TEST (PngFormat, ReadsPhysInDotsPerInchOnlyForTheMetreUnit)
 {
+    MORVANE_NEEDS_SHARED_TEST_DATA();
+
     const auto perMetre = loadSuiteFile ("cdun2c08");    // 1000 x 1000 pixels per metre
     EXPECT_EQ ((double) perMetre.getProperties()->getWithDefault ("resX", 0.0), (double) (1000.0f / 39.3701f));
     EXPECT_EQ ((double) perMetre.getProperties()->getWithDefault ("resY", 0.0), (double) (1000.0f / 39.3701f));
@@ -554,5 +576,73 @@ TEST (PngFormat, BandsCompressedInParallelMakeOneValidFileWhateverTheThreads)
         ASSERT_TRUE (pillow.read) << pillow.error;
         EXPECT_EQ (pillow.mode, alpha ? "RGBA" : "RGB");
         EXPECT_EQ (pillow.rgba, png.rgba);
+    }
+}
+
+// Every kind of PNG, written here, decodes to its samples: each colour type at each bit depth,
+// plain and interlaced, tRNS colour keys (at the file's depth) and palette alphas, pHYs; and a
+// reduced decode of each, whole or cut short, gives the whole decode's box average.
+TEST (PngFormat, EveryColourTypeAndDepthDecodesToItsSamples)
+{
+    PNGImageFormat png;
+    int interlaced = 0;
+
+    for (const auto& kind : PngFixtures::everyKind())
+    {
+        const auto what = PngFixtures::describe (kind);
+        const auto bytes = PngFixtures::write (kind);
+        ASSERT_GT (bytes.getSize(), 0u) << what;
+
+        juce::NamedValueSet properties;
+        const auto picture = decodePicture (bytes.getData(), bytes.getSize(), &properties);
+        ASSERT_NE (picture, nullptr) << what;
+        ASSERT_EQ (picture->getWidth(), kind.width) << what;
+        ASSERT_EQ (picture->getHeight(), kind.height) << what;
+
+        EXPECT_EQ (PngFixtures::differences (*picture, kind), "") << what;
+
+        const bool alpha = (kind.colourType & 4) != 0 || kind.transparency;    // types 4 and 6 hold alpha
+        EXPECT_EQ ((bool) properties["originalImageHadAlpha"], alpha) << what;
+        EXPECT_EQ (properties.contains ("resX"), kind.physUnit == 1) << what;
+        EXPECT_EQ (properties.contains ("resY"), kind.physUnit == 1) << what;
+
+        if (kind.physUnit == 1)
+        {
+            EXPECT_NEAR ((double) properties["resX"], 72.009, 1.0e-3) << what;
+            EXPECT_NEAR ((double) properties["resY"], 150.012, 1.0e-3) << what;
+        }
+
+        const auto image = decode (png, bytes);
+        ASSERT_TRUE (image.isValid()) << what;
+        EXPECT_EQ (image.getWidth(), kind.width) << what;
+        EXPECT_EQ (image.hasAlphaChannel(), alpha) << what;
+
+        interlaced += expectReducedDecodesMatchWhole (what, bytes) ? 1 : 0;
+    }
+
+    EXPECT_GT (interlaced, 15);
+
+    // Stopped by another thread: nothing.
+    PngFixtures::Kind kind;
+    kind.interlaced = true;
+    const auto bytes = PngFixtures::write (kind);
+    juce::MemoryInputStream in (bytes, false);
+    const std::atomic<bool> stop { true };
+    bool hasAlpha = true;
+    EXPECT_EQ (PNGImageFormat::decodeReducedPicture (in, 5, hasAlpha, &stop), nullptr);
+}
+
+TEST (PngFormat, DamagedFilesAreRefused)
+{
+    PNGImageFormat png;
+
+    for (const auto& damaged : PngFixtures::damagedFiles())
+    {
+        EXPECT_EQ (decodePicture (damaged.bytes.getData(), damaged.bytes.getSize()), nullptr) << damaged.what;
+        EXPECT_FALSE (decode (png, damaged.bytes).isValid()) << damaged.what;
+
+        juce::MemoryInputStream in (damaged.bytes, false);
+        bool hasAlpha = true;
+        EXPECT_EQ (PNGImageFormat::decodeReducedPicture (in, 5, hasAlpha), nullptr) << damaged.what;
     }
 }
