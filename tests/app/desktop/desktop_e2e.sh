@@ -312,7 +312,9 @@ latin1)
     "$probe" screenshot "$outdir/desktop-latin1.png"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status after the close button"
-    grep -qF "name=\"ImagePath\" val=\"$folder/photo ${e0}.jpg\"" "$appdir/Morvane.plist" || fail "the picture's path was not kept byte for byte"
+    # The path keeps its bytes, escaped, so the settings stay UTF-8 that a strict XML reader takes.
+    grep -qF "name=\"ImagePath\" val=\"$HOME/Fotos %E0/photo %E0.jpg\" bytes=\"percent-escaped\"" "$appdir/Morvane.plist" || fail "the picture's path was not kept byte for byte"
+    python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' "$appdir/Morvane.plist" || fail "the settings are not well-formed XML"
 
     # Saving a Latin-1-named photo, as a photographer does it: Ctrl+S, a click on Save, then
     # Return. The framework's checks once missed the photo: the dialog listed nothing, proposed
