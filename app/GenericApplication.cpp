@@ -8,6 +8,7 @@
 #include "app/RestReport.h"
 #include "app/SettingsFile.h"
 #include "app/SharedAppObjects.h"
+#include "document/BatchJob.h"
 #include "document/CommandLine.h"
 #include "frameworkinternals/base/FrameworkInternals.h"
 #include "platform/AppFolders.h"
@@ -118,6 +119,15 @@ void GenericApplication::initialise (const juce::String& line)
                     app->anotherInstanceStarted (text);
             });
         });
+
+        // The window runs all the same; only a later launch cannot hand it anything. Where the
+        // system refuses threads the window cannot run at all, and says that alone.
+        if (const auto& problem = singleInstance->getListenProblem(); problem.isNotEmpty() && ProcessThreads::canStartOne())
+        {
+            const auto said = "morvane: " + BatchJob::escapeForOneLine (problem);
+            std::cerr << said << std::endl;
+            juce::Logger::writeToLog (said);
+        }
     }
 
     handleCommandLine (line);

@@ -134,6 +134,9 @@ int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
         handedOver.add (absoluteArgument (args[args.size() - 1]));
     }
 
+    // The programs this one starts, the framework's own among them, see the folders it reads.
+    AppFolders::unsetIgnoredVariables();
+
     // From here on the framework may read the current folder and the font folders by itself.
     FrameworkReadings::settle();
 
@@ -153,8 +156,8 @@ int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
     if (args.size() == 2 && args[0] == "--crash-report")
         return canOpenDisplay() ? showCrashReportBox() : reportNoDisplay();
 
-    const auto socket = NativePath::child (AppFolders::getRuntimeFolder(), "Morvane.socket");
-    SingleInstance singleInstance (NativePath::child (AppFolders::getApplicationFolder(), "Morvane.lock"), socket);
+    SingleInstance singleInstance (NativePath::child (AppFolders::getApplicationFolder(), "Morvane.lock"),
+                                   NativePath::child (AppFolders::getRuntimeFolder(), "Morvane.socket"));
 
     const auto sayInstead = [&]
     {
@@ -176,7 +179,7 @@ int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
             return 1;
         }
 
-        if (SingleInstance::sendToRunningInstance (socket, GenericApplication::joinCommandLine (handedOver)))
+        if (singleInstance.handOver (GenericApplication::joinCommandLine (handedOver)))
             return 0;
 
         std::cerr << "morvane: another instance holds the lock but cannot be reached" << std::endl;

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
@@ -36,6 +37,95 @@ int elementDepth (pugi::xml_node element)
     return walker.deepest + 1;
 }
 
+/** An entry written with this attribute holds its key and value escaped: "percent-escaped" (the
+    one form there is) says every byte that XML text cannot hold, and every "%", is written as
+    "%" and two upper-case hex digits. An entry without it holds its bytes as they stand, as
+    every entry did before there was an escaped form.
+*/
+constexpr const char* bytesAttribute = "bytes";
+constexpr const char* percentEscaped = "percent-escaped";
+
+/** A character that XML 1.0 text may hold. */
+bool isXmlCharacter (juce::juce_wchar c) noexcept
+{
+    return c == 0x9 || c == 0xa || c == 0xd
+        || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
+}
+
+/** True when the text's bytes cannot stand in the file as they are: a kept byte (a name that
+    is not UTF-8) or a character XML does not allow (a control character).
+*/
+bool needsEscaping (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (! isXmlCharacter (p.getAndAdvance()))
+            return true;
+
+    return false;
+}
+
+/** The text's bytes with every byte of a character XML does not allow (a kept byte is one
+    byte), and every "%", written as "%XX".
+*/
+std::string escapeBytes (const juce::String& text)
+{
+    std::string escaped;
+    escaped.reserve (text.getNumBytesAsUTF8() + 16);
+
+    const auto appendEscaped = [&escaped] (unsigned char byte)
+    {
+        constexpr const char* hex = "0123456789ABCDEF";
+        escaped += '%';
+        escaped += hex[byte >> 4];
+        escaped += hex[byte & 0xf];
+    };
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto start = p.getAddress();
+        const auto c = p.getAndAdvance();
+        const auto numBytes = (std::size_t) (p.getAddress() - start);
+
+        if (const auto kept = NativePath::keptByte (c); kept >= 0)
+            appendEscaped ((unsigned char) kept);
+        else if (c == '%' || ! isXmlCharacter (c))
+            for (std::size_t i = 0; i < numBytes; ++i)
+                appendEscaped ((unsigned char) start[i]);
+        else
+            escaped.append (start, numBytes);
+    }
+
+    return escaped;
+}
+
+/** The bytes escapeBytes wrote; false for a "%" without two hex digits after it, or one
+    standing for a 0 byte.
+*/
+bool unescapeBytes (const char* text, std::string& bytes)
+{
+    bytes.clear();
+
+    for (const char* c = text; *c != 0; ++c)
+    {
+        if (*c != '%')
+        {
+            bytes += *c;
+            continue;
+        }
+
+        const int high = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c[1]);
+        const int low = high >= 0 ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c[2]) : -1;
+
+        if (low < 0 || (high | low) == 0)
+            return false;
+
+        bytes += (char) ((high << 4) | low);
+        c += 2;
+    }
+
+    return true;
+}
+
 /** The value is XML text itself when it parses as one element. */
 bool parseValueElement (const std::string& text, pugi::xml_document& doc)
 {
@@ -63,6 +153,20 @@ bool parseDocument (const char* bytes, std::size_t numBytes, std::unordered_map<
 
     for (auto entry = root.child ("VALUE"); entry; entry = entry.next_sibling ("VALUE"))
     {
+        // An escaped entry of a form not known here, or broken, is dropped: its key reads its default.
+        if (const auto form = entry.attribute (bytesAttribute))
+        {
+            std::string name, value;
+
+            if (std::strcmp (form.value(), percentEscaped) == 0
+                 && unescapeBytes (entry.attribute ("name").value(), name)
+                 && unescapeBytes (entry.attribute ("val").value(), value)
+                 && ! name.empty())
+                pairs[NativePath::toText (name.data(), name.size())] = NativePath::toText (value.data(), value.size());
+
+            continue;
+        }
+
         const auto name = NativePath::toText (entry.attribute ("name").value());
 
         if (name.isEmpty())
@@ -109,7 +213,8 @@ struct AppendingWriter : pugi::xml_writer
 /** The entries of the values, keys in natural order: one pass, no lookup of a key among the
     others. A value's own XML is written as it stands, never re-indented, so a file read and
     written again keeps its size. Keys and values are written as the bytes they stand for
-    (NativePath::toBytes): a path that is not UTF-8 keeps its own bytes.
+    (NativePath::toBytes); an entry whose key or value holds bytes that XML text cannot hold
+    (a path that is not UTF-8) is written escaped (escapeBytes) instead.
 */
 Entries writeEntries (const juce::StringPairArray& values)
 {
@@ -134,14 +239,24 @@ Entries writeEntries (const juce::StringPairArray& values)
     {
         pugi::xml_document entryDoc;
         auto entry = entryDoc.append_child ("VALUE");
-        entry.append_attribute ("name") = NativePath::toBytes (key).c_str();
-        const auto value = NativePath::toBytes (text);
-        pugi::xml_document valueDoc;
 
-        if (parseValueElement (value, valueDoc))
-            entry.append_copy (valueDoc.first_child());
+        if (needsEscaping (key) || needsEscaping (text))
+        {
+            entry.append_attribute ("name") = escapeBytes (key).c_str();
+            entry.append_attribute ("val") = escapeBytes (text).c_str();
+            entry.append_attribute (bytesAttribute) = percentEscaped;
+        }
         else
-            entry.append_attribute ("val") = value.c_str();
+        {
+            entry.append_attribute ("name") = NativePath::toBytes (key).c_str();
+            const auto value = NativePath::toBytes (text);
+            pugi::xml_document valueDoc;
+
+            if (parseValueElement (value, valueDoc))
+                entry.append_copy (valueDoc.first_child());
+            else
+                entry.append_attribute ("val") = value.c_str();
+        }
 
         entryDoc.save (writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
         entries.ends.push_back (entries.bytes.size());

@@ -21,9 +21,13 @@
     through to the file it leads to and stays a link (AtomicFileWriter); one that leads to a
     device or a fifo (/dev/null) is left alone, and the settings are not saved.
 
-    Keys and values are read and written as the bytes they stand for (NativePath): a stored path
-    that is not UTF-8 comes back as the same path, and a file with such bytes is read, not
-    dropped. Reading and saving take time in proportion to the number of keys (tens of
+    Keys and values are read and written as the bytes they stand for (NativePath), and the file
+    stays well-formed UTF-8 XML that any XML reader takes: an entry whose key or value holds
+    bytes XML text cannot hold (a path that is not UTF-8, a control character) is written with
+    the attribute bytes="percent-escaped", its key and value then holding each such byte, and
+    each "%", as "%XX"; every other entry is written as it always was. A stored path that is not
+    UTF-8 comes back as the same bytes, and a file written before the escaped form, with such
+    bytes as they stand, is read, not dropped. Reading and saving take time in proportion to the number of keys (tens of
     thousands of them start at once), never in proportion to its square. Message thread.
 */
 class SettingsFile : public juce::PropertySet,

@@ -4,6 +4,8 @@
 #include "platform/OwnedFolder.h"
 #include "platform/RegularFile.h"
 
+#include <cstdlib>
+
 namespace AppFolders
 {
 namespace
@@ -35,6 +37,13 @@ namespace
     {
         const auto value = NativePath::environment (name);
         return NativePath::isAbsolute (value) ? NativePath::resolve (value) : juce::File();
+    }
+
+    /** $XDG_RUNTIME_DIR when it names an existing folder by an absolute path; else an empty File. */
+    juce::File runtimeFromEnvironment()
+    {
+        const auto runtime = absoluteFromEnvironment ("XDG_RUNTIME_DIR");
+        return NativePath::isFolder (runtime) ? runtime : juce::File();
     }
 
     /** A base folder: the variable's absolute path, else the home folder's entry fallbackInHome
@@ -172,7 +181,17 @@ void removeStalePictureCache()
 
 juce::File getRuntimeFolder()
 {
-    const auto runtime = absoluteFromEnvironment ("XDG_RUNTIME_DIR");
-    return NativePath::isFolder (runtime) ? runtime : getApplicationFolder();
+    const auto runtime = runtimeFromEnvironment();
+    return runtime != juce::File() ? runtime : getApplicationFolder();
+}
+
+void unsetIgnoredVariables()
+{
+    for (const auto* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        if (absoluteFromEnvironment (name) == juce::File())
+            ::unsetenv (name);
+
+    if (runtimeFromEnvironment() == juce::File())
+        ::unsetenv ("XDG_RUNTIME_DIR");
 }
 }

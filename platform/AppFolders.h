@@ -90,4 +90,14 @@ namespace AppFolders
         folder, else the program's per-user folder.
     */
     juce::File getRuntimeFolder();
+
+    /** Unsets the variables above that this process ignores: $XDG_CONFIG_HOME, $XDG_DATA_HOME
+        and $XDG_CACHE_HOME when they hold no absolute path, $XDG_RUNTIME_DIR when it names no
+        existing folder. The programs this process starts (its own, and those the framework
+        starts by itself) then take the folders it takes, rather than make folders of their own
+        where it never looks (a relative $XDG_RUNTIME_DIR made "rel/dir/dconf/user" in the
+        current folder). Call it once at start, before any other thread runs: it changes the
+        process's environment.
+    */
+    void unsetIgnoredVariables();
 }

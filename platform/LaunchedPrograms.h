@@ -22,7 +22,8 @@ namespace LaunchedPrograms
     using ExitHandler = std::function<void (int exitStatus)>;
 
     /** Starts arguments[0] (looked up in PATH when it has no "/") with the arguments, each
-        handed over as NativePath::toBytes of its text (a file name keeps its own bytes).
+        handed over as NativePath::toBytes of its text (a file name keeps its own bytes), and this
+        process's environment (the window's, as AppFolders::unsetIgnoredVariables left it).
         @param onExit  called once the program has ended; may be null
         @returns false, and nothing started, when arguments is empty or the program cannot be run
                  (missing, not executable)

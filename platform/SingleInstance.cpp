@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,17 +26,19 @@ constexpr std::size_t maxPeers = 64;
 /** The listener's answer once it has read a whole message: taken, or refused. */
 constexpr char replyTaken = 'y', replyRefused = 'n';
 
-bool makeAddress (const juce::File& path, sockaddr_un& address)
-{
-    const auto text = NativePath::toBytes (path);
+/** The longest path a socket address holds (its terminating 0 aside). */
+constexpr std::size_t maxSocketPathBytes = sizeof (sockaddr_un::sun_path) - 1;
 
+/** The address of the socket at path (its bytes); false when the path is empty or too long. */
+bool makeAddress (const std::string& path, sockaddr_un& address)
+{
     std::memset (&address, 0, sizeof (address));
     address.sun_family = AF_UNIX;
 
-    if (text.empty() || text.size() >= sizeof (address.sun_path))
+    if (path.empty() || path.size() > maxSocketPathBytes)
         return false;
 
-    std::memcpy (address.sun_path, text.data(), text.size());
+    std::memcpy (address.sun_path, path.data(), path.size());
     return true;
 }
 
@@ -330,10 +334,22 @@ void SingleInstance::stopListening()
 
     if (listenFd >= 0)
     {
+        NativePath::removeFile (getRecordFile());
         ::close (listenFd);
-        ::unlink (NativePath::toBytes (socketFile).c_str());
+        ::unlink (NativePath::toBytes (listeningSocket).c_str());
         listenFd = -1;
+        listeningSocket = juce::File();
     }
+}
+
+juce::File SingleInstance::getListeningSocket() const
+{
+    return listeningSocket;
+}
+
+juce::File SingleInstance::getRecordFile() const
+{
+    return NativePath::withFileExtension (lockFile, ".address");
 }
 
 bool SingleInstance::acquire()
@@ -362,20 +378,24 @@ bool SingleInstance::acquire()
     }
 
     lockFd = fd;
+
+    // A record left by an instance that ended without removing it names a socket nobody
+    // serves any more (or, later, someone else's).
+    NativePath::removeFile (getRecordFile());
     return true;
 }
 
-bool SingleInstance::startListening (MessageHandler handler)
+int SingleInstance::bindSocket (const juce::File& place)
 {
-    if (! isPrimary() || listenFd >= 0 || handler == nullptr)
-        return false;
-
     sockaddr_un address;
 
-    if (! makeAddress (socketFile, address))
-        return false;
+    if (const auto path = NativePath::toBytes (place); ! makeAddress (path, address))
+    {
+        errno = path.empty() ? EINVAL : ENAMETOOLONG;
+        return -1;
+    }
 
-    NativePath::createFolder (socketFile.getParentDirectory());
+    NativePath::createFolder (place.getParentDirectory());
 
     // We hold the lock, so a socket file already there was left by a process that ended.
     ::unlink (address.sun_path);
@@ -383,29 +403,79 @@ bool SingleInstance::startListening (MessageHandler handler)
     const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);   // the listener never waits in accept
 
     if (fd < 0)
-        return false;
+        return -1;
 
     const auto oldMask = ::umask (0077);
     const bool bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    const int bindError = errno;
     ::umask (oldMask);
 
     if (! bound || ::listen (fd, SOMAXCONN) != 0)
     {
+        const int error = bound ? errno : bindError;
+
+        if (bound)
+            ::unlink (address.sun_path);
+
         ::close (fd);
+        errno = error;
+        return -1;
+    }
+
+    return fd;
+}
+
+bool SingleInstance::startListening (MessageHandler handler)
+{
+    if (! isPrimary() || listenFd >= 0 || handler == nullptr)
+        return false;
+
+    listenProblem.clear();
+    juce::StringArray failures;
+    juce::Array<juce::File> places { socketFile };
+
+    if (const auto besideLock = NativePath::child (lockFile.getParentDirectory(), socketFile.getFileName()); besideLock != socketFile)
+        places.add (besideLock);
+
+    for (const auto& place : places)
+    {
+        if (const int fd = bindSocket (place); fd >= 0)
+        {
+            listenFd = fd;
+            listeningSocket = place;
+            break;
+        }
+
+        failures.add (place.getFullPathName() + " (" + juce::String (std::strerror (errno)) + ")");
+    }
+
+    if (listenFd < 0)
+    {
+        listenProblem = "no socket for later launches: it can be bound neither at " + failures.joinIntoString (" nor at ");
         return false;
     }
 
-    listenFd = fd;
-    listener = std::make_unique<Listener> (fd, std::move (handler), peerDeadlineMs);
+    listener = std::make_unique<Listener> (listenFd, std::move (handler), peerDeadlineMs);
 
     if (! listener->start())
     {
         listener.reset();
         ::close (listenFd);
-        ::unlink (address.sun_path);
+        ::unlink (NativePath::toBytes (listeningSocket).c_str());
         listenFd = -1;
+        listenProblem = "no socket for later launches: its listener thread cannot be started";
+        listeningSocket = juce::File();
         return false;
     }
+
+    const auto path = NativePath::toBytes (listeningSocket);
+    const auto recorded = AtomicFileWriter::write (getRecordFile(), [&path] (juce::OutputStream& out)
+    {
+        return out.write (path.data(), path.size());
+    });
+
+    if (recorded.failed())
+        listenProblem = "later launches may not find the socket at " + listeningSocket.getFullPathName() + ": " + recorded.getErrorMessage();
 
     return true;
 }
@@ -442,43 +512,102 @@ namespace
     }
 }
 
-bool SingleInstance::sendToRunningInstance (const juce::File& socket, const juce::String& text, int timeoutMs)
+namespace
 {
-    sockaddr_un address;
-
-    if (! makeAddress (socket, address))
-        return false;
-
-    const auto utf8 = text.toStdString();
-
-    if (utf8.size() > (size_t) maxMessageBytes)
-        return false;
-
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
-
-    for (;;)
+    /** A connection to the socket at path whose listener runs under this user's id; -1 when
+        nothing listens there or someone else does.
+    */
+    int connectToListener (const std::string& path)
     {
+        sockaddr_un address;
+
+        if (! makeAddress (path, address))
+            return -1;
+
         const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 
-        if (fd < 0)
-            return false;
+        if (fd >= 0 && ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 && peerHasOurUid (fd))
+            return fd;
 
-        if (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
-        {
-            const auto size = (juce::uint32) utf8.size();
-            const unsigned char header[4] { (unsigned char) (size >> 24), (unsigned char) (size >> 16),
-                                            (unsigned char) (size >> 8), (unsigned char) size };
-            const bool taken = writeAll (fd, header, sizeof (header)) && writeAll (fd, utf8.data(), utf8.size())
-                            && waitForReply (fd, timeoutMs);
+        if (fd >= 0)
             ::close (fd);
-            return taken;
-        }
 
-        ::close (fd);
+        return -1;
+    }
 
-        if (juce::Time::getMillisecondCounter() >= deadline)
+    /** The socket path a record holds: its bytes when they are an absolute path short enough for
+        a socket that names a socket (not a link) of this user; empty otherwise.
+    */
+    std::string readRecord (const juce::File& record)
+    {
+        juce::MemoryBlock bytes;
+
+        if (RegularFile::read (record, (std::int64_t) maxSocketPathBytes, bytes) != RegularFile::Status::ok)
+            return {};
+
+        std::string path (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        struct stat info {};
+
+        if (path.empty() || path.front() != '/' || path.find ('\0') != std::string::npos
+             || ::lstat (path.c_str(), &info) != 0 || ! S_ISSOCK (info.st_mode) || info.st_uid != ::getuid())
+            return {};
+
+        return path;
+    }
+
+    /** Connects to the socket where() names (asked again at every try) until the deadline,
+        sends the message and waits for the answer.
+    */
+    template <typename Where>
+    bool sendMessage (Where&& where, const juce::String& text, int timeoutMs)
+    {
+        const auto utf8 = text.toStdString();
+
+        if (utf8.size() > (size_t) SingleInstance::maxMessageBytes)
             return false;
 
-        juce::Thread::sleep (50);
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+        for (;;)
+        {
+            if (const int fd = connectToListener (where()); fd >= 0)
+            {
+                const auto size = (juce::uint32) utf8.size();
+                const unsigned char header[4] { (unsigned char) (size >> 24), (unsigned char) (size >> 16),
+                                                (unsigned char) (size >> 8), (unsigned char) size };
+                const bool taken = writeAll (fd, header, sizeof (header)) && writeAll (fd, utf8.data(), utf8.size())
+                                && waitForReply (fd, timeoutMs);
+                ::close (fd);
+                return taken;
+            }
+
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+
+            juce::Thread::sleep (50);
+        }
     }
+}
+
+bool SingleInstance::sendToRunningInstance (const juce::File& socket, const juce::String& text, int timeoutMs)
+{
+    const auto path = NativePath::toBytes (socket);
+    sockaddr_un address;
+
+    if (! makeAddress (path, address))
+        return false;
+
+    return sendMessage ([&path] { return path; }, text, timeoutMs);
+}
+
+bool SingleInstance::handOver (const juce::String& text, int timeoutMs) const
+{
+    const auto record = getRecordFile();
+    const auto unrecorded = NativePath::toBytes (socketFile);
+
+    return sendMessage ([&]
+    {
+        auto recorded = readRecord (record);
+        return recorded.empty() ? unrecorded : recorded;
+    }, text, timeoutMs);
 }

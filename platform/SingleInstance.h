@@ -18,6 +18,10 @@
     must send its whole message within a deadline (2 seconds from its connection, however it
     trickles its bytes), a peer whose message is there when it connects is served at once, and
     when every slot is taken a new peer takes the slot of the one that has sent the least.
+
+    The running instance records where it listens in a file beside its lock (getRecordFile), so a
+    later launch finds it there whatever that launch's own environment would have chosen; a
+    launch talks only to a socket whose listener runs under its own user id.
 */
 class SingleInstance
 {
@@ -66,13 +70,34 @@ public:
     /** True after a successful acquire. */
     bool isPrimary() const noexcept { return lockFd >= 0; }
 
-    /** Binds the socket (removing a stale file first) and starts the listener thread. Only for
-        the instance holding the lock.
-        @returns false when not primary, the path is too long for a socket, or binding fails
+    /** Binds the socket (removing a stale file first), records its path in getRecordFile and
+        starts the listener thread. Only for the instance holding the lock.
+
+        The socket goes at socketFile; where it cannot be bound there (a folder that is
+        read-only or not this user's to write in, a path too long for a socket), it goes beside
+        the lock file under the same name.
+        @returns false when not primary, or when the socket could be bound at neither place
+                 (getListenProblem then says why)
     */
     bool startListening (MessageHandler handler);
 
-    /** Stops and joins the listener and removes the socket file; the lock stays held. */
+    /** What keeps a later launch from reaching this instance, for a line of its log: each
+        place the socket could not be bound at with the system's reason, or the record that
+        could not be written; empty while this instance listens and has recorded where.
+    */
+    const juce::String& getListenProblem() const noexcept { return listenProblem; }
+
+    /** The socket this instance listens on; an empty File when it does not listen. */
+    juce::File getListeningSocket() const;
+
+    /** The file beside the lock that holds the listening socket's path, as its bytes alone, for
+        as long as the instance listens: the lock file's name with the extension ".address".
+    */
+    juce::File getRecordFile() const;
+
+    /** Stops and joins the listener and removes the socket file and the record; the lock stays
+        held.
+    */
     void stopListening();
 
     /** Sends text to the instance listening on socketFile, retrying for up to timeoutMs while
@@ -85,13 +110,25 @@ public:
     static bool sendToRunningInstance (const juce::File& socketFile, const juce::String& text,
                                        int timeoutMs = 5000);
 
+    /** Sends text to the running instance, for a launch that found the lock taken: at the socket
+        that getRecordFile names when it holds the absolute path of a socket of this user, short
+        enough to be one, else at socketFile (where instances that keep no record listen). The
+        record is read again at every try, for up to timeoutMs, while the running instance may
+        still be starting; then its answer is awaited for up to timeoutMs.
+        @returns as sendToRunningInstance
+    */
+    bool handOver (const juce::String& text, int timeoutMs = 5000) const;
+
 private:
     class Listener;
 
-    juce::File lockFile, socketFile;
+    juce::File lockFile, socketFile, listeningSocket;
+    juce::String listenProblem;
     int peerDeadlineMs;
     int lockFd = -1;
     int lockError = 0;
     int listenFd = -1;
     std::unique_ptr<Listener> listener;
+
+    int bindSocket (const juce::File& place);
 };

@@ -292,11 +292,106 @@ TEST_F (SettingsFileTest, StoredPathsKeepTheirBytesAndALinkedFileStaysALink)
     juce::MemoryBlock bytes;
     ASSERT_TRUE (kept.loadFileAsData (bytes));
     const std::string written (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    EXPECT_NE (written.find ("name=\"ImagePath\" val=\"/home/u/Fotos \xe0/caf\xe9.jpg\""), std::string::npos) << written;
+    EXPECT_NE (written.find ("name=\"ImagePath\" val=\"/home/u/Fotos %E0/caf%E9.jpg\" bytes=\"percent-escaped\""), std::string::npos) << written;
 
     SettingsFile reread (file);
     EXPECT_EQ (reread.getValue (SettingsKeys::imagePath), latin);
     EXPECT_EQ (reread.getIntValue (SettingsKeys::lastNotifyValue), 3);
+}
+
+namespace
+{
+    /** What a strict XML reader (Python's, over expat) says of the file: "ok" and the number of
+        VALUE elements, or its error.
+    */
+    juce::String strictXmlVerdict (const juce::File& file)
+    {
+        juce::ChildProcess python;
+
+        if (! python.start (juce::StringArray { "/usr/bin/python3", "-c",
+                                                "import sys, xml.etree.ElementTree as E\n"
+                                                "print('ok', len(E.parse(sys.argv[1]).getroot().findall('VALUE')))\n",
+                                                file.getFullPathName() },
+                            juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return "python3 could not be started";
+
+        const auto output = python.readAllProcessOutput().trim();
+        python.waitForProcessToFinish (60000);
+        return output;
+    }
+}
+
+TEST_F (SettingsFileTest, NamesThatAreNotUtf8KeepTheFileWellFormedAndReadBackTheirBytes)
+{
+    // After opening "caf\xe9.jpg" the file once held the byte 0xe9 as it stands: it declared
+    // UTF-8, so every other XML reader refused it.
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        const char* written;   // the entry as the file holds it
+    };
+
+    const Case cases[] = {
+        { "ImagePath", "/home/u/Fotos \xe0/caf\xe9.jpg", "<VALUE name=\"ImagePath\" val=\"/home/u/Fotos %E0/caf%E9.jpg\" bytes=\"percent-escaped\"/>" },
+        { "percent", "/home/u/100% caf\xe9.jpg", "<VALUE name=\"percent\" val=\"/home/u/100%25 caf%E9.jpg\" bytes=\"percent-escaped\"/>" },
+        { "control", "tab\there, bell\x07", "<VALUE name=\"control\" val=\"tab&#09;here, bell%07\" bytes=\"percent-escaped\"/>" },
+        { "key \xe9", "plain", "<VALUE name=\"key %E9\" val=\"plain\" bytes=\"percent-escaped\"/>" },
+        { "layers", "<plist><string>/home/u/caf\xe9.jpg</string></plist>",
+          "<VALUE name=\"layers\" val=\"&lt;plist>&lt;string>/home/u/caf%E9.jpg&lt;/string>&lt;/plist>\" bytes=\"percent-escaped\"/>" },
+        // UTF-8 names are written as they always were, "%" and all.
+        { "utf8", "/home/u/100% caf\xc3\xa9.jpg", "<VALUE name=\"utf8\" val=\"/home/u/100% caf\xc3\xa9.jpg\"/>" },
+        { "utf8Plist", "<plist><string>caf\xc3\xa9 %E9</string></plist>", "<VALUE name=\"utf8Plist\"><plist><string>caf\xc3\xa9 %E9</string></plist></VALUE>" },
+    };
+
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+    {
+        SettingsFile settings (file);
+
+        for (const auto& c : cases)
+            settings.setValue (NativePath::toText (c.key), NativePath::toText (c.value));
+
+        ASSERT_TRUE (settings.save());
+    }
+
+    EXPECT_EQ (strictXmlVerdict (file), "ok " + juce::String ((int) std::size (cases)));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const std::string written (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    SettingsFile reread (file);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_NE (written.find (c.written), std::string::npos) << c.key << " in " << written;
+        EXPECT_EQ (NativePath::toBytes (reread.getValue (NativePath::toText (c.key), "missing")), c.value) << c.key;
+    }
+
+    EXPECT_EQ (reread.getAllProperties().size(), (int) std::size (cases));
+}
+
+TEST_F (SettingsFileTest, FilesWrittenBeforeTheEscapedFormAreReadAsTheyStandAndBadEscapesAreDropped)
+{
+    const auto file = appFolder().getChildFile ("Morvane.plist");
+    ASSERT_TRUE (appFolder().createDirectory());
+    const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"raw\" val=\"/home/u/caf\xe9.jpg\"/>\n"
+                                 "  <VALUE name=\"literal\" val=\"caf%E9.jpg\"/>\n"
+                                 "  <VALUE name=\"escaped\" val=\"caf%e9%25.jpg\" bytes=\"percent-escaped\"/>\n"
+                                 "  <VALUE name=\"short\" val=\"caf%E\" bytes=\"percent-escaped\"/>\n"
+                                 "  <VALUE name=\"notHex\" val=\"caf%G9\" bytes=\"percent-escaped\"/>\n"
+                                 "  <VALUE name=\"zero\" val=\"caf%00\" bytes=\"percent-escaped\"/>\n"
+                                 "  <VALUE name=\"other\" val=\"caf\" bytes=\"base64\"/>\n"
+                                 "  <VALUE name=\"%\" val=\"caf\" bytes=\"percent-escaped\"/>\n"
+                                 "</PROPERTIES>\n";
+    ASSERT_TRUE (file.replaceWithData (document.data(), document.size()));
+
+    SettingsFile settings (file);
+    EXPECT_EQ (NativePath::toBytes (settings.getValue ("raw")), "/home/u/caf\xe9.jpg");
+    EXPECT_EQ (settings.getValue ("literal"), "caf%E9.jpg");
+    EXPECT_EQ (NativePath::toBytes (settings.getValue ("escaped")), "caf\xe9%.jpg");
+    auto keys = settings.getAllProperties().getAllKeys();
+    keys.sort (false);
+    EXPECT_EQ (keys, juce::StringArray ({ "escaped", "literal", "raw" }));
 }
 
 namespace

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST (AppFolders, FollowTheHomeFolder)
 {
@@ -146,4 +149,57 @@ TEST (AppFolders, UserFoldersAreReadUnderTheirOwnBytes)
 
     ::unsetenv ("XDG_CACHE_HOME");
     ::setenv ("HOME", savedHome.c_str(), 1);
+}
+
+TEST (AppFolders, ProgramsStartedSeeTheFoldersAsThisProcessReadsThem)
+{
+    // A relative or missing $XDG_RUNTIME_DIR, ignored here, once reached the framework's own
+    // gsettings, which made "dconf/user" in it: where a later launch then looked for the socket.
+    TestFiles::ScratchFolder scratch;
+    const auto folder = scratch.get().getFullPathName().toStdString();
+    const char* const names[] = { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" };
+    std::vector<std::pair<bool, std::string>> saved;
+
+    for (const auto* name : names)
+        saved.emplace_back (std::getenv (name) != nullptr, std::getenv (name) != nullptr ? std::getenv (name) : "");
+
+    struct Case
+    {
+        const char* what;
+        std::string values[4];   // in the order of names; "-" leaves the variable unset
+        bool kept[4];
+    };
+
+    const Case cases[] = {
+        { "relative", { "rel/config", "rel/data", "rel/cache", "rel/dir" }, { false, false, false, false } },
+        { "empty",    { "", "", "", "" },                                   { false, false, false, false } },
+        { "missing",  { folder + "/c", folder + "/d", folder + "/no-cache", folder + "/no-run" }, { true, true, true, false } },
+        { "folders",  { folder, folder, folder, folder },                   { true, true, true, true } },
+        { "unset",    { "-", "-", "-", "-" },                               { false, false, false, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (size_t i = 0; i < std::size (names); ++i)
+            c.values[i] == "-" ? ::unsetenv (names[i]) : ::setenv (names[i], c.values[i].c_str(), 1);
+
+        const juce::Array<juce::File> before { AppFolders::getUserDataFolder(), AppFolders::getDataHomeFolder(),
+                                               AppFolders::getCacheFolder(), AppFolders::getRuntimeFolder() };
+        AppFolders::unsetIgnoredVariables();
+        EXPECT_EQ ((juce::Array<juce::File> { AppFolders::getUserDataFolder(), AppFolders::getDataHomeFolder(),
+                                              AppFolders::getCacheFolder(), AppFolders::getRuntimeFolder() }), before)
+            << c.what << ": the process itself reads the same folders";
+
+        // A program started the framework's way (as it starts gsettings) gets the environment.
+        juce::ChildProcess env;
+        ASSERT_TRUE (env.start (juce::StringArray { "/usr/bin/env" }));
+        const auto seen = juce::StringArray::fromLines (env.readAllProcessOutput());
+        EXPECT_TRUE (env.waitForProcessToFinish (60000));   // collected: no zombie is left for the next test
+
+        for (size_t i = 0; i < std::size (names); ++i)
+            EXPECT_EQ (seen.contains (juce::String (names[i]) + "=" + juce::String (c.values[i])), c.kept[i]) << c.what << " " << names[i];
+    }
+
+    for (size_t i = 0; i < std::size (names); ++i)
+        saved[i].first ? ::setenv (names[i], saved[i].second.c_str(), 1) : ::unsetenv (names[i]);
 }

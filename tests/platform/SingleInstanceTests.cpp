@@ -163,6 +163,19 @@ private:
     std::thread trickler;
 };
 
+/** A folder of its own directly in /tmp (so every folder on the way is open to other users)
+    with the given mode; an empty File when it cannot be made. The caller removes it.
+*/
+juce::File folderOpenToAll (mode_t mode)
+{
+    char name[] = "/tmp/morvane-peer-XXXXXX";
+
+    if (::mkdtemp (name) == nullptr || ::chmod (name, mode) != 0)
+        return {};
+
+    return juce::File (name);
+}
+
 /** Connects to the socket and writes raw bytes, as a misbehaving peer would. */
 bool sendRaw (const juce::File& socketFile, const void* data, size_t size)
 {
@@ -371,11 +384,9 @@ TEST (SingleInstance, PeersOfAnotherUserAreRefused)
         GTEST_SKIP() << "needs root to run a peer as another user";
 
     // Every folder on the way must be open to the other user, so that only the peer check
-    // stands in the way: a folder of its own directly in /tmp.
-    char folderName[] = "/tmp/morvane-peer-XXXXXX";
-    ASSERT_NE (::mkdtemp (folderName), nullptr);
-    ::chmod (folderName, 0755);
-    const juce::File folder (folderName);
+    // stands in the way.
+    const auto folder = folderOpenToAll (0755);
+    ASSERT_NE (folder, juce::File());
     const auto socketFile = folder.getChildFile ("Morvane.socket");
 
     {
@@ -452,4 +463,195 @@ TEST (SingleInstance, ALaunchThatIsNotAnsweredIsNotTakenForHandedOver)
 
     EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, "/home/u/photo.jpg", 200));
     ::close (deaf);
+}
+
+namespace
+{
+    /** The record's bytes; "" when there is none. */
+    std::string recordOf (const SingleInstance& instance)
+    {
+        juce::MemoryBlock bytes;
+        return instance.getRecordFile().loadFileAsData (bytes) ? bytes.toString().toStdString() : std::string();
+    }
+
+    /** A folder's path padded out to at least length bytes, made. */
+    juce::File longFolder (const TestFiles::ScratchFolder& scratch, int length)
+    {
+        const auto padding = juce::jmax (1, length - (int) scratch.get().getFullPathName().getNumBytesAsUTF8());
+        const auto folder = scratch.getChildFile (juce::String::repeatedString ("l", padding));
+        EXPECT_TRUE (folder.createDirectory());
+        return folder;
+    }
+}
+
+TEST (SingleInstance, ALaunchFindsTheRunningInstanceWhereverItListens)
+{
+    // The window picks its socket's place at start, a later launch picks again: where their
+    // environments differ (the runtime folder appeared meanwhile) or the first place could not
+    // be bound, every later launch once said the running instance could not be reached.
+    TestFiles::ScratchFolder scratch;
+    const auto lockFile = scratch.getChildFile ("config/Morvane/Morvane.lock");
+    const auto besideLock = lockFile.getSiblingFile ("Morvane.socket");
+    ASSERT_TRUE (scratch.getChildFile ("file").replaceWithText ("not a folder"));
+
+    struct Case
+    {
+        const char* what;
+        juce::File windowPlace, launchPlace;   // where each would put the socket
+    };
+
+    const Case cases[] = {
+        { "the runtime folder appeared", besideLock, scratch.getChildFile ("run/Morvane.socket") },
+        { "the runtime folder's path is too long", longFolder (scratch, 110).getChildFile ("Morvane.socket"), {} },
+        { "the runtime folder is a file", scratch.getChildFile ("file/Morvane.socket"), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SingleInstance first (lockFile, c.windowPlace);
+        ASSERT_TRUE (first.acquire());
+        Inbox inbox;
+        ASSERT_TRUE (first.startListening (inbox.handler())) << c.what << ": " << first.getListenProblem();
+        EXPECT_EQ (first.getListenProblem(), "") << c.what;
+        EXPECT_EQ (first.getListeningSocket(), besideLock) << c.what;
+        EXPECT_EQ (recordOf (first), besideLock.getFullPathName().toStdString()) << c.what;
+
+        const auto launchPlace = c.launchPlace != juce::File() ? c.launchPlace : c.windowPlace;
+        scratch.getChildFile ("run/dconf").createDirectory();
+        const int childStatus = runInChild ([&]
+        {
+            SingleInstance launch (lockFile, launchPlace);
+            return launch.acquire() ? 10 : launch.handOver (c.what) ? 0 : 11;
+        });
+
+        EXPECT_EQ (childStatus, 0) << c.what;
+        ASSERT_TRUE (inbox.arrived.wait (5000)) << c.what;
+        EXPECT_EQ (inbox.snapshot(), juce::StringArray (c.what));
+
+        first.stopListening();
+        EXPECT_FALSE (NativePath::exists (besideLock)) << c.what;
+        EXPECT_FALSE (NativePath::exists (first.getRecordFile())) << c.what;
+    }
+}
+
+TEST (SingleInstance, AnInstanceThatCannotListenSaysWhereItTried)
+{
+    TestFiles::ScratchFolder scratch;
+    // Both places too long for a socket: the one asked for, and the one beside the lock.
+    const auto config = longFolder (scratch, 110), runtime = longFolder (scratch, 120);
+    SingleInstance first (config.getChildFile ("Morvane.lock"), runtime.getChildFile ("Morvane.socket"));
+    ASSERT_TRUE (first.acquire());
+    EXPECT_FALSE (first.startListening ([] (const juce::String&) {}));
+
+    const auto tooLong = " (" + juce::String (std::strerror (ENAMETOOLONG)) + ")";
+    EXPECT_EQ (first.getListenProblem(), "no socket for later launches: it can be bound neither at "
+                                         + runtime.getChildFile ("Morvane.socket").getFullPathName() + tooLong
+                                         + " nor at " + config.getChildFile ("Morvane.socket").getFullPathName() + tooLong);
+    EXPECT_EQ (first.getListeningSocket(), juce::File());
+    EXPECT_FALSE (NativePath::exists (first.getRecordFile()));
+}
+
+TEST (SingleInstance, ALaunchFollowsOnlyARecordOfASocketOfItsOwnUser)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto lockFile = scratch.getChildFile ("Morvane.lock");
+    const auto socketFile = scratch.getChildFile ("Morvane.socket");
+
+    // A window killed while it listened leaves its record: the next one to hold the lock drops
+    // it before it listens, so no launch is sent to the socket the record names meanwhile.
+    EXPECT_EQ (runInChild ([&]
+    {
+        SingleInstance killed (lockFile, scratch.getChildFile ("old.socket"));
+        ::_exit (killed.acquire() && killed.startListening ([] (const juce::String&) {}) ? 0 : 1);
+        return 1;
+    }), 0);
+    SingleInstance first (lockFile, socketFile);
+    ASSERT_EQ (recordOf (first), scratch.getChildFile ("old.socket").getFullPathName().toStdString());
+    ASSERT_TRUE (first.acquire());
+    EXPECT_FALSE (NativePath::exists (first.getRecordFile()));
+
+    Inbox inbox, decoyInbox;
+    ASSERT_TRUE (first.startListening (inbox.handler()));
+    const auto decoySocket = scratch.getChildFile ("decoy/Morvane.socket");
+    SingleInstance decoy (scratch.getChildFile ("decoy/Morvane.lock"), decoySocket);
+    ASSERT_TRUE (decoy.acquire() && decoy.startListening (decoyInbox.handler()));
+    const auto decoyPath = decoySocket.getFullPathName().toStdString();
+    ASSERT_EQ (::symlink (decoyPath.c_str(), scratch.getChildFile ("link.socket").getFullPathName().toRawUTF8()), 0);
+
+    struct Case
+    {
+        const char* what;
+        std::string record;
+        bool followed;
+    };
+
+    const Case cases[] = {
+        { "the socket", decoyPath, true },
+        { "a link to it", scratch.getChildFile ("link.socket").getFullPathName().toStdString(), false },
+        { "a relative path", "decoy/Morvane.socket", false },
+        { "a file", first.getRecordFile().getFullPathName().toStdString(), false },
+        { "a 0 after the path", decoyPath + std::string (1, '\0'), false },
+        { "a path too long for a socket", decoyPath + std::string (120, '/'), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (first.getRecordFile().replaceWithData (c.record.data(), c.record.size()));
+        SingleInstance launch (lockFile, socketFile);
+        ASSERT_FALSE (launch.acquire());
+        EXPECT_TRUE (launch.handOver (c.what)) << c.what;
+        ASSERT_TRUE ((c.followed ? decoyInbox : inbox).arrived.wait (5000)) << c.what;
+        auto& reached = c.followed ? decoyInbox : inbox;
+        EXPECT_EQ (reached.snapshot().joinIntoString ("|"), c.what);
+        const std::lock_guard<std::mutex> guard (reached.lock);
+        reached.texts.clear();
+    }
+}
+
+TEST (SingleInstance, ALaunchSendsNothingToAListenerOfAnotherUser)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+
+    // A socket of another user where the launch looks (a folder open to all), whose listener
+    // takes whatever comes: the launch must not tell it anything.
+    const auto folder = folderOpenToAll (0777);
+    ASSERT_NE (folder, juce::File());
+    const std::string path = folder.getChildFile ("Morvane.socket").getFullPathName().toStdString();
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+
+    const pid_t pid = ::fork();
+
+    if (pid == 0)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+        if (::setuid (65534) != 0 || ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+             || ::chmod (path.c_str(), 0777) != 0 || ::listen (fd, 4) != 0 || ::write (ready[1], "r", 1) != 1)
+            ::_exit (20);
+
+        // Whatever arrives within the launch's time is told; then 'y', as if taken.
+        const int peer = ::accept (fd, nullptr, nullptr);
+        char bytes[64];
+        pollfd readable { peer, POLLIN, 0 };
+        const bool told = ::poll (&readable, 1, 3000) > 0 && ::recv (peer, bytes, sizeof (bytes), 0) > 0;
+        [[maybe_unused]] const auto n = ::send (peer, "y", 1, MSG_NOSIGNAL);
+        ::_exit (told ? 1 : 0);
+    }
+
+    char byte = 0;
+    ASSERT_EQ (::read (ready[0], &byte, 1), 1);
+    EXPECT_FALSE (SingleInstance::sendToRunningInstance (juce::File (path), "/root/secret.jpg", 500));
+
+    int status = 0;
+    ::kill (pid, SIGTERM);
+    ::waitpid (pid, &status, 0);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the other user's listener was told the message";
+    ::close (ready[0]);
+    ::close (ready[1]);
+    folder.deleteRecursively();
 }

@@ -214,8 +214,16 @@ second)
     # node as it was and says once in its log that the settings are not saved.
     mkdir "$HOME/nodes" && mkfifo "$HOME/nodes/fifo" && ln -s "$HOME/nodes/fifo" "$appdir/Morvane.plist" || fail "could not make the fifo"
     fifo_inode=$(stat -c %i "$HOME/nodes/fifo")
-    start_first
+    # The runtime folder named does not exist: the window listens beside its lock, and the
+    # programs it starts (the framework's gsettings, which finds its schemas here without the
+    # system's data folders) make no folder there for later launches to look in. A launch once
+    # that folder has appeared still finds the window.
+    export XDG_RUNTIME_DIR=$HOME/no-run
+    GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas start_first
     [ -e "$cachedir/run-k1lled" ] || [ -e "$cachedir/origBeforeEdit.tmp" ] || [ -e "$appdir/origBeforeEdit.tmp" ] && fail "a stale picture cache was kept"
+    [ -S "$appdir/Morvane.socket" ] || fail "no socket beside the lock: $(ls -A "$appdir")"
+    [ -e "$XDG_RUNTIME_DIR" ] && fail "a program the window started made $(find "$XDG_RUNTIME_DIR" | tr '\n' ' ')"
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR/dconf"
     (cd "$(dirname "$picture")" && "$program" "$(basename "$picture")" > "$HOME/second.log" 2>&1); status=$?
     [ "$status" -eq 0 ] || fail "second launch exit status $status"
     # The first instance opens the handed-over picture and renders its preview.
@@ -265,6 +273,19 @@ second)
     [ "$(ls -A "$HOME/nodes")" = fifo ] || fail "files were made beside the fifo: $(ls -A "$HOME/nodes")"
     unsaved=$(grep -c "The settings are not saved" "$renders_log")
     [ "$unsaved" -eq 1 ] || fail "$unsaved log lines say the settings are not saved"
+    [ -e "$appdir/Morvane.socket" ] || [ -e "$appdir/Morvane.address" ] && fail "the socket or its record was left: $(ls -A "$appdir")"
+    # Where no socket can be bound (both places' paths too long for one), the window runs and
+    # says so at start, on its terminal and in its log.
+    long=$HOME/$(printf '%0100d' 0)
+    mkdir -p "$long/run" || fail "could not make the long folder"
+    : > "$renders_log"
+    title=Morvane
+    XDG_CONFIG_HOME=$long/config XDG_RUNTIME_DIR=$long/run start_first
+    said="morvane: no socket for later launches: it can be bound neither at $long/run/Morvane.socket (File name too long) nor at $long/config/Morvane/Morvane.socket (File name too long)"
+    [ "$(grep -cxF "$said" "$log")" -eq 1 ] || fail "the window did not say once that it cannot listen"
+    [ "$(grep -cxF "$said" "$renders_log")" -eq 1 ] || fail "the log does not say that the window cannot listen"
+    close_program "$first"
+    [ "$status" -eq 0 ] || fail "exit status $status of the window that could not listen"
     ;;
 latin1)
     # Names that are not UTF-8 (Latin-1 bytes: 0xe0, 0xc0) once overran the framework's text at
@@ -291,7 +312,9 @@ latin1)
     "$probe" screenshot "$outdir/desktop-latin1.png"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status after the close button"
-    grep -qF "name=\"ImagePath\" val=\"$folder/photo ${e0}.jpg\"" "$appdir/Morvane.plist" || fail "the picture's path was not kept byte for byte"
+    # The path keeps its bytes, escaped, so the settings stay UTF-8 that a strict XML reader takes.
+    grep -qF "name=\"ImagePath\" val=\"$HOME/Fotos %E0/photo %E0.jpg\" bytes=\"percent-escaped\"" "$appdir/Morvane.plist" || fail "the picture's path was not kept byte for byte"
+    python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' "$appdir/Morvane.plist" || fail "the settings are not well-formed XML"
 
     # Saving a Latin-1-named photo, as a photographer does it: Ctrl+S, a click on Save, then
     # Return. The framework's checks once missed the photo: the dialog listed nothing, proposed
