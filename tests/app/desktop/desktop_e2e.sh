@@ -418,19 +418,31 @@ save)
 
     # PNG in the type list (opened with a click, chosen with the keys): the proposal becomes
     # "photo (3).png" and the file written is a PNG.
-    save_dialog
-    read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no geometry of the save dialog"
-    "$probe" click $((dx + 200)) $((dy + dh - 24))
-    poll 60 popup_up || fail "the type list did not open"
-    "$probe" key Down
-    "$probe" key Return
-    poll 60 popup_gone || fail "the type list did not close"
+    pick_type() {   # rows -> opens a save dialog, opens its type list with a click and picks the
+                    # type that many rows below JPG with Down and Return; waits until the list closed
+        save_dialog
+        read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no geometry of the save dialog"
+        "$probe" click $((dx + 200)) $((dy + dh - 24))
+        poll 60 popup_up || fail "the type list did not open"
+        for row in $(seq 1 "$1"); do "$probe" key Down; done
+        "$probe" key Return
+        poll 60 popup_gone || fail "the type list did not close"
+    }
+    pick_type 1
     "$probe" screenshot "$outdir/desktop-save-png-chosen.png"
     click_chooser_button "Save Image Location" Save
     wait_written "$HOME/photo (3).png"
     [ "$(head -c 4 "$HOME/photo (3).png" | od -An -tx1 | tr -d ' \n')" = 89504e47 ] || fail "photo (3).png is not a PNG"
     [ -e "$HOME/photo (3).jpg" ] && fail "a JPEG was written as well"
     cmp -s "$photo" "$HOME/photo-before.jpg" || fail "the photo was changed"
+
+    # TIFF picked the same way, then Return: once the list has closed, Return saves (it used to
+    # open the list again), and the file written is a TIFF.
+    pick_type 2
+    "$probe" key Return
+    wait_written "$HOME/photo (3).tiff"
+    magic=$(head -c 4 "$HOME/photo (3).tiff" | od -An -tx1 | tr -d ' \n')
+    [ "$magic" = 49492a00 ] || [ "$magic" = 4d4d002a ] || fail "photo (3).tiff is not a TIFF"
 
     # Ctrl+O, then typing and Return at once open the picture typed.
     cp "$picture" "$HOME/second.jpg"
