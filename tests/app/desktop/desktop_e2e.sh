@@ -662,11 +662,21 @@ dialogs)
     popup_opens "the preferences" menu_item 24 60 123
     popup_closes "the preferences" "$probe" click $((wx + 515)) $((top + 187))
 
-    # Escape closes them, and Return presses Done.
+    # Tab moves the keyboard round them, from Done, where it starts, to their third control,
+    # "Show Tooltips", which Space turns off; Escape closes them.
+    tooltips_setting() { grep -q "name=\"showToolTips\" val=\"$1\"" "$appdir/Morvane.plist"; }
     popup_opens "the preferences" menu_item 24 60 123
+    for k in Tab Tab Tab space; do "$probe" key "$k"; done
+    poll 60 tooltips_setting 0 || fail "Tab, Tab, Tab and Space in the preferences did not turn the tooltips off"
     popup_closes "the preferences" "$probe" key Escape
+
+    # Return presses Done, the button drawn as the default, even with the keyboard on a check box
+    # (it holds it after a click): "Show Tooltips", clicked on again, stays on.
     popup_opens "the preferences" menu_item 24 60 123
+    "$probe" click $((wx + 322)) $((top + 81))
+    poll 60 tooltips_setting 1 || fail "a click on \"Show Tooltips\" did not turn the tooltips on"
     popup_closes "the preferences" "$probe" key Return
+    tooltips_setting 1 || fail "Return toggled \"Show Tooltips\""
 
     # "Replace Preset?", asked when a preset is saved under a name it already has: a window of its
     # own above the main window, whose Return keeps the preset (the file as it was) and brings
