@@ -52,6 +52,7 @@ WorkspaceFileChooser::WorkspaceFileChooser (const FileChooserRequest& r)
 
     typeList.setTitle ("File type");
     typeList.onChange = [this] { selectType (typeList.getSelectedItemIndex()); };
+    typeList.onReturn = [this] { accept(); };
     addAndMakeVisible (typeLabel);
     addAndMakeVisible (typeList);
 
@@ -66,6 +67,7 @@ WorkspaceFileChooser::WorkspaceFileChooser (const FileChooserRequest& r)
     {
         typeList.setSelectedItemIndex (choice.selected - 1, juce::dontSendNotification);
         browser->setPatterns (choice.entries[(size_t) choice.selected - 1].pattern);
+        shownType = choice.selected - 1;
     }
 
     setSize (640, 480);
@@ -81,6 +83,7 @@ void WorkspaceFileChooser::selectType (int index)
     const auto& entry = choice.entries[(size_t) index];
     typeList.setSelectedItemIndex (index, juce::dontSendNotification);
     browser->setPatterns (entry.pattern);
+    shownType = index;
 
     if (! request.saving)
         return;
@@ -129,6 +132,11 @@ juce::File WorkspaceFileChooser::getChosenFile() const
 
 void WorkspaceFileChooser::accept()
 {
+    // A type picked or stepped to just before is told to the dialog on a message of its own,
+    // which a quick key may overtake: the name takes its extension first.
+    if (typeList.getSelectedItemIndex() != shownType)
+        selectType (typeList.getSelectedItemIndex());
+
     const auto named = browser->getNamedFile();
 
     if (named == juce::File())
@@ -183,6 +191,27 @@ void WorkspaceFileChooser::finish (int result)
         window->exitModalState (result);
     else if (isCurrentlyModal (false))
         exitModalState (result);
+}
+
+bool WorkspaceFileChooser::TypeList::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::returnKey))
+    {
+        if (onReturn != nullptr)
+            onReturn();
+
+        return true;
+    }
+
+    if (key == juce::KeyPress (juce::KeyPress::spaceKey) || key == juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::altModifier, 0))
+    {
+        if (! isPopupActive())
+            showPopup();
+
+        return true;
+    }
+
+    return juce::ComboBox::keyPressed (key);
 }
 
 void WorkspaceFileChooser::focusNameBox()

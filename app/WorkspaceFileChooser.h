@@ -29,7 +29,9 @@ struct FileChooserRequest
     SaveNames::firstFree. A name anything holds is answered only after "File already exists"
     (when the request asks for it), whose default answer keeps the file.
 
-    The dialog opens with the keyboard in the name box: Return answers with the name shown.
+    The dialog opens with the keyboard in the name box: Return answers with the name shown. With the
+    keyboard on the type list Return answers too, once the list is closed (a click, Space or
+    Alt+Down opens it; the arrow keys step through the types).
 
     Message thread only.
 */
@@ -79,6 +81,16 @@ public:
     void resized() override;
 
 private:
+    /** The "File type" list: Return, which the framework's list takes to open itself, presses
+        onReturn instead; Space and Alt+Down open it. */
+    class TypeList : public juce::ComboBox
+    {
+    public:
+        bool keyPressed (const juce::KeyPress& key) override;
+
+        std::function<void()> onReturn;
+    };
+
     void finish (int result);
     /** True when name matches a type of the list (its extension is one a save may keep). */
     bool hasListExtension (const juce::String& name) const;
@@ -89,7 +101,8 @@ private:
     FileDialogFilters::Choice choice;
     std::unique_ptr<FolderBrowser> browser;
     juce::Label typeLabel { {}, "File type:" };
-    juce::ComboBox typeList;
+    TypeList typeList;
+    int shownType = -1;   ///< the type whose patterns filter the listing (and whose extension the name has)
     juce::TextButton okButton, cancelButton { "Cancel" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspaceFileChooser)

@@ -75,13 +75,12 @@ void KwAlertComponent::show (const juce::String& identifier, const juce::String&
 
 bool KwAlertComponent::keyPressed (const juce::KeyPress& key)
 {
-    return KwAlertFrame::pressForKey (key, *this, doneButton, doneButton);
+    return KwAlertFrame::handleKey (key, *this, doneButton, doneButton);
 }
 
 void KwAlertComponent::paintOverChildren (juce::Graphics& g)
 {
-    if (doneButton != nullptr)
-        KwAlertFrame::drawDefaultButtonMark (g, *doneButton);
+    KwAlertFrame::drawReturnMark (g, *this, doneButton);
 }
 
 void KwAlertComponent::globalFocusChanged (juce::Component* focused)

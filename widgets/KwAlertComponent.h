@@ -80,7 +80,8 @@ public:
 
     void timerCallback (int timerId) override;
 
-    /** Return, Escape, and Space on the button: the button is pressed (see the class comment). */
+    /** Return, Escape, and Space on the button: the button is pressed (see the class comment);
+        Tab keeps the keyboard in the alert. */
     bool keyPressed (const juce::KeyPress& key) override;
     /** Draws the default button's mark. */
     void paintOverChildren (juce::Graphics& g) override;

@@ -16,6 +16,11 @@ KwCheckbox::KwCheckbox (const juce::String& name, const juce::String& caption, K
     setChecked (false);
     box->addListener (this);
 
+    // A button takes Return itself: the box never holds the keyboard, so a click on it gives the
+    // keyboard to the check box, whose key is Space.
+    box->setWantsKeyboardFocus (false);
+    setWantsKeyboardFocus (true);
+
     const juce::Font font (11.0f);
     captionLabel = addOwnedChild (std::make_unique<juce::Label> ("KwPanelComponentTitleLabel", caption));
     captionLabel->setColour (juce::Label::textColourId, juce::Colour (240, 240, 240));
@@ -60,4 +65,35 @@ void KwCheckbox::buttonClicked (juce::Button*)
     setChecked (! isChecked());
     if (changeReceiver != nullptr)
         changeReceiver->controlChanged (this);
+}
+
+bool KwCheckbox::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress (juce::KeyPress::spaceKey) || ! isEnabled())
+        return false;
+
+    box->triggerClick();
+    return true;
+}
+
+void KwCheckbox::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void KwCheckbox::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
+void KwCheckbox::paintOverChildren (juce::Graphics& g)
+{
+    if (! hasKeyboardFocus (false))
+        return;
+
+    // Round the box and the caption's text, not the empty rest of the row (a neighbour may be there).
+    const auto textEnd = (float) (captionLabel->getX() + captionLabel->getBorderSize().getLeft())
+                       + captionLabel->getFont().getStringWidthFloat (captionLabel->getText()) + 3.0f;
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    g.drawRoundedRectangle (getLocalBounds().toFloat().withRight (juce::jmin ((float) getWidth(), textEnd)).reduced (0.5f), 3.0f, 1.0f);
 }

@@ -12,6 +12,10 @@
     reads the new state with isChecked. While the mouse button is down the box shows the opposite
     state. setChecked does not report. update() does not restore the state: owners set it after
     reading their settings.
+
+    The keyboard: the check box itself takes it (a click on the box gives it the keyboard, and Tab
+    stops on it), and shows it with a thin light outline. Space toggles it as a click does; Return
+    is not its key and passes on to its parents (in a dialog, to the button drawn as the default).
 */
 class KwCheckbox : public KwComponent,
                    private juce::Button::Listener
@@ -31,7 +35,15 @@ public:
     /** Replaces the box pictures and shows the current state with them. */
     void setBoxImages (const juce::Image& unchecked, const juce::Image& checkedImageToUse);
 
-    /** The box button (named like the check box) and the caption label ("KwPanelComponentTitleLabel"). */
+    /** Space toggles the box as a click does; every other key passes on. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    /** Draws the keyboard's outline while the check box holds it. */
+    void paintOverChildren (juce::Graphics& g) override;
+
+    /** The box button (named like the check box; the keyboard passes it by for the check box) and
+        the caption label ("KwPanelComponentTitleLabel"). */
     KwCheckboxImageButton& getBox() noexcept { return *box; }
     juce::Label& getCaptionLabel() noexcept { return *captionLabel; }
 

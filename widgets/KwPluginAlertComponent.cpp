@@ -79,6 +79,16 @@ KwPluginAlertComponent::~KwPluginAlertComponent()
     deleteOwnedChildren();
 }
 
+bool KwPluginAlertComponent::keyPressed (const juce::KeyPress& key)
+{
+    return KwAlertFrame::handleKey (key, *this, nullptr, cancelButton);
+}
+
+void KwPluginAlertComponent::paintOverChildren (juce::Graphics& g)
+{
+    KwAlertFrame::drawReturnMark (g, *this, nullptr);
+}
+
 void KwPluginAlertComponent::buttonClicked (juce::Button* button)
 {
     if (dismissing || animator.isAnimating (this))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/EaseComponentAnimator.h"
+#include "widgets/KwAlertFrame.h"
 #include "widgets/KwComponent.h"
 #include "widgets/KwControlChangedCallback.h"
 
@@ -18,6 +19,10 @@
       deletes itself 600 ms after the press.
     After Apply and Quit the alert stays (out of sight, not modal): the receiver ends the program,
     and whoever created the alert may delete it (its owner keeps a SafePointer).
+
+    No button is the default: Return presses a button that holds the keyboard, which is drawn with
+    the default mark (KwAlertFrame); Space presses it too, Escape presses "Cancel", and Tab moves
+    the keyboard among the three.
 
     The receiver tells the reports apart by the sender's component name. It must outlive the
     alert's timers; it may be null. Message thread only.
@@ -55,6 +60,11 @@ public:
 
     void timerCallback (int timerId) override;
 
+    /** The keys of the class comment. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** Draws the default mark around a button that holds the keyboard. */
+    void paintOverChildren (juce::Graphics& g) override;
+
 private:
     void buttonClicked (juce::Button* button) override;
 
@@ -65,6 +75,7 @@ private:
     KwControlChangedCallback* receiver = nullptr;
     bool dismissing = false;
     juce::uint32 pressedAt = 0;   ///< the millisecond counter at the press
+    KwAlertFrame::ReturnMarkFollower returnMark { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwPluginAlertComponent)
 };

@@ -8,6 +8,8 @@
 #include "widgets/KwThreeImageButton.h"
 #include "widgets/KwWorkspaceController.h"
 
+#include <iterator>
+
 namespace
 {
     const char* const colourKeys[4] = { "backgroundColor.alpha", "backgroundColor.red",
@@ -74,6 +76,13 @@ KwPreferenceComponent::KwPreferenceComponent (KwPreferencesHost& preferencesHost
     done->setSize (92, 23);
     doneButton = addOwnedChild (std::move (done));
     setBoundsExpression (*doneButton, "(parent.width / 2) - (width / 2), parent.height - 33, left + 92, top + 23");
+
+    // Tab goes down the left column, then to the colour and the buttons below.
+    juce::Component* const tabOrder[] { useImageLocationCheckbox, useSaveLocationCheckbox, showTooltipsCheckbox,
+                                        backgroundColorChip, rebuildButton, doneButton };
+
+    for (size_t i = 0; i < std::size (tabOrder); ++i)
+        tabOrder[i]->setExplicitFocusOrder ((int) i + 1);
 }
 
 KwPreferenceComponent::~KwPreferenceComponent()
@@ -131,12 +140,12 @@ void KwPreferenceComponent::afterChange()
 bool KwPreferenceComponent::keyPressed (const juce::KeyPress& key)
 {
     // Nothing to cancel: every change is written as it is made, so Escape closes as "Done" does.
-    return KwAlertFrame::pressForKey (key, *this, doneButton, doneButton);
+    return KwAlertFrame::handleKey (key, *this, doneButton, doneButton);
 }
 
 void KwPreferenceComponent::paintOverChildren (juce::Graphics& g)
 {
-    KwAlertFrame::drawDefaultButtonMark (g, *doneButton);
+    KwAlertFrame::drawReturnMark (g, *this, doneButton);
 }
 
 void KwPreferenceComponent::buttonClicked (juce::Button* button)

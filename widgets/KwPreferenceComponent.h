@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/KwAlertFrame.h"
 #include "widgets/KwCheckbox.h"
 #include "widgets/KwColorPicker.h"
 #include "widgets/KwComponent.h"
@@ -42,8 +43,11 @@ protected:
     controlChanged, which slides the box out and deletes it.
 
     Keys, wherever the keyboard is while the box is the modal component: Return presses the button
-    that holds the keyboard, else "Done" (drawn as the default button); Space presses the button
-    that holds the keyboard; Escape closes the box as "Done" does. Message thread only.
+    that holds the keyboard, else "Done"; the default mark is drawn around the button Return
+    presses. Space presses the button that holds the keyboard and toggles a check box that holds
+    it (a check box never takes Return); Escape closes the box as "Done" does. Tab and Shift+Tab
+    move the keyboard round the check boxes, the colour, "Rebuild Default Presets" and "Done".
+    Message thread only.
 */
 class KwPreferenceComponent : public KwComponent,
                               public KwControlChangedCallback,
@@ -76,6 +80,7 @@ private:
     void afterChange();
 
     KwPreferencesHost& host;
+    KwAlertFrame::ReturnMarkFollower returnMark { *this };
     std::uint8_t backgroundColour[4] { 0, 255, 255, 255 };
     KwCheckbox* useImageLocationCheckbox = nullptr;   // child
     KwCheckbox* useSaveLocationCheckbox = nullptr;    // child

@@ -6,15 +6,20 @@
 #include "imaging/pixels/PixelColour.h"
 #include "support/StandInScreen.h"
 #include "support/TestPictures.h"
+#include "support/X11Probe.h"
 #include "widgets/KwColorPicker.h"
 #include "AppTestSupport.h"
 
 namespace
 {
-/** The product controller with its tooltip window visible to the test. */
+/** The product controller with its tooltip window visible to the test, counting the presets'
+    rebuilds. */
 struct PreferencesController : public MorvaneAppComponent
 {
     bool hasTooltipWindow() const { return tooltipWindow != nullptr; }
+    void refreshPresetLists() override { ++presetRebuilds; MorvaneAppComponent::refreshPresetLists(); }
+
+    int presetRebuilds = 0;
 };
 
 juce::MouseEvent mouseUpAt (juce::Component& component, juce::Point<float> p)
@@ -213,19 +218,158 @@ TEST_F (PreferencesTest, EscapeAndReturnCloseTheDialog)
     {
         SCOPED_TRACE (juce::KeyPress (key).getTextDescription());
         controller.showPreferences();
-        auto* dialog = controller.getPreferencesDialog();
-        ASSERT_NE (dialog, nullptr);
+        EXPECT_NE (controller.getPreferencesDialog(), nullptr);
 
         // A key while the dialog still slides in is ignored, as a click is: pressed again.
-        ASSERT_TRUE (runLoopUntil ([&]
+        EXPECT_TRUE (runLoopUntil ([&]
         {
             if (controller.getPreferencesDialog() != nullptr && ! controller.isTimerRunning (GenericAppComponent::closePreferencesId))
                 controller.getPeer()->handleKeyPress (juce::KeyPress (key));
 
             return controller.getPreferencesDialog() == nullptr;
         }, 30000));
+
+        controller.closePreferencesDialog();   // the next key starts from a closed dialog
         EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
     }
 
     controller.removeFromDesktop();
+}
+
+/** The preferences on a real display, where the keyboard can rest on one of their controls (CTest
+    runs the Display suites under an X server of their own; the program's suite run skips them). */
+class DisplayPreferences : public AppTest
+{
+protected:
+    DisplayPreferences()
+    {
+        if (! prepared)
+            return;
+
+        registerEmbeddedImages();
+        controller.startup();
+        controller.setSize (620, 440);   // on the suite's 640 x 480 screen
+        window = std::make_unique<juce::DocumentWindow> ("Preferences keys check", juce::Colours::darkgrey, 0, true);
+        window->setUsingNativeTitleBar (true);
+        window->setContentNonOwned (&controller, true);
+        window->setVisible (true);
+        shown = X11Probe::run (probe, { "wait", window->getName(), "30000" });
+        controller.grabKeyboardFocus();
+    }
+
+    void SetUp() override
+    {
+        if (probe.isEmpty())
+            GTEST_SKIP() << "needs an X server and the X11 probe";
+
+        ASSERT_TRUE (prepared && shown);
+        ASSERT_TRUE (runLoopUntil ([this] { return window->getPeer() != nullptr && window->getPeer()->isFocused(); }, 30000));
+    }
+
+    void TearDown() override
+    {
+        controller.closePreferencesDialog();
+
+        if (window != nullptr)
+            window->clearContentComponent();
+    }
+
+    SettingsFile& settings() { return *controller.getSettings(); }
+
+    /** Opens the preferences and waits until they rest (keys and clicks act only then). */
+    KwPreferenceComponent* openPreferences()
+    {
+        controller.showPreferences();
+        auto* dialog = controller.getPreferencesDialog();
+        EXPECT_TRUE (dialog != nullptr && runLoopUntil ([&] { return dialog->getY() == -26 && dialog->getDoneButton().hasKeyboardFocus (false); }, 30000));
+        return dialog;
+    }
+
+    bool press (const juce::KeyPress& key) { return window->getPeer()->handleKeyPress (key); }
+
+    /** True when the dialog's picture has the default mark around button: a light ring just
+        outside its left end and under its middle, over the dark panel. */
+    static bool isMarked (KwPreferenceComponent& dialog, juce::Component& button)
+    {
+        const auto picture = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+        const auto b = dialog.getLocalArea (button.getParentComponent(), button.getBounds());
+        return picture.getPixelAt (b.getX() - 2, b.getCentreY()).getBrightness() > 0.8f
+            && picture.getPixelAt (b.getCentreX(), b.getBottom() + 1).getBrightness() > 0.8f;
+    }
+
+    const juce::String probe = X11Probe::find();
+    // The display's atoms are made before the controller looks them up.
+    const bool prepared = probe.isNotEmpty() && X11Probe::run (probe, { "prepare" });
+    bool shown = false;
+    PreferencesController controller;
+    std::unique_ptr<juce::DocumentWindow> window;   // made once the display is prepared
+};
+
+// A click on "Show Tooltips" gave the keyboard to the check box, and Return then toggled it again
+// and again while the mark stayed on "Done". The check box takes Space; Return presses "Done".
+TEST_F (DisplayPreferences, ACheckBoxTakesSpaceAndReturnPressesDone)
+{
+    auto* dialog = openPreferences();
+    ASSERT_NE (dialog, nullptr);
+    auto& tooltips = dialog->getShowTooltipsCheckbox();
+    ASSERT_TRUE (tooltips.isChecked());
+
+    const auto box = tooltips.getBox().getScreenBounds().getCentre();
+    ASSERT_TRUE (X11Probe::run (probe, { "click", juce::String (box.x), juce::String (box.y) }));
+    ASSERT_TRUE (runLoopUntil ([&] { return ! tooltips.isChecked() && tooltips.hasKeyboardFocus (true); }, 30000));
+    EXPECT_FALSE (settings().getBoolValue (SettingsKeys::showToolTips, true));
+    EXPECT_TRUE (isMarked (*dialog, dialog->getDoneButton()));
+
+    // The check box shows that it holds the keyboard: a light outline, here along the caption's top.
+    const auto outline = dialog->getLocalArea (&tooltips, juce::Rectangle<int> (tooltips.getCaptionLabel().getX() + 8, 0, 1, 1));
+    EXPECT_GT (dialog->createComponentSnapshot (outline).getPixelAt (0, 0).getBrightness(), 0.6f);
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (runLoopUntil ([&] { return tooltips.isChecked(); }));
+    EXPECT_TRUE (controller.hasTooltipWindow());
+
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (runLoopUntil ([&] { return controller.getPreferencesDialog() == nullptr; }, 30000));
+    EXPECT_TRUE (settings().getBoolValue (SettingsKeys::showToolTips, false)) << "Return toggled the check box";
+    EXPECT_TRUE (controller.hasTooltipWindow());
+}
+
+// Tab moved nothing in the preferences: from "Done", where the keyboard starts, it left the
+// dialog for the workspace it holds. It goes round the dialog's controls, and the mark follows a
+// button that takes Return.
+TEST_F (DisplayPreferences, TabGoesRoundTheControlsAndTheMarkFollowsTheButtonReturnPresses)
+{
+    auto* dialog = openPreferences();
+    ASSERT_NE (dialog, nullptr);
+
+    juce::Component* const round[] = { &dialog->getUseImageLocationCheckbox(), &dialog->getUseSaveLocationCheckbox(),
+                                       &dialog->getShowTooltipsCheckbox(), &dialog->getBackgroundColorChip().getPicker(),
+                                       &dialog->getRebuildButton(), &dialog->getDoneButton() };
+
+    for (auto* control : round)
+    {
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
+        EXPECT_TRUE (control->hasKeyboardFocus (true)) << control->getName();
+    }
+
+    const juce::KeyPress shiftTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    EXPECT_TRUE (press (shiftTab));
+    ASSERT_TRUE (dialog->getRebuildButton().hasKeyboardFocus (false));
+    EXPECT_TRUE (isMarked (*dialog, dialog->getRebuildButton()));
+    EXPECT_FALSE (isMarked (*dialog, dialog->getDoneButton()));
+
+    // Return presses the marked button: the presets are rebuilt and the dialog stays.
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (runLoopUntil ([&] { return controller.presetRebuilds == 1; }));
+    EXPECT_EQ (controller.getPreferencesDialog(), dialog);
+
+    // From a check box the mark goes back to "Done", which Return presses.
+    EXPECT_TRUE (press (shiftTab));
+    EXPECT_TRUE (press (shiftTab));
+    ASSERT_TRUE (dialog->getShowTooltipsCheckbox().hasKeyboardFocus (true));
+    EXPECT_TRUE (isMarked (*dialog, dialog->getDoneButton()));
+    EXPECT_FALSE (isMarked (*dialog, dialog->getRebuildButton()));
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (runLoopUntil ([&] { return controller.getPreferencesDialog() == nullptr; }, 30000));
+    EXPECT_EQ (controller.presetRebuilds, 1);
 }

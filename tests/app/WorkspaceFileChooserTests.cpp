@@ -273,6 +273,26 @@ TEST (WorkspaceFileChooser, ChoosingATypeGivesTheNameItsExtensionAsAFreeName)
     EXPECT_EQ (opener.getBrowser().getNameBox().getText(), "");
 }
 
+// After a type was picked the type list kept the keyboard, and Return opened it again: nothing
+// was saved. Once the list is closed, Return answers the dialog, with the picked type's name even
+// when it comes before the list has told the dialog of the pick (a message of its own).
+TEST (WorkspaceFileChooser, ReturnOnTheClosedTypeListSavesUnderThePickedTypesName)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ByteNamedFolder folder;
+    WorkspaceFileChooser chooser (savePicture (folder.at ("Kite (3).jpg")));
+    auto& types = chooser.getTypeList();
+    chooser.enterModalState (false);
+
+    types.setSelectedItemIndex (2, juce::sendNotificationAsync);
+    EXPECT_TRUE (types.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (types.isPopupActive());
+    EXPECT_FALSE (chooser.isCurrentlyModal (false)) << "not answered";
+    EXPECT_EQ (NativePath::toBytes (chooser.getChosenFile()), folder.root + "/Kite (3).tiff");
+    EXPECT_TRUE (TestMessageLoop::deliverPosted());
+    EXPECT_EQ (NativePath::toBytes (chooser.getChosenFile()), folder.root + "/Kite (3).tiff");
+}
+
 TEST (WorkspaceFileChooser, ThePathBoxOffersTheFoldersAboveAndTakesATypedPathAsTheSystemDoes)
 {
     juce::ScopedJuceInitialiser_GUI gui;

@@ -1,5 +1,6 @@
 #include "WidgetTestSupport.h"
 
+#include "support/StandInScreen.h"
 #include "widgets/KwPluginAlertComponent.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +168,31 @@ TEST (KwPluginAlertComponent, ApplyIsReportedAtOnceQuitAfterTheSlideAndCancelEnd
         EXPECT_EQ (controller.events, (std::vector<juce::String> { "begin:pluginQuitAlert", "end:pluginQuitAlert" }));
         EXPECT_EQ (controller.workspace.getNumChildComponents(), 0);
     }
+}
+
+// No button is the default: Return and Space press only a button that holds the keyboard (none
+// here, where the keys come through the workspace's window), and Escape presses Cancel.
+TEST (KwPluginAlertComponent, EscapeCancelsAndReturnPressesNoButtonWhileNoneHoldsTheKeyboard)
+{
+    WidgetTest::ensureKitPictures();
+    StandInScreen screen;
+    WidgetTest::FakeController controller;
+    controller.workspace.setSize (800, 600);
+    controller.workspace.setVisible (true);
+    controller.workspace.addToDesktop (0);
+    auto* window = controller.workspace.getPeer();
+    ASSERT_NE (window, nullptr);
+
+    Receiver receiver;
+    juce::Component::SafePointer<juce::Component> alert (makeQuestion (receiver));
+    auto* question = dynamic_cast<KwPluginAlertComponent*> (alert.getComponent());
+    waitUntilResting (*question);
+
+    for (const auto key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::spaceKey), juce::KeyPress ('x', {}, 'x') })
+        EXPECT_FALSE (window->handleKeyPress (key)) << key.getTextDescription();
+
+    EXPECT_TRUE (window->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (waitFor ([&] { return alert == nullptr; }));
+    EXPECT_EQ (receiver.names, (std::vector<juce::String> { "pluginQuitAlert" }));
+    controller.workspace.removeFromDesktop();
 }

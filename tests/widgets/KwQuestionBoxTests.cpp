@@ -1,6 +1,8 @@
 #include "WidgetTestSupport.h"
 
+#include "frameworkinternals/gui/WindowSystemInternals.h"
 #include "support/StandInScreen.h"
+#include "support/X11Probe.h"
 #include "widgets/KwQuestionBox.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,42 @@ TEST (KwQuestionBox, WithoutAScreenTheAnswerIsTheCancelAnswer)
     int answer = -1;
     KwQuestionBox::askAsync (replaceFile(), [&answer] (int a) { answer = a; });
     EXPECT_EQ (KwQuestionBox::getOpenBox(), nullptr);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return answer >= 0; }));
+    EXPECT_EQ (answer, 1);
+}
+
+// On a real display, where a button of the box holds the keyboard (CTest runs this suite under an
+// X server of its own; the program's suite run skips it): Tab moves the keyboard to the next
+// answer, which is then drawn as the one Return presses, and Return gives that answer.
+TEST (DialogKeyboard, TheQuestionBoxMarksTheButtonTabMovesToAndReturnPressesIt)
+{
+    const auto probe = X11Probe::find();
+
+    if (probe.isEmpty())
+        GTEST_SKIP() << "needs an X server and the X11 probe";
+
+    // As the program does: the X libraries stay loaded, so what they keep for the life of the
+    // process is not lost when the framework lets go of them at exit.
+    FrameworkInternals::keepWindowSystemLibrariesLoaded();
+    ASSERT_TRUE (X11Probe::run (probe, { "prepare" }));
+    int answer = -1;
+    KwQuestionBox::askAsync (saveChanges(), [&answer] (int a) { answer = a; });
+    auto* box = KwQuestionBox::getOpenBox();
+    ASSERT_NE (box, nullptr);
+    const auto buttons = buttonsOf (*box);
+    ASSERT_EQ (buttons.size(), 3u);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return buttons[0]->hasKeyboardFocus (false); }, 30000));
+
+    const auto marked = faceOf (box->createComponentSnapshot (box->getLocalBounds()), *buttons[0]);
+    EXPECT_TRUE (box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey)));
+    ASSERT_TRUE (buttons[1]->hasKeyboardFocus (false));
+    EXPECT_EQ (KwQuestionBox::getReturnButton (*box), buttons[1]);
+
+    const auto snapshot = box->createComponentSnapshot (box->getLocalBounds());
+    EXPECT_EQ (faceOf (snapshot, *buttons[1]).toString(), marked.toString());
+    EXPECT_NE (faceOf (snapshot, *buttons[0]).toString(), marked.toString());
+
+    EXPECT_TRUE (box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
     ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return answer >= 0; }));
     EXPECT_EQ (answer, 1);
 }

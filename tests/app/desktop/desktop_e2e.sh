@@ -441,19 +441,31 @@ save)
 
     # PNG in the type list (opened with a click, chosen with the keys): the proposal becomes
     # "photo (3).png" and the file written is a PNG.
-    save_dialog
-    read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no geometry of the save dialog"
-    "$probe" click $((dx + 200)) $((dy + dh - 24))
-    poll 60 popup_up || fail "the type list did not open"
-    "$probe" key Down
-    "$probe" key Return
-    poll 60 popup_gone || fail "the type list did not close"
+    pick_type() {   # rows -> opens a save dialog, opens its type list with a click and picks the
+                    # type that many rows below JPG with Down and Return; waits until the list closed
+        save_dialog
+        read -r dx dy dw dh < <("$probe" geometry "Save Image Location") || fail "no geometry of the save dialog"
+        "$probe" click $((dx + 200)) $((dy + dh - 24))
+        poll 60 popup_up || fail "the type list did not open"
+        for row in $(seq 1 "$1"); do "$probe" key Down; done
+        "$probe" key Return
+        poll 60 popup_gone || fail "the type list did not close"
+    }
+    pick_type 1
     "$probe" screenshot "$outdir/desktop-save-png-chosen.png"
     click_chooser_button "Save Image Location" Save
     wait_written "$HOME/photo (3).png"
     [ "$(head -c 4 "$HOME/photo (3).png" | od -An -tx1 | tr -d ' \n')" = 89504e47 ] || fail "photo (3).png is not a PNG"
     [ -e "$HOME/photo (3).jpg" ] && fail "a JPEG was written as well"
     cmp -s "$photo" "$HOME/photo-before.jpg" || fail "the photo was changed"
+
+    # TIFF picked the same way, then Return: once the list has closed, Return saves (it used to
+    # open the list again), and the file written is a TIFF.
+    pick_type 2
+    "$probe" key Return
+    wait_written "$HOME/photo (3).tiff"
+    magic=$(head -c 4 "$HOME/photo (3).tiff" | od -An -tx1 | tr -d ' \n')
+    [ "$magic" = 49492a00 ] || [ "$magic" = 4d4d002a ] || fail "photo (3).tiff is not a TIFF"
 
     # Ctrl+O, then typing and Return at once open the picture typed.
     cp "$picture" "$HOME/second.jpg"
@@ -673,11 +685,21 @@ dialogs)
     popup_opens "the preferences" menu_item 24 60 123
     popup_closes "the preferences" "$probe" click $((wx + 515)) $((top + 187))
 
-    # Escape closes them, and Return presses Done.
+    # Tab moves the keyboard round them, from Done, where it starts, to their third control,
+    # "Show Tooltips", which Space turns off; Escape closes them.
+    tooltips_setting() { grep -q "name=\"showToolTips\" val=\"$1\"" "$appdir/Morvane.plist"; }
     popup_opens "the preferences" menu_item 24 60 123
+    for k in Tab Tab Tab space; do "$probe" key "$k"; done
+    poll 60 tooltips_setting 0 || fail "Tab, Tab, Tab and Space in the preferences did not turn the tooltips off"
     popup_closes "the preferences" "$probe" key Escape
+
+    # Return presses Done, the button drawn as the default, even with the keyboard on a check box
+    # (it holds it after a click): "Show Tooltips", clicked on again, stays on.
     popup_opens "the preferences" menu_item 24 60 123
+    "$probe" click $((wx + 322)) $((top + 81))
+    poll 60 tooltips_setting 1 || fail "a click on \"Show Tooltips\" did not turn the tooltips on"
     popup_closes "the preferences" "$probe" key Return
+    tooltips_setting 1 || fail "Return toggled \"Show Tooltips\""
 
     # "Replace Preset?", asked when a preset is saved under a name it already has: a window of its
     # own above the main window, whose Return keeps the preset (the file as it was) and brings
