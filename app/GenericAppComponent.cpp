@@ -381,6 +381,11 @@ void GenericAppComponent::openOverWork (const juce::File& next, std::function<vo
     if (open == nullptr)
         return;
 
+    // This request is newer than one that waits for what is under way to end: that one never
+    // opens after it.
+    waitingOpening = {};
+    stopTimer (openWaitingId);
+
     // One question at a time: the answer goes to the newest request.
     if (isAskingBeforeOpening())
     {

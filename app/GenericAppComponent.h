@@ -201,7 +201,8 @@ public:
         file (the opening says why) or where the opening asks the product's own "Save Image?"
         (asksSaveImageBeforeOpening), it opens at once. The question returns at once, so a drop
         or a hand-over never runs a modal loop from its handler; a request made before the answer
-        takes the place of the one waiting. Message thread.
+        takes the place of the one waiting, and a hand-over or drop that still waits for what is
+        under way (openWhenFree) is dropped: the newest opening wins. Message thread.
         @param next  what opens (the question's subject)
         @param open  the opening itself; run at most once, now or once answered
     */
