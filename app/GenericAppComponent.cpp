@@ -29,6 +29,28 @@ GenericAppComponent* GenericAppComponent::instance = nullptr;
 
 namespace
 {
+/** The workspace's key commands, which wait while a dialog holds the window: the key then goes
+    on as though no command had it (to the controller's own keys, which look after the canvas). */
+class HeldWindowKeys : public juce::KeyListener
+{
+public:
+    HeldWindowKeys (const GenericAppComponent& c, juce::KeyPressMappingSet& m) : controller (c), mappings (m) {}
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override
+    {
+        return ! controller.isWindowHeld() && mappings.keyPressed (key, origin);
+    }
+
+    bool keyStateChanged (bool isKeyDown, juce::Component* origin) override
+    {
+        return ! controller.isWindowHeld() && mappings.keyStateChanged (isKeyDown, origin);
+    }
+
+private:
+    const GenericAppComponent& controller;
+    juce::KeyPressMappingSet& mappings;
+};
+
 constexpr const char* effectPanelId = "effectControlComponent";
 
 /** The question asked before changes would be lost, by quitting or by opening over them. */
@@ -72,7 +94,8 @@ GenericAppComponent::GenericAppComponent()
     if (auto* app = juce::JUCEApplication::getInstance())
         commandManager->registerAllCommandsForTarget (app);
 
-    addKeyListener (commandManager->getKeyMappings());
+    commandKeys = std::make_unique<HeldWindowKeys> (*this, *commandManager->getKeyMappings());
+    addKeyListener (commandKeys.get());
     setApplicationCommandManagerToWatch (commandManager.get());
 
     setLookAndFeel (&KwSharedLookAndFeels::get<KwMainLookAndFeel>());
@@ -91,7 +114,8 @@ GenericAppComponent::~GenericAppComponent()
     styleBrowser = nullptr;
     busyOverlay = nullptr;
 
-    removeKeyListener (commandManager->getKeyMappings());
+    removeKeyListener (commandKeys.get());
+    commandKeys.reset();
     setApplicationCommandManagerToWatch (nullptr);
     commandManager.reset();
     setLookAndFeel (nullptr);
@@ -242,14 +266,14 @@ void GenericAppComponent::initialiseComplete()
 
 bool GenericAppComponent::requestQuit()
 {
+    if (isWindowHeld())
+        return false;
+
     if (isHostKind (1))
     {
         askHostQuitQuestion();   // its answer quits, or not
         return false;
     }
-
-    if (savingPicture || askingToQuit || isAskingBeforeOpening())
-        return false;
 
     if (hasUnsavedChanges() && ! shuttingDown)
     {
@@ -357,6 +381,11 @@ void GenericAppComponent::openOverWork (const juce::File& next, std::function<vo
     if (open == nullptr)
         return;
 
+    // This request is newer than one that waits for what is under way to end: that one never
+    // opens after it.
+    waitingOpening = {};
+    stopTimer (openWaitingId);
+
     // One question at a time: the answer goes to the newest request.
     if (isAskingBeforeOpening())
     {
@@ -419,8 +448,22 @@ void GenericAppComponent::openWhenFree (const juce::File& next, std::function<vo
 
 bool GenericAppComponent::isDialogOrSaveUnderWay() const
 {
-    return savingPicture || askingToQuit || isAskingBeforeOpening() || isRendering()
-        || juce::Component::getNumCurrentlyModalComponents() > 0 || ApplicationLoop::isInsideModalLoop();
+    return isWindowHeld() || isRendering();
+}
+
+bool GenericAppComponent::isWindowHeld() const
+{
+    if (savingPicture || askingToQuit || isAskingBeforeOpening() || ApplicationLoop::isInsideModalLoop())
+        return true;
+
+    // The preview render's overlay is modal while the render runs, which holds nothing.
+    const auto* renderOverlay = previewControl != nullptr ? previewControl->getActivityIndicator() : nullptr;
+
+    for (int i = 0; i < juce::Component::getNumCurrentlyModalComponents(); ++i)
+        if (auto* modal = juce::Component::getCurrentlyModalComponent (i); modal != nullptr && modal != renderOverlay)
+            return true;
+
+    return false;
 }
 
 bool GenericAppComponent::openDocumentFile (const juce::File& file)

@@ -138,14 +138,14 @@ public:
     virtual bool isPluginBuild() { return false; }
     /** The post-start work, once the message loop runs. */
     virtual void initialiseComplete();
-    /** Whether the application may quit now. Inside a plug-in host it asks "Quit or Apply?"
-        instead and answers no (the answer quits). Otherwise, with changes since the picture was
-        opened or last saved it first asks "Save changes?": Cancel (or Escape) keeps the window,
-        "Don't Save" quits, "Save" runs the normal save and quits only when that wrote the
-        picture. Agreeing, it removes the picture cache file. While a save runs or the question
-        is open it refuses (a second close request is not asked again). A hand-over or a drop that
-        arrives meanwhile waits (openWhenFree): it neither asks over the question nor changes what
-        it names, and it is let go when the answer quits.
+    /** Whether the application may quit now. While a dialog, a question or a save holds the
+        window (isWindowHeld) it refuses and asks nothing (a second close request is not asked
+        again). Inside a plug-in host it asks "Quit or Apply?" instead and answers no (the answer
+        quits). Otherwise, with changes since the picture was opened or last saved it first asks
+        "Save changes?": Cancel (or Escape) keeps the window, "Don't Save" quits, "Save" runs the
+        normal save and quits only when that wrote the picture. Agreeing, it removes the picture
+        cache file. A hand-over or a drop that arrives meanwhile waits (openWhenFree): it neither
+        asks over the question nor changes what it names, and it is let go when the answer quits.
     */
     virtual bool requestQuit();
     /** True when the controller runs inside that plug-in host kind (never here): 1 asks for any
@@ -201,7 +201,8 @@ public:
         file (the opening says why) or where the opening asks the product's own "Save Image?"
         (asksSaveImageBeforeOpening), it opens at once. The question returns at once, so a drop
         or a hand-over never runs a modal loop from its handler; a request made before the answer
-        takes the place of the one waiting. Message thread.
+        takes the place of the one waiting, and a hand-over or drop that still waits for what is
+        under way (openWhenFree) is dropped: the newest opening wins. Message thread.
         @param next  what opens (the question's subject)
         @param open  the opening itself; run at most once, now or once answered
     */
@@ -215,12 +216,18 @@ public:
         @param open  the opening itself; run at most once
     */
     void openWhenFree (const juce::File& next, std::function<void()> open);
-    /** True while something is under way that an opening must not act under: a modal component
-        (a dialog, a question box, an alert, the preferences, an open pop-up), a modal loop whose
-        caller has not yet gone on, the quit question or an opening's question, a picture being
-        saved, or a render.
+    /** True while something is under way that an opening must not act under: whatever holds the
+        window (isWindowHeld), or a render.
     */
     bool isDialogOrSaveUnderWay() const;
+    /** True while a dialog, a question or a save holds the window: a modal component other than
+        the preview render's overlay (a dialog or question in a window of its own, or one drawn
+        inside the main window: an alert, the preferences, the about box, an open pop-up), a modal
+        loop whose caller has not yet gone on, the quit question or an opening's question, or a
+        picture being saved. Meanwhile no key command acts (the keys still reach the dialog, and
+        the canvas where the dialog lets them) and the window's close and the quit request wait.
+    */
+    bool isWindowHeld() const;
     /** Opens a picture, or a project by its name (isProjectName), at once: what the command line
         names. A picture must be a file (NativePath::isFile); an alert says why one that is does
         not open. @returns true when it opened
@@ -850,6 +857,8 @@ protected:
         174. The files are left as they are. */
     void failHostExchange (const juce::String& message);
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    /** Hands key presses to the command manager's key mappings while the window is not held. */
+    std::unique_ptr<juce::KeyListener> commandKeys;
     std::unique_ptr<juce::Thread> thumbnailWorker;
     bool alertFlag = false;
     bool shuttingDown = false;

@@ -133,6 +133,19 @@ void QuorMainWindow::timerCallback()
 
 void QuorMainWindow::closeButtonPressed()
 {
+    // Under a dialog the close waits, and does what a click on the window does: the dialog comes
+    // forward with the keyboard, and the alert sound plays.
+    if (controller != nullptr && controller->isWindowHeld())
+    {
+        if (juce::Component::getNumCurrentlyModalComponents() > 0)
+        {
+            juce::ModalComponentManager::getInstance()->bringModalComponentsToFront();
+            controller->getLookAndFeel().playAlertSound();
+        }
+
+        return;
+    }
+
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
 }

@@ -36,7 +36,11 @@ public:
     */
     void showPainted();
 
-    /** Asks the application to quit (it decides); never deletes the window itself. */
+    /** The window manager's close (the title bar's button, Alt+F4): asks the application to quit
+        (it decides); never deletes the window itself. While a dialog, a question or a save holds
+        the window (GenericAppComponent::isWindowHeld) it asks nothing: the dialog comes forward
+        with the keyboard and the alert sound plays, as for a click on the window under it.
+    */
     void closeButtonPressed() override;
 
     GenericAppComponent* getController() const noexcept { return controller; }

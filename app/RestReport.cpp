@@ -58,7 +58,9 @@ RestReport::~RestReport()
     if (questions < 0)
         return;
 
-    std::signal (SIGUSR1, SIG_DFL);
+    // Ignored from here on: the report goes during the shutdown, and a question that comes then
+    // must not end the process the way the signal's default action would.
+    std::signal (SIGUSR1, SIG_IGN);
     questionDescriptor = -1;
     juce::LinuxEventLoop::unregisterFdCallback (questions);
     ::close (questions);
@@ -98,6 +100,10 @@ bool isWorkspaceAtRest (GenericAppComponent& workspace)
                            Id::defaultSettingsMessageId, Id::fitAfterOpeningId, Id::loadHostImageId, Id::focusCanvasId })
         if (workspace.isTimerRunning (id) && (id != Id::thumbnailWorkerId || workspace.usesThumbnailWorker()))
             return false;
+
+    // A hand-over or drop that waits opens by itself as soon as nothing holds it back any more.
+    if (workspace.isTimerRunning (Id::openWaitingId) && ! workspace.isDialogOrSaveUnderWay())
+        return false;
 
     if (auto* canvas = workspace.getCanvas(); canvas != nullptr && canvas->getViewModel().isAnimating())
         return false;

@@ -15,8 +15,9 @@ class GenericAppComponent;
     framework's logger (the file $MORVANE_LOG names). Questions asked before an answer share it.
     Nothing runs while no answer is owed.
 
-    One at a time: it takes SIGUSR1 while it lives and gives the signal its default action back
-    when it goes. Create and destroy on the message thread, with the message manager running.
+    One at a time: it takes SIGUSR1 while it lives and leaves the signal ignored when it goes (it
+    goes during the shutdown, and a late question must not end the process then). Create and
+    destroy on the message thread, with the message manager running.
 */
 class RestReport : private juce::Timer
 {
@@ -36,7 +37,8 @@ private:
 };
 
 /** True when the workspace has come to rest: no preview render runs, none of its deferred work
-    waits to change what the window shows, and nothing on it moves (the canvas's view, the
-    panels' and dialogs' animations). Message thread.
+    waits to change what the window shows (a hand-over or drop waiting to open counts once nothing
+    holds it back), and nothing on it moves (the canvas's view, the panels' and dialogs'
+    animations). Message thread.
 */
 bool isWorkspaceAtRest (GenericAppComponent& workspace);

@@ -1,5 +1,6 @@
 #include "app/GenericAppComponent.h"
 #include "app/MorvaneAppComponent.h"
+#include "app/RestReport.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/WorkspaceFileChooser.h"
@@ -10,6 +11,8 @@
 #include "layers/StaticImageLayer.h"
 #include "platform/NativePath.h"
 #include "AppTestSupport.h"
+#include "WorkspaceTestSupport.h"
+#include "support/StandInScreen.h"
 #include "support/ThreadRuleReports.h"
 #include "support/X11Probe.h"
 
@@ -310,6 +313,84 @@ TEST_F (ControllerTest, EntryPointsBelongToTheMessageThread)
     std::thread worker ([&] { controller.pushUndoSnapshot(); controller.renderNow(); });
     worker.join();
     EXPECT_EQ (reports.get(), 2);
+}
+
+class InWindowDialogTest : public BuiltWorkspaceTest {};
+
+// Under the alerts, the preferences and the about box, drawn inside the window, Tab once hid the
+// panels, Ctrl+O (before a picture) opened the open dialog, and the window's close quit at once
+// or asked "Save changes?" over the dialog.
+TEST_F (InWindowDialogTest, NoKeyCommandAndNoQuitActsUnderThemAndBothDoOnceTheyHaveClosed)
+{
+    StandInScreen screen;
+    controller->setVisible (true);   // as in the window: a dialog is modal only while it shows
+    controller->addToDesktop (0);
+    controller->quitAnswer = WorkspaceController::SaveChangesAnswer::cancel;
+
+    const auto press = [this] (const juce::KeyPress& key) { controller->getPeer()->handleKeyPress (key); };
+    const auto atRest = [this] { return runLoopUntil ([this] { return isWorkspaceAtRest (*controller); }, 30000); };
+    const auto panelsHidden = [this] { return std::make_pair (controller->isEffectPanelHidden(), controller->isStyleBrowserHidden()); };
+    const juce::KeyPress tab (juce::KeyPress::tabKey), ctrlO ('o', juce::ModifierKeys::commandModifier, 0);
+
+    struct Case { const char* what; bool changedPicture; std::function<void()> show; };
+    const Case cases[] = {
+        { "an alert before any picture", false, [this] { controller->GenericAppComponent::showFileAlert ("Open Image", "The file \"x.jpg\" does not exist."); } },
+        { "an alert", true, [this] { controller->GenericAppComponent::showFileAlert ("Open Image", "The file \"x.jpg\" does not exist."); } },
+        { "the preferences", true, [this] { controller->showPreferences(); } },
+        { "the about box", true, [this] { controller->showAboutBox(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.changedPicture && controller->getWorkingPicture() == nullptr)
+        {
+            openAndWait (writePicture ("photo.png", *TestPictures::makePhotoLike (80, 60, 4)));
+            setStrength (0.3f);
+            waitForRender();
+        }
+
+        c.show();
+        ASSERT_TRUE (controller->isWindowHeld());
+        ASSERT_TRUE (atRest());
+        auto panels = panelsHidden();
+        auto dialogs = controller->chooserRequests.size();
+        auto questions = controller->quitQuestions;
+
+        press (tab);
+        press (ctrlO);
+        EXPECT_FALSE (controller->requestQuit());
+        ASSERT_TRUE (atRest());
+        EXPECT_EQ (panelsHidden(), panels) << "Tab acted";
+        EXPECT_EQ (controller->chooserRequests.size(), dialogs) << "Ctrl+O acted";
+        EXPECT_EQ (controller->quitQuestions, questions) << "the quit asked over the dialog";
+        EXPECT_FALSE (controller->isShuttingDown());
+
+        // Escape closes it (a press while it still slides in is ignored: pressed again).
+        ASSERT_TRUE (runLoopUntil ([&]
+        {
+            if (controller->isWindowHeld())
+                press (juce::KeyPress (juce::KeyPress::escapeKey));
+
+            return ! controller->isWindowHeld();
+        }, 30000));
+        ASSERT_TRUE (atRest());
+
+        press (tab);
+        press (ctrlO);
+        ASSERT_TRUE (atRest());
+        EXPECT_NE (panelsHidden(), panels) << "Tab did not act once the dialog had closed";
+        EXPECT_EQ (controller->chooserRequests.size(), dialogs + 1) << "Ctrl+O did not act once the dialog had closed";
+
+        if (c.changedPicture)
+        {
+            EXPECT_FALSE (controller->requestQuit());
+            EXPECT_EQ (controller->quitQuestions, questions + 1) << "the quit did not ask once the dialog had closed";
+        }
+    }
+
+    controller->removeFromDesktop();
 }
 
 /** The keyboard on a real display (CTest runs this suite under an X server of its own, as

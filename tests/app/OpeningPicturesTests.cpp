@@ -716,6 +716,65 @@ TEST_F (OpeningPicturesTest, AHandOverDuringTheQuitQuestionWaitsForItsAnswerAndO
     }
 }
 
+// A hand-over that waited under the open dialog once opened last, over the picture the person
+// then chose, or over a later hand-over that the question asked for the chosen one went to.
+TEST_F (OpeningPicturesTest, AnOpeningMadeAfterAHandOverBeganToWaitSupersedesIt)
+{
+    StandInScreen screen;
+    BoxWatchdog watchdog;
+    auto& product = hooked();
+    controller->asksInItsBox = true;
+    const auto third = writePicture ("third.png", *TestPictures::makePhotoLike (50, 40, 6));
+    const auto fourth = writePicture ("fourth.png", *TestPictures::makePhotoLike (40, 50, 8));
+
+    // The open dialog runs its loop; the first hand-over arrives while it is up, then the person
+    // chooses third.png.
+    juce::Component dialog;
+    controller->answerDialog = [&] (const FileChooserRequest&)
+    {
+        juce::MessageManager::callAsync ([&]
+        {
+            controller->openHandedOver (other);
+            dialog.exitModalState (0);
+        });
+        ApplicationLoop::runModalLoop (dialog);
+        return third;
+    };
+
+    struct Case { const char* what; bool changed; juce::File opens; };
+    const Case cases[] = {
+        { "no changes: the choice opens at once", false, third },
+        { "changes: the choice asks, and a later hand-over takes the answer", true, fourth },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        openGoodAndChangeIt();
+
+        if (! c.changed)
+        {
+            ASSERT_TRUE (controller->openImage (good, false));
+            waitForRender();
+            hooked().imageOpenings.clear();
+        }
+
+        WhenReady answer ([] { return KwQuestionBox::getOpenBox() != nullptr; }, [&]
+        {
+            controller->openHandedOver (fourth);
+            KwQuestionBox::getOpenBox()->getPeer()->handleKeyPress (juce::KeyPress ('d', {}, 'd'));
+        });
+
+        controller->getPhoto();
+        ASSERT_TRUE (runLoopUntil ([&] { return openedFile() == c.opens && ! controller->isAskingBeforeOpening(); }));
+
+        // A hand-over still waiting would open before its timer stops.
+        ASSERT_TRUE (runLoopUntil ([&] { return ! controller->isTimerRunning (GenericAppComponent::openWaitingId); }));
+        EXPECT_EQ (product.imageOpenings, std::vector<juce::File> { c.opens });
+        EXPECT_EQ (openedFile(), c.opens);
+    }
+}
+
 // A second launch naming a file that is not there exited 0 and showed nothing.
 TEST_F (OpeningPicturesTest, AHandedOverNameThatLeadsNowhereIsSaidNotToExist)
 {

@@ -2,6 +2,7 @@
 #include "app/RestReport.h"
 #include "canvas/GenericAppDocument.h"
 #include "document/FreshProject.h"
+#include "imaging/formats/PngFormat.h"
 #include "layers/LayerManager.h"
 #include "support/LogCapture.h"
 #include "support/TestPictures.h"
@@ -23,6 +24,8 @@ struct OpenWorkspace : MorvaneAppComponent
         canvas->setImage (KwRef<KwImageRgbaBytes>::share (getWorkingPicture()));
         return true;
     }
+
+    juce::File openedFile() const { return document.getFile(); }
 };
 }
 
@@ -49,6 +52,21 @@ TEST_F (RestReportTest, ASignalIsAnsweredOnceTheProgramIsAtRestAndQuestionsMeanw
     ASSERT_TRUE (runLoopUntil ([&log] { return log.lines.size() > 1; }));
     runLoop (100);
     EXPECT_EQ (log.lines, juce::StringArray ("At rest", "At rest"));
+}
+
+// The report goes during the shutdown: a question that came then once ended the process with the
+// signal's default action, before it could exit 0 and remove its run folder.
+TEST_F (RestReportTest, AQuestionAfterTheReportHasGoneEndsNothing)
+{
+    {
+        RestReport report ([] { return true; });
+    }
+
+    struct sigaction now {};
+    ASSERT_EQ (::sigaction (SIGUSR1, nullptr, &now), 0);
+    ASSERT_EQ (now.sa_handler, SIG_IGN);
+    std::raise (SIGUSR1);
+    runLoop (20);
 }
 
 TEST_F (RestReportTest, TheWorkspaceIsAtRestOnlyWithNoRenderNoDeferredWorkAndNothingMoving)
@@ -81,4 +99,20 @@ TEST_F (RestReportTest, TheWorkspaceIsAtRestOnlyWithNoRenderNoDeferredWorkAndNot
     EXPECT_FALSE (isWorkspaceAtRest (workspace));
     ASSERT_TRUE (runLoopUntil ([&workspace] { return isWorkspaceAtRest (workspace); }, 30000));
     EXPECT_EQ (panel.getX(), 50);
+
+    // A hand-over waiting under a dialog opens only once the dialog has gone: at rest until then,
+    // but not from then until it has opened.
+    const auto handed = home.getChildFile ("handed.png");
+    {
+        juce::FileOutputStream out (handed);
+        ASSERT_TRUE (PNGImageFormat::writePicture (*TestPictures::makePhotoLike (60, 40), {}, out));
+    }
+    juce::Component dialog;
+    dialog.enterModalState (false);
+    workspace.openHandedOver (handed);
+    ASSERT_TRUE (workspace.isTimerRunning (GenericAppComponent::openWaitingId));
+    EXPECT_TRUE (isWorkspaceAtRest (workspace));
+    dialog.exitModalState (0);
+    EXPECT_FALSE (isWorkspaceAtRest (workspace));
+    EXPECT_TRUE (runLoopUntil ([&] { return workspace.openedFile() == handed; }, 30000));
 }

@@ -266,7 +266,19 @@ second)
     kill -0 "$first" 2>/dev/null || fail "the first instance ended"
     windows=$(( $("$probe" count "$title") + $("$probe" count Morvane) ))
     [ "$windows" -eq 1 ] || fail "$windows windows titled $title or Morvane"
-    close_program "$first"
+    # The refused files are said so in alerts, one after another (a hand-over waits under an
+    # alert). An alert holds the window: the close then rings the bell and waits, and the alert
+    # is answered with its button (a click while it slides is ignored: made again). A close that
+    # rings nothing has gone through.
+    read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
+    refused=0
+    while "$probe" close-bell "$title" 3000; do
+        refused=$((refused + 1))
+        [ "$refused" -le 100 ] || fail "the alerts held the window for $refused closes"
+        "$probe" click $((wx + ww / 2)) $((wy + 24 + 139))
+    done
+    [ "$refused" -ge 1 ] || fail "no alert said that the fifo could not be opened"
+    wait_exit "$first" 60
     [ "$status" -eq 0 ] || fail "exit status $status"
     [ -p "$HOME/nodes/fifo" ] && [ "$(stat -c %i "$HOME/nodes/fifo")" = "$fifo_inode" ] || fail "the fifo was replaced"
     [ "$(readlink "$appdir/Morvane.plist")" = "$HOME/nodes/fifo" ] || fail "the settings link was replaced"
@@ -1127,8 +1139,47 @@ PY
     "$probe" wait "$title" 30000 || fail "the last handed-over photo did not open after the save"
     [ "$(taken "$out")" = "2002:02:02 20:00:00" ] || fail "the painting of second.jpg was saved with the Exif of the photo taken $(taken "$out")"
     "$probe" screenshot "$outdir/desktop-handover-last-opened.png"
-    close_program "$first"
-    [ "$status" -eq 0 ] || fail "exit status $status after the close button"
+
+    # A launch naming a file that does not exist: the alert drawn inside the window says so, and
+    # holds the window as a dialog of its own does. Tab changes nothing on screen; Alt+F4, the
+    # window manager's close, leaves the program running and rings the bell, as a click beside
+    # the alert does (the bell also says the program has handled the keys up to it). Once Escape
+    # has closed the alert, Alt+F4 ends the program with status 0: the work is saved. The window
+    # is compared above the canvas's bottom, where the notice of the save may still show.
+    band_differs() {   # reference.png -> the mean difference of the window's upper part from it
+        "$probe" screenshot "$HOME/now.png"
+        "$probe" difference "$1" "$HOME/now.png" "$wx" "$wy" "$ww" 300
+    }
+    band_is() {   # reference.png changed|same -> sets d
+        d=$(band_differs "$1")
+        if [ "$2" = changed ]; then awk -v d="$d" 'BEGIN { exit !(d > 1.0) }'
+        else awk -v d="$d" 'BEGIN { exit !(d < 0.5) }'; fi
+    }
+    ended() { ! kill -0 "$first" 2>/dev/null; }
+    "$probe" move 0 0
+    wait_rest
+    "$probe" screenshot "$HOME/before-alert.png"
+    hand_over "$HOME/other/missing.jpg"
+    poll 60 band_is "$HOME/before-alert.png" changed || fail "no alert said that missing.jpg does not exist (difference $d)"
+    wait_rest
+    "$probe" screenshot "$HOME/alert.png"
+    "$probe" key Tab
+    "$probe" key-bell Alt_L+F4 30000 || fail "Alt+F4 under the alert rang no bell"
+    ended && fail "Alt+F4 under the alert ended the program"
+    wait_rest
+    band_is "$HOME/alert.png" same || fail "Tab changed the window under the alert (difference $d)"
+    "$probe" screenshot "$outdir/desktop-handover-alert.png"
+    "$probe" key Escape
+    poll 60 band_is "$HOME/before-alert.png" same || fail "Escape did not close the alert (difference $d)"
+    # The alert lets go of the window a moment after it has slid out: a close before that rings
+    # the bell again, and is made again.
+    for attempt in 1 2 3 4 5 6; do
+        wait_rest
+        "$probe" key Alt_L+F4
+        poll 10 ended && break
+    done
+    wait_exit "$first" 60
+    [ "$status" -eq 0 ] || fail "exit status $status after Alt+F4"
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;

@@ -22,6 +22,11 @@
 //   morvane-x11-probe type <text>                     types the text, one key press per character (XTEST)
 //   morvane-x11-probe click-bell <x> <y> <timeout-ms> a left click, then exit 0 once the server rang
 //                                                     its bell (an XKB bell notification) in time
+//   morvane-x11-probe close-bell <title> <timeout-ms> sends WM_DELETE_WINDOW, then exit 0 once the server
+//                                                     rang its bell in time
+//   morvane-x11-probe key-bell <combination> <timeout-ms>
+//                                                     presses keys (as "key" does), then exit 0 once the
+//                                                     server rang its bell in time
 //   morvane-x11-probe click-activates <x> <y> <timeout-ms>
 //                                                     a left click, then exit 0 once the window manager
 //                                                     has named an active window (_NET_ACTIVE_WINDOW) in
@@ -128,6 +133,12 @@ void sendClientMessage (Display* display, Window window, const char* type, long 
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent (display, window, False, NoEventMask, &event);
     XFlush (display);
+}
+
+/** The window manager's close request (WM_DELETE_WINDOW), as its close button sends it. */
+void sendClose (Display* display, Window window)
+{
+    sendClientMessage (display, window, "WM_PROTOCOLS", (long) XInternAtom (display, "WM_DELETE_WINDOW", False));
 }
 
 /** The first mapped window titled title, or 0. */
@@ -288,17 +299,18 @@ bool typeText (Display* display, const std::string& text)
     return true;
 }
 
-/** A left click at (argv[2], argv[3]), then waits at most argv[4] milliseconds for an event that
-    matches. The events are selected before: the server's answer to the click cannot be missed.
-    @returns 0 once one came, else 1 */
-int clickThenAwait (Display* display, char** argv, const std::function<bool (const XEvent&)>& matches)
+/** Does what act does (a click, keys), then waits at most timeoutMs milliseconds for an event
+    that matches. The events are selected before: the server's answer cannot be missed.
+    @returns 0 once one came, else 1 (also when act fails) */
+int actThenAwait (Display* display, const std::function<bool()>& act, int timeoutMs,
+                  const std::function<bool (const XEvent&)>& matches)
 {
     XSync (display, False);
-    movePointer (display, std::atoi (argv[2]), std::atoi (argv[3]));
-    pressButton (display, true);
-    pressButton (display, false);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::atoi (argv[4]));
+    if (! act())
+        return 1;
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
 
     while (std::chrono::steady_clock::now() < deadline)
     {
@@ -315,6 +327,33 @@ int clickThenAwait (Display* display, char** argv, const std::function<bool (con
     }
 
     return 1;
+}
+
+/** A left click at (argv[2], argv[3]), then actThenAwait for at most argv[4] milliseconds. */
+int clickThenAwait (Display* display, char** argv, const std::function<bool (const XEvent&)>& matches)
+{
+    return actThenAwait (display, [display, argv]
+    {
+        movePointer (display, std::atoi (argv[2]), std::atoi (argv[3]));
+        pressButton (display, true);
+        pressButton (display, false);
+        return true;
+    }, std::atoi (argv[4]), matches);
+}
+
+/** Selects the server's bell notifications. @returns a test for one, or nothing without XKB */
+std::function<bool (const XEvent&)> selectBell (Display* display)
+{
+    int opcode = 0, xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+
+    if (! XkbQueryExtension (display, &opcode, &xkbEvent, &xkbError, &major, &minor)
+        || ! XkbSelectEvents (display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask))
+        return {};
+
+    return [xkbEvent] (const XEvent& event)
+    {
+        return event.type == xkbEvent && reinterpret_cast<const XkbAnyEvent&> (event).xkb_type == XkbBellNotify;
+    };
 }
 
 /** The picture at path as 8-bit RGB rows; empty when it cannot be read. */
@@ -435,9 +474,17 @@ int main (int argc, char** argv)
     {
         if (const Window window = findWindow (display, argv[2]))
         {
-            sendClientMessage (display, window, "WM_PROTOCOLS", (long) XInternAtom (display, "WM_DELETE_WINDOW", False));
+            sendClose (display, window);
             result = 0;
         }
+    }
+    else if (command == "close-bell" && argc == 4)
+    {
+        const auto bell = selectBell (display);
+
+        if (const Window window = findWindow (display, argv[2]); window != 0 && bell != nullptr)
+            result = actThenAwait (display, [display, window] { sendClose (display, window); return true; },
+                                   std::atoi (argv[3]), bell);
     }
     else if (command == "popups")
     {
@@ -555,13 +602,13 @@ int main (int argc, char** argv)
     }
     else if (command == "click-bell" && argc == 5)
     {
-        int opcode = 0, xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-        if (XkbQueryExtension (display, &opcode, &xkbEvent, &xkbError, &major, &minor)
-            && XkbSelectEvents (display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask))
-            result = clickThenAwait (display, argv, [xkbEvent] (const XEvent& event)
-            {
-                return event.type == xkbEvent && reinterpret_cast<const XkbAnyEvent&> (event).xkb_type == XkbBellNotify;
-            });
+        if (const auto bell = selectBell (display))
+            result = clickThenAwait (display, argv, bell);
+    }
+    else if (command == "key-bell" && argc == 4)
+    {
+        if (const auto bell = selectBell (display))
+            result = actThenAwait (display, [display, argv] { return pressKeys (display, argv[2]); }, std::atoi (argv[3]), bell);
     }
     else if (command == "click-activates" && argc == 5)
     {
