@@ -9,9 +9,9 @@
 namespace
 {
 using DisplayTooltips = DisplayTest;
-namespace Rules = FrameworkInternals::TooltipRules;
+namespace TipRules = FrameworkInternals::TooltipRules;
 
-double now() { return juce::Time::getMillisecondCounterHiRes(); }
+double clockMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
 /** When a tooltip window came up and went down. */
 struct TipTimes : public juce::ComponentListener
@@ -19,7 +19,7 @@ struct TipTimes : public juce::ComponentListener
     explicit TipTimes (juce::Component& w) : window (w) { window.addComponentListener (this); }
     ~TipTimes() override { window.removeComponentListener (this); }
 
-    void componentVisibilityChanged (juce::Component& c) override { (c.isVisible() ? shown : hidden).push_back (now()); }
+    void componentVisibilityChanged (juce::Component& c) override { (c.isVisible() ? shown : hidden).push_back (clockMs()); }
 
     /** The first time it came up at or after t, or 0. */
     double shownSince (double t) const
@@ -39,9 +39,9 @@ struct TipTimes : public juce::ComponentListener
 };
 
 /** Two buttons with tips and a gap without one between them, in a window of their own. */
-struct TwoButtons
+struct TwoTippedButtons
 {
-    TwoButtons()
+    TwoTippedButtons()
     {
         window.content.setSize (420, 160);
         a.setTooltip ("The first button's tip");
@@ -60,7 +60,7 @@ struct TwoButtons
     juce::TextButton a { "First" }, b { "Second" };
 };
 
-void moveTo (juce::Point<int> p) { juce::Desktop::setMousePosition (p); }
+void warpPointer (juce::Point<int> p) { juce::Desktop::setMousePosition (p); }
 }
 
 // The program's tooltips beside the framework's, both with the same delay, and the pointer moved as
@@ -70,14 +70,14 @@ void moveTo (juce::Point<int> p) { juce::Desktop::setMousePosition (p); }
 // shown at once is never mistaken for one shown after a rest.
 TEST_F (DisplayTooltips, TipsComeAndGoAsInTheFrameworksOwnTooltipWindow)
 {
-    TwoButtons ui;
+    TwoTippedButtons ui;
     ASSERT_TRUE (runProbe ({ "move", "0", "0" }));
     show (ui.window);
     ui.window.toFront (true);
     ASSERT_TRUE (TestMessageLoop::runUntil ([] { return juce::Process::isForegroundProcess(); }, 30000));
 
     constexpr int delayMs = 800;
-    constexpr double late = 250.0, twoLooks = 2.0 * Rules::pollMs;
+    constexpr double late = 250.0, twoLooks = 2.0 * TipRules::pollMs;
     static_assert (twoLooks + late < delayMs);
 
     juce::TooltipWindow frameworkTips (nullptr, delayMs);
@@ -91,10 +91,10 @@ TEST_F (DisplayTooltips, TipsComeAndGoAsInTheFrameworksOwnTooltipWindow)
         second in which another one would show at once. */
     const auto leaveForLong = [&]
     {
-        moveTo (ui.inTheGap());
+        warpPointer (ui.inTheGap());
         ASSERT_TRUE (TestMessageLoop::runUntil ([&] { return ! program.isUp() && ! framework.isUp(); }, 30000));
         const auto gone = juce::jmax (program.lastHidden(), framework.lastHidden());
-        TestMessageLoop::runUntil ([&] { return now() > gone + Rules::justGoneMs + twoLooks; }, 30000);
+        TestMessageLoop::runUntil ([&] { return clockMs() > gone + TipRules::justGoneMs + twoLooks; }, 30000);
     };
 
     /** A tip shown after a rest that began at start. */
@@ -117,8 +117,8 @@ TEST_F (DisplayTooltips, TipsComeAndGoAsInTheFrameworksOwnTooltipWindow)
     };
 
     // A rest on the first button.
-    auto start = now();
-    moveTo (ui.onA (20));
+    auto start = clockMs();
+    warpPointer (ui.onA (20));
     ASSERT_TRUE (waitBothUp (start));
     EXPECT_EQ (programTips.getTipShowing(), "The first button's tip");
     expectRestFrom (start, "a rest");
@@ -128,12 +128,12 @@ TEST_F (DisplayTooltips, TipsComeAndGoAsInTheFrameworksOwnTooltipWindow)
     // A slow drift, 25 pixels a second: 3 between two looks, 20 by the end of the rest. Both
     // count it as a rest, and the tips come up while the pointer still moves.
     leaveForLong();
-    start = now();
-    moveTo (ui.onA (20));
+    start = clockMs();
+    warpPointer (ui.onA (20));
     TestMessageLoop::runUntil ([&]
     {
-        moveTo (ui.onA (20 + (int) ((now() - start) / 40.0)));
-        return bothUp (start) || now() > start + delayMs + twoLooks + late;
+        warpPointer (ui.onA (20 + (int) ((clockMs() - start) / 40.0)));
+        return bothUp (start) || clockMs() > start + delayMs + twoLooks + late;
     }, 30000);
     ASSERT_TRUE (bothUp (start)) << "the program's tip: " << (program.shownSince (start) > 0.0)
                                  << ", the framework's: " << (framework.shownSince (start) > 0.0);
@@ -141,43 +141,43 @@ TEST_F (DisplayTooltips, TipsComeAndGoAsInTheFrameworksOwnTooltipWindow)
 
     // A quick move of 40 pixels before the rest is over starts it again.
     leaveForLong();
-    const auto arrived = now();
-    moveTo (ui.onA (20));
-    TestMessageLoop::runUntil ([&] { return now() > arrived + delayMs / 2; }, 30000);
+    const auto arrived = clockMs();
+    warpPointer (ui.onA (20));
+    TestMessageLoop::runUntil ([&] { return clockMs() > arrived + delayMs / 2; }, 30000);
     EXPECT_EQ (program.shownSince (arrived) + framework.shownSince (arrived), 0.0);
-    start = now();
-    moveTo (ui.onA (60));
+    start = clockMs();
+    warpPointer (ui.onA (60));
     ASSERT_TRUE (waitBothUp (start));
     expectRestFrom (start, "a quick move");
 
     // Just after a tip went, the next button's tip comes up at once; once that half second is
     // over, after a rest.
-    moveTo (ui.inTheGap());
+    warpPointer (ui.inTheGap());
     ASSERT_TRUE (TestMessageLoop::runUntil ([&] { return ! program.isUp() && ! framework.isUp(); }, 30000));
-    start = now();
-    moveTo (ui.onB());
+    start = clockMs();
+    warpPointer (ui.onB());
     ASSERT_TRUE (waitBothUp (start));
     EXPECT_EQ (programTips.getTipShowing(), "The second button's tip");
     expectAtOnce (start, "just gone");
 
     leaveForLong();
-    start = now();
-    moveTo (ui.onA (20));
+    start = clockMs();
+    warpPointer (ui.onA (20));
     ASSERT_TRUE (waitBothUp (start));
     expectRestFrom (start, "gone for long");
 
     // A press hides the tip, and none comes up while the pointer stays where it pressed, however
     // long; a small move then shows it at once, the rest having run since the press.
-    const auto pressed = now();
+    const auto pressed = clockMs();
     ASSERT_TRUE (runProbe ({ "click", juce::String (ui.onA (20).x), juce::String (ui.onA (20).y) }));
-    const auto released = now();
+    const auto released = clockMs();
     ASSERT_TRUE (TestMessageLoop::runUntil ([&] { return ! program.isUp() && ! framework.isUp(); }, 30000));
-    TestMessageLoop::runUntil ([&] { return now() > released + delayMs + twoLooks + late; }, 30000);
+    TestMessageLoop::runUntil ([&] { return clockMs() > released + delayMs + twoLooks + late; }, 30000);
     EXPECT_EQ (program.shownSince (pressed), 0.0);
     EXPECT_EQ (framework.shownSince (pressed), 0.0);
 
-    start = now();
-    moveTo (ui.onA (23));
+    start = clockMs();
+    warpPointer (ui.onA (23));
     ASSERT_TRUE (waitBothUp (start));
     expectAtOnce (start, "moved off the press");
 }
