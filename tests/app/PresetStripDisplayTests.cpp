@@ -2,20 +2,10 @@
 #include "support/X11Probe.h"
 #include "WorkspaceTestSupport.h"
 
-/** The desktop checks' X11 probe, with the window manager's atoms made before the framework
-    opens the display (it looks them up only then). */
-struct ProbePreparedDisplay
-{
-    ProbePreparedDisplay() : probe (X11Probe::find()), prepared (probe.isNotEmpty() && X11Probe::run (probe, { "prepare" }, false)) {}
-
-    const juce::String probe;
-    const bool prepared;
-};
-
-/** The product's controller in a window of a real display, clicked through the probe (CTest runs
-    this suite under an X server of its own, as app_display_events; the program's suite run has
-    none and skips it). */
-class DisplayPresetStrip : protected ProbePreparedDisplay, public BuiltWorkspaceTest
+/** The product's controller in a window of a real display, clicked through the desktop checks'
+    X11 probe (CTest runs this suite under an X server of its own, as app_display_events; the
+    program's suite run has none and skips it). */
+class DisplayPresetStrip : protected X11Probe::PreparedDisplay, public BuiltWorkspaceTest
 {
 protected:
     void SetUp() override

@@ -45,4 +45,15 @@ namespace X11Probe
 
         return ended && process.getExitCode() == 0;
     }
+
+    /** The probe, having made the window manager's atoms on the display before the framework
+        opens it (it looks them up only then): a base of a test fixture, listed before the base
+        that starts the framework. */
+    struct PreparedDisplay
+    {
+        PreparedDisplay() : probe (find()), prepared (probe.isNotEmpty() && run (probe, { "prepare" }, false)) {}
+
+        const juce::String probe;
+        const bool prepared;   ///< the probe ran "prepare"
+    };
 }
