@@ -7,17 +7,9 @@
 /** The product's controller in a window away from the screen's centre, on a screen larger than
     the file dialog (CTest runs this suite under an X server of its own, as app_dialog_placement;
     the program's suite run has none and skips it). */
-class DialogPlacement : protected X11Probe::PreparedDisplay, public WorkspaceTest
+class DialogPlacement : public X11Probe::OnItsDisplay<WorkspaceTest>
 {
 protected:
-    void SetUp() override
-    {
-        if (probe.isEmpty())
-            GTEST_SKIP() << "needs an X server and the X11 probe";
-
-        ASSERT_TRUE (prepared);
-    }
-
     /** Asks a question, notes where its box came up, and closes it. */
     static juce::Rectangle<int> askAndPlace()
     {
@@ -58,11 +50,7 @@ struct KeptDialogWindow : public juce::DocumentWindow
 TEST_F (DialogPlacement, EachDialogComesUpOverTheWindowItBelongsTo)
 {
     controller->setSize (400, 300);
-    juce::DocumentWindow window ("Placement check", juce::Colours::darkgrey, 0, true);
-    window.setUsingNativeTitleBar (true);
-    window.setContentNonOwned (controller.get(), true);
-    window.setTopLeftPosition (700, 350);
-    window.setVisible (true);
+    ContentWindow window ("Placement check", *controller, { 700, 350 });
     ASSERT_TRUE (X11Probe::run (probe, { "wait", window.getName(), "30000" }));
     const auto mainCentre = window.getScreenBounds().getCentre();
     ASSERT_NE (mainCentre, juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre());
@@ -105,8 +93,6 @@ TEST_F (DialogPlacement, EachDialogComesUpOverTheWindowItBelongsTo)
 
     FileChooserRequest request;
     request.title = "Save Image Location";
-    request.pattern = "*.jpg;*.jpeg;*.png;*.tif";
-    request.startingFile = home.getChildFile ("photo.jpg");
     request.saving = true;
     EXPECT_EQ (WorkspaceFileChooser::run (request), juce::File());
 
@@ -119,6 +105,4 @@ TEST_F (DialogPlacement, EachDialogComesUpOverTheWindowItBelongsTo)
     const auto questionAfter = askAndPlace();
     ASSERT_FALSE (questionAfter.isEmpty());
     EXPECT_LE (questionAfter.getCentre().getDistanceFrom (mainCentre), 1) << questionAfter.toString();
-
-    window.clearContentComponent();
 }

@@ -5,17 +5,9 @@
 /** The product's controller in a window of a real display, clicked through the desktop checks'
     X11 probe (CTest runs this suite under an X server of its own, as app_display_events; the
     program's suite run has none and skips it). */
-class DisplayPresetStrip : protected X11Probe::PreparedDisplay, public BuiltWorkspaceTest
+class DisplayPresetStrip : public X11Probe::OnItsDisplay<BuiltWorkspaceTest>
 {
 protected:
-    void SetUp() override
-    {
-        if (probe.isEmpty())
-            GTEST_SKIP() << "needs an X server and the X11 probe";
-
-        ASSERT_TRUE (prepared);
-    }
-
     /** A left click at the centre of component, on the screen. */
     bool click (const juce::Component& component)
     {
@@ -54,11 +46,7 @@ Type* findInBrowser (juce::Component& parent, const juce::String& name = {})
 TEST_F (DisplayPresetStrip, EachClickOnTheDeleteButtonShowsOrHidesTheBadges)
 {
     controller->setSize (620, 440);   // within the display
-    juce::DocumentWindow window ("Preset strip check", juce::Colours::darkgrey, 0, true);
-    window.setUsingNativeTitleBar (true);
-    window.setContentNonOwned (controller.get(), true);
-    window.setTopLeftPosition (0, 0);
-    window.setVisible (true);
+    ContentWindow window ("Preset strip check", *controller, { 0, 0 });
     ASSERT_TRUE (X11Probe::run (probe, { "wait", window.getName(), "30000" }));
 
     openAndWait (writePicture ("photo.png", *TestPictures::makePhotoLike (96, 64, 3)));
@@ -92,6 +80,4 @@ TEST_F (DisplayPresetStrip, EachClickOnTheDeleteButtonShowsOrHidesTheBadges)
         EXPECT_EQ (strip->isCurrentlyModal (false), shown);
     }
 
-    deleteButton->removeMouseListener (&releases);
-    window.clearContentComponent();
-}
+    deleteButton->removeMouseListener (&releases);}
