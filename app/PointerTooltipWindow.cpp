@@ -65,6 +65,11 @@ void PointerTooltipWindow::pointerPressed (const juce::MouseEvent& e)
     act (timing.pointerPressed (e.getScreenPosition(), juce::Time::getMillisecondCounter()));
 }
 
+void PointerTooltipWindow::wheelMoved()
+{
+    act (timing.wheelMoved (juce::Time::getMillisecondCounter()));
+}
+
 void PointerTooltipWindow::pointerOver (juce::Component* component, juce::Point<int> screenPosition)
 {
     leftFrom = nullptr;

@@ -12,12 +12,12 @@
     through a listener on each window of the desktop, and runs nothing between events but one
     timer, started by a move, that waits out the delay.
 
-    It behaves as the framework's does: the tip of the component under the pointer (a
-    juce::TooltipClient that no modal component blocks, while no button is held) shows once the
+    It behaves as the framework's does (TooltipTiming): the tip of the component under the pointer
+    (a juce::TooltipClient that no modal component blocks, while no button is held) shows once the
     pointer has rested on it for the delay, beside the pointer, placed and drawn by the look and
     feel; while a tip shows, or just after it went, a move onto another component shows that
     one's tip at once; a move off to a place without a tip, a press or a wheel hides it, and
-    after a press the tip waits until the pointer moves. Windows that appear later are found when
+    after a press no tip shows until the pointer moves. Windows that appear later are found when
     the pointer leaves a window or the keyboard moves to another component. Message thread only.
 */
 class PointerTooltipWindow : public juce::Component,
@@ -57,7 +57,7 @@ private:
         void mouseExit (const juce::MouseEvent& e) override   { owner.pointerLeft (e); }
         void mouseDown (const juce::MouseEvent& e) override   { owner.pointerPressed (e); }
         void mouseUp (const juce::MouseEvent& e) override     { owner.pointerAt (e); }
-        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&) override { owner.pointerPressed (e); }
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { owner.wheelMoved(); }
 
         PointerTooltipWindow& owner;
     };
@@ -65,6 +65,7 @@ private:
     void pointerAt (const juce::MouseEvent&);
     void pointerLeft (const juce::MouseEvent&);
     void pointerPressed (const juce::MouseEvent&);
+    void wheelMoved();
     void pointerOver (juce::Component*, juce::Point<int> screenPosition);
     void act (TooltipTiming::Answer);
 

@@ -2,13 +2,24 @@
 
 #include "frameworkinternals/gui/WindowSystemInternals.h"
 
+#include <cstdint>
+
 namespace
 {
 /** For this long after a tip went, the pointer moving onto another tip shows it at once. */
 constexpr juce::uint32 justGoneMs = FrameworkInternals::TooltipRules::justGoneMs;
 
-/** A move further than this from where the rest began starts the rest again. */
+/** A move further than this within one poll starts the rest again. */
 constexpr float restSteadiness = FrameworkInternals::TooltipRules::steadiness;
+
+/** The time between the framework's looks at the pointer. */
+constexpr juce::uint32 pollMs = (juce::uint32) FrameworkInternals::TooltipRules::pollMs;
+
+/** True when the clock's time a is before b (the millisecond counter wraps). */
+bool isBefore (juce::uint32 a, juce::uint32 b) noexcept
+{
+    return (std::int32_t) (a - b) < 0;
+}
 }
 
 TooltipTiming::Answer TooltipTiming::pointerAt (const void* newTarget, const juce::String& newTip,
@@ -19,42 +30,34 @@ TooltipTiming::Answer TooltipTiming::pointerAt (const void* newTarget, const juc
     tip = newTip;
     position = at;
 
-    if (pressed && at != pressPosition)
-        pressed = false;
+    if (movedQuickly (at, now) || changed)
+        restSince = now;
 
-    const bool restAgain = changed || at.toFloat().getDistanceFrom (restPosition.toFloat()) > restSteadiness;
-
-    if (restAgain)
-        restPosition = at;
-
-    if (tip.isEmpty())
-        return showing ? hide (now) : Answer { Answer::Tip::keep, stopWaiting() };
-
-    if (pressed)
-        return { Answer::Tip::keep, stopWaiting() };
-
-    const bool justGone = hiddenOnce && now - hiddenAt < justGoneMs;
-
-    if ((showing || justGone) && changed)
+    if (showing || justGone (now))
     {
+        if (target == nullptr || tip.isEmpty())
+            return showing ? hide (now) : Answer { Answer::Tip::keep, stopWaiting() };
+
+        if (! changed)
+            return showing ? Answer {} : showOrWait (now);
+
+        if (atPress())
+            return { Answer::Tip::keep, stopWaiting() };
+
         showing = true;
         return { Answer::Tip::show, stopWaiting() };
     }
 
-    if (showing)
-        return {};
-
-    if (restAgain || ! waiting)
-        return startWaiting (now);
-
-    return {};
+    return showOrWait (now);
 }
 
 TooltipTiming::Answer TooltipTiming::pointerPressed (juce::Point<int> at, juce::uint32 now)
 {
-    pressed = true;
+    pressedOnce = true;
     pressPosition = at;
     position = at;
+    movedQuickly (at, now);
+    restSince = now;
 
     if (showing)
         return hide (now);
@@ -62,23 +65,23 @@ TooltipTiming::Answer TooltipTiming::pointerPressed (juce::Point<int> at, juce::
     return { Answer::Tip::keep, stopWaiting() };
 }
 
+TooltipTiming::Answer TooltipTiming::wheelMoved (juce::uint32 now)
+{
+    if (! showing)
+        return {};
+
+    restSince = now;
+    return hide (now);
+}
+
 TooltipTiming::Answer TooltipTiming::restEnded (juce::uint32 now)
 {
-    if (showing || pressed || target == nullptr || tip.isEmpty())
-    {
-        waiting = false;
-        return {};
-    }
-
-    const auto rested = now - restSince;
-
-    if (waiting && rested < (juce::uint32) delayMs)
-        return { Answer::Tip::keep, Answer::Wait::start, delayMs - (int) rested };
-
     waiting = false;
 
-    showing = true;
-    return { Answer::Tip::show, Answer::Wait::keep };
+    if (showing)
+        return {};
+
+    return showOrWait (now);
 }
 
 void TooltipTiming::tipGone (juce::uint32 now)
@@ -90,11 +93,66 @@ void TooltipTiming::tipGone (juce::uint32 now)
         hide (now);
 }
 
-TooltipTiming::Answer TooltipTiming::startWaiting (juce::uint32 now)
+bool TooltipTiming::movedQuickly (juce::Point<int> at, juce::uint32 now)
 {
+    // Where the pointer was a poll ago: the last place it reached by then (or the first one
+    // known, when it came less than a poll ago).
+    const auto pollAgo = now - pollMs;
+
+    while (recent.size() > 1 && ! isBefore (pollAgo, recent[1].time))
+        recent.pop_front();
+
+    const bool moved = ! recent.empty() && at.toFloat().getDistanceFrom (recent.front().position.toFloat()) > restSteadiness;
+
+    // The framework measures the next move from the look that saw this one: so does this.
+    if (moved)
+        recent.clear();
+
+    recent.push_back ({ now, at });
+    return moved;
+}
+
+bool TooltipTiming::justGone (juce::uint32 now) const noexcept
+{
+    return hiddenOnce && isBefore (now, hiddenAt + justGoneMs);
+}
+
+bool TooltipTiming::atPress() const noexcept
+{
+    return pressedOnce && position == pressPosition;
+}
+
+juce::uint32 TooltipTiming::restEndsAt() const noexcept
+{
+    const auto rested = restSince + (juce::uint32) delayMs;
+
+    // Just after a tip went, no tip shows after a rest: only a change shows one then.
+    if (hiddenOnce && isBefore (rested, hiddenAt + justGoneMs))
+        return hiddenAt + justGoneMs;
+
+    return rested;
+}
+
+TooltipTiming::Answer TooltipTiming::showOrWait (juce::uint32 now)
+{
+    // Nothing to show, or the pointer rests where it pressed: the next move asks again.
+    if (target == nullptr || tip.isEmpty() || atPress())
+        return { Answer::Tip::keep, stopWaiting() };
+
+    const auto showAt = restEndsAt();
+
+    if (! isBefore (now, showAt))
+    {
+        showing = true;
+        return { Answer::Tip::show, stopWaiting() };
+    }
+
+    if (waiting && waitingUntil == showAt)
+        return {};
+
     waiting = true;
-    restSince = now;
-    return { Answer::Tip::keep, Answer::Wait::start, delayMs };
+    waitingUntil = showAt;
+    return { Answer::Tip::keep, Answer::Wait::start, (int) (showAt - now) };
 }
 
 TooltipTiming::Answer::Wait TooltipTiming::stopWaiting()

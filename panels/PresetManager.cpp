@@ -193,6 +193,7 @@ void PresetManager::buildPanel()
 
     // 15: the action buttons, their top edge 8 pixels above the panel's.
     buildActionButtons (applicationRow);
+    imageList->badgeButton = removePresetButton;
 }
 
 void PresetManager::buildShowArrow()

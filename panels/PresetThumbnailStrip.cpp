@@ -641,6 +641,12 @@ void PresetImageList::inputAttemptWhenModal()
         toggleBadges();
 }
 
+bool PresetImageList::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    // Hidden here as the click began, the badges would come back with the button's click.
+    return target != nullptr && badgeButton != nullptr && target == badgeButton.getComponent();
+}
+
 void PresetImageList::timerCallback (int timerID)
 {
     stopTimer (timerID);

@@ -97,11 +97,40 @@ void KwTransientDialog::markOwner()
         markedWindow = peer->getNativeHandle();
 }
 
+void KwTransientDialog::placeOverOwner()
+{
+    juce::Component* over = owner.getComponent();
+
+    if (over == nullptr)
+        if (auto* controller = KwWorkspaceController::getInstance())
+            if (auto* window = controller->getMainWindowComponent(); window != nullptr && window != &dialog && window->isOnDesktop())
+                over = window;
+
+    if (over == nullptr)
+        return;
+
+    const auto area = over->getScreenBounds();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (area);
+    auto placed = dialog.getBounds().withCentre (area.getCentre());
+
+    if (display != nullptr)
+        placed = placed.constrainedWithin (display->userArea.reduced (12));
+
+    dialog.setBounds (placed);
+}
+
 void KwTransientDialog::componentVisibilityChanged (juce::Component&)
 {
-    // Called before the system window is shown: the window manager takes it in marked.
+    // Called before the system window is shown: the window manager takes it in where it is put
+    // and marked.
     if (dialog.isVisible())
     {
+        if (dialog.isOnDesktop())
+        {
+            owner = findOwner (dialog);
+            placeOverOwner();
+        }
+
         markOwner();
         return;
     }

@@ -6,6 +6,12 @@
     component it was opened over (the file dialog under "File already exists"), else the main
     window, else the active window.
 
+    Each time the dialog's window is shown, the owner is found afresh and the dialog is centred
+    over it (kept inside the owner's screen, 12 pixels from its edges), whatever place the dialog
+    was given before: a dialog made before its owner moved, or while no window of the program was
+    active, still comes up over it. Without an owner (the main window minimised) it comes up over
+    where the main window stands, and without a main window where it was put.
+
     Each time the dialog's window is shown (or gets a new system window while shown), it is
     marked transient for its owner (KwTransientHint), so the window manager keeps it above the
     owner: a click on the main window's title bar no longer sends the dialog behind it. While the
@@ -39,6 +45,8 @@ private:
     bool isAbove (const juce::Component* window) const;
     /** Marks the dialog's current system window, when it is shown and has not been marked. */
     void markOwner();
+    /** Centres the dialog over its owner (or where the main window stands). */
+    void placeOverOwner();
     static juce::Component* findOwner (const juce::Component& dialog);
 
     juce::Component& dialog;

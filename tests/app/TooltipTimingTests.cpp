@@ -13,7 +13,7 @@ int buttonA = 1, buttonB = 2, panel = 3;
 /** One event fed to the timing, with the answer it should give. */
 struct Step
 {
-    enum Kind { at, press, restEnded } kind;
+    enum Kind { at, press, wheel, restEnded } kind;
     const void* target;
     const char* tip;
     int x;
@@ -35,6 +35,8 @@ void play (const char* name, std::initializer_list<Step> steps)
             answer = timing.pointerAt (step.target, step.tip, { step.x, 10 }, step.time);
         else if (step.kind == Step::press)
             answer = timing.pointerPressed ({ step.x, 10 }, step.time);
+        else if (step.kind == Step::wheel)
+            answer = timing.wheelMoved (step.time);
         else
             answer = timing.restEnded (step.time);
 
@@ -50,28 +52,46 @@ TEST (TooltipTiming, ShowsAfterTheRestChangesAtOnceAndHides)
     play ("a rest shows the tip where the pointer is", {
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
         { Step::at, &buttonA, "Undo", 104, 1100, Tip::keep, Wait::keep },    // a small move keeps the rest
-        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::keep } });
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::stop } });
 
     play ("a wait that ends early waits again for what is left of the rest", {
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
         { Step::restEnded, nullptr, "", 0, 1713, Tip::keep, Wait::start },
         { Step::restEnded, nullptr, "", 0, 1799, Tip::keep, Wait::start },
-        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::keep } });
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::stop } });
 
     play ("a move of more than 12 pixels starts the rest again", {
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
         { Step::at, &buttonA, "Undo", 120, 1500, Tip::keep, Wait::start } });
 
+    // The framework looks at the pointer a poll (123 ms) apart and compares the two places.
+    play ("a drift of 6 pixels a poll keeps the rest, however far it goes", {
+        { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
+        { Step::at, &buttonA, "Undo", 103, 1060, Tip::keep, Wait::keep },
+        { Step::at, &buttonA, "Undo", 106, 1123, Tip::keep, Wait::keep },
+        { Step::at, &buttonA, "Undo", 109, 1185, Tip::keep, Wait::keep },
+        { Step::at, &buttonA, "Undo", 112, 1246, Tip::keep, Wait::keep },
+        { Step::at, &buttonA, "Undo", 115, 1310, Tip::keep, Wait::keep },
+        { Step::at, &buttonA, "Undo", 118, 1370, Tip::keep, Wait::keep },
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::stop } });
+
+    play ("13 pixels within a poll start the rest again", {
+        { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
+        { Step::at, &buttonA, "Undo", 107, 1300, Tip::keep, Wait::keep },
+        { Step::at, &buttonA, "Undo", 113, 1400, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 2199, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 2200, Tip::show, Wait::stop } });
+
     play ("while a tip shows, the next component's tip shows at once; no tip hides it", {
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
-        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::keep },
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::stop },
         { Step::at, &buttonA, "Undo", 130, 1900, Tip::keep, Wait::keep },    // same tip: it stays
         { Step::at, &buttonB, "Redo", 160, 2000, Tip::show, Wait::stop },
         { Step::at, &panel, "", 300, 2100, Tip::hide, Wait::stop } });
 
     play ("for half a second after a tip went the next one shows at once, then after a rest", {
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
-        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::keep },
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::stop },
         { Step::at, nullptr, "", 0, 2000, Tip::hide, Wait::stop },
         { Step::at, &buttonB, "Redo", 160, 2400, Tip::show, Wait::stop },
         { Step::at, nullptr, "", 0, 2500, Tip::hide, Wait::stop },
@@ -79,7 +99,7 @@ TEST (TooltipTiming, ShowsAfterTheRestChangesAtOnceAndHides)
 
     play ("the same component with a new tip counts as another", {
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
-        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::keep },
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::stop },
         { Step::at, &buttonA, "Undo 2 steps", 100, 1900, Tip::show, Wait::stop } });
 }
 
@@ -87,20 +107,29 @@ TEST (TooltipTiming, APressHidesTheTipUntilThePointerMoves)
 {
     play ("a press hides the tip; a rest where it was pressed shows nothing", {
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
-        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::keep },
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::stop },
         { Step::press, nullptr, "", 100, 1900, Tip::hide, Wait::stop },
         { Step::at, &buttonA, "Undo", 100, 3000, Tip::keep, Wait::stop },
-        { Step::restEnded, nullptr, "", 0, 4000, Tip::keep, Wait::keep } });
+        { Step::restEnded, nullptr, "", 0, 4000, Tip::keep, Wait::stop },
+        { Step::at, &buttonA, "Undo", 102, 4100, Tip::show, Wait::stop } });   // rested since the press
 
-    play ("a press before the tip showed cancels the rest; a move starts it again", {
+    play ("a press starts the rest again; off the press the tip shows once it is over", {
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
         { Step::press, nullptr, "", 100, 1200, Tip::keep, Wait::stop },
-        { Step::at, &buttonA, "Undo", 101, 3000, Tip::keep, Wait::start },
-        { Step::restEnded, nullptr, "", 0, 3800, Tip::show, Wait::keep } });
+        { Step::at, &buttonA, "Undo", 101, 1500, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 2000, Tip::show, Wait::stop } });
+
+    play ("a wheel hides a tip, and it shows again after a rest where the pointer is", {
+        { Step::wheel, nullptr, "", 0, 900, Tip::keep, Wait::keep },
+        { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::stop },
+        { Step::wheel, nullptr, "", 0, 1900, Tip::hide, Wait::stop },
+        { Step::at, &buttonA, "Undo", 100, 1910, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 2700, Tip::show, Wait::stop } });
 
     play ("nothing to show: no wait", {
         { Step::at, &panel, "", 100, 1000, Tip::keep, Wait::stop },
-        { Step::restEnded, nullptr, "", 0, 1800, Tip::keep, Wait::keep } });
+        { Step::restEnded, nullptr, "", 0, 1800, Tip::keep, Wait::stop } });
 }
 
 TEST (TooltipTiming, EachWaitAsksForWhatIsLeftOfTheRest)

@@ -224,10 +224,11 @@ TEST_F (WorkspaceSaveTest, TheProposalIsAFreeNameBesideThePhotoAndSavingItLeaves
 }
 
 // The save took the resolution and metadata of whatever was open once its dialog closed: a second
-// launch under the dialog wrote the first photo's painting with the second photo's Exif.
+// launch under the dialog wrote the first photo's painting with the second photo's Exif. A name
+// typed without an extension takes the painted photo's, not that of a picture opened meanwhile.
 TEST_F (WorkspaceSaveTest, ASaveWritesTheResolutionAndMetadataOfThePictureItPainted)
 {
-    const auto second = home.getChildFile ("second.jpg");
+    const auto second = home.getChildFile ("second.png");
     PictureSaver::Settings secondSource;
     secondSource.dpiX = secondSource.dpiY = 72.0f;
     secondSource.properties = ExifFixtures::jpegMarkers (ExifFixtures::exifPayload (1, 72, 72, false, 2));
@@ -244,16 +245,17 @@ TEST_F (WorkspaceSaveTest, ASaveWritesTheResolutionAndMetadataOfThePictureItPain
     {
         SCOPED_TRACE (c.what);
         openPhoto();
-        const auto target = home.getChildFile ("painted " + juce::String (++n) + ".jpg");
+        const auto typed = home.getChildFile ("painted " + juce::String (++n));
         controller->answerDialog = [&] (const FileChooserRequest&)
         {
             c.underTheDialog();
-            return target;
+            return typed;
         };
         pressSave ({});
         controller->answerDialog = nullptr;
 
-        const auto saved = PictureOpener::open (target);
+        EXPECT_FALSE (typed.withFileExtension (".png").exists()) << "the extension of the picture opened under the dialog";
+        const auto saved = PictureOpener::open (typed.withFileExtension (".jpg"));
         ASSERT_NE (saved.fullSize, nullptr) << controller->alerts.joinIntoString ("\n");
         EXPECT_EQ (saved.fullSize->getWidth(), 120) << "the first photo's painting";
         EXPECT_NEAR (saved.dpiX, 300.0f, 0.02f);

@@ -206,3 +206,20 @@ protected:
         waitForRender();
     }
 };
+
+/** A window of its own holding content (which keeps its size) with its top-left corner at
+    topLeft, shown; it lets go of content when it goes. */
+class ContentWindow : public juce::DocumentWindow
+{
+public:
+    ContentWindow (const juce::String& title, juce::Component& content, juce::Point<int> topLeft)
+        : juce::DocumentWindow (title, juce::Colours::darkgrey, 0, true)
+    {
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&content, true);
+        setTopLeftPosition (topLeft);
+        setVisible (true);
+    }
+
+    ~ContentWindow() override { clearContentComponent(); }
+};

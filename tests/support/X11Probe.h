@@ -3,6 +3,7 @@
 #include "platform/NativePath.h"
 #include "support/MessageLoop.h"
 
+#include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 /** The desktop checks' X11 probe (a client of its own) for tests that need a real display: CTest
@@ -45,4 +46,30 @@ namespace X11Probe
 
         return ended && process.getExitCode() == 0;
     }
+
+    /** The probe, having made the window manager's atoms on the display before the framework
+        opens it (it looks them up only then). */
+    struct PreparedDisplay
+    {
+        PreparedDisplay() : probe (find()), prepared (probe.isNotEmpty() && run (probe, { "prepare" }, false)) {}
+
+        const juce::String probe;
+        const bool prepared;   ///< the probe ran "prepare"
+    };
+
+    /** A test fixture Fixture (which may start the framework as it is made) on the test's own
+        display, prepared first; without one the test skips. */
+    template <class Fixture>
+    class OnItsDisplay : protected PreparedDisplay, public Fixture
+    {
+    protected:
+        void SetUp() override
+        {
+            if (probe.isEmpty())
+                GTEST_SKIP() << "needs an X server and the X11 probe";
+
+            ASSERT_TRUE (prepared);
+            Fixture::SetUp();
+        }
+    };
 }

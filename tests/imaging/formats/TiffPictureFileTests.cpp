@@ -13,16 +13,19 @@
 #include "support/TestPictures.h"
 #include "support/HostileFiles.h"
 #include "support/TiffFixtures.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/RegularFile.h"
 
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -407,4 +410,121 @@ TEST (TiffPictureFile, MemoryRunningOutInsideLibtiffIsCountedAndAStreamsRefusalI
         std::fprintf (stderr, "%s\n", written ? "written" : "not written");
         std::_Exit (! written && PixelLimits::failedAllocations() > failuresBefore ? 0 : 1);
     }, ::testing::ExitedWithCode (0), "not written");
+}
+
+// libtiff's own steps can fail while the stream takes every byte: its strip write when it cannot
+// allocate the strips' offset table, its flush when it cannot allocate the directory it writes.
+// The test program stands in for libtiff's allocator (libtiff calls it through its own exported
+// symbols), which passes every request through unless the test arms a failure.
+namespace
+{
+    /** What libtiff's allocator does now. */
+    std::atomic<bool> failStripTable { false }, failEveryAllocation { false };
+    std::atomic<int> refusedAllocations { 0 };
+
+    template <class Function>
+    Function realLibtiff (const char* name)
+    {
+        return reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
+    }
+}
+
+extern "C" void* _TIFFmalloc (tmsize_t size)
+{
+    static const auto real = realLibtiff<void* (*) (tmsize_t)> ("_TIFFmalloc");
+
+    if (failEveryAllocation)
+    {
+        ++refusedAllocations;
+        return nullptr;
+    }
+
+    return real (size);
+}
+
+extern "C" void* _TIFFCheckMalloc (TIFF* tif, tmsize_t count, tmsize_t elementSize, const char* what)
+{
+    static const auto real = realLibtiff<void* (*) (TIFF*, tmsize_t, tmsize_t, const char*)> ("_TIFFCheckMalloc");
+
+    if (failEveryAllocation || (what != nullptr && std::strstr (what, "StripOffsets") != nullptr && failStripTable.exchange (false)))
+    {
+        ++refusedAllocations;
+        return nullptr;
+    }
+
+    return real (tif, count, elementSize, what);
+}
+
+TEST (TiffPictureFile, AFailureInsideLibtiffsStripWriteOrFlushIsReportedAndLeavesNothing)
+{
+    // Three strips: the first one's write fails, or the flush after the last.
+    const auto picture = TestPictures::makePhotoLike (512, 300, 5);
+    const auto pixelBytes = (juce::int64) picture->getWidth() * picture->getHeight() * 4;
+
+    /** Passes everything to the file's stream; once the whole picture has gone through, every
+        allocation of libtiff's fails (when asked to). */
+    struct PassingStream : juce::OutputStream
+    {
+        PassingStream (juce::OutputStream& s, juce::int64 armAfter) : out (s), armAt (armAfter) {}
+
+        bool write (const void* data, size_t bytes) override
+        {
+            const bool ok = out.write (data, bytes);
+            passed += (juce::int64) bytes;
+
+            if (armAt > 0 && passed >= armAt)
+                failEveryAllocation = true;
+
+            return ok;
+        }
+
+        void flush() override                          { out.flush(); }
+        juce::int64 getPosition() override             { return out.getPosition(); }
+        bool setPosition (juce::int64 p) override      { return out.setPosition (p); }
+
+        juce::OutputStream& out;
+        const juce::int64 armAt;
+        juce::int64 passed = 0;
+    };
+
+    struct Case { const char* where; bool stripTable; juce::int64 armAfter; };
+    const Case cases[] = { { "the strip write", true, 0 }, { "the flush", false, 8 + pixelBytes } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        TestFiles::ScratchFolder scratch;
+        const auto file = scratch.getChildFile ("painted.tif");
+        ASSERT_TRUE (file.replaceWithText ("the old bytes"));
+
+        const int memoryFailuresBefore = PixelLimits::failedAllocations();
+        refusedAllocations = 0;
+        failStripTable = c.stripTable;
+
+        const auto written = AtomicFileWriter::write (file, [&] (juce::OutputStream& out)
+        {
+            PassingStream passing (out, c.armAfter);
+            return TiffPictureFile::write (*picture, 72.0f, 72.0f, {}, passing);
+        }, "the picture could not be encoded");
+
+        failEveryAllocation = false;
+        failStripTable = false;
+
+        EXPECT_GT (refusedAllocations.load(), 0) << "libtiff asked for no memory there";
+        EXPECT_TRUE (written.failed());
+        EXPECT_EQ (file.loadFileAsString(), "the old bytes");
+        EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary is left";
+        EXPECT_GT (PixelLimits::failedAllocations(), memoryFailuresBefore) << "counted as memory running out";
+    }
+
+    // With nothing armed the same write goes through libtiff's allocator and reads back.
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("painted.tif");
+    ASSERT_TRUE (AtomicFileWriter::write (file, [&] (juce::OutputStream& out)
+    {
+        return TiffPictureFile::write (*picture, 72.0f, 72.0f, {}, out);
+    }).wasOk());
+    const auto read = TiffPictureFile::read (file);
+    ASSERT_NE (read.picture, nullptr);
+    EXPECT_TRUE (TestPictures::samePixels (*read.picture, *picture));
 }
