@@ -232,6 +232,11 @@ void WorkspaceFileChooser::resized()
     browser->setBounds (area);
 }
 
+void WorkspaceFileChooser::paintOverChildren (juce::Graphics& g)
+{
+    KwAlertFrame::drawReturnMark (g, *this, &okButton);
+}
+
 juce::File WorkspaceFileChooser::run (const FileChooserRequest& request)
 {
     WorkspaceFileChooser chooser (request);

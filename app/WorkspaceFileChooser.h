@@ -2,6 +2,7 @@
 
 #include "app/FolderBrowser.h"
 #include "document/FileDialogFilters.h"
+#include "widgets/KwAlertFrame.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,7 +32,9 @@ struct FileChooserRequest
 
     The dialog opens with the keyboard in the name box: Return answers with the name shown. With the
     keyboard on the type list Return answers too, once the list is closed (a click, Space or
-    Alt+Down opens it; the arrow keys step through the types).
+    Alt+Down opens it; the arrow keys step through the types). "Save" ("Open") is drawn as the
+    default button, with the alerts' ring; a button that holds the keyboard takes Return and has
+    the ring instead (Cancel then cancels).
 
     Message thread only.
 */
@@ -79,6 +82,7 @@ public:
     void focusNameBox();
 
     void resized() override;
+    void paintOverChildren (juce::Graphics& g) override;
 
 private:
     /** The "File type" list: Return, which the framework's list takes to open itself, presses
@@ -104,6 +108,7 @@ private:
     TypeList typeList;
     int shownType = -1;   ///< the type whose patterns filter the listing (and whose extension the name has)
     juce::TextButton okButton, cancelButton { "Cancel" };
+    KwAlertFrame::ReturnMarkFollower returnMark { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspaceFileChooser)
 };

@@ -293,6 +293,31 @@ TEST (WorkspaceFileChooser, ReturnOnTheClosedTypeListSavesUnderThePickedTypesNam
     EXPECT_EQ (NativePath::toBytes (chooser.getChosenFile()), folder.root + "/Kite (3).tiff");
 }
 
+TEST (WorkspaceFileChooser, TheButtonReturnPressesIsDrawnAsTheDefault)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ByteNamedFolder folder;
+    WorkspaceFileChooser chooser (savePicture (folder.at ("Kite.jpg")));
+    const auto snapshot = chooser.createComponentSnapshot (chooser.getLocalBounds(), true, 1.0f);
+    const auto ringAt = [&] (juce::Rectangle<int> button)
+    {
+        return snapshot.getPixelAt (button.getX() - 2, button.getCentreY()).getBrightness() > 0.8f
+            && snapshot.getPixelAt (button.getCentreX(), button.getBottom() + 1).getBrightness() > 0.8f;
+    };
+
+    // The keyboard is in no button: Return saves, and "Save" has the ring.
+    const auto save = chooser.getAcceptButton().getBounds();
+    EXPECT_TRUE (ringAt (save)) << save.toString();
+
+    for (auto* child : chooser.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button != &chooser.getAcceptButton())
+        {
+            EXPECT_FALSE (ringAt (button->getBounds())) << button->getButtonText();
+        }
+    }
+}
+
 TEST (WorkspaceFileChooser, ThePathBoxOffersTheFoldersAboveAndTakesATypedPathAsTheSystemDoes)
 {
     juce::ScopedJuceInitialiser_GUI gui;
