@@ -410,6 +410,21 @@ edit)
     undone=$(canvas_from_before "$outdir/desktop-edit-undone.png")
     echo "mean difference: slider $changed, after undo $undone"
     [ "$ok" -eq 0 ] || fail "undo did not bring the preview back ($undone)"
+    # The style browser's delete button: a click shows the delete badges on the tiles, a second
+    # click on it hides them again. The button sits at the right of the browser's header.
+    tiles="$wx $((wy + wh - 115)) $ww 95"
+    "$probe" screenshot "$HOME/tiles-before.png"
+    tiles_differ() { "$probe" screenshot "$HOME/tiles-now.png"; "$probe" difference "$HOME/tiles-before.png" "$HOME/tiles-now.png" $tiles; }
+    for step in shown hidden; do
+        "$probe" click $((wx + ww - 33)) $((wy + wh - 131))
+        "$probe" move 0 0   # no tooltip over the tiles
+        wait_rest
+        d=$(tiles_differ)
+        "$probe" screenshot "$outdir/desktop-edit-badges-$step.png"
+        if [ "$step" = shown ]; then awk -v d="$d" 'BEGIN { exit !(d > 0.5) }' || fail "a click on the delete button showed no badges ($d)"
+        else awk -v d="$d" 'BEGIN { exit !(d < 0.05) }' || fail "a second click on the delete button left the badges ($d)"; fi
+        echo "tiles after the delete button's click: $step, mean difference $d"
+    done
     # The picture changed since it was opened (an undo too is a change): quitting asks first.
     quit_without_saving
     ;;
