@@ -2,6 +2,7 @@
 
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/ScatteredBoxReducer.h"
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/PixelLimits.h"
 
@@ -13,7 +14,6 @@
 namespace
 {
     // The cost rules of the class notes.
-    constexpr int minRowFractionDenominator = 8;
     constexpr std::int64_t maxLzwPixelsPerByte = 2730;
     constexpr std::int64_t maxUncheckedPixelsPerByte = 1024;
 
@@ -454,7 +454,7 @@ namespace
             return false;
 
         // What the rest of the stream could hold at LZW's best, against the rows the rule needs.
-        image.rowsNeeded = ((std::int64_t) image.height + minRowFractionDenominator - 1) / minRowFractionDenominator;
+        image.rowsNeeded = ((std::int64_t) image.height + TruncationRule::minRowFractionDenominator - 1) / TruncationRule::minRowFractionDenominator;
 
         if (const auto total = input.getTotalLength(); total >= 0)
         {
