@@ -621,7 +621,7 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
 }
 
 KwRef<KwImageRgbaBytes> PNGImageFormat::decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
-                                                               const std::atomic<bool>* stop)
+                                                               const std::atomic<bool>* stop, std::int64_t maxSourcePixels)
 {
     hasAlpha = false;
 
@@ -631,9 +631,10 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodeReducedPicture (juce::InputStream&
     if (! openPng (state, input))
         return {};
 
+    const bool withinBound = maxSourcePixels <= 0 || (std::int64_t) state.width * (std::int64_t) state.height <= maxSourcePixels;
     std::unique_ptr<ScatteredBoxReducer> reducer;
 
-    if ((std::int64_t) state.width * 4 <= maxReducedRowBytes)
+    if (withinBound && (std::int64_t) state.width * 4 <= maxReducedRowBytes)
         reducer = ScatteredBoxReducer::create ((int) state.width, (int) state.height, maxEdge);
 
     bool usable = false;
