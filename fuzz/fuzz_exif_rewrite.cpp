@@ -1,6 +1,7 @@
 #include "FuzzTarget.h"
 
 #include "imaging/formats/ExifRewrite.h"
+#include "imaging/formats/ExtendedXmp.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/formats/PictureMetadata.h"
@@ -13,6 +14,7 @@
 // The input is the TIFF structure of an Exif block (and, the same bytes, a block of image
 // resources). It is rewritten for a saved picture (with and without a new thumbnail), then
 // carried into a PNG, a TIFF (its tags handed to libtiff one by one) and a JPEG, as a save does.
+// The same bytes are also an XMP packet that loses its pointer to an extension.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (size > ExifRewrite::maxPayloadBytes - 6)
@@ -38,6 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (rewritten->getSize() > 0
              && (rewritten->getSize() < 14 || std::memcmp (rewritten->getData(), payload.getData(), 14) != 0))
             std::abort();
+
+    // An XMP packet without its pointer is never longer, keeps its name and names no extension.
+    juce::MemoryBlock xmp ("http://ns.adobe.com/xap/1.0/", 29);
+    xmp.append (data, size);
+    ExtendedXmp::Guid guid;
+    ExtendedXmp::pointerGuid (xmp.getData(), xmp.getSize(), guid);
+    const auto withoutPointer = ExtendedXmp::withoutPointer (xmp.getData(), xmp.getSize());
+
+    if (withoutPointer.getSize() > xmp.getSize()
+         || (withoutPointer.getSize() > 0
+              && (std::memcmp (withoutPointer.getData(), xmp.getData(), 29) != 0
+                   || ExtendedXmp::pointerGuid (withoutPointer.getData(), withoutPointer.getSize(), guid))))
+        std::abort();
 
     // The same bytes as a block of image resources (APP13), whose thumbnails a save drops.
     juce::NamedValueSet properties;

@@ -132,7 +132,8 @@ namespace
         if (stream == nullptr)
             return {};
 
-        const auto reduced = ReducedDecode::decode (*stream, PresetThumbnailFiles::maxThumbnailEdge, stop);
+        const auto reduced = ReducedDecode::decode (*stream, PresetThumbnailFiles::maxThumbnailEdge, stop,
+                                                    PresetThumbnailFiles::maxThumbnailSourcePixels);
         return { reduced.picture, reduced.hasAlpha };
     }
 }

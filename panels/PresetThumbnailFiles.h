@@ -62,6 +62,14 @@ namespace PresetThumbnailFiles
     */
     constexpr int maxThumbnailEdge = 600;
 
+    /** The most pixels a PNG or GIF thumbnail file may declare (4096 x 4096). Those formats
+        are decoded pixel by pixel, so a small file declaring the largest picture the program
+        opens (16384 x 16384) would cost seconds of a core at every start of the strip; a
+        thumbnail needs maxThumbnailEdge. A JPEG is decoded at a reduced scale, at a cost its
+        bytes bound, and has no such limit.
+    */
+    constexpr juce::int64 maxThumbnailSourcePixels = 4096 * 4096;
+
     /** A preset's thumbnail as read from its files. */
     struct Thumbnail
     {
@@ -75,9 +83,11 @@ namespace PresetThumbnailFiles
 
         Whatever the stored size, the picture costs no more than a thumbnail needs: it is
         decoded at a reduced size within maxThumbnailEdge, a thumbnail file in any picture
-        format the program reads by content (ReducedDecode), the preset file's JPEG with
-        JpegReducedDecode. Only regular files are read, a thumbnail file of at most
-        maxThumbnailFileBytes and a preset file of at most maxPresetFileBytes.
+        format the program reads by content (ReducedDecode; a PNG or GIF of at most
+        maxThumbnailSourcePixels), the preset file's JPEG with JpegReducedDecode. Only regular
+        files are read, a thumbnail file of at most maxThumbnailFileBytes and a preset file of
+        at most maxPresetFileBytes. A thumbnail file that gives no picture gives way to the
+        preset file's JPEG.
 
         Thread: any thread (the strip calls it on its loader's worker).
 

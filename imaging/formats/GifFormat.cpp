@@ -2,6 +2,7 @@
 
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/ScatteredBoxReducer.h"
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/PixelLimits.h"
 
@@ -13,7 +14,6 @@
 namespace
 {
     // The cost rules of the class notes.
-    constexpr int minRowFractionDenominator = 8;
     constexpr std::int64_t maxLzwPixelsPerByte = 2730;
     constexpr std::int64_t maxUncheckedPixelsPerByte = 1024;
 
@@ -397,9 +397,10 @@ namespace
 
     /** Reads a GIF stream up to its first image's data, with every check of the class notes
         that comes before the picture is allocated.
+        @param maxPixels  when above 0, the most pixels the image may declare
         @returns false when the stream is refused
     */
-    bool readImageHeader (juce::InputStream& input, GifImage& image)
+    bool readImageHeader (juce::InputStream& input, GifImage& image, std::int64_t maxPixels = 0)
     {
         std::uint8_t screen[13];
 
@@ -436,7 +437,8 @@ namespace
         image.height = littleEndian16 (descriptor + 6);
         image.interlaced = (descriptor[8] & 0x40) != 0;
 
-        if (! PixelLimits::isAcceptableSize (image.width, image.height))
+        if (! PixelLimits::isAcceptableSize (image.width, image.height)
+             || (maxPixels > 0 && (std::int64_t) image.width * image.height > maxPixels))
             return false;
 
         const bool hasLocalTable = (descriptor[8] & 0x80) != 0;
@@ -454,7 +456,7 @@ namespace
             return false;
 
         // What the rest of the stream could hold at LZW's best, against the rows the rule needs.
-        image.rowsNeeded = ((std::int64_t) image.height + minRowFractionDenominator - 1) / minRowFractionDenominator;
+        image.rowsNeeded = ((std::int64_t) image.height + TruncationRule::minRowFractionDenominator - 1) / TruncationRule::minRowFractionDenominator;
 
         if (const auto total = input.getTotalLength(); total >= 0)
         {
@@ -529,12 +531,12 @@ KwRef<KwImageRgbaBytes> GIFImageFormat::decodePicture (juce::InputStream& input,
 }
 
 KwRef<KwImageRgbaBytes> GIFImageFormat::decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
-                                                              const std::atomic<bool>* stop)
+                                                              const std::atomic<bool>* stop, std::int64_t maxSourcePixels)
 {
     hasAlpha = false;
     GifImage image;
 
-    if (! readImageHeader (input, image))
+    if (! readImageHeader (input, image, maxSourcePixels))
         return {};
 
     const auto reducer = ScatteredBoxReducer::create (image.width, image.height, maxEdge);

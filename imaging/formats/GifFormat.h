@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <cstdint>
 
 /** The GIF picture format, read by a decoder of our own (GIF is never written).
 
@@ -67,14 +68,20 @@ public:
         interlaced image): the bytes decodePicture() and a RowBoxReducer would give, at the cost
         of the reduced picture, its sums and one row. Every rule of the class notes holds.
 
-        @param input     the stream, at the file's first byte
-        @param maxEdge   the longest side the picture may have (at least 1)
-        @param hasAlpha  receives whether the image has a transparent index
-        @param stop      when not null and set by another thread, the decode ends early with null
+        Every pixel the image declares is decoded, whatever the edge, so a caller that wants a
+        small picture at a small cost bounds the declared size with maxSourcePixels.
+
+        @param input            the stream, at the file's first byte
+        @param maxEdge          the longest side the picture may have (at least 1)
+        @param hasAlpha         receives whether the image has a transparent index
+        @param stop             when not null and set by another thread, the decode ends early with null
+        @param maxSourcePixels  when above 0, an image declaring more pixels than this is refused
+                                before any of its data is read
         @returns the picture, or null when the file is refused, stopped or memory runs out
     */
     static KwRef<KwImageRgbaBytes> decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
-                                                         const std::atomic<bool>* stop = nullptr);
+                                                         const std::atomic<bool>* stop = nullptr,
+                                                         std::int64_t maxSourcePixels = 0);
 
     /** decodePicture() as a framework picture (ARGB premultiplied with a transparent index,
         else RGB) carrying the properties; the null picture on failure.

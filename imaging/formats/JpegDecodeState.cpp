@@ -1,5 +1,6 @@
 #include "imaging/formats/JpegDecodeState.h"
 
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/PixelLimits.h"
 
@@ -17,9 +18,6 @@ namespace
     constexpr std::int64_t maxBlocksPerByteMultiScan = 8;
     constexpr std::int64_t maxBlocksPerByteSingleScan = 64;
     constexpr std::int64_t maxBlockPassesPerByte = 1024;
-
-    // The truncation rule: data must reach this part of the rows.
-    constexpr int minRowFractionDenominator = 8;
 
     constexpr std::size_t sourceBufferBytes = 65536;
 
@@ -50,7 +48,7 @@ namespace
         // The truncation rule, applied where the end is met so that the rest is never decoded.
         const auto rowsReached = cinfo->input_scan_number <= 1 ? cinfo->input_iMCU_row : cinfo->total_iMCU_rows;
 
-        if ((std::int64_t) rowsReached * minRowFractionDenominator < (std::int64_t) cinfo->total_iMCU_rows)
+        if ((std::int64_t) rowsReached * TruncationRule::minRowFractionDenominator < (std::int64_t) cinfo->total_iMCU_rows)
             cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
 
         // As the library's own sources do: an inserted end-of-image marker, so the rest decodes

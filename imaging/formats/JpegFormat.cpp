@@ -1,5 +1,6 @@
 #include "imaging/formats/JpegFormat.h"
 
+#include "imaging/formats/ExtendedXmp.h"
 #include "imaging/formats/JpegBandDecoder.h"
 #include "imaging/formats/JpegBandEncoder.h"
 #include "imaging/formats/JpegDecodeState.h"
@@ -39,9 +40,10 @@ namespace
         using JpegDecodeState::JpegDecodeState;
 
         bool keepsMarkers = true;               // false: the header's size is all that is wanted
-        std::vector<std::pair<int, JpegMarkers::Payload::Ptr>> kept;
+        ExtendedXmp::Tracker::KeptMarkers kept;
         bool keptExif = false, keptXmp = false; // the pieces the writers carry, among the kept
         int keptIccChunks = 0;
+        ExtendedXmp::Tracker extendedXmp;
 
         KwImageRgbaBytes* picture = nullptr;
     };
@@ -92,10 +94,12 @@ namespace
 
     /** Whether a marker past JpegMarkers::maxKeptMarkers is kept all the same: the first Exif
         block and XMP packet and the profile's chunks, which the writers carry on
-        (PictureMetadata), while the file has not given them yet. So a file of any number of
-        markers keeps at most maxIccChunks + 2 beyond the count.
+        (PictureMetadata), while the file has not given them yet, and the extension segments the
+        XMP packet names (ExtendedXmp::Tracker). So a file of any number of markers keeps at most
+        maxIccChunks + ExtendedXmp::maxSegmentsPastCount + 2 beyond the count.
     */
-    bool keptPastTheCount (const JpegReadState& state, PictureMetadata::Piece piece)
+    bool keptPastTheCount (const JpegReadState& state, int code, PictureMetadata::Piece piece,
+                           const std::uint8_t* head, std::size_t headBytes)
     {
         switch (piece)
         {
@@ -105,7 +109,7 @@ namespace
             case PictureMetadata::Piece::none:      break;
         }
 
-        return false;
+        return state.extendedXmp.keepsPastTheCount (code, head, headBytes);
     }
 
     /** The library's marker processor for every COM and APPn marker while markers are kept: the
@@ -127,13 +131,16 @@ namespace
         const int code = cinfo->unread_marker;
         const auto numBytes = (std::size_t) length - 2;
 
-        std::uint8_t head[PictureMetadata::pieceNameBytes];
+        static_assert (ExtendedXmp::segmentHeaderBytes >= PictureMetadata::pieceNameBytes);
+        std::uint8_t head[ExtendedXmp::segmentHeaderBytes];
         const auto headBytes = std::min (numBytes, sizeof (head));
         JpegDecodeState::readSourceBytes (cinfo, head, headBytes);
         const auto piece = PictureMetadata::pieceOf (code, head, headBytes);
+        const bool pastTheCount = state.kept.size() >= (std::size_t) JpegMarkers::maxKeptMarkers;
 
-        if (state.kept.size() >= (std::size_t) JpegMarkers::maxKeptMarkers && ! keptPastTheCount (state, piece))
+        if (pastTheCount && ! keptPastTheCount (state, code, piece, head, headBytes))
         {
+            state.extendedXmp.skipped (code, head, headBytes);
             readHeaderFields (cinfo, code, head, headBytes);
             JpegDecodeState::skipSourceBytes (cinfo, (long) (numBytes - headBytes));
             return TRUE;
@@ -150,6 +157,7 @@ namespace
         std::memcpy (dest, head, headBytes);
         JpegDecodeState::readSourceBytes (cinfo, dest + headBytes, numBytes - headBytes);
         readHeaderFields (cinfo, code, dest, numBytes);
+        state.extendedXmp.kept (code, dest, numBytes, pastTheCount);
 
         state.keptExif = state.keptExif || piece == PictureMetadata::Piece::exif;
         state.keptXmp = state.keptXmp || piece == PictureMetadata::Piece::xmp;
@@ -222,13 +230,16 @@ namespace
     }
 
     /** Moves the kept markers into the picture's properties. A CMYK source's ICC profile and
-        Adobe marker describe the inks, not the RGB picture made from them, so they go.
+        Adobe marker describe the inks, not the RGB picture made from them, so they go; an XMP
+        packet naming an extension whose segments were not all kept loses its pointer
+        (ExtendedXmp::Tracker::mend).
         @returns false when memory ran out
     */
-    bool keepMarkers (const JpegReadState& state, juce::NamedValueSet& properties)
+    bool keepMarkers (JpegReadState& state, juce::NamedValueSet& properties)
     {
         try
         {
+            state.extendedXmp.mend (state.kept);
             int count = 0;
 
             for (const auto& [code, payload] : state.kept)

@@ -21,9 +21,10 @@
     - "markerCount", "Marker" + k, "MarkerData" + k: every APP0 to APP15 and COM marker in file
       order, up to JpegMarkers::maxKeptMarkers of them (see JpegMarkers); beyond that count only
       the metadata a save carries on is still kept (the first Exif block, the first XMP packet
-      and up to 255 colour profile chunks: see PictureMetadata), so a photo's Exif after
-      thousands of comments still turns it upright. "markerCount" is absent when there are
-      none. Each payload is read from the stream into memory of its own once, so the markers
+      with up to 255 segments of the extension it names, and up to 255 colour profile chunks:
+      see PictureMetadata and ExtendedXmp), so a photo's Exif after thousands of comments still
+      turns it upright; an XMP packet naming an extension whose segments were not all kept loses
+      its pointer, with the segments kept. "markerCount" is absent when there are none. Each payload is read from the stream into memory of its own once, so the markers
       cost what they hold.
     CMYK and YCCK files are converted to RGB (Adobe files store their inks inverted); their
     CMYK ICC profile (APP2 "ICC_PROFILE") and Adobe APP14 marker are not kept, since they would

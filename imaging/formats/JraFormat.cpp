@@ -2,6 +2,7 @@
 
 #include "imaging/formats/PixelRows.h"
 #include "imaging/formats/ScatteredBoxReducer.h"
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/PixelLimits.h"
 
 #include <atomic>
@@ -10,8 +11,6 @@
 
 namespace
 {
-    constexpr int minRowFractionDenominator = 8;
-
     std::size_t jraRowBytes (int width, bool hasAlpha)
     {
         const auto w = (std::size_t) juce::jmax (1, width);
@@ -44,7 +43,7 @@ namespace
         const auto remaining = input.getNumBytesRemaining();
 
         return remaining < 0
-            || (std::uint64_t) remaining * minRowFractionDenominator >= (std::uint64_t) header.rowBytes * (std::uint64_t) header.height;
+            || (std::uint64_t) remaining * TruncationRule::minRowFractionDenominator >= (std::uint64_t) header.rowBytes * (std::uint64_t) header.height;
     }
 
     /** Reads the rows through readRow (y, destination of rowBytes) until the stream ends.
@@ -78,7 +77,7 @@ namespace
             ++wholeRows;
         }
 
-        return anyRead && (std::int64_t) wholeRows * minRowFractionDenominator >= (std::int64_t) header.height;
+        return anyRead && (std::int64_t) wholeRows * TruncationRule::minRowFractionDenominator >= (std::int64_t) header.height;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "imaging/formats/PixelRows.h"
 #include "imaging/formats/PngImageData.h"
 #include "imaging/formats/ScatteredBoxReducer.h"
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/PixelLimits.h"
 
 #include <png.h>
@@ -25,7 +26,6 @@ namespace
     constexpr double metresPerInchDouble = 39.3701;
 
     // The cost rules of the class notes.
-    constexpr int minRowFractionDenominator = 8;
     constexpr std::int64_t maxDeflateRatio = 1032;
     constexpr std::int64_t rowBufferAllowance = 16 * 1024 * 1024;
 
@@ -162,7 +162,7 @@ namespace
         const std::int64_t storedRowBytes = ((std::int64_t) width * bitDepth * png_get_channels (png, info) + 7) / 8 + 1;
 
         if (state->streamBytes >= 0
-             && storedRowBytes * (std::int64_t) height / minRowFractionDenominator > state->streamBytes * maxDeflateRatio)
+             && storedRowBytes * (std::int64_t) height / TruncationRule::minRowFractionDenominator > state->streamBytes * maxDeflateRatio)
             return false;
 
         // libpng keeps two rows of the widest pixel it meets (up to 8 bytes) plus slack.
@@ -583,7 +583,7 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
         // the truncation rule's eighth. Any other failure (bad CRC, corrupt data) refuses it.
         const auto allRows = (std::int64_t) state.numPasses * (std::int64_t) state.height;
         const bool complete = readPngRows (&state);
-        usable = complete || (state.streamEnded && state.rowsRead * minRowFractionDenominator >= allRows && state.rowsRead > 0);
+        usable = complete || (state.streamEnded && state.rowsRead * TruncationRule::minRowFractionDenominator >= allRows && state.rowsRead > 0);
 
         // Pixels never written are still zero: transparent black, or made opaque black here.
         for (int y = 0; usable && y < picture->getHeight() && (state.hasAlpha || ! complete); ++y)
@@ -621,7 +621,7 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
 }
 
 KwRef<KwImageRgbaBytes> PNGImageFormat::decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
-                                                               const std::atomic<bool>* stop)
+                                                               const std::atomic<bool>* stop, std::int64_t maxSourcePixels)
 {
     hasAlpha = false;
 
@@ -631,9 +631,10 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodeReducedPicture (juce::InputStream&
     if (! openPng (state, input))
         return {};
 
+    const bool withinBound = maxSourcePixels <= 0 || (std::int64_t) state.width * (std::int64_t) state.height <= maxSourcePixels;
     std::unique_ptr<ScatteredBoxReducer> reducer;
 
-    if ((std::int64_t) state.width * 4 <= maxReducedRowBytes)
+    if (withinBound && (std::int64_t) state.width * 4 <= maxReducedRowBytes)
         reducer = ScatteredBoxReducer::create ((int) state.width, (int) state.height, maxEdge);
 
     bool usable = false;
@@ -645,7 +646,7 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodeReducedPicture (juce::InputStream&
         bool stopped = false;
         PassRow current;
         const bool complete = readReducedRows (&state, reducer.get(), stop, &stopped, &current);
-        usable = complete || (! stopped && state.streamEnded && state.rowsRead * minRowFractionDenominator >= allRows && state.rowsRead > 0);
+        usable = complete || (! stopped && state.streamEnded && state.rowsRead * TruncationRule::minRowFractionDenominator >= allRows && state.rowsRead > 0);
     }
 
     png_destroy_read_struct (&state.png, &state.info, nullptr);

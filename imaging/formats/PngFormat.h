@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <cstdint>
 
 /** The PNG picture format on the system libpng.
 
@@ -80,14 +81,20 @@ public:
         notes holds (the truncation rule judges the rows alike); a file whose rows are wider
         than 4 million pixels is refused.
 
-        @param input     the stream, at the file's first byte
-        @param maxEdge   the longest side the picture may have (at least 1)
-        @param hasAlpha  receives whether the file has alpha (the picture's colours are straight)
-        @param stop      when not null and set by another thread, the decode ends early with null
+        Every pixel the file declares is inflated, whatever the edge, so a caller that wants a
+        small picture at a small cost bounds the declared size with maxSourcePixels.
+
+        @param input            the stream, at the file's first byte
+        @param maxEdge          the longest side the picture may have (at least 1)
+        @param hasAlpha         receives whether the file has alpha (the picture's colours are straight)
+        @param stop             when not null and set by another thread, the decode ends early with null
+        @param maxSourcePixels  when above 0, a file declaring more pixels than this is refused
+                                before any of its image data is read
         @returns the picture, or null when the file is refused, stopped or memory runs out
     */
     static KwRef<KwImageRgbaBytes> decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
-                                                         const std::atomic<bool>* stop = nullptr);
+                                                         const std::atomic<bool>* stop = nullptr,
+                                                         std::int64_t maxSourcePixels = 0);
 
     /** decodePicture() as a framework picture (ARGB premultiplied when the file has alpha, else
         RGB) carrying the properties; the null picture on failure.

@@ -22,7 +22,8 @@ juce::Point<int> ReducedDecode::reducedSize (int width, int height, int maxEdge)
     return width >= height ? juce::Point<int> (maxEdge, reduced) : juce::Point<int> (reduced, maxEdge);
 }
 
-ReducedDecode::Result ReducedDecode::decode (juce::InputStream& input, int maxEdge, const std::atomic<bool>* stop)
+ReducedDecode::Result ReducedDecode::decode (juce::InputStream& input, int maxEdge, const std::atomic<bool>* stop,
+                                             std::int64_t maxSourcePixels)
 {
     const auto start = input.getPosition();
     std::uint8_t head[4] {};
@@ -35,9 +36,9 @@ ReducedDecode::Result ReducedDecode::decode (juce::InputStream& input, int maxEd
     if (head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
         result.picture = JpegReducedDecode::decode (input, maxEdge, stop);
     else if (std::memcmp (head + 1, "PNG", 3) == 0)
-        result.picture = PNGImageFormat::decodeReducedPicture (input, maxEdge, result.hasAlpha, stop);
+        result.picture = PNGImageFormat::decodeReducedPicture (input, maxEdge, result.hasAlpha, stop, maxSourcePixels);
     else if (std::memcmp (head, "GIF", 3) == 0)
-        result.picture = GIFImageFormat::decodeReducedPicture (input, maxEdge, result.hasAlpha, stop);
+        result.picture = GIFImageFormat::decodeReducedPicture (input, maxEdge, result.hasAlpha, stop, maxSourcePixels);
     else if (std::memcmp (head, "JRA", 3) == 0)
         result.picture = RAWJuceImageFormat::decodeReducedPicture (input, maxEdge, result.hasAlpha, stop);
 

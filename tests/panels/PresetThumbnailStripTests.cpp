@@ -215,6 +215,43 @@ TEST_F (PresetThumbnailStrip, AThumbnailFileOfAnyKindTheProgramReadsIsReducedToT
     EXPECT_EQ (PresetThumbnailFiles::loadThumbnail (preset, { thumbnail }).picture, nullptr);
 }
 
+// A PNG or GIF is decoded pixel by pixel: a 1 MB PNG declaring 16384 x 16384 blank pixels once
+// cost 4 s of a core at every start of the strip. A thumbnail file declaring far more than a tile
+// or its call-out needs gives no picture (nor does the preset here), so its tile stays empty; one
+// of 4096 x 4096 is still reduced to the edge.
+TEST_F (PresetThumbnailStrip, APngOrGifThumbnailDeclaringFarMoreThanATileNeedsGivesNone)
+{
+    const auto folder = presetFolder ("Morvane");
+    const auto preset = folder.getChildFile ("Style 01.pre");
+    const auto thumbnail = folder.getChildFile ("Style 01.png");
+    writeStyle (folder, "Style 01", false);
+
+    struct Case { const char* what; HostileFiles::Bytes bytes; std::uint32_t colour; };
+    const Case cases[] = {
+        { "a PNG of 16384 x 16384", HostileFiles::pngBlack (16384, 16384), 0 },
+        { "a GIF of 16384 x 16384", HostileFiles::gifOneColour (16384), 0 },
+        { "a PNG of 4096 x 4096", HostileFiles::pngBlack (4096, 4096), opaque (0, 0, 0) },
+        { "a GIF of 2048 x 2048", HostileFiles::gifOneColour (2048), opaque (0x33, 0x66, 0x99) },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (thumbnail.replaceWithData (c.bytes.data(), c.bytes.size())) << c.what;
+        const auto read = PresetThumbnailFiles::loadThumbnail (preset, { thumbnail });
+
+        if (c.colour == 0)
+        {
+            EXPECT_EQ (read.picture, nullptr) << c.what;
+            continue;
+        }
+
+        ASSERT_NE (read.picture, nullptr) << c.what;
+        EXPECT_EQ (read.picture->getWidth(), 600) << c.what;
+        EXPECT_EQ (read.picture->getHeight(), 600) << c.what;
+        EXPECT_EQ (read.picture->getPixel (300, 300), c.colour) << c.what;
+    }
+}
+
 TEST_F (PresetThumbnailStrip, ThirtyTwoStylesInNumericOrderWithTheirSizes)
 {
     for (int i = 1; i <= 32; ++i)

@@ -1,6 +1,9 @@
 #include "support/HostileFiles.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include <zlib.h>
 
 namespace HostileFiles
 {
@@ -178,6 +181,166 @@ Bytes gifRedBlue()
     // Two colours; 3-bit codes: clear (4), 0, 1, end (5), least significant bit first.
     return { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xff, 0, 0, 0, 0, 0xff,
              ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0a, 0, ';' };
+}
+
+namespace
+{
+    void putBigEndian32 (Bytes& out, std::uint32_t v)
+    {
+        out.insert (out.end(), { (std::uint8_t) (v >> 24), (std::uint8_t) (v >> 16), (std::uint8_t) (v >> 8), (std::uint8_t) v });
+    }
+
+    void appendPngChunk (Bytes& out, const char* type, const Bytes& data)
+    {
+        putBigEndian32 (out, (std::uint32_t) data.size());
+        const auto start = out.size();
+        out.insert (out.end(), type, type + 4);
+        out.insert (out.end(), data.begin(), data.end());
+        putBigEndian32 (out, (std::uint32_t) crc32 (0, out.data() + start, (uInt) (out.size() - start)));
+    }
+
+    /** A greyscale PNG of the bit depth given whose every byte of pixel data is fill (with
+        filter type 0 on every row of every pass), deflated as runs into IDAT chunks of up to 1 MB.
+    */
+    Bytes greyPng (std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, bool interlaced, std::uint8_t fill)
+    {
+        Bytes out = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+        Bytes header;
+        putBigEndian32 (header, width);
+        putBigEndian32 (header, height);
+        header.insert (header.end(), { bitDepth, 0, 0, 0, (std::uint8_t) (interlaced ? 1 : 0) });
+        appendPngChunk (out, "IHDR", header);
+
+        z_stream z {};
+
+        if (deflateInit2 (&z, Z_BEST_SPEED, Z_DEFLATED, 15, 9, Z_RLE) != Z_OK)
+            throw std::runtime_error ("zlib refused to start");
+
+        Bytes compressed (1 << 20), row;
+
+        const auto feed = [&] (const Bytes& data, int flush)
+        {
+            z.next_in = const_cast<Bytef*> (data.data());
+            z.avail_in = (uInt) data.size();
+
+            do
+            {
+                z.next_out = compressed.data();
+                z.avail_out = (uInt) compressed.size();
+                deflate (&z, flush);
+                const auto made = compressed.size() - z.avail_out;
+
+                if (made > 0)
+                    appendPngChunk (out, "IDAT", Bytes (compressed.begin(), compressed.begin() + (long) made));
+            }
+            while (z.avail_out == 0);
+        };
+
+        // Adam7: pass p holds every stepX-th pixel from startX of every stepY-th row from startY.
+        const std::uint32_t startX[] = { 0, 4, 0, 2, 0, 1, 0 }, stepX[] = { 8, 8, 4, 4, 2, 2, 1 };
+        const std::uint32_t startY[] = { 0, 0, 4, 0, 2, 0, 1 }, stepY[] = { 8, 8, 8, 4, 4, 2, 2 };
+        const auto count = [] (std::uint32_t length, std::uint32_t start, std::uint32_t step)
+        {
+            return length > start ? (length - start + step - 1) / step : 0u;
+        };
+
+        for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass)
+        {
+            const auto columns = interlaced ? count (width, startX[pass], stepX[pass]) : width;
+            const auto rows = interlaced ? count (height, startY[pass], stepY[pass]) : height;
+
+            if (columns == 0)
+                continue;
+
+            row.assign (((std::size_t) columns * bitDepth + 7) / 8 + 1, fill);
+            row[0] = 0;
+
+            for (std::uint32_t r = 0; r < rows; ++r)
+                feed (row, Z_NO_FLUSH);
+        }
+
+        feed ({}, Z_FINISH);
+        deflateEnd (&z);
+        appendPngChunk (out, "IEND", {});
+        return out;
+    }
+}
+
+Bytes pngBlack (std::uint32_t width, std::uint32_t height)
+{
+    return greyPng (width, height, 1, false, 0);
+}
+
+Bytes pngInterlacedGrey (std::uint32_t side, std::uint8_t grey)
+{
+    return greyPng (side, side, 8, true, grey);
+}
+
+Bytes gifOneColour (std::uint32_t side)
+{
+    Bytes out = { 'G', 'I', 'F', '8', '9', 'a', (std::uint8_t) side, (std::uint8_t) (side >> 8),
+                  (std::uint8_t) side, (std::uint8_t) (side >> 8), 0x80, 0, 0, 0x33, 0x66, 0x99, 0xff, 0xff, 0xff,
+                  ',', 0, 0, 0, 0, (std::uint8_t) side, (std::uint8_t) (side >> 8), (std::uint8_t) side,
+                  (std::uint8_t) (side >> 8), 0, 2 };
+
+    constexpr int clearCode = 4, endCode = 5;
+    Bytes data;
+    std::uint32_t bits = 0;
+    int bitCount = 0, width = 3, next = clearCode + 2, previous = -1;
+    std::int64_t previousLength = 0, pixelsLeft = (std::int64_t) side * side;
+
+    const auto emit = [&] (int code)
+    {
+        bits |= (std::uint32_t) code << bitCount;
+
+        for (bitCount += width; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            data.push_back ((std::uint8_t) bits);
+    };
+
+    emit (clearCode);
+
+    while (pixelsLeft > 0)
+    {
+        if (previous < 0)
+        {
+            emit (0);
+            previous = 0;
+            previousLength = 1;
+            --pixelsLeft;
+        }
+        else if (next == 4096)
+        {
+            emit (clearCode);
+            width = 3;
+            next = clearCode + 2;
+            previous = -1;
+        }
+        else
+        {
+            // The entry not made yet: the previous run and one pixel more.
+            emit (next);
+            pixelsLeft -= ++previousLength;
+            previous = next;
+
+            if (++next == (1 << width) && width < 12)
+                ++width;
+        }
+    }
+
+    emit (endCode);
+
+    if (bitCount > 0)
+        data.push_back ((std::uint8_t) bits);
+
+    for (std::size_t i = 0; i < data.size(); i += 255)
+    {
+        const auto n = std::min<std::size_t> (255, data.size() - i);
+        out.push_back ((std::uint8_t) n);
+        out.insert (out.end(), data.begin() + (long) i, data.begin() + (long) (i + n));
+    }
+
+    out.insert (out.end(), { 0, ';' });
+    return out;
 }
 
 Bytes jpegFlatGrey (std::uint32_t width, std::uint32_t height)

@@ -54,6 +54,22 @@ namespace HostileFiles
     /** A valid 2 x 1 GIF: a red pixel, then a blue one. */
     Bytes gifRedBlue();
 
+    /** A valid 1-bit greyscale PNG of width x height (each at least 1), every pixel black and
+        not interlaced, its image data (from byte 41, inside its first IDAT chunk) deflated as
+        runs, so a picture of any size is written at once and takes about a byte for every
+        thousand pixels.
+    */
+    Bytes pngBlack (std::uint32_t width, std::uint32_t height);
+
+    /** A valid interlaced 8-bit greyscale PNG of side x side, every pixel grey, deflated as runs. */
+    Bytes pngInterlacedGrey (std::uint32_t side, std::uint8_t grey);
+
+    /** A valid side x side GIF (side 1 to 65535) of one colour (0x336699), from byte 36 its LZW
+        data naming ever longer runs of the colour, one new dictionary entry a code, so a
+        picture of any size takes about a byte for every thousand pixels.
+    */
+    Bytes gifOneColour (std::uint32_t side);
+
     /** A valid baseline greyscale JPEG of width x height (each at most 65535), every pixel 128:
         one-code Huffman tables give each 8 x 8 block two bits, so a picture of any size is
         written at once and takes a byte for every four blocks.

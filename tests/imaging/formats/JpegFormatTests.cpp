@@ -1,4 +1,5 @@
 #include "imaging/formats/ExifOrientation.h"
+#include "imaging/formats/ExtendedXmp.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JpegMarkers.h"
@@ -365,6 +366,122 @@ TEST (JpegFormat, PastTheKeptCountTheMetadataASaveCarriesIsStillKeptOnce)
     juce::MemoryInputStream chunkIn (chunkFile, false);
     ASSERT_NE (JPEGImageFormat::decodePicture (chunkIn, properties), nullptr);
     EXPECT_EQ (JpegMarkers::getCount (properties), JpegMarkers::maxKeptMarkers + PictureMetadata::maxIccChunks);
+}
+
+namespace
+{
+    const std::string xmpName ("http://ns.adobe.com/xap/1.0/\0", 29);
+    const std::string extensionName ("http://ns.adobe.com/xmp/extension/\0", 35);
+    const std::string guid = "2B3F4A1C9D8E7F60514233241506F7E8";
+
+    /** A main XMP packet whose description holds `property` (empty: none). */
+    std::string xmpWith (const std::string& property)
+    {
+        return xmpName + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                         "<rdf:Description rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" dc:format=\"image/jpeg\""
+                       + property + "/></rdf:RDF></x:xmpmeta>";
+    }
+
+    /** Extension segment `index` of `count`, each holding 100 bytes of an extension of that GUID. */
+    std::string extensionSegment (const std::string& id, int index, int count)
+    {
+        const auto big32 = [] (std::uint32_t v) { return std::string { (char) (v >> 24), (char) (v >> 16), (char) (v >> 8), (char) v }; };
+        return extensionName + id + big32 ((std::uint32_t) count * 100) + big32 ((std::uint32_t) index * 100)
+                + std::string (100, (char) ('a' + index % 26));
+    }
+
+    bool startsWith (const juce::MemoryBlock& payload, const std::string& prefix)
+    {
+        return payload.getSize() >= prefix.size() && std::memcmp (payload.getData(), prefix.data(), prefix.size()) == 0;
+    }
+}
+
+// An XMP packet too large for one marker names its extension, which follows in segments of its
+// own. Past the kept count the packet was kept and its segments skipped, so a save named an
+// extension it did not hold. The segments now travel with their packet; where they cannot (met
+// before it, or too many), the packet loses its pointer and the kept segments go with it.
+// Segments no packet names are kept or skipped as any other marker.
+TEST (JpegFormat, AnXmpPacketPastTheKeptCountKeepsItsExtensionOrNamesNone)
+{
+    const auto pointer = " xmpNote:HasExtendedXMP=\"" + guid + "\"";
+    const auto segments = [] (int count, int first = 0)
+    {
+        std::vector<std::pair<int, std::string>> list;
+        for (int i = first; i < count; ++i)
+            list.push_back ({ JPEG_APP0 + 1, extensionSegment (guid, i, count) });
+        return list;
+    };
+
+    struct Case
+    {
+        const char* what;
+        int comments;                                   // before the packet; the JFIF header is one more marker
+        std::string packet;
+        std::vector<std::pair<int, std::string>> before, after;
+        std::string savedPacket;                        // empty: none saved
+        int savedSegments;
+    };
+
+    const std::string element = "><xmpNote:HasExtendedXMP>\n  " + guid + " </xmpNote:HasExtendedXMP></rdf:Description";
+    const auto withElement = [&] (const std::string& body)
+    {
+        auto packet = xmpWith ("");
+        return packet.replace (packet.find ("/></rdf:RDF>"), 2, body);
+    };
+
+    const Case cases[] = {
+        { "the extension after its packet", JpegMarkers::maxKeptMarkers - 1, xmpWith (pointer), {}, segments (4),
+          xmpWith (pointer), 4 },
+        { "segments on both sides of the count", JpegMarkers::maxKeptMarkers - 3, xmpWith (pointer), {}, segments (4),
+          xmpWith (pointer), 4 },
+        { "segments before their packet", JpegMarkers::maxKeptMarkers - 1, xmpWith (pointer), segments (4), {},
+          xmpWith (""), 0 },
+        { "more segments than are kept past the count", JpegMarkers::maxKeptMarkers - 6, xmpWith (" xmpNote:HasExtendedXMP = '" + guid + "'"),
+          {}, segments (ExtendedXmp::maxSegmentsPastCount + 6), xmpWith (""), 0 },
+        { "the pointer as an element", JpegMarkers::maxKeptMarkers - 1, withElement (element), segments (2), {},
+          withElement ("></rdf:Description"), 0 },
+        { "a pointer in a form not taken out", JpegMarkers::maxKeptMarkers - 1,
+          withElement ("><xmpNote:HasExtendedXMP rdf:parseType=\"Literal\">" + guid + "</xmpNote:HasExtendedXMP></rdf:Description"),
+          segments (2), {}, "", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        JpegRecipe recipe;
+        recipe.markers.assign ((std::size_t) c.comments, { JPEG_COM, "" });
+        recipe.markers.insert (recipe.markers.end(), c.before.begin(), c.before.end());
+        recipe.markers.push_back ({ JPEG_APP0 + 1, c.packet });
+        recipe.markers.insert (recipe.markers.end(), c.after.begin(), c.after.end());
+        recipe.markers.push_back ({ JPEG_APP0 + 1, extensionSegment ("0123456789ABCDEF0123456789ABCDEF", 0, 1) });   // stray
+
+        JPEGImageFormat jpeg;
+        auto image = decode (jpeg, makeJpeg (recipe));
+        ASSERT_TRUE (image.isValid()) << c.what;
+        *image.getProperties() = PictureMetadata::forSavedPicture (*image.getProperties(), 16, 8, nullptr);
+
+        std::vector<juce::MemoryBlock> packets, pieces;
+
+        for (const auto& segment : readSegments (encode (jpeg, image)))
+        {
+            if (segment.code == JPEG_APP0 + 1 && startsWith (segment.payload, xmpName))
+                packets.push_back (segment.payload);
+            else if (segment.code == JPEG_APP0 + 1 && startsWith (segment.payload, extensionName))
+                pieces.push_back (segment.payload);
+        }
+
+        std::vector<juce::MemoryBlock> expectedPackets;
+        if (! c.savedPacket.empty())
+            expectedPackets.emplace_back (c.savedPacket.data(), c.savedPacket.size());
+        EXPECT_EQ (packets, expectedPackets) << c.what;
+
+        EXPECT_EQ ((int) pieces.size(), c.savedSegments) << c.what;
+
+        for (int i = 0; i < c.savedSegments && i < (int) pieces.size(); ++i)
+        {
+            const auto expected = extensionSegment (guid, i, c.savedSegments);
+            EXPECT_EQ (pieces[(std::size_t) i], juce::MemoryBlock (expected.data(), expected.size())) << c.what << ": " << i;
+        }
+    }
 }
 
 TEST (JpegFormat, NoMarkersMeansNoCountAndNoExtraSegments)

@@ -12,148 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 namespace
 {
     using Bytes = std::vector<std::uint8_t>;
-
-    void putBigEndian32 (Bytes& out, std::uint32_t v)
-    {
-        for (int shift : { 24, 16, 8, 0 })
-            out.push_back ((std::uint8_t) (v >> shift));
-    }
-
-    void appendPngChunk (Bytes& out, const char* type, const Bytes& data)
-    {
-        putBigEndian32 (out, (std::uint32_t) data.size());
-        const auto start = out.size();
-        out.insert (out.end(), type, type + 4);
-        out.insert (out.end(), data.begin(), data.end());
-        putBigEndian32 (out, (std::uint32_t) crc32 (0, out.data() + start, (uInt) (out.size() - start)));
-    }
-
-    /** An interlaced 8-bit grey PNG of side x side, every pixel `grey`, deflated as it is made. */
-    Bytes flatInterlacedPng (int side, std::uint8_t grey)
-    {
-        Bytes out = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-        Bytes header;
-        putBigEndian32 (header, (std::uint32_t) side);
-        putBigEndian32 (header, (std::uint32_t) side);
-        header.insert (header.end(), { 8, 0, 0, 0, 1 });
-        appendPngChunk (out, "IHDR", header);
-
-        z_stream z {};
-        deflateInit (&z, Z_BEST_SPEED);
-        Bytes compressed (1 << 20), row;
-
-        const auto feed = [&] (const Bytes& data, int flush)
-        {
-            z.next_in = const_cast<Bytef*> (data.data());
-            z.avail_in = (uInt) data.size();
-
-            do
-            {
-                z.next_out = compressed.data();
-                z.avail_out = (uInt) compressed.size();
-                deflate (&z, flush);
-                const auto made = compressed.size() - z.avail_out;
-
-                if (made > 0)
-                    appendPngChunk (out, "IDAT", Bytes (compressed.begin(), compressed.begin() + (long) made));
-            }
-            while (z.avail_out == 0);
-        };
-
-        const int startX[] = { 0, 4, 0, 2, 0, 1, 0 }, stepX[] = { 8, 8, 4, 4, 2, 2, 1 };
-        const int startY[] = { 0, 0, 4, 0, 2, 0, 1 }, stepY[] = { 8, 8, 8, 4, 4, 2, 2 };
-
-        for (int pass = 0; pass < 7; ++pass)
-        {
-            const int columns = (side - startX[pass] + stepX[pass] - 1) / stepX[pass];
-            const int rows = (side - startY[pass] + stepY[pass] - 1) / stepY[pass];
-            row.assign ((std::size_t) columns + 1, grey);
-            row[0] = 0;
-
-            for (int r = 0; r < rows; ++r)
-                feed (row, Z_NO_FLUSH);
-        }
-
-        feed ({}, Z_FINISH);
-        deflateEnd (&z);
-        appendPngChunk (out, "IEND", {});
-        return out;
-    }
-
-    /** A side x side GIF of one colour (0x336699): its LZW data names ever longer runs of the
-        colour, one new dictionary entry a code, so a picture of any size takes a few bytes.
-    */
-    Bytes flatGif (int side)
-    {
-        Bytes out = { 'G', 'I', 'F', '8', '9', 'a', (std::uint8_t) side, (std::uint8_t) (side >> 8),
-                      (std::uint8_t) side, (std::uint8_t) (side >> 8), 0x80, 0, 0, 0x33, 0x66, 0x99, 0xff, 0xff, 0xff,
-                      ',', 0, 0, 0, 0, (std::uint8_t) side, (std::uint8_t) (side >> 8), (std::uint8_t) side,
-                      (std::uint8_t) (side >> 8), 0, 2 };
-
-        constexpr int clearCode = 4, endCode = 5;
-        Bytes data;
-        std::uint32_t bits = 0;
-        int bitCount = 0, width = 3, next = clearCode + 2, previous = -1;
-        std::int64_t previousLength = 0, pixelsLeft = (std::int64_t) side * side;
-
-        const auto emit = [&] (int code)
-        {
-            bits |= (std::uint32_t) code << bitCount;
-
-            for (bitCount += width; bitCount >= 8; bitCount -= 8, bits >>= 8)
-                data.push_back ((std::uint8_t) bits);
-        };
-
-        emit (clearCode);
-
-        while (pixelsLeft > 0)
-        {
-            if (previous < 0)
-            {
-                emit (0);
-                previous = 0;
-                previousLength = 1;
-                --pixelsLeft;
-            }
-            else if (next == 4096)
-            {
-                emit (clearCode);
-                width = 3;
-                next = clearCode + 2;
-                previous = -1;
-            }
-            else
-            {
-                // The entry not made yet: the previous run and one pixel more.
-                emit (next);
-                pixelsLeft -= ++previousLength;
-                previous = next;
-
-                if (++next == (1 << width) && width < 12)
-                    ++width;
-            }
-        }
-
-        emit (endCode);
-
-        if (bitCount > 0)
-            data.push_back ((std::uint8_t) bits);
-
-        for (std::size_t i = 0; i < data.size(); i += 255)
-        {
-            const auto n = std::min<std::size_t> (255, data.size() - i);
-            out.push_back ((std::uint8_t) n);
-            out.insert (out.end(), data.begin() + (long) i, data.begin() + (long) (i + n));
-        }
-
-        out.insert (out.end(), { 0, ';' });
-        return out;
-    }
 
     ReducedDecode::Result reducedDecode (const void* data, std::size_t size, int maxEdge)
     {
@@ -243,9 +104,39 @@ TEST (ReducedDecode, PicturesFarAboveTheEdgeCostAThumbnailInEveryFormat)
         GTEST_SKIP() << "the sanitizers' own memory does not run under an address-space limit";
 
     const auto jpegBytes = HostileFiles::jpegFlatGrey (16000, 16000);
-    const auto pngBytes = flatInterlacedPng (8192, 0x80);
-    const auto gifBytes = flatGif (8192);
+    const auto pngBytes = HostileFiles::pngInterlacedGrey (8192, 0x80);
+    const auto gifBytes = HostileFiles::gifOneColour (8192);
 
     const AddressSpaceLimit::OneArenaChildren oneArena;
     EXPECT_EXIT (reduceWithinAddressSpace (jpegBytes, pngBytes, gifBytes), ::testing::ExitedWithCode (0), "GIF: reduced");
+}
+
+// A PNG or GIF is decoded pixel by pixel, so its cost is the size its header declares; a caller
+// bounds that size, and a file beyond the bound is refused before any of its image data is read.
+// JPEG and JRA, whose cost their bytes bound, are not held to it.
+TEST (ReducedDecode, APngOrGifDeclaringMoreThanTheBoundIsRefusedBeforeItsImageData)
+{
+    struct Case { const char* what; Bytes within, beyond; juce::int64 dataStart; };
+    const Case cases[] = {
+        { "PNG", HostileFiles::pngBlack (100, 100), HostileFiles::pngBlack (101, 100), 41 },
+        { "GIF", HostileFiles::gifOneColour (100), HostileFiles::gifOneColour (101), 36 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream within (c.within.data(), c.within.size(), false);
+        const auto decoded = ReducedDecode::decode (within, 600, nullptr, 100 * 100);
+        ASSERT_NE (decoded.picture, nullptr) << c.what;
+        EXPECT_EQ (decoded.picture->getWidth(), 100) << c.what;
+
+        juce::MemoryInputStream beyond (c.beyond.data(), c.beyond.size(), false);
+        EXPECT_EQ (ReducedDecode::decode (beyond, 600, nullptr, 100 * 100).picture, nullptr) << c.what;
+        EXPECT_LE (beyond.getPosition(), c.dataStart) << c.what << ": no image data is read";
+
+        EXPECT_NE (reducedDecode (c.beyond.data(), c.beyond.size(), 600).picture, nullptr) << c.what << " without a bound";
+    }
+
+    const auto jpeg = HostileFiles::jpegFlatGrey (200, 100);
+    juce::MemoryInputStream in (jpeg.data(), jpeg.size(), false);
+    EXPECT_NE (ReducedDecode::decode (in, 600, nullptr, 100 * 100).picture, nullptr);
 }
