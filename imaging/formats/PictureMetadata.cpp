@@ -1,6 +1,7 @@
 #include "imaging/formats/PictureMetadata.h"
 
 #include "imaging/formats/ExifRewrite.h"
+#include "imaging/formats/ExtendedXmp.h"
 #include "imaging/formats/JpegMarkers.h"
 
 #include <algorithm>
@@ -45,6 +46,28 @@ namespace
         appendMarker (properties, code, JpegMarkers::payloadValue (data, numBytes));
     }
 
+    /** An XMP packet as a file that holds it whole (PNG, TIFF) may carry it: such a file has no
+        extension segments, so a pointer to an extension (HasExtendedXMP) would name what is not
+        there. The pointer goes; a packet whose pointer cannot be taken out goes whole.
+    */
+    juce::MemoryBlock withoutExtensionPointer (const void* packet, std::size_t numBytes)
+    {
+        static constexpr char pointerName[] = "HasExtendedXMP";
+        const auto* bytes = static_cast<const char*> (packet);
+
+        if (std::search (bytes, bytes + numBytes, pointerName, pointerName + sizeof (pointerName) - 1) == bytes + numBytes)
+            return juce::MemoryBlock (packet, numBytes);
+
+        juce::MemoryBlock payload (xmpName, xmpHeaderBytes);
+        payload.append (packet, numBytes);
+        const auto kept = ExtendedXmp::withoutPointer (payload.getData(), payload.getSize());
+
+        if (kept.getSize() <= xmpHeaderBytes)
+            return {};
+
+        return juce::MemoryBlock (static_cast<const char*> (kept.getData()) + xmpHeaderBytes, kept.getSize() - xmpHeaderBytes);
+    }
+
     void appendWithPrefix (juce::NamedValueSet& properties, const void* prefix, std::size_t prefixBytes,
                            const void* data, std::size_t numBytes)
     {
@@ -73,7 +96,7 @@ namespace
 
                 case Piece::xmp:
                     if (! hasXmp)
-                        pieces.xmp.replaceAll (marker.data + xmpHeaderBytes, marker.size - xmpHeaderBytes);
+                        pieces.xmp = withoutExtensionPointer (marker.data + xmpHeaderBytes, marker.size - xmpHeaderBytes);
 
                     hasXmp = true;
                     break;
@@ -287,7 +310,11 @@ void addExifTiff (juce::NamedValueSet& properties, const void* tiff, std::size_t
 
 void addXmpPacket (juce::NamedValueSet& properties, const void* packet, std::size_t numBytes)
 {
-    appendWithPrefix (properties, xmpName, xmpHeaderBytes, packet, numBytes);
+    if (packet == nullptr || numBytes == 0)
+        return;
+
+    const auto whole = withoutExtensionPointer (packet, numBytes);
+    appendWithPrefix (properties, xmpName, xmpHeaderBytes, whole.getData(), whole.getSize());
 }
 
 juce::NamedValueSet forSavedPicture (const juce::NamedValueSet& properties, int width, int height,

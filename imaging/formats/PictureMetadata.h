@@ -62,7 +62,10 @@ namespace PictureMetadata
     /** The TIFF structure of the first kept Exif block, without its "Exif\0\0"; empty when none. */
     juce::MemoryBlock exifTiff (const juce::NamedValueSet& properties);
 
-    /** The packet of the first kept XMP block; empty when none. */
+    /** The packet of the first kept XMP block, as a file that holds XMP whole (PNG, TIFF) stores
+        it: without a pointer to an extension (HasExtendedXMP), which only JPEG files carry in
+        segments of their own (a packet whose pointer cannot be taken out is left out); empty
+        when none. */
     juce::MemoryBlock xmpPacket (const juce::NamedValueSet& properties);
 
     /** Appends a profile as APP2 chunks; nothing when it is empty or would need more than 255. */
@@ -73,7 +76,9 @@ namespace PictureMetadata
     */
     void addExifTiff (juce::NamedValueSet& properties, const void* tiff, std::size_t numBytes);
 
-    /** Appends an XMP packet as an APP1 XMP block; nothing when empty or too large for one marker. */
+    /** Appends an XMP packet read from a file that holds XMP whole (PNG, TIFF) as an APP1 XMP
+        block, without a pointer to an extension such a file cannot hold (as xmpPacket() gives
+        it); nothing when empty or too large for one marker. */
     void addXmpPacket (juce::NamedValueSet& properties, const void* packet, std::size_t numBytes);
 
     /** The properties a saved picture of width x height carries: the same, with the metadata

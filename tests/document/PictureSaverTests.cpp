@@ -461,6 +461,47 @@ TEST (PictureSaver, PngAndTiffCarryTheProfileExifAndXmpOfAWideGamutPhoto)
     EXPECT_EQ (SavedMetadata::readTiff (scratch.getChildFile ("grey.tif")).icc.getSize(), 0u);
 }
 
+// Only a JPEG holds an XMP extension, in segments of its own; PNG and TIFF hold the packet whole.
+// A packet that names an extension reaches them without its pointer, and is read back so.
+TEST (PictureSaver, PngAndTiffCarryAnXmpPacketWithoutAPointerToAnExtension)
+{
+    TestFiles::ScratchFolder scratch;
+    const std::string head = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                             "<rdf:Description rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\"";
+    const std::string tail = " dc:format=\"image/jpeg\"/></rdf:RDF></x:xmpmeta>";
+    const std::string pointer = " xmpNote:HasExtendedXMP=\"2B3F4A1C9D8E7F60514233241506F7E8\"";
+
+    struct Case { const char* name; std::string packet; std::string stored; };
+    const Case cases[] = {
+        { "a pointer", head + pointer + tail, head + tail },
+        { "no pointer", head + tail, head + tail },
+        // A pointer in a form that cannot be taken out leaves the packet out.
+        { "an unreadable pointer", head + "><xmpNote:HasExtendedXMP rdf:parseType=\"Resource\"/></rdf:Description></rdf:RDF></x:xmpmeta>", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PictureSaver::Settings settings;
+        settings.properties = photoMarkers ({}, {}, c.packet);
+
+        for (const auto* name : { "painted.png", "painted.tif" })
+        {
+            const auto file = scratch.getChildFile (name);
+            auto picture = quadrants (8, 8);
+            ASSERT_TRUE (PictureSaver::save (*picture, file, settings).wasOk()) << name;
+
+            const auto stored = juce::String (name).endsWith ("png") ? SavedMetadata::readPng (file).xmp : SavedMetadata::readTiff (file).xmp;
+            EXPECT_EQ (stored.toStdString(), c.stored) << name;
+
+            const auto opened = PictureOpener::open (file);
+            ASSERT_NE (opened.fullSize, nullptr) << name;
+            EXPECT_EQ (PictureMetadata::xmpPacket (opened.properties).toString().toStdString(), c.stored) << name;
+            EXPECT_TRUE (file.deleteFile());
+        }
+    }
+}
+
 TEST (PictureSaver, AProfileTravelsFromEveryFormatIntoEveryOther)
 {
     TestFiles::ScratchFolder scratch;
