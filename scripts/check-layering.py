@@ -3,7 +3,8 @@
 goes to the folder itself or to a folder below it, the engine includes no GUI module, and nothing
 but frameworkinternals/ reaches past the framework's published interface (its native/ headers,
 its unexported juce_argc and juce_argv), loads a library by hand (the X libraries are the
-framework's: their entry points come from FrameworkInternals::xlib), locks or hooks the
+framework's: their entry points come from FrameworkInternals::xlib; a test may look up the next
+definition of a function it stands in for, with RTLD_NEXT), locks or hooks the
 framework's display connection (XLockDisplay and the like, called or looked up by name), or
 writes into the framework's list of displays (a const_cast of juce::Displays).
 
@@ -75,6 +76,9 @@ SEAM_ONLY = [
                 r"|XSetAfterFunction|XPutBackEvent)\b"), True, "locks or hooks the framework's display connection"),
     (re.compile(r"\bconst_cast\s*<[^>;]*\bDisplays\b"), False, "writes into the framework's list of displays"),
 ]
+# A test may stand in for a library's own function (a failing allocator, say) and pass what it
+# does not refuse to the real one, the next definition of that name: dlsym (RTLD_NEXT, ...).
+TEST_NEXT_SYMBOL = re.compile(r"\bdlv?sym\s*\(\s*RTLD_NEXT\b")
 
 
 def load_source_reader():
@@ -96,6 +100,8 @@ def seam_faults(relative, text):
     code = {literals: strip_comments_and_strings(text, strings=not literals) for literals in (False, True)}
     for pattern, literals, what in SEAM_ONLY:
         for match in pattern.finditer(code[literals]):
+            if relative.startswith("tests/") and TEST_NEXT_SYMBOL.match(code[literals], match.start()):
+                continue
             number = code[literals].count("\n", 0, match.start()) + 1
             faults.append((number, f"{relative}:{number}: {what} outside {INTERNALS}/: {lines[number - 1].strip()}"))
     return faults

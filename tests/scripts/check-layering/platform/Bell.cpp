@@ -9,3 +9,4 @@ void* library = dlopen ("libX11.so.6", RTLD_LAZY);  // expect: loads a library b
 auto bell = reinterpret_cast<Bell> (::dlsym (library, "XBell"));  // expect: loads a library by hand
 auto openDisplay = FrameworkInternals::xlib<OpenDisplay> ("XOpenDisplay");
 auto lock = FrameworkInternals::xlib<Lock> ("XLockDisplay");  // expect: locks or hooks the framework's display
+auto nextAllocator = ::dlsym (RTLD_NEXT, "malloc");  // expect: loads a library by hand
