@@ -487,6 +487,8 @@ TEST_F (OpeningPicturesTest, APictureReplacingChangedWorkAsksToSaveItFirst)
 
 TEST_F (OpeningPicturesTest, EveryOpeningOverChangedWorkAsksFirstAndOnlySaveOrDontSaveOpens)
 {
+    // Some hundred renders: small working pictures keep them quick, and their size plays no part.
+    hooked().box = 200.0f;
     controller->dropsProjects = true;
     ASSERT_TRUE (controller->openImage (other, false));
     const auto project = saveProject ("work.mvd");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -122,45 +123,51 @@ TEST (WashTint, ShiftOnlyTintIsTheHueRoundTrip)
 
 TEST (WashTint, HueToColourMatchesTheScalarConversionForEveryColour)
 {
-    // Every hue, saturation and lightness byte, in runs of odd lengths; alpha bytes stay.
-    for (const Kernel kernel : availableKernels())
+    // Every hue, saturation and lightness byte, in runs of odd lengths; alpha bytes stay. The
+    // scalar conversion is worked out once per colour and compared with every kernel's.
+    const auto kernels = availableKernels();
+    std::vector<std::atomic<int>> mismatches (kernels.size());
+
+    ParallelRows::run (256, [&] (int, int h0, int h1)
     {
-        std::atomic<int> mismatches { 0 };
+        std::vector<std::int32_t> hue (65536), saturation (65536), lightness (65536);
+        std::vector<std::uint8_t> pixels (65536 * 4), expected (65536 * 4);
 
-        ParallelRows::run (256, [&] (int, int h0, int h1)
+        for (int h = h0; h < h1; ++h)
         {
-            std::vector<std::int32_t> hue (65536), saturation (65536), lightness (65536);
-            std::vector<std::uint8_t> pixels (65536 * 4);
-
-            for (int h = h0; h < h1; ++h)
+            for (int i = 0; i < 65536; ++i)
             {
-                for (int i = 0; i < 65536; ++i)
-                {
-                    hue[std::size_t (i)] = h;
-                    saturation[std::size_t (i)] = i >> 8;
-                    lightness[std::size_t (i)] = i & 255;
-                    pixels[std::size_t (i * 4)] = static_cast<std::uint8_t> (i * 3 + h);
-                }
+                hue[std::size_t (i)] = h;
+                saturation[std::size_t (i)] = i >> 8;
+                lightness[std::size_t (i)] = i & 255;
+
+                std::uint8_t* e = expected.data() + i * 4;
+                e[0] = static_cast<std::uint8_t> (i * 3 + h);
+                e[1] = static_cast<std::uint8_t> (h);
+                e[2] = static_cast<std::uint8_t> (i & 255);
+                e[3] = static_cast<std::uint8_t> (i >> 8);
+                pixelFromHsl255 (e[1], e[2], e[3]);
+            }
+
+            for (std::size_t k = 0; k < kernels.size(); ++k)
+            {
+                // Alpha as it should stay, colour bytes that match nothing the kernel should write.
+                for (std::size_t i = 0; i < pixels.size(); ++i)
+                    pixels[i] = i % 4 == 0 ? expected[i] : static_cast<std::uint8_t> (~expected[i]);
 
                 for (int start = 0, length = 8001; start < 65536; start += length)
                     WashTint::hslToPixels (hue.data() + start, saturation.data() + start, lightness.data() + start,
-                                           std::min (length, 65536 - start), pixels.data() + start * 4, kernel);
+                                           std::min (length, 65536 - start), pixels.data() + start * 4, kernels[k]);
 
                 for (int i = 0; i < 65536; ++i)
-                {
-                    std::uint8_t r = static_cast<std::uint8_t> (h), g = static_cast<std::uint8_t> (i & 255),
-                                 b = static_cast<std::uint8_t> (i >> 8);
-                    pixelFromHsl255 (r, g, b);
-                    const std::uint8_t* p = pixels.data() + i * 4;
-
-                    if ((p[0] != static_cast<std::uint8_t> (i * 3 + h) || p[1] != r || p[2] != g || p[3] != b) && ++mismatches <= 5)
-                        ADD_FAILURE() << nameOf (kernel) << " hsl " << h << " " << (i >> 8) << " " << (i & 255);
-                }
+                    if (std::memcmp (pixels.data() + i * 4, expected.data() + i * 4, 4) != 0 && ++mismatches[k] <= 5)
+                        ADD_FAILURE() << nameOf (kernels[k]) << " hsl " << h << " " << (i >> 8) << " " << (i & 255);
             }
-        });
+        }
+    });
 
-        EXPECT_EQ (mismatches.load(), 0) << nameOf (kernel);
-    }
+    for (std::size_t k = 0; k < kernels.size(); ++k)
+        EXPECT_EQ (mismatches[k].load(), 0) << nameOf (kernels[k]);
 }
 
 TEST (WashTint, OddWidthsAndShortTailsMatchAndStayInsideTheRow)

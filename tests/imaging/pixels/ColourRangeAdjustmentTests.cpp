@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using PixelColour::pack;
 
@@ -21,6 +22,69 @@ namespace
         convertRgbToHsl255 (PixelColour::red (c), PixelColour::green (c), PixelColour::blue (c), h, s, l);
     }
 
+    /** The floating-point colour conversions over every colour and every hue, saturation and
+        lightness, worked out once: the exhaustive check below asks for each many times over.
+    */
+    struct RememberedConversions
+    {
+        std::vector<std::uint8_t> hsl;      // three bytes per colour, by (r << 16) | (g << 8) | b
+        std::vector<std::uint32_t> rgb;     // by (hue << 16) | (saturation << 8) | lightness
+
+        static const RememberedConversions& get()
+        {
+            static const RememberedConversions conversions;
+            return conversions;
+        }
+
+        void hslOf (int r, int g, int b, int& hue, int& sat, int& light) const
+        {
+            const auto* p = hsl.data() + 3 * static_cast<std::size_t> ((r << 16) | (g << 8) | b);
+            hue = p[0];
+            sat = p[1];
+            light = p[2];
+        }
+
+        /** Red, green and blue, each clamped to a byte (all the oracle keeps of them). */
+        void rgbOf (int hue, int sat, int light, int& r, int& g, int& b) const
+        {
+            if ((hue | sat | light) & ~255)
+            {
+                convertHslToRgb255 (hue, sat, light, r, g, b);
+                r = PixelColour::clampByte (r);
+                g = PixelColour::clampByte (g);
+                b = PixelColour::clampByte (b);
+                return;
+            }
+
+            const auto packed = rgb[static_cast<std::size_t> ((hue << 16) | (sat << 8) | light)];
+            r = static_cast<int> (packed >> 16 & 255);
+            g = static_cast<int> (packed >> 8 & 255);
+            b = static_cast<int> (packed & 255);
+        }
+
+    private:
+        RememberedConversions() : hsl (3u << 24), rgb (1u << 24)
+        {
+            ParallelRows::run (256, [this] (int, int first, int last)
+            {
+                for (int high = first; high < last; ++high)
+                    for (int low = 0; low < 65536; ++low)
+                    {
+                        const auto index = static_cast<std::size_t> ((high << 16) | low);
+                        int h, s, l, r, g, b;
+                        convertRgbToHsl255 (high, low >> 8, low & 255, h, s, l);
+                        hsl[3 * index] = static_cast<std::uint8_t> (h);
+                        hsl[3 * index + 1] = static_cast<std::uint8_t> (s);
+                        hsl[3 * index + 2] = static_cast<std::uint8_t> (l);
+                        convertHslToRgb255 (high, low >> 8, low & 255, r, g, b);
+                        rgb[index] = static_cast<std::uint32_t> ((PixelColour::clampByte (r) << 16)
+                                                                 | (PixelColour::clampByte (g) << 8)
+                                                                 | PixelColour::clampByte (b));
+                    }
+            });
+        }
+    };
+
     /** The adjustment of one pixel's colour bytes as apply() has always computed it, in
         floating point, kept as the oracle for the integer path.
     */
@@ -30,8 +94,9 @@ namespace
         const auto rangeOfBand = [] (int band) { return band >= 6 ? 0 : band; };
         const double g = a.feather / 100.0 * 21.0;
 
+        const auto& conversions = RememberedConversions::get();
         int hue, sat, light;
-        convertRgbToHsl255 (s[1], s[2], s[3], hue, sat, light);
+        conversions.hslOf (s[1], s[2], s[3], hue, sat, light);
 
         int band = 0;
 
@@ -62,7 +127,7 @@ namespace
         }
 
         int r, gr, b;
-        convertHslToRgb255 (newHue, newSat, newLight, r, gr, b);
+        conversions.rgbOf (newHue, newSat, newLight, r, gr, b);
         d[0] = s[0];
         d[1] = static_cast<std::uint8_t> (PixelColour::clampByte (r));
         d[2] = static_cast<std::uint8_t> (PixelColour::clampByte (gr));
