@@ -86,6 +86,7 @@ protected:
             registerEmbeddedImages();
 
         product.layered = true;
+        product.workingBoxSide = 1500.0f;   // the items sit where they do in the product's own working picture
         product.startup();
         product.buildInterface();
 

@@ -14,11 +14,12 @@
 namespace
 {
     /** The product's controller with its picture hooks and the hooks that follow a fresh project
-        set by the test; the defaults are the shipped product's.
+        set by the test; the defaults are the shipped product's, but for the working box's side
+        (TestWorkingBox).
     */
     struct HookedController : public WorkspaceController
     {
-        float box = 1500.0f;
+        float box = TestWorkingBox::side;
         bool highQuality = false, sharpens = false, limits = false, savesFirst = false;
         int maxSide = 4096;
         int viewResets = 0, notificationChecks = 0;
@@ -362,6 +363,7 @@ TEST_F (OpeningPicturesTest, AProductThatLimitsThePictureReducesItBeforeTheCache
 {
     const auto wide = writePicture ("wide.png", *TestPictures::makePhotoLike (1200, 800, 6));
     auto& product = hooked();
+    product.box = 1500.0f;
     product.limits = true;
     product.maxSide = 600;
 
@@ -487,8 +489,6 @@ TEST_F (OpeningPicturesTest, APictureReplacingChangedWorkAsksToSaveItFirst)
 
 TEST_F (OpeningPicturesTest, EveryOpeningOverChangedWorkAsksFirstAndOnlySaveOrDontSaveOpens)
 {
-    // Some hundred renders: small working pictures keep them quick, and their size plays no part.
-    hooked().box = 200.0f;
     controller->dropsProjects = true;
     ASSERT_TRUE (controller->openImage (other, false));
     const auto project = saveProject ("work.mvd");

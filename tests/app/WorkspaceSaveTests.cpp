@@ -90,7 +90,7 @@ TEST_F (WorkspaceSaveTest, CtrlSWritesJpegPngAndTiffAtFullSizeWithTheResolutionA
     EXPECT_EQ (controller->getLayerStack()->getImageLayer()->getPicture(), working);
     ASSERT_NE (controller->getCanvas()->getImage(), nullptr);
     EXPECT_EQ (controller->getCanvas()->getImage()->getWidth(), working->getWidth());
-    EXPECT_FLOAT_EQ (controller->getPreviewScale(), 1501.0f / 1024.0f);
+    EXPECT_FLOAT_EQ (controller->getPreviewScale(), (TestWorkingBox::side + 1.0f) / 1024.0f);
     EXPECT_TRUE (controller->alerts.isEmpty());
     EXPECT_EQ (imagePath(), photo.getFullPathName()) << "\"useImageLocation\" on: the opened picture stays";
 }

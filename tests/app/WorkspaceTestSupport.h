@@ -12,6 +12,7 @@
 #include "support/TestPictures.h"
 #include "widgets/KwActivityContainer.h"
 #include "AppTestSupport.h"
+#include "product/TestWorkingBox.h"
 
 #include <deque>
 #include <functional>
@@ -38,6 +39,10 @@ struct WorkspaceController : public MorvaneAppComponent
     bool dropsProjects = false;
 
     bool acceptsDroppedProjects() override { return dropsProjects; }
+
+    /** The side of the working picture's box (see TestWorkingBox). */
+    float workingBoxSide = TestWorkingBox::side;
+    KwFloatRect getWorkingSizeBox() override { return { 0.0f, 0.0f, workingBoxSide, workingBoxSide }; }
 
     juce::File chooseFile (const FileChooserRequest& request) override
     {

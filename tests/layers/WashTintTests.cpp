@@ -66,35 +66,38 @@ TEST (WashTint, RowsMatchTheScalarTintForEveryColour)
         ParallelRows::run (256, [&] (int, int r0, int r1)
         {
             std::vector<std::uint8_t> wash (65536 * 4);
-            std::vector<std::uint32_t> shifted (65536), out (65536);
+            std::vector<std::uint32_t> shiftedRow (65536), expectedRow (65536), outRow (65536);
+            std::uint32_t* const shifted = shiftedRow.data();
+            std::uint32_t* const expected = expectedRow.data();
+            std::uint32_t* const out = outRow.data();
 
             for (int r = r0; r < r1; ++r)
             {
                 fillRed (wash.data(), r);
 
                 for (int i = 0; i < 65536; ++i)
-                    shifted[std::size_t (i)] = shiftOnly.tint (PixelColour::load (wash.data() + i * 4));
+                    shifted[i] = shiftOnly.tint (PixelColour::load (wash.data() + i * 4));
 
                 for (const float strength : washStrengths)
                 {
                     const float towardsWhite = 1.0f - strength * 0.85f;
                     const WashTint tint (shift, towardsWhite);
 
+                    // Worked out once, compared with each kernel's.
+                    for (int i = 0; i < 65536; ++i)
+                        expected[i] = PixelColour::blendPixelTowards (shifted[i], white, towardsWhite);
+
                     for (const Kernel kernel : availableKernels())
                     {
                         if (kernel == Kernel::scalar)
                             continue;   // the scalar rows are tint() itself; see the odd widths below
 
-                        tintInRuns (tint, wash.data(), out.data(), 65536, kernel);
+                        tintInRuns (tint, wash.data(), out, 65536, kernel);
 
                         for (int i = 0; i < 65536; ++i)
-                        {
-                            const auto expected = PixelColour::blendPixelTowards (shifted[std::size_t (i)], white, towardsWhite);
-
-                            if (out[std::size_t (i)] != expected && ++mismatches <= 5)
+                            if (out[i] != expected[i] && ++mismatches <= 5)
                                 ADD_FAILURE() << nameOf (kernel) << " shift " << shift << " strength " << strength
                                               << " rgb " << r << " " << (i >> 8) << " " << (i & 255);
-                        }
                     }
                 }
             }

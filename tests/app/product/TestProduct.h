@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MorvaneAppComponent.h"
+#include "product/TestWorkingBox.h"
 #include "dormant/panels/wizards/KwDormantPanelHost.h"
 #include "dormant/panels/wizards/KwNewProjectWizard.h"
 
@@ -24,6 +25,10 @@ public:
     TestProduct();
 
     bool usesNotifications() override { return true; }
+
+    /** The side of the working picture's box (see TestWorkingBox). */
+    float workingBoxSide = TestWorkingBox::side;
+    KwFloatRect getWorkingSizeBox() override { return { 0.0f, 0.0f, workingBoxSide, workingBoxSide }; }
 
     /** The layered mode: set before startup (the layer panel replaces the single effect's title). */
     bool layered = false;

@@ -442,6 +442,9 @@ extern "C" void* _TIFFmalloc (tmsize_t size)
     return real (size);
 }
 
+// libtiff declares it only in its own private header.
+extern "C" void* _TIFFCheckMalloc (TIFF* tif, tmsize_t count, tmsize_t elementSize, const char* what);
+
 extern "C" void* _TIFFCheckMalloc (TIFF* tif, tmsize_t count, tmsize_t elementSize, const char* what)
 {
     static const auto real = realLibtiff<void* (*) (TIFF*, tmsize_t, tmsize_t, const char*)> ("_TIFFCheckMalloc");
