@@ -34,6 +34,12 @@ function(morvane_juce_library_settings name)
     if(MORVANE_SANITIZE OR MORVANE_FUZZ)
         target_compile_options(${name} PRIVATE -fno-sanitize=nonnull-attribute)
     endif()
+    # The undefined-behaviour checks watch our code; the framework keeps AddressSanitizer, which
+    # still catches what our calls make it read or write amiss. Its largest source compiles in
+    # 84 seconds instead of 137.
+    if(MORVANE_SANITIZE)
+        target_compile_options(${name} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+    endif()
     # The fuzz targets need coverage of our code, not of the framework's: without the fuzzer's
     # instrumentation the framework compiles exactly as in the sanitizer build, whose objects the
     # compiler cache then hands to the fuzz build.
