@@ -8,13 +8,15 @@ function(morvane_warning_options target)
     endif()
 endfunction()
 
-# The test programs' own code (the tests and their support library) in the sanitizer builds: the
+# The test programs' own code (the tests and their support library). In the sanitizer builds the
 # sanitizers check the libraries under test, built as the sanitizers advise (-O1); the tests'
-# large bodies compile in half the time unoptimised and cost little to run.
+# large bodies compile in half the time unoptimised and cost little to run. In a Release build the
+# libraries and programs keep -O2 and the tests' bodies take -O1, which compiles them in two
+# thirds of the time.
 if(MORVANE_SANITIZE OR MORVANE_TSAN)
     set(MORVANE_TEST_CODE_OPTIONS -O0)
 else()
-    set(MORVANE_TEST_CODE_OPTIONS)
+    set(MORVANE_TEST_CODE_OPTIONS $<$<CONFIG:Release>:-O1>)
 endif()
 
 # morvane_test_code(<target>)
