@@ -415,14 +415,21 @@ edit)
     tiles="$wx $((wy + wh - 115)) $ww 95"
     "$probe" screenshot "$HOME/tiles-before.png"
     tiles_differ() { "$probe" screenshot "$HOME/tiles-now.png"; "$probe" difference "$HOME/tiles-before.png" "$HOME/tiles-now.png" $tiles; }
+    # The badges fade in and out, which the program's rest does not wait for: the tiles are looked
+    # at until they show the badges (or none), for a while far longer than the fade.
+    tiles_are() {   # shown|hidden -> sets d
+        d=$(tiles_differ)
+        if [ "$1" = shown ]; then awk -v d="$d" 'BEGIN { exit !(d > 0.5) }'
+        else awk -v d="$d" 'BEGIN { exit !(d < 0.05) }'; fi
+    }
     for step in shown hidden; do
         "$probe" click $((wx + ww - 33)) $((wy + wh - 131))
         "$probe" move 0 0   # no tooltip over the tiles
         wait_rest
-        d=$(tiles_differ)
+        ok=0; poll 20 tiles_are "$step" || ok=$?
         "$probe" screenshot "$outdir/desktop-edit-badges-$step.png"
-        if [ "$step" = shown ]; then awk -v d="$d" 'BEGIN { exit !(d > 0.5) }' || fail "a click on the delete button showed no badges ($d)"
-        else awk -v d="$d" 'BEGIN { exit !(d < 0.05) }' || fail "a second click on the delete button left the badges ($d)"; fi
+        if [ "$step" = shown ]; then [ "$ok" -eq 0 ] || fail "a click on the delete button showed no badges ($d)"
+        else [ "$ok" -eq 0 ] || fail "a second click on the delete button left the badges ($d)"; fi
         echo "tiles after the delete button's click: $step, mean difference $d"
     done
     # The picture changed since it was opened (an undo too is a change): quitting asks first.
