@@ -290,6 +290,12 @@ namespace
     */
     constexpr std::int64_t maxPixelsPerFileByte = 1024;
 
+    /** The most pixels a file past maxPixelsPerFileByte may hold, however well its data decodes:
+        64 megapixels (256 MB of picture). A blank page of fax coding opens; a file of a few hundred
+        bytes never asks for more pixel memory than this.
+    */
+    constexpr std::int64_t maxPixelsPastTheRatio = std::int64_t (1) << 26;
+
     /** The largest tile the check decodes: 64 MB. */
     constexpr std::int64_t maxCheckedTileBytes = std::int64_t (64) << 20;
 
@@ -435,7 +441,8 @@ namespace
         source.errorReported = false;
 
         if (acceptable && (std::int64_t) width * height > fileBytes * maxPixelsPerFileByte)
-            acceptable = storedDataDecodes (tif, height) && ! source.errorReported;
+            acceptable = (std::int64_t) width * height <= maxPixelsPastTheRatio
+                      && storedDataDecodes (tif, height) && ! source.errorReported;
 
         if (! acceptable)
         {

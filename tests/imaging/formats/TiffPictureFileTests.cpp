@@ -183,6 +183,27 @@ TEST (TiffPictureFile, AStripThatFailsToDecodeRefusesTheFile)
         EXPECT_EQ (readBytes (HostileFiles::tiffNoiseUnderCompression (compression, 4096)).picture, nullptr) << compression;
 }
 
+namespace
+{
+    /** Writes a blank (all white) one-bit picture, deflated. */
+    void writeBlankTiff (const juce::File& file, std::uint32_t width, std::uint32_t height)
+    {
+        TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+        ASSERT_NE (tif, nullptr);
+        TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField (tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, (std::uint16_t) 1);
+        TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, (std::uint16_t) 1);
+        TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField (tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, std::min<std::uint32_t> (height, 2048));
+        std::vector<std::uint8_t> row ((width + 7) / 8, 0xff);
+        for (std::uint32_t y = 0; y < height; ++y)
+            ASSERT_EQ (TIFFWriteScanline (tif, row.data(), y, 0), 1);
+        TIFFClose (tif);
+    }
+}
+
 TEST (TiffPictureFile, HeaderIsTrustedPastAThousandPixelsAByteOnlyWhenItsDataDecodes)
 {
     // 2048 x 2048 one-bit pixels, all white, deflated to a few hundred bytes: thousands of
@@ -190,20 +211,7 @@ TEST (TiffPictureFile, HeaderIsTrustedPastAThousandPixelsAByteOnlyWhenItsDataDec
     TestFiles::ScratchFolder scratch;
     const auto file = scratch.getChildFile ("blank.tif");
     const std::uint32_t side = 2048;
-
-    TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
-    ASSERT_NE (tif, nullptr);
-    TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, side);
-    TIFFSetField (tif, TIFFTAG_IMAGELENGTH, side);
-    TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, (std::uint16_t) 1);
-    TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, (std::uint16_t) 1);
-    TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField (tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, side);
-    std::vector<std::uint8_t> row (side / 8, 0xff);
-    for (std::uint32_t y = 0; y < side; ++y)
-        ASSERT_EQ (TIFFWriteScanline (tif, row.data(), y, 0), 1);
-    TIFFClose (tif);
+    writeBlankTiff (file, side, side);
     ASSERT_LT (file.getSize() * 1024, (juce::int64) side * side);
 
     const auto opened = TiffPictureFile::read (file);
@@ -219,6 +227,23 @@ TEST (TiffPictureFile, HeaderIsTrustedPastAThousandPixelsAByteOnlyWhenItsDataDec
     ASSERT_TRUE (spoilt.replaceWithData (bytes.getData(), bytes.getSize()));
     PixelLimits::ScopedRefusal watch (2);
     EXPECT_EQ (TiffPictureFile::read (spoilt).picture, nullptr);
+    EXPECT_EQ (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
+    EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
+}
+
+TEST (TiffPictureFile, PastAThousandPixelsAByteAPictureOfMoreThan64MegapixelsIsRefusedWhateverItsData)
+{
+    // 9000 x 8000 blank one-bit pixels (72 megapixels, 288 MB as a picture) in some 10 KB: its
+    // data decodes, but a file that small never costs that much memory. (Smaller blank pictures
+    // open: see above.)
+    TestFiles::ScratchFolder scratch;
+    const auto large = scratch.getChildFile ("large.tif");
+    writeBlankTiff (large, 9000, 8000);
+    ASSERT_LT (large.getSize() * 1024, (juce::int64) 9000 * 8000);
+
+    PixelLimits::ScopedRefusal watch (2);
+    EXPECT_EQ (TiffPictureFile::read (large).picture, nullptr);
+    const auto bytes = PictureFileWalkers::load (large);
     EXPECT_EQ (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
     EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
 }
