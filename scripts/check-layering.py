@@ -16,10 +16,11 @@ tests/scripts/ holds the checkers' own sample trees and is not read. What only f
 may do is looked for outside comments.
 """
 
-import importlib.util
+import importlib.machinery
 import pathlib
 import re
 import sys
+import types
 
 # The engine: pictures, layers and documents, with no widget code and no GUI module. Its own
 # order: the framework's internals without windows, platform, imaging, then layers and document;
@@ -83,10 +84,10 @@ TEST_NEXT_SYMBOL = re.compile(r"\bdlv?sym\s*\(\s*RTLD_NEXT\b")
 
 def load_source_reader():
     """check-names.py's reader of sources, which blanks comments and string literals."""
-    spec = importlib.util.spec_from_file_location("check_names", pathlib.Path(__file__).with_name("check-names.py"))
-    module = importlib.util.module_from_spec(spec)
+    loader = importlib.machinery.SourceFileLoader("check_names", str(pathlib.Path(__file__).with_name("check-names.py")))
+    module = types.ModuleType(loader.name)
     sys.dont_write_bytecode = True   # nothing is left beside the sources
-    spec.loader.exec_module(module)
+    loader.exec_module(module)
     return module.strip_comments_and_strings
 
 
