@@ -7,6 +7,7 @@
 #include "support/StandInScreen.h"
 #include "support/TestPictures.h"
 #include "support/X11Probe.h"
+#include "widgets/EaseAnimationsRunning.h"
 #include "widgets/KwColorPicker.h"
 #include "AppTestSupport.h"
 
@@ -77,7 +78,7 @@ TEST_F (PreferencesTest, DialogSlidesInModalWritesEveryChangeAndSlidesOutOnDone)
     controller.showPreferences();     // a second request while open changes nothing
     EXPECT_EQ (controller.getPreferencesDialog(), dialog);
 
-    runLoopUntil ([dialog] { return dialog->getY() == -26; });
+    runLoopUntil ([dialog] { return ! isAnyEaseAnimationRunning() && dialog->getY() == -26; });
     EXPECT_EQ (dialog->getY(), -26);
     writeSnapshot (*dialog, snapshotFolder (home.get()).getChildFile ("PreferencesDialogInWorkspace.png"));
 
@@ -276,12 +277,17 @@ protected:
 
     SettingsFile& settings() { return *controller.getSettings(); }
 
-    /** Opens the preferences and waits until they rest (keys and clicks act only then). */
+    /** Opens the preferences and waits until they rest (keys and clicks act only then). The slide
+        overshoots and comes back, passing its resting place on the way: it has ended only once no
+        animation runs. */
     KwPreferenceComponent* openPreferences()
     {
         controller.showPreferences();
         auto* dialog = controller.getPreferencesDialog();
-        EXPECT_TRUE (dialog != nullptr && runLoopUntil ([&] { return dialog->getY() == -26 && dialog->getDoneButton().hasKeyboardFocus (false); }, 30000));
+        EXPECT_TRUE (dialog != nullptr && runLoopUntil ([&]
+        {
+            return ! isAnyEaseAnimationRunning() && dialog->getY() == -26 && dialog->getDoneButton().hasKeyboardFocus (false);
+        }, 30000));
         return dialog;
     }
 
