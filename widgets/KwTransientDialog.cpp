@@ -119,6 +119,17 @@ void KwTransientDialog::placeOverOwner()
     dialog.setBounds (placed);
 }
 
+void KwTransientDialog::paintBeforeShowing()
+{
+    // A window's first paint sends its bounds to the display again, as the window holds them at
+    // that moment. Once shown, the window manager takes the window into a frame that stands at the
+    // screen's corner until it is moved over the owner: bounds read in between, sent again by a
+    // first paint that comes after them, left the dialog in that corner (on a loaded machine).
+    // Painted now, before the window is shown, it sends the bounds it was given above.
+    if (auto* peer = dialog.getPeer(); peer != nullptr && dialog.isOnDesktop())
+        peer->performAnyPendingRepaintsNow();
+}
+
 void KwTransientDialog::componentVisibilityChanged (juce::Component&)
 {
     // Called before the system window is shown: the window manager takes it in where it is put
@@ -132,6 +143,7 @@ void KwTransientDialog::componentVisibilityChanged (juce::Component&)
         }
 
         markOwner();
+        paintBeforeShowing();
         return;
     }
 

@@ -10,7 +10,10 @@
     over it (kept inside the owner's screen, 12 pixels from its edges), whatever place the dialog
     was given before: a dialog made before its owner moved, or while no window of the program was
     active, still comes up over it. Without an owner (the main window minimised) it comes up over
-    where the main window stands, and without a main window where it was put.
+    where the main window stands, and without a main window where it was put. It is painted as it
+    is shown, before the window manager takes it in: the framework's first paint of a window sends
+    the window's place again, and made later it could send the corner the window manager held the
+    window in for a moment.
 
     Each time the dialog's window is shown (or gets a new system window while shown), it is
     marked transient for its owner (KwTransientHint), so the window manager keeps it above the
@@ -47,6 +50,8 @@ private:
     void markOwner();
     /** Centres the dialog over its owner (or where the main window stands). */
     void placeOverOwner();
+    /** Paints the dialog's window before it is shown. */
+    void paintBeforeShowing();
     static juce::Component* findOwner (const juce::Component& dialog);
 
     juce::Component& dialog;

@@ -1,4 +1,5 @@
 #include "app/WorkspaceFileChooser.h"
+#include "frameworkinternals/gui/WindowSystemInternals.h"
 #include "support/X11Probe.h"
 #include "widgets/KwQuestionBox.h"
 #include "widgets/KwTransientDialog.h"
@@ -31,6 +32,34 @@ protected:
         KwQuestionBox::ask (question);
         return place;
     }
+
+    /** Where the display has the window of that title, or an empty rectangle. */
+    juce::Rectangle<int> onTheDisplay (const juce::String& title) const
+    {
+        juce::ChildProcess geometry;
+
+        if (! geometry.start (juce::StringArray { probe, "geometry", title }))
+            return {};
+
+        const auto numbers = juce::StringArray::fromTokens (geometry.readAllProcessOutput().trim(), false);
+
+        if (numbers.size() != 4)
+            return {};
+
+        return { numbers[0].getIntValue(), numbers[1].getIntValue(), numbers[2].getIntValue(), numbers[3].getIntValue() };
+    }
+
+    /** The next line a child prints (without its end), empty once it has ended. */
+    static juce::String nextLine (juce::ChildProcess& child)
+    {
+        juce::String line;
+        char c = 0;
+
+        while (child.readProcessOutput (&c, 1) == 1 && c != '\n')
+            line += c;
+
+        return line;
+    }
 };
 
 namespace
@@ -39,6 +68,13 @@ namespace
 struct KeptDialogWindow : public juce::DocumentWindow
 {
     KeptDialogWindow() : juce::DocumentWindow ("Kept dialog", juce::Colours::grey, 0, true) { setSize (300, 200); }
+    void paint (juce::Graphics& g) override
+    {
+        juce::DocumentWindow::paint (g);
+        ++paints;
+    }
+
+    int paints = 0;
     KwTransientDialog keeper { *this };
 };
 }
@@ -68,12 +104,9 @@ TEST_F (DialogPlacement, EachDialogComesUpOverTheWindowItBelongsTo)
 
         // Where the display has it.
         ASSERT_TRUE (X11Probe::run (probe, { "wait", dialog.getName(), "30000" }));
-        juce::ChildProcess geometry;
-        ASSERT_TRUE (geometry.start (juce::StringArray { probe, "geometry", dialog.getName() }));
-        const auto numbers = juce::StringArray::fromTokens (geometry.readAllProcessOutput().trim(), false);
-        ASSERT_EQ (numbers.size(), 4) << numbers.joinIntoString (" ");
-        const juce::Rectangle<int> onTheDisplay (numbers[0].getIntValue(), numbers[1].getIntValue(), numbers[2].getIntValue(), numbers[3].getIntValue());
-        EXPECT_LE (onTheDisplay.getCentre().getDistanceFrom (mainCentre), 1) << onTheDisplay.toString();
+        const auto displayed = onTheDisplay (dialog.getName());
+        ASSERT_FALSE (displayed.isEmpty());
+        EXPECT_LE (displayed.getCentre().getDistanceFrom (mainCentre), 1) << displayed.toString();
     }
 
     juce::Rectangle<int> chooserPlace, movedChooser, questionOverChooser;
@@ -105,4 +138,50 @@ TEST_F (DialogPlacement, EachDialogComesUpOverTheWindowItBelongsTo)
     const auto questionAfter = askAndPlace();
     ASSERT_FALSE (questionAfter.isEmpty());
     EXPECT_LE (questionAfter.getCentre().getDistanceFrom (mainCentre), 1) << questionAfter.toString();
+}
+
+// A window manager takes a new window into a frame at the screen's corner and moves the frame
+// over where the window asked a moment later. The framework reads its window's place when the
+// window is taken in, and its first paint of a window sends the place it holds then back to the
+// display: where that paint came after the read, the dialog stayed in the corner (the file dialog,
+// on a loaded machine). Here the manager keeps the frame in the corner until told, and the window
+// is painted only after the read: the dialog comes up over the main window all the same.
+TEST_F (DialogPlacement, ADialogStaysWhereItWasPutWhenItsPlaceIsReadInTheWindowManagersCorner)
+{
+    controller->setSize (400, 300);
+    ContentWindow window ("Placement check", *controller, { 700, 350 });
+    ASSERT_TRUE (X11Probe::run (probe, { "wait", window.getName(), "30000" }));
+
+    juce::ChildProcess manager;
+    ASSERT_TRUE (manager.start (juce::StringArray { probe, "frame-wm" }, juce::ChildProcess::wantStdOut));
+    const struct EndsWithTheTest { juce::ChildProcess& child; ~EndsWithTheTest() { child.kill(); } } ends { manager };
+    ASSERT_EQ (nextLine (manager), "ready");
+
+    {
+        KeptDialogWindow dialog;
+        dialog.setVisible (true);
+        const auto placed = dialog.getScreenBounds();
+        ASSERT_LE (placed.getCentre().getDistanceFrom (window.getScreenBounds().getCentre()), 1) << placed.toString();
+
+        // Only the display's events, no timer: the framework reads its window in the corner.
+        const auto readEnd = juce::Time::getMillisecondCounter() + 30000;
+
+        while (! dialog.getScreenPosition().isOrigin() && juce::Time::getMillisecondCounter() < readEnd)
+        {
+            FrameworkInternals::handleDisplayEvents();
+            juce::Thread::sleep (2);
+        }
+
+        ASSERT_TRUE (dialog.getScreenPosition().isOrigin()) << dialog.getScreenBounds().toString();
+
+        // A paint now, and everything it sent reaches the display before the frames are placed.
+        const int paintsBefore = dialog.paints;
+        ASSERT_TRUE (TestMessageLoop::runUntil ([&] { return dialog.paints > paintsBefore; }, 30000));
+        FrameworkInternals::handleDisplayEvents();
+        ASSERT_TRUE (X11Probe::run (probe, { "frame-wm-place" }, false));
+        ASSERT_EQ (nextLine (manager), "placed");
+
+        EXPECT_EQ (onTheDisplay (dialog.getName()), placed) << onTheDisplay (dialog.getName()).toString();
+        EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return dialog.getScreenBounds() == placed; }, 30000)) << dialog.getScreenBounds().toString();
+    }
 }

@@ -31,6 +31,14 @@
 //                                                     a left click, then exit 0 once the window manager
 //                                                     has named an active window (_NET_ACTIVE_WINDOW) in
 //                                                     time: it has handled the click
+//   morvane-x11-probe frame-wm                       a window manager reduced to the moment in which it
+//                                                     takes a new window in: the window goes into a frame
+//                                                     at the screen's corner, and the frame goes where the
+//                                                     window asked only on frame-wm-place. Prints "ready"
+//                                                     once it manages the screen and "placed" after each
+//                                                     placing; runs until killed
+//   morvane-x11-probe frame-wm-place                  tells frame-wm to move every frame where its window
+//                                                     last asked to be
 //   morvane-x11-probe difference <a.png> <b.png> <x> <y> <w> <h>
 //                                                     prints the mean absolute channel difference of
 //                                                     two screenshots inside the rectangle
@@ -401,6 +409,149 @@ int difference (char** argv)
 }
 }
 
+namespace
+{
+bool refusedRedirect = false;
+
+int noteRefusedRedirect (Display*, XErrorEvent* error)
+{
+    refusedRedirect = refusedRedirect || error->error_code == BadAccess;
+    return 0;
+}
+
+const char* const placeFramesAtom = "_MORVANE_PLACE_FRAMES";
+
+/** A window taken in, its frame, and where the window last asked to be on the screen. */
+struct Framed
+{
+    Window client, frame;
+    int x, y, width, height;
+};
+
+/** Tells a window where it now stands on the screen, as a window manager does when it moves the
+    frame and not the window inside it (ICCCM 4.1.5). */
+void sendSyntheticConfigure (Display* display, const Framed& f)
+{
+    XEvent event {};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = f.client;
+    event.xconfigure.window = f.client;
+    event.xconfigure.x = f.x;
+    event.xconfigure.y = f.y;
+    event.xconfigure.width = f.width;
+    event.xconfigure.height = f.height;
+    XSendEvent (display, f.client, False, StructureNotifyMask, &event);
+}
+
+void moveFrame (Display* display, const Framed& f)
+{
+    XMoveResizeWindow (display, f.frame, f.x, f.y, (unsigned) f.width, (unsigned) f.height);
+    sendSyntheticConfigure (display, f);
+}
+
+int frameWindowManager (Display* display)
+{
+    const Window root = DefaultRootWindow (display);
+    const Atom place = XInternAtom (display, placeFramesAtom, False);
+
+    XSetErrorHandler (noteRefusedRedirect);
+    XSelectInput (display, root, SubstructureRedirectMask | SubstructureNotifyMask | PropertyChangeMask);
+    XSync (display, False);
+
+    if (refusedRedirect)
+        return 1;   // another window manager runs
+
+    XSetErrorHandler (ignoreVanishedWindows);
+    std::printf ("ready\n");
+    std::fflush (stdout);
+
+    std::vector<Framed> framed;
+    bool placed = false;
+
+    const auto find = [&framed] (Window client) -> Framed*
+    {
+        for (auto& f : framed)
+            if (f.client == client)
+                return &f;
+
+        return nullptr;
+    };
+
+    for (;;)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+
+        if (event.type == MapRequest && find (event.xmaprequest.window) == nullptr)
+        {
+            const Window client = event.xmaprequest.window;
+            XWindowAttributes attributes {};
+
+            if (! XGetWindowAttributes (display, client, &attributes))
+                continue;
+
+            Framed f { client, 0, attributes.x, attributes.y, attributes.width, attributes.height };
+            f.frame = XCreateSimpleWindow (display, root, 0, 0, (unsigned) f.width, (unsigned) f.height, 0, 0, 0);
+            XSelectInput (display, f.frame, SubstructureRedirectMask);   // the window's requests come here too
+            XAddToSaveSet (display, client);   // back to the screen when this manager goes
+            XReparentWindow (display, client, f.frame, 0, 0);
+            XMapWindow (display, client);
+            XMapWindow (display, f.frame);
+            framed.push_back (f);
+
+            if (placed)
+                moveFrame (display, framed.back());
+        }
+        else if (event.type == MapRequest)
+        {
+            XMapWindow (display, event.xmaprequest.window);
+        }
+        else if (event.type == ConfigureRequest)
+        {
+            const auto& request = event.xconfigurerequest;
+
+            if (auto* f = find (request.window))
+            {
+                if (request.value_mask & CWX)       f->x = request.x;
+                if (request.value_mask & CWY)       f->y = request.y;
+                if (request.value_mask & CWWidth)   f->width = request.width;
+                if (request.value_mask & CWHeight)  f->height = request.height;
+
+                XResizeWindow (display, f->client, (unsigned) f->width, (unsigned) f->height);
+
+                if (placed)
+                    moveFrame (display, *f);
+            }
+            else
+            {
+                XWindowChanges changes {};
+                changes.x = request.x;
+                changes.y = request.y;
+                changes.width = request.width;
+                changes.height = request.height;
+                changes.border_width = request.border_width;
+                changes.sibling = request.above;
+                changes.stack_mode = request.detail;
+                XConfigureWindow (display, request.window, (unsigned) request.value_mask, &changes);
+            }
+        }
+        else if (event.type == PropertyNotify && event.xproperty.window == root && event.xproperty.atom == place)
+        {
+            placed = true;
+
+            for (const auto& f : framed)
+                moveFrame (display, f);
+
+            XSync (display, False);
+            std::printf ("placed\n");
+            std::fflush (stdout);
+        }
+
+        XFlush (display);
+    }
+}
+}
+
 int main (int argc, char** argv)
 {
     if (argc < 2)
@@ -426,6 +577,18 @@ int main (int argc, char** argv)
             XInternAtom (display, name, False);
 
         XFlush (display);
+        result = 0;
+    }
+    else if (command == "frame-wm")
+    {
+        result = frameWindowManager (display);
+    }
+    else if (command == "frame-wm-place")
+    {
+        const long one = 1;
+        XChangeProperty (display, DefaultRootWindow (display), XInternAtom (display, placeFramesAtom, False), XA_INTEGER,
+                         32, PropModeReplace, reinterpret_cast<const unsigned char*> (&one), 1);
+        XSync (display, False);
         result = 0;
     }
     else if (argc < 3 && command != "focus" && command != "popups" && command != "stacking")
