@@ -157,7 +157,7 @@ int runMorvaneDesktop (int argc, char* argv[], const InsteadOfAWindow& instead)
         return canOpenDisplay() ? showCrashReportBox() : reportNoDisplay();
 
     SingleInstance singleInstance (NativePath::child (AppFolders::getApplicationFolder(), "Morvane.lock"),
-                                   NativePath::child (AppFolders::getRuntimeFolder(), "Morvane.socket"));
+                                   AppFolders::getSocketFile());
 
     const auto sayInstead = [&]
     {

@@ -5,6 +5,8 @@
 #include "platform/RegularFile.h"
 
 #include <cstdlib>
+#include <cstdio>
+#include <sys/un.h>
 
 namespace AppFolders
 {
@@ -39,11 +41,31 @@ namespace
         return NativePath::isAbsolute (value) ? NativePath::resolve (value) : juce::File();
     }
 
-    /** $XDG_RUNTIME_DIR when it names an existing folder by an absolute path; else an empty File. */
+    /** The single-instance socket's name in the runtime folder: "Morvane-" and the 64-bit
+        FNV-1a hash of the per-user folder's path bytes, in 16 hexadecimal digits.
+    */
+    std::string socketNameInRuntimeFolder()
+    {
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+
+        for (const auto byte : NativePath::toBytes (getApplicationFolder()))
+            hash = (hash ^ (unsigned char) byte) * 0x100000001b3ull;
+
+        char name[40];
+        std::snprintf (name, sizeof (name), "Morvane-%016llx.socket", (unsigned long long) hash);
+        return name;
+    }
+
+    constexpr std::size_t socketNameBytes = sizeof ("Morvane-0123456789abcdef.socket") - 1;
+
+    /** $XDG_RUNTIME_DIR when it names an existing folder by an absolute path that a socket's
+        name fits after; else an empty File.
+    */
     juce::File runtimeFromEnvironment()
     {
         const auto runtime = absoluteFromEnvironment ("XDG_RUNTIME_DIR");
-        return NativePath::isFolder (runtime) ? runtime : juce::File();
+        const auto fits = NativePath::toBytes (runtime).size() + 1 + socketNameBytes < sizeof (sockaddr_un::sun_path);
+        return fits && NativePath::isFolder (runtime) ? runtime : juce::File();
     }
 
     /** A base folder: the variable's absolute path, else the home folder's entry fallbackInHome
@@ -183,6 +205,13 @@ juce::File getRuntimeFolder()
 {
     const auto runtime = runtimeFromEnvironment();
     return runtime != juce::File() ? runtime : getApplicationFolder();
+}
+
+juce::File getSocketFile()
+{
+    const auto runtime = runtimeFromEnvironment();
+    return runtime != juce::File() ? NativePath::child (runtime, socketNameInRuntimeFolder())
+                                   : NativePath::child (getApplicationFolder(), "Morvane.socket");
 }
 
 void unsetIgnoredVariables()

@@ -87,16 +87,26 @@ namespace AppFolders
     void removeStalePictureCache();
 
     /** The folder for the single-instance socket: $XDG_RUNTIME_DIR when it names an existing
-        folder, else the program's per-user folder.
+        folder whose path leaves room for the socket's name within a socket address, else the
+        program's per-user folder.
     */
     juce::File getRuntimeFolder();
 
+    /** Where the window of these settings listens for later launches: in $XDG_RUNTIME_DIR (as
+        getRuntimeFolder takes it) under a name made from the path of the program's per-user
+        folder, "Morvane-" and 16 hexadecimal digits of its hash, so that windows of different
+        settings folders sharing one runtime folder each keep a socket of their own (as each
+        keeps its own lock); "Morvane.socket" in the per-user folder when there is no runtime
+        folder to use.
+    */
+    juce::File getSocketFile();
+
     /** Unsets the variables above that this process ignores: $XDG_CONFIG_HOME, $XDG_DATA_HOME
         and $XDG_CACHE_HOME when they hold no absolute path, $XDG_RUNTIME_DIR when it names no
-        existing folder. The programs this process starts (its own, and those the framework
-        starts by itself) then take the folders it takes, rather than make folders of their own
-        where it never looks (a relative $XDG_RUNTIME_DIR made "rel/dir/dconf/user" in the
-        current folder). Call it once at start, before any other thread runs: it changes the
+        existing folder or one too long for the socket. The programs this process starts (its
+        own, and those the framework starts by itself) then take the folders it takes, rather
+        than make folders of their own where it never looks (a relative $XDG_RUNTIME_DIR made
+        "rel/dir/dconf/user" in the current folder, a 4,020-byte one a "dconf/user" under it). Call it once at start, before any other thread runs: it changes the
         process's environment.
     */
     void unsetIgnoredVariables();

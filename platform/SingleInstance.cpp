@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +27,14 @@ constexpr std::size_t maxPeers = 64;
 /** The listener's answer once it has read a whole message: taken, or refused. */
 constexpr char replyTaken = 'y', replyRefused = 'n';
 
+/** The top bit of a message's first word: a token follows the word, and the answer carries it. */
+constexpr juce::uint32 tokenFlag = 0x80000000u;
+
+/** A launch's token for one connection: drawn afresh, sent with the message, and answered back
+    only by a listener that read it.
+*/
+constexpr std::size_t tokenBytes = 16;
+
 /** The longest path a socket address holds (its terminating 0 aside). */
 constexpr std::size_t maxSocketPathBytes = sizeof (sockaddr_un::sun_path) - 1;
 
@@ -39,29 +48,6 @@ bool makeAddress (const std::string& path, sockaddr_un& address)
         return false;
 
     std::memcpy (address.sun_path, path.data(), path.size());
-    return true;
-}
-
-bool writeAll (int fd, const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const char*> (data);
-
-    while (size > 0)
-    {
-        const auto n = ::send (fd, bytes, size, MSG_NOSIGNAL);
-
-        if (n <= 0)
-        {
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            return false;
-        }
-
-        bytes += n;
-        size -= (size_t) n;
-    }
-
     return true;
 }
 
@@ -105,7 +91,7 @@ public:
     int msLeft() const noexcept { return msUntil (deadline); }
 
     /** The bytes received so far. */
-    size_t received() const noexcept { return headerBytes + body.size(); }
+    size_t received() const noexcept { return headerBytes + tokenReceived + body.size(); }
 
     /** Reads what the peer has sent so far.
         @returns done once the whole message is here (getText()), broken when the peer ended
@@ -116,8 +102,25 @@ public:
         for (;;)
         {
             char chunk[65536];
-            const auto wanted = headerBytes < 4 ? 4 - headerBytes : juce::jmin (sizeof (chunk), expected - body.size());
-            const auto n = ::recv (fd, headerBytes < 4 ? reinterpret_cast<char*> (header) + headerBytes : chunk, wanted, 0);
+            void* into = chunk;
+            size_t wanted = 0;
+
+            if (headerBytes < sizeof (header))
+            {
+                into = header + headerBytes;
+                wanted = sizeof (header) - headerBytes;
+            }
+            else if (tokenReceived < tokenLength())
+            {
+                into = token + tokenReceived;
+                wanted = tokenLength() - tokenReceived;
+            }
+            else
+            {
+                wanted = juce::jmin (sizeof (chunk), expected - body.size());
+            }
+
+            const auto n = ::recv (fd, into, wanted, 0);
 
             if (n < 0 && errno == EINTR)
                 continue;
@@ -128,34 +131,49 @@ public:
             if (n <= 0)
                 return State::broken;
 
-            if (headerBytes < 4)
+            if (headerBytes < sizeof (header))
             {
                 headerBytes += (size_t) n;
 
-                if (headerBytes < 4)
+                if (headerBytes < sizeof (header))
                     continue;
 
-                expected = ((size_t) header[0] << 24) | ((size_t) header[1] << 16) | ((size_t) header[2] << 8) | (size_t) header[3];
+                const auto word = ((juce::uint32) header[0] << 24) | ((juce::uint32) header[1] << 16)
+                                | ((juce::uint32) header[2] << 8) | (juce::uint32) header[3];
+                withToken = (word & tokenFlag) != 0;
+                expected = word & ~tokenFlag;
 
                 if (expected > (size_t) SingleInstance::maxMessageBytes)
                     return State::broken;
+            }
+            else if (tokenReceived < tokenLength())
+            {
+                tokenReceived += (size_t) n;
             }
             else
             {
                 body.insert (body.end(), chunk, chunk + n);
             }
 
-            if (body.size() == expected)
+            if (tokenReceived == tokenLength() && body.size() == expected)
                 return isWellFormed() ? State::done : State::broken;
         }
     }
 
     juce::String getText() const { return juce::String::fromUTF8 (body.data(), (int) body.size()); }
 
-    /** Tells the peer whether its message was taken (it may be gone: nothing waits). */
+    /** Tells the peer whether its message was taken, with its token when it sent one whole (it
+        may be gone: nothing waits).
+    */
     void reply (char answer) noexcept
     {
-        [[maybe_unused]] const auto n = ::send (fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        unsigned char bytes[1 + tokenBytes] { (unsigned char) answer };
+        const bool tokenHere = withToken && tokenReceived == tokenBytes;
+
+        if (tokenHere)
+            std::memcpy (bytes + 1, token, tokenBytes);
+
+        [[maybe_unused]] const auto n = ::send (fd, bytes, tokenHere ? sizeof (bytes) : 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 
 private:
@@ -166,10 +184,14 @@ private:
                  && std::memchr (body.data(), 0, body.size()) == nullptr);
     }
 
+    size_t tokenLength() const noexcept { return withToken ? tokenBytes : 0; }
+
     int fd;
     juce::uint32 deadline;
     unsigned char header[4] {};
-    size_t headerBytes = 0, expected = 0;
+    unsigned char token[tokenBytes] {};
+    bool withToken = false;
+    size_t headerBytes = 0, tokenReceived = 0, expected = 0;
     std::vector<char> body;
 };
 }
@@ -315,6 +337,65 @@ private:
 };
 
 //==============================================================================
+namespace
+{
+    /** A socket connected to the one at path, made without waiting: -1 when nothing listens
+        there, its queue is full, or the path is no socket's.
+    */
+    int connectNow (const std::string& path)
+    {
+        sockaddr_un address;
+
+        if (! makeAddress (path, address))
+            return -1;
+
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+
+        if (fd >= 0 && ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
+            return fd;
+
+        if (fd >= 0)
+            ::close (fd);
+
+        return -1;
+    }
+
+    /** True when something listens on the socket file at path (its queue may be full), or
+        when the file is there but is no socket this process may tell stale: a place not to
+        bind at. A stale socket (nothing listens on it) is removed.
+    */
+    bool placeIsTaken (const char* path)
+    {
+        struct stat info {};
+
+        if (::lstat (path, &info) != 0)
+            return false;
+
+        if (! S_ISSOCK (info.st_mode))
+            return true;
+
+        sockaddr_un address;
+        const int probe = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+
+        if (probe < 0 || ! makeAddress (path, address))
+        {
+            if (probe >= 0)
+                ::close (probe);
+
+            return true;
+        }
+
+        const bool connected = ::connect (probe, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+        const int error = errno;
+        ::close (probe);
+
+        if (connected || error != ECONNREFUSED)
+            return true;
+
+        return ::unlink (path) != 0 && errno != ENOENT;
+    }
+}
+
 SingleInstance::SingleInstance (const juce::File& lock, const juce::File& socket, int peerDeadline)
     : lockFile (lock), socketFile (socket), peerDeadlineMs (peerDeadline)
 {
@@ -335,8 +416,15 @@ void SingleInstance::stopListening()
     if (listenFd >= 0)
     {
         NativePath::removeFile (getRecordFile());
+
+        // Only the file bound here: one put in its place since belongs to someone else.
+        const auto path = NativePath::toBytes (listeningSocket);
+        struct stat info {};
+
+        if (::lstat (path.c_str(), &info) == 0 && info.st_dev == listeningDevice && info.st_ino == listeningInode)
+            ::unlink (path.c_str());
+
         ::close (listenFd);
-        ::unlink (NativePath::toBytes (listeningSocket).c_str());
         listenFd = -1;
         listeningSocket = juce::File();
     }
@@ -350,6 +438,16 @@ juce::File SingleInstance::getListeningSocket() const
 juce::File SingleInstance::getRecordFile() const
 {
     return NativePath::withFileExtension (lockFile, ".address");
+}
+
+juce::Array<juce::File> SingleInstance::getPlaces() const
+{
+    juce::Array<juce::File> places { socketFile };
+
+    if (const auto besideLock = NativePath::withFileExtension (lockFile, ".socket"); besideLock != socketFile)
+        places.add (besideLock);
+
+    return places;
 }
 
 bool SingleInstance::acquire()
@@ -397,8 +495,13 @@ int SingleInstance::bindSocket (const juce::File& place)
 
     NativePath::createFolder (place.getParentDirectory());
 
-    // We hold the lock, so a socket file already there was left by a process that ended.
-    ::unlink (address.sun_path);
+    // The lock covers this settings folder only: a window of other settings, or another
+    // program, may answer on a socket here, and keeps it.
+    if (placeIsTaken (address.sun_path))
+    {
+        errno = EADDRINUSE;
+        return -1;
+    }
 
     const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);   // the listener never waits in accept
 
@@ -409,8 +512,9 @@ int SingleInstance::bindSocket (const juce::File& place)
     const bool bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
     const int bindError = errno;
     ::umask (oldMask);
+    struct stat info {};
 
-    if (! bound || ::listen (fd, SOMAXCONN) != 0)
+    if (! bound || ::listen (fd, SOMAXCONN) != 0 || ::lstat (address.sun_path, &info) != 0)
     {
         const int error = bound ? errno : bindError;
 
@@ -422,6 +526,8 @@ int SingleInstance::bindSocket (const juce::File& place)
         return -1;
     }
 
+    listeningDevice = info.st_dev;
+    listeningInode = info.st_ino;
     return fd;
 }
 
@@ -432,12 +538,8 @@ bool SingleInstance::startListening (MessageHandler handler)
 
     listenProblem.clear();
     juce::StringArray failures;
-    juce::Array<juce::File> places { socketFile };
 
-    if (const auto besideLock = NativePath::child (lockFile.getParentDirectory(), socketFile.getFileName()); besideLock != socketFile)
-        places.add (besideLock);
-
-    for (const auto& place : places)
+    for (const auto& place : getPlaces())
     {
         if (const int fd = bindSocket (place); fd >= 0)
         {
@@ -451,7 +553,9 @@ bool SingleInstance::startListening (MessageHandler handler)
 
     if (listenFd < 0)
     {
-        listenProblem = "no socket for later launches: it can be bound neither at " + failures.joinIntoString (" nor at ");
+        listenProblem = "no socket for later launches: "
+                      + (failures.size() == 1 ? "it cannot be bound at " + failures[0]
+                                              : "it can be bound neither at " + failures.joinIntoString (" nor at "));
         return false;
     }
 
@@ -460,18 +564,21 @@ bool SingleInstance::startListening (MessageHandler handler)
     if (! listener->start())
     {
         listener.reset();
-        ::close (listenFd);
         ::unlink (NativePath::toBytes (listeningSocket).c_str());
+        ::close (listenFd);
         listenFd = -1;
         listenProblem = "no socket for later launches: its listener thread cannot be started";
         listeningSocket = juce::File();
         return false;
     }
 
-    const auto path = NativePath::toBytes (listeningSocket);
-    const auto recorded = AtomicFileWriter::write (getRecordFile(), [&path] (juce::OutputStream& out)
+    auto record = NativePath::toBytes (listeningSocket);
+    record += '\0';
+    record += std::to_string (::getpid());
+
+    const auto recorded = AtomicFileWriter::write (getRecordFile(), [&record] (juce::OutputStream& out)
     {
-        return out.write (path.data(), path.size());
+        return out.write (record.data(), record.size());
     });
 
     if (recorded.failed())
@@ -482,109 +589,212 @@ bool SingleInstance::startListening (MessageHandler handler)
 
 namespace
 {
-    /** Waits up to timeoutMs for the listener's answer to a whole message.
-        @returns true when it took the message; also when it closed without a word, as listeners
-                 of earlier versions do once they have read it
+    /** A socket a launch may send to, and the process that must listen on it (0: any of this
+        user's).
     */
-    bool waitForReply (int fd, int timeoutMs)
+    struct Destination
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+        std::string path;
+        pid_t listener = 0;
+    };
 
-        for (;;)
+    /** What came of one connection. */
+    enum class Outcome
+    {
+        taken,          ///< the running instance answered that it took the message
+        refused,        ///< the running instance answered that it did not
+        notTheWindow,   ///< the peer is not one to send to, or answered as no running instance does
+        nobody          ///< nothing to connect to now
+    };
+
+    /** True when the peer runs under this user's id, and is the process named (when one is). */
+    bool peerIs (int fd, pid_t listener)
+    {
+        ucred credentials {};
+        socklen_t length = sizeof (credentials);
+
+        return ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
+            && credentials.uid == ::getuid() && (listener == 0 || credentials.pid == listener);
+    }
+
+    /** A fresh token for one connection. */
+    void drawToken (unsigned char (&token)[tokenBytes])
+    {
+        if (::getrandom (token, tokenBytes, 0) == (ssize_t) tokenBytes)
+            return;
+
+        auto& random = juce::Random::getSystemRandom();
+
+        for (auto& byte : token)
+            byte = (unsigned char) random.nextInt (256);
+    }
+
+    /** Sends all the bytes on a socket that never blocks, waiting for room until deadline. */
+    bool sendAll (int fd, const void* data, size_t size, juce::uint32 deadline)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+
+        while (size > 0)
         {
-            pollfd readable { fd, POLLIN, 0 };
-            const int ready = ::poll (&readable, 1, msUntil (deadline));
+            const auto n = ::send (fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
 
-            if (ready < 0 && errno == EINTR)
+            if (n > 0)
+            {
+                bytes += n;
+                size -= (size_t) n;
                 continue;
-
-            if (ready <= 0)
-                return false;
-
-            char answer = 0;
-            const auto n = ::recv (fd, &answer, 1, 0);
+            }
 
             if (n < 0 && errno == EINTR)
                 continue;
 
-            return n == 0 || (n == 1 && answer == replyTaken);
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                return false;
+
+            pollfd writable { fd, POLLOUT, 0 };
+
+            if (const int ready = ::poll (&writable, 1, msUntil (deadline)); ready == 0 || (ready < 0 && errno != EINTR))
+                return false;
         }
-    }
-}
 
-namespace
-{
-    /** A connection to the socket at path whose listener runs under this user's id; -1 when
-        nothing listens there or someone else does.
-    */
-    int connectToListener (const std::string& path)
-    {
-        sockaddr_un address;
-
-        if (! makeAddress (path, address))
-            return -1;
-
-        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-
-        if (fd >= 0 && ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 && peerHasOurUid (fd))
-            return fd;
-
-        if (fd >= 0)
-            ::close (fd);
-
-        return -1;
+        return true;
     }
 
-    /** The socket path a record holds: its bytes when they are an absolute path short enough for
-        a socket that names a socket (not a link) of this user; empty otherwise.
+    /** Reads up to size bytes until the peer closes, they are all here, or the deadline.
+        @returns how many arrived
     */
-    std::string readRecord (const juce::File& record)
+    size_t receiveUpTo (int fd, unsigned char* into, size_t size, juce::uint32 deadline)
     {
+        size_t received = 0;
+
+        while (received < size)
+        {
+            const auto n = ::recv (fd, into + received, size - received, MSG_DONTWAIT);
+
+            if (n > 0)
+            {
+                received += (size_t) n;
+                continue;
+            }
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                break;
+
+            pollfd readable { fd, POLLIN, 0 };
+
+            if (const int ready = ::poll (&readable, 1, msUntil (deadline)); ready == 0 || (ready < 0 && errno != EINTR))
+                break;
+        }
+
+        return received;
+    }
+
+    /** Sends the message with a fresh token on a connected socket and reads the answer, all
+        by the deadline.
+    */
+    Outcome exchange (int fd, const std::string& utf8, juce::uint32 deadline)
+    {
+        unsigned char token[tokenBytes];
+        drawToken (token);
+
+        const auto word = (juce::uint32) utf8.size() | tokenFlag;
+        const unsigned char header[4] { (unsigned char) (word >> 24), (unsigned char) (word >> 16),
+                                        (unsigned char) (word >> 8), (unsigned char) word };
+
+        const bool sent = sendAll (fd, header, sizeof (header), deadline) && sendAll (fd, token, sizeof (token), deadline)
+                       && sendAll (fd, utf8.data(), utf8.size(), deadline);
+
+        unsigned char answer[1 + tokenBytes] {};
+
+        if (receiveUpTo (fd, answer, sizeof (answer), deadline) != sizeof (answer)
+             || std::memcmp (answer + 1, token, tokenBytes) != 0)
+            return Outcome::notTheWindow;
+
+        if (answer[0] == replyRefused)
+            return Outcome::refused;
+
+        return sent && answer[0] == replyTaken ? Outcome::taken : Outcome::notTheWindow;
+    }
+
+    /** The socket a record names and the process that recorded it; an empty path unless the
+        bytes are an absolute path short enough for a socket that names a socket file (not a
+        link) of this user, followed by a 0 byte and a process id.
+    */
+    Destination readRecord (const juce::File& record)
+    {
+        constexpr std::int64_t maxRecordBytes = (std::int64_t) maxSocketPathBytes + 1 + 10;
         juce::MemoryBlock bytes;
 
-        if (RegularFile::read (record, (std::int64_t) maxSocketPathBytes, bytes) != RegularFile::Status::ok)
+        if (RegularFile::read (record, maxRecordBytes, bytes) != RegularFile::Status::ok)
             return {};
 
-        std::string path (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        const auto end = text.find ('\0');
+
+        if (end == std::string::npos)
+            return {};   // an earlier version's record: no process vouches for its socket
+
+        const auto path = text.substr (0, end), digits = text.substr (end + 1);
         struct stat info {};
 
-        if (path.empty() || path.front() != '/' || path.find ('\0') != std::string::npos
+        if (path.empty() || path.front() != '/' || path.size() > maxSocketPathBytes
              || ::lstat (path.c_str(), &info) != 0 || ! S_ISSOCK (info.st_mode) || info.st_uid != ::getuid())
             return {};
 
-        return path;
+        if (digits.empty() || digits.size() > 9 || digits.front() == '0'
+             || ! std::all_of (digits.begin(), digits.end(), [] (char c) { return c >= '0' && c <= '9'; }))
+            return {};
+
+        return { path, (pid_t) std::stoi (digits) };
     }
 
-    /** Connects to the socket where() names (asked again at every try) until the deadline,
-        sends the message and waits for the answer.
+    /** Sends the message to the first of the destinations (asked again at every round) whose
+        listener answers, until the deadline; a destination that answered as no running
+        instance does is passed over from then on.
     */
-    template <typename Where>
-    bool sendMessage (Where&& where, const juce::String& text, int timeoutMs)
+    template <typename Destinations>
+    bool sendMessage (Destinations&& destinations, const juce::String& text, int timeoutMs)
     {
         const auto utf8 = text.toStdString();
 
         if (utf8.size() > (size_t) SingleInstance::maxMessageBytes)
             return false;
 
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+        timeoutMs = juce::jmax (0, timeoutMs);
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        std::vector<std::string> passedOver;
 
         for (;;)
         {
-            if (const int fd = connectToListener (where()); fd >= 0)
+            for (const auto& destination : destinations())
             {
-                const auto size = (juce::uint32) utf8.size();
-                const unsigned char header[4] { (unsigned char) (size >> 24), (unsigned char) (size >> 16),
-                                                (unsigned char) (size >> 8), (unsigned char) size };
-                const bool taken = writeAll (fd, header, sizeof (header)) && writeAll (fd, utf8.data(), utf8.size())
-                                && waitForReply (fd, timeoutMs);
+                if (std::find (passedOver.begin(), passedOver.end(), destination.path) != passedOver.end())
+                    continue;
+
+                const int fd = connectNow (destination.path);
+
+                if (fd < 0)
+                    continue;
+
+                // A peer not vouched for is told nothing; one that is has a limit of its own.
+                const auto outcome = peerIs (fd, destination.listener)
+                                   ? exchange (fd, utf8, juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs)
+                                   : Outcome::notTheWindow;
                 ::close (fd);
-                return taken;
+
+                if (outcome == Outcome::taken || outcome == Outcome::refused)
+                    return outcome == Outcome::taken;
+
+                passedOver.push_back (destination.path);
             }
 
-            if (juce::Time::getMillisecondCounter() >= deadline)
+            if (msUntil (deadline) == 0)
                 return false;
 
-            juce::Thread::sleep (50);
+            juce::Thread::sleep (juce::jmin (50, msUntil (deadline)));
         }
     }
 }
@@ -597,17 +807,28 @@ bool SingleInstance::sendToRunningInstance (const juce::File& socket, const juce
     if (! makeAddress (path, address))
         return false;
 
-    return sendMessage ([&path] { return path; }, text, timeoutMs);
+    return sendMessage ([&path] { return std::vector<Destination> { { path, 0 } }; }, text, timeoutMs);
 }
 
 bool SingleInstance::handOver (const juce::String& text, int timeoutMs) const
 {
     const auto record = getRecordFile();
-    const auto unrecorded = NativePath::toBytes (socketFile);
+    std::vector<std::string> usual;
+
+    for (const auto& place : getPlaces())
+        usual.push_back (NativePath::toBytes (place));
 
     return sendMessage ([&]
     {
-        auto recorded = readRecord (record);
-        return recorded.empty() ? unrecorded : recorded;
+        std::vector<Destination> destinations;
+
+        if (auto recorded = readRecord (record); ! recorded.path.empty())
+            destinations.push_back (std::move (recorded));
+
+        for (const auto& path : usual)
+            if (destinations.empty() || destinations.front().path != path)
+                destinations.push_back ({ path, 0 });
+
+        return destinations;
     }, text, timeoutMs);
 }

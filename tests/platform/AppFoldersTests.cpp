@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <regex>
+#include <sys/un.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +21,26 @@ TEST (AppFolders, FollowTheHomeFolder)
     EXPECT_EQ (AppFolders::getApplicationFolder(), scratch.getChildFile (".config/Morvane"));
     EXPECT_EQ (AppFolders::getCrashDumpFolder(), scratch.getChildFile (".config/QuorbixCommon/CrashDumps"));
 
-    ::setenv ("XDG_RUNTIME_DIR", scratch.getChildFile ("missing").getFullPathName().toRawUTF8(), 1);
-    EXPECT_EQ (AppFolders::getRuntimeFolder(), AppFolders::getApplicationFolder());
-    ::setenv ("XDG_RUNTIME_DIR", scratch.get().getFullPathName().toRawUTF8(), 1);
-    EXPECT_EQ (AppFolders::getRuntimeFolder(), scratch.get());
+    // The runtime folder holds the socket under a name of these settings; a missing one, or one
+    // too long for a socket's name, is not used.
+    const auto tooLong = scratch.getChildFile (juce::String::repeatedString ("r", 100));
+    ASSERT_TRUE (tooLong.createDirectory());
+
+    for (const auto& unused : { scratch.getChildFile ("missing"), tooLong })
+    {
+        ::setenv ("XDG_RUNTIME_DIR", unused.getFullPathName().toRawUTF8(), 1);
+        EXPECT_EQ (AppFolders::getRuntimeFolder(), AppFolders::getApplicationFolder());
+        EXPECT_EQ (AppFolders::getSocketFile(), AppFolders::getApplicationFolder().getChildFile ("Morvane.socket"));
+    }
+
+    const auto runtime = scratch.getChildFile ("run");
+    ASSERT_TRUE (runtime.createDirectory());
+    ::setenv ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (AppFolders::getRuntimeFolder(), runtime);
+    const auto socket = AppFolders::getSocketFile();
+    EXPECT_EQ (socket.getParentDirectory(), runtime);
+    EXPECT_TRUE (std::regex_match (socket.getFileName().toStdString(), std::regex ("Morvane-[0-9a-f]{16}\\.socket"))) << socket.getFileName();
+    EXPECT_LE (socket.getFullPathName().getNumBytesAsUTF8(), sizeof (sockaddr_un::sun_path) - 1);
 
     ::setenv ("HOME", oldHome.toRawUTF8(), 1);
     oldRuntime.isEmpty() ? ::unsetenv ("XDG_RUNTIME_DIR") : ::setenv ("XDG_RUNTIME_DIR", oldRuntime.toRawUTF8(), 1);
@@ -163,6 +181,10 @@ TEST (AppFolders, ProgramsStartedSeeTheFoldersAsThisProcessReadsThem)
     for (const auto* name : names)
         saved.emplace_back (std::getenv (name) != nullptr, std::getenv (name) != nullptr ? std::getenv (name) : "");
 
+    // A folder that exists, whose path leaves no room for the socket's name.
+    const auto tooLong = folder + "/" + std::string (100, 'r');
+    ASSERT_TRUE (juce::File (tooLong).createDirectory());
+
     struct Case
     {
         const char* what;
@@ -174,6 +196,7 @@ TEST (AppFolders, ProgramsStartedSeeTheFoldersAsThisProcessReadsThem)
         { "relative", { "rel/config", "rel/data", "rel/cache", "rel/dir" }, { false, false, false, false } },
         { "empty",    { "", "", "", "" },                                   { false, false, false, false } },
         { "missing",  { folder + "/c", folder + "/d", folder + "/no-cache", folder + "/no-run" }, { true, true, true, false } },
+        { "too long for the socket", { "-", "-", "-", tooLong },               { false, false, false, false } },
         { "folders",  { folder, folder, folder, folder },                   { true, true, true, true } },
         { "unset",    { "-", "-", "-", "-" },                               { false, false, false, false } },
     };

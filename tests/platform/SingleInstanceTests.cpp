@@ -1,15 +1,21 @@
+#include "platform/AppFolders.h"
 #include "platform/NativePath.h"
 #include "platform/SingleInstance.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <cerrno>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +60,50 @@ int runInChild (Body body)
     int status = 0;
     ::waitpid (pid, &status, 0);
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+/** Runs body in a child process, as a launch: one that does not end is killed when this object
+    goes (after the test has failed waiting for what it should have done), never waited for.
+*/
+class ChildLaunch
+{
+public:
+    template <typename Body>
+    explicit ChildLaunch (Body body) : pid (::fork())
+    {
+        if (pid == 0)
+            ::_exit (body());
+    }
+
+    ~ChildLaunch()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    ChildLaunch (const ChildLaunch&) = delete;
+    ChildLaunch& operator= (const ChildLaunch&) = delete;
+
+    /** Waits for the launch to end: its exit status, -1 when it did not exit. */
+    int wait()
+    {
+        int status = 0;
+        ::waitpid (pid, &status, 0);
+        pid = -1;
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+
+private:
+    pid_t pid;
+};
+
+/** A record as a running instance writes it: the socket's path, a 0 byte, the process id. */
+std::string recordBytes (const std::string& socketPath, pid_t listener)
+{
+    return socketPath + std::string (1, '\0') + std::to_string (listener);
 }
 
 /** A first instance listening in a folder of its own, with the inbox of what it receives. */
@@ -194,6 +244,151 @@ bool sendRaw (const juce::File& socketFile, const void* data, size_t size)
     ::close (fd);
     return ok;
 }
+
+/** A socket of this user's on which something other than a running instance listens. */
+class OtherListener
+{
+public:
+    enum class Kind
+    {
+        queueFull,   ///< never accepts, and its queue is full
+        answers,     ///< reads each whole message, sends its reply bytes (maybe none) and closes
+        silent       ///< reads each whole message and keeps the connection open, saying nothing
+    };
+
+    OtherListener (const juce::File& socketFile, Kind k, std::string replyBytes = {})
+        : kind (k), reply (std::move (replyBytes))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        listenFd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ (::bind (listenFd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+        EXPECT_EQ (::listen (listenFd, 0), 0);
+        EXPECT_EQ (::pipe2 (wake, O_CLOEXEC), 0);
+
+        if (kind == Kind::queueFull)
+        {
+            // Connections nobody accepts, until the system refuses the next one for a full queue.
+            for (int i = 0; i < 1000; ++i)
+            {
+                const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+
+                if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+                {
+                    EXPECT_EQ (errno, EAGAIN);
+                    ::close (fd);
+                    break;
+                }
+
+                held.push_back (fd);
+            }
+
+            return;
+        }
+
+        server = std::thread ([this] { serve(); });
+    }
+
+    ~OtherListener()
+    {
+        if (server.joinable())
+        {
+            [[maybe_unused]] const auto n = ::write (wake[1], "x", 1);
+            server.join();
+        }
+
+        for (const int fd : held)
+            ::close (fd);
+
+        for (const int fd : { listenFd, wake[0], wake[1] })
+            ::close (fd);
+    }
+
+    /** How many connections it has read a whole message from. */
+    int messagesRead() const { return messages; }
+
+private:
+    /** Waits until fd is readable: false when woken to end first. */
+    bool waitFor (int fd)
+    {
+        pollfd fds[] { { fd, POLLIN, 0 }, { wake[0], POLLIN, 0 } };
+
+        while (::poll (fds, 2, -1) < 0)
+            if (errno != EINTR)
+                return false;
+
+        return (fds[1].revents & POLLIN) == 0;
+    }
+
+    /** Reads size bytes from fd, unless it ends first or this is woken to end. */
+    bool readFully (int fd, void* into, size_t size)
+    {
+        auto* bytes = static_cast<char*> (into);
+
+        while (size > 0)
+        {
+            if (! waitFor (fd))
+                return false;
+
+            const auto n = ::recv (fd, bytes, size, 0);
+
+            if (n <= 0)
+                return false;
+
+            bytes += n;
+            size -= (size_t) n;
+        }
+
+        return true;
+    }
+
+    /** Reads one message as a launch sends it: the word, a token when its top bit says so, the text. */
+    bool readMessage (int fd)
+    {
+        unsigned char word[4];
+
+        if (! readFully (fd, word, sizeof (word)))
+            return false;
+
+        const auto size = ((size_t) (word[0] & 0x7f) << 24) | ((size_t) word[1] << 16) | ((size_t) word[2] << 8) | word[3];
+        std::vector<char> rest (size + ((word[0] & 0x80) != 0 ? 16 : 0));
+        return readFully (fd, rest.data(), rest.size());
+    }
+
+    void serve()
+    {
+        while (waitFor (listenFd))
+        {
+            const int fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+
+            if (fd < 0 || ! readMessage (fd))
+            {
+                ::close (fd);
+                continue;
+            }
+
+            ++messages;
+
+            if (kind == Kind::silent)
+            {
+                held.push_back (fd);
+                continue;
+            }
+
+            [[maybe_unused]] const auto n = ::send (fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close (fd);
+        }
+    }
+
+    Kind kind;
+    std::string reply;
+    int listenFd = -1;
+    int wake[2] { -1, -1 };
+    std::vector<int> held;
+    std::atomic<int> messages { 0 };
+    std::thread server;
+};
 }
 
 TEST (SingleInstance, SecondProcessHandsItsCommandLineToTheFirst)
@@ -423,7 +618,8 @@ TEST (SingleInstance, SocketPathTooLongIsRefused)
     const auto socketFile = scratch.getChildFile (juce::String::repeatedString ("s", 200));
     SingleInstance first (scratch.getChildFile ("Morvane.lock"), socketFile);
     ASSERT_TRUE (first.acquire());
-    EXPECT_FALSE (first.startListening ([] (const juce::String&) {}));
+    EXPECT_TRUE (first.startListening ([] (const juce::String&) {}));
+    EXPECT_EQ (first.getListeningSocket(), scratch.getChildFile ("Morvane.socket"));
     EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, "x", 0));
 }
 
@@ -471,7 +667,8 @@ namespace
     std::string recordOf (const SingleInstance& instance)
     {
         juce::MemoryBlock bytes;
-        return instance.getRecordFile().loadFileAsData (bytes) ? bytes.toString().toStdString() : std::string();
+        return instance.getRecordFile().loadFileAsData (bytes) ? std::string (static_cast<const char*> (bytes.getData()), bytes.getSize())
+                                                               : std::string();
     }
 
     /** A folder's path padded out to at least length bytes, made. */
@@ -514,7 +711,7 @@ TEST (SingleInstance, ALaunchFindsTheRunningInstanceWhereverItListens)
         ASSERT_TRUE (first.startListening (inbox.handler())) << c.what << ": " << first.getListenProblem();
         EXPECT_EQ (first.getListenProblem(), "") << c.what;
         EXPECT_EQ (first.getListeningSocket(), besideLock) << c.what;
-        EXPECT_EQ (recordOf (first), besideLock.getFullPathName().toStdString()) << c.what;
+        EXPECT_EQ (recordOf (first), recordBytes (besideLock.getFullPathName().toStdString(), ::getpid())) << c.what;
 
         const auto launchPlace = c.launchPlace != juce::File() ? c.launchPlace : c.windowPlace;
         scratch.getChildFile ("run/dconf").createDirectory();
@@ -551,7 +748,7 @@ TEST (SingleInstance, AnInstanceThatCannotListenSaysWhereItTried)
     EXPECT_FALSE (NativePath::exists (first.getRecordFile()));
 }
 
-TEST (SingleInstance, ALaunchFollowsOnlyARecordOfASocketOfItsOwnUser)
+TEST (SingleInstance, ALaunchFollowsOnlyARecordOfASocketOfItsOwnUserThatItsListenerVouchesFor)
 {
     TestFiles::ScratchFolder scratch;
     const auto lockFile = scratch.getChildFile ("Morvane.lock");
@@ -566,10 +763,12 @@ TEST (SingleInstance, ALaunchFollowsOnlyARecordOfASocketOfItsOwnUser)
         return 1;
     }), 0);
     SingleInstance first (lockFile, socketFile);
-    ASSERT_EQ (recordOf (first), scratch.getChildFile ("old.socket").getFullPathName().toStdString());
+    ASSERT_EQ (recordOf (first).substr (0, recordOf (first).find ('\0')), scratch.getChildFile ("old.socket").getFullPathName().toStdString());
     ASSERT_TRUE (first.acquire());
     EXPECT_FALSE (NativePath::exists (first.getRecordFile()));
 
+    // The decoy is a running instance of this process, so only the record's checks keep a
+    // launch from it.
     Inbox inbox, decoyInbox;
     ASSERT_TRUE (first.startListening (inbox.handler()));
     const auto decoySocket = scratch.getChildFile ("decoy/Morvane.socket");
@@ -585,26 +784,169 @@ TEST (SingleInstance, ALaunchFollowsOnlyARecordOfASocketOfItsOwnUser)
         bool followed;
     };
 
+    const auto vouched = [] (const std::string& path) { return recordBytes (path, ::getpid()); };
     const Case cases[] = {
-        { "the socket", decoyPath, true },
-        { "a link to it", scratch.getChildFile ("link.socket").getFullPathName().toStdString(), false },
-        { "a relative path", "decoy/Morvane.socket", false },
-        { "a file", first.getRecordFile().getFullPathName().toStdString(), false },
+        { "the socket", vouched (decoyPath), true },
+        { "a link to it", vouched (scratch.getChildFile ("link.socket").getFullPathName().toStdString()), false },
+        { "a relative path", vouched ("decoy/Morvane.socket"), false },
+        { "a file", vouched (first.getRecordFile().getFullPathName().toStdString()), false },
         { "a 0 after the path", decoyPath + std::string (1, '\0'), false },
-        { "a path too long for a socket", decoyPath + std::string (120, '/'), false },
+        { "a path too long for a socket", vouched (decoyPath + std::string (120, '/')), false },
+        { "an earlier version's record, without a process", decoyPath, false },
+        { "another process", recordBytes (decoyPath, ::getppid()), false },
+        { "a process id that is no number", decoyPath + std::string (1, '\0') + "1x", false },
+    };
+
+    // Each launch runs in the scratch folder, where a relative path would lead to the decoy.
+    const auto launchFromScratch = [&] (const char* what)
+    {
+        ChildLaunch launch ([&]
+        {
+            if (::chdir (scratch.get().getFullPathName().toRawUTF8()) != 0)
+                return 12;
+
+            SingleInstance second (lockFile, socketFile);
+            return second.acquire() ? 10 : second.handOver (what) ? 0 : 11;
+        });
+        return launch.wait();
+    };
+
+    const auto expectReached = [] (Inbox& reached, const char* what)
+    {
+        ASSERT_TRUE (reached.arrived.wait (60000)) << what;
+        EXPECT_EQ (reached.snapshot().joinIntoString ("|"), what);
+        const std::lock_guard<std::mutex> guard (reached.lock);
+        reached.texts.clear();
     };
 
     for (const auto& c : cases)
     {
         ASSERT_TRUE (first.getRecordFile().replaceWithData (c.record.data(), c.record.size()));
-        SingleInstance launch (lockFile, socketFile);
-        ASSERT_FALSE (launch.acquire());
-        EXPECT_TRUE (launch.handOver (c.what)) << c.what;
-        ASSERT_TRUE ((c.followed ? decoyInbox : inbox).arrived.wait (5000)) << c.what;
-        auto& reached = c.followed ? decoyInbox : inbox;
-        EXPECT_EQ (reached.snapshot().joinIntoString ("|"), c.what);
-        const std::lock_guard<std::mutex> guard (reached.lock);
-        reached.texts.clear();
+        EXPECT_EQ (launchFromScratch (c.what), 0) << c.what;
+        expectReached (c.followed ? decoyInbox : inbox, c.what);
+    }
+
+    // A socket file of another owner, though its listener is this user's.
+    if (::getuid() != 0)
+        return;
+
+    ASSERT_EQ (::lchown (decoyPath.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE (first.getRecordFile().replaceWithText (vouched (decoyPath)));
+    EXPECT_EQ (launchFromScratch ("another owner's socket file"), 0);
+    expectReached (inbox, "another owner's socket file");
+    EXPECT_TRUE (decoyInbox.snapshot().isEmpty());
+}
+
+TEST (SingleInstance, ALaunchTakesOnlyTheWindowsOwnAnswerAndThenTriesTheUsualPlace)
+{
+    // The record names a socket of this user (its listener this very process, so that the
+    // record is followed) on which no running instance answers; the window listens where it
+    // usually does.
+    struct Case
+    {
+        const char* what;
+        OtherListener::Kind kind;
+        std::string reply;
+    };
+
+    const Case cases[] = {
+        { "a full queue", OtherListener::Kind::queueFull, {} },
+        { "a close without a word", OtherListener::Kind::answers, {} },
+        { "'y' without the token", OtherListener::Kind::answers, "y" },
+        { "'y' with another token", OtherListener::Kind::answers, "y" + std::string (16, '\x01') },
+        { "no answer", OtherListener::Kind::silent, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        ListeningInstance window (SingleInstance::defaultPeerDeadlineMs);
+        const OtherListener other (window.scratch.getChildFile ("other.socket"), c.kind, c.reply);
+        const auto record = recordBytes (window.scratch.getChildFile ("other.socket").getFullPathName().toStdString(), ::getpid());
+        ASSERT_TRUE (window.first.getRecordFile().replaceWithData (record.data(), record.size()));
+
+        ChildLaunch launch ([&]
+        {
+            SingleInstance second (window.first.getLockFile(), window.socketFile);
+            return second.acquire() ? 10 : second.handOver (c.what) ? 0 : 11;
+        });
+
+        ASSERT_TRUE (window.inbox.arrived.wait (60000)) << c.what << ": the picture never reached the window";
+        EXPECT_EQ (launch.wait(), 0) << c.what;
+        EXPECT_EQ (window.inbox.snapshot(), juce::StringArray (c.what));
+        EXPECT_LE (other.messagesRead(), 1) << c.what << ": told again";
+    }
+}
+
+TEST (SingleInstance, TwoSettingsFoldersSharingARuntimeFolderKeepAWindowEach)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto savedConfig = std::getenv ("XDG_CONFIG_HOME") != nullptr ? std::string (std::getenv ("XDG_CONFIG_HOME")) : std::string();
+    const auto savedRuntime = std::string (std::getenv ("XDG_RUNTIME_DIR") != nullptr ? std::getenv ("XDG_RUNTIME_DIR") : "");
+    const auto runtime = scratch.getChildFile ("run");
+    ASSERT_TRUE (runtime.createDirectory());
+    ::setenv ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+
+    struct Settings
+    {
+        juce::File lockFile, socketFile;
+    };
+
+    // Where each settings folder's window and launches look, as the program works them out.
+    const auto settingsIn = [&] (const char* config)
+    {
+        ::setenv ("XDG_CONFIG_HOME", scratch.getChildFile (config).getFullPathName().toRawUTF8(), 1);
+        return Settings { NativePath::child (AppFolders::getApplicationFolder(), "Morvane.lock"), AppFolders::getSocketFile() };
+    };
+
+    const Settings a = settingsIn ("A"), b = settingsIn ("B");
+    savedConfig.empty() ? ::unsetenv ("XDG_CONFIG_HOME") : ::setenv ("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    savedRuntime.empty() ? ::unsetenv ("XDG_RUNTIME_DIR") : ::setenv ("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    EXPECT_EQ (a.socketFile.getParentDirectory(), runtime);
+    EXPECT_EQ (b.socketFile.getParentDirectory(), runtime);
+    EXPECT_NE (a.socketFile, b.socketFile);
+
+    // Also where both name one socket (as earlier versions did): the second window leaves the
+    // first one's socket alone and listens beside its own lock.
+    const juce::File shared = runtime.getChildFile ("Morvane.socket");
+    const Settings cases[][2] = { { a, b }, { { a.lockFile, shared }, { b.lockFile, shared } } };
+
+    for (const auto& pair : cases)
+    {
+        std::vector<std::unique_ptr<SingleInstance>> windows;
+        Inbox inboxes[2];
+
+        for (int i = 0; i < 2; ++i)
+        {
+            windows.push_back (std::make_unique<SingleInstance> (pair[i].lockFile, pair[i].socketFile));
+            ASSERT_TRUE (windows[(size_t) i]->acquire());
+            ASSERT_TRUE (windows[(size_t) i]->startListening (inboxes[i].handler())) << windows[(size_t) i]->getListenProblem();
+        }
+
+        EXPECT_EQ (windows[0]->getListeningSocket(), pair[0].socketFile);
+        EXPECT_NE (windows[1]->getListeningSocket(), windows[0]->getListeningSocket());
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const juce::String picture = i == 0 ? "/home/u/a.jpg" : "/home/u/b.jpg";
+            ChildLaunch launch ([&]
+            {
+                SingleInstance second (pair[i].lockFile, pair[i].socketFile);
+                return second.acquire() ? 10 : second.handOver (picture) ? 0 : 11;
+            });
+
+            ASSERT_TRUE (inboxes[i].arrived.wait (60000)) << picture;
+            EXPECT_EQ (launch.wait(), 0) << picture;
+        }
+
+        EXPECT_EQ (inboxes[0].snapshot(), juce::StringArray ("/home/u/a.jpg"));
+        EXPECT_EQ (inboxes[1].snapshot(), juce::StringArray ("/home/u/b.jpg"));
+
+        // Each window removes its own socket alone.
+        const auto firstSocket = windows[0]->getListeningSocket();
+        windows[1].reset();
+        EXPECT_TRUE (NativePath::exists (firstSocket));
+        windows[0].reset();
+        EXPECT_FALSE (NativePath::exists (firstSocket));
     }
 }
 
@@ -613,13 +955,16 @@ TEST (SingleInstance, ALaunchSendsNothingToAListenerOfAnotherUser)
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to listen as another user";
 
-    // A socket of another user where the launch looks (a folder open to all), whose listener
-    // takes whatever comes: the launch must not tell it anything.
+    // A listener of another user where the launch looks (a folder open to all): its socket file
+    // is bound by this user, so that only the listener's own user id gives it away, and the
+    // record names its process. The launch must tell it nothing and reach the window where the
+    // window usually listens.
     const auto folder = folderOpenToAll (0777);
     ASSERT_NE (folder, juce::File());
-    const std::string path = folder.getChildFile ("Morvane.socket").getFullPathName().toStdString();
-    int ready[2];
+    const std::string path = folder.getChildFile ("other.socket").getFullPathName().toStdString();
+    int ready[2], done[2];
     ASSERT_EQ (::pipe (ready), 0);
+    ASSERT_EQ (::pipe (done), 0);
 
     const pid_t pid = ::fork();
 
@@ -630,28 +975,77 @@ TEST (SingleInstance, ALaunchSendsNothingToAListenerOfAnotherUser)
         std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
         const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
 
-        if (::setuid (65534) != 0 || ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
-             || ::chmod (path.c_str(), 0777) != 0 || ::listen (fd, 4) != 0 || ::write (ready[1], "r", 1) != 1)
+        if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::chmod (path.c_str(), 0777) != 0
+             || ::setuid (65534) != 0 || ::listen (fd, 16) != 0 || ::write (ready[1], "r", 1) != 1)
             ::_exit (20);
 
-        // Whatever arrives within the launch's time is told; then 'y', as if taken.
-        const int peer = ::accept (fd, nullptr, nullptr);
-        char bytes[64];
-        pollfd readable { peer, POLLIN, 0 };
-        const bool told = ::poll (&readable, 1, 3000) > 0 && ::recv (peer, bytes, sizeof (bytes), 0) > 0;
-        [[maybe_unused]] const auto n = ::send (peer, "y", 1, MSG_NOSIGNAL);
+        // Until the test says the launch has ended, then once more for what is already queued:
+        // whatever reaches it is told.
+        std::vector<int> peers;
+        bool told = false, ending = false;
+
+        for (;;)
+        {
+            std::vector<pollfd> fds { { ending ? -1 : done[0], POLLIN, 0 }, { fd, POLLIN, 0 } };
+
+            for (const int peer : peers)
+                fds.push_back ({ peer, POLLIN, 0 });
+
+            if (::poll (fds.data(), fds.size(), ending ? 0 : -1) <= 0 && ending)
+                break;
+
+            ending = ending || (fds[0].revents & POLLIN) != 0;
+
+            if ((fds[1].revents & POLLIN) != 0)
+                if (const int peer = ::accept4 (fd, nullptr, nullptr, SOCK_NONBLOCK); peer >= 0)
+                    peers.push_back (peer);
+
+            for (size_t i = 2; i < fds.size(); ++i)
+            {
+                char bytes[64];
+
+                if (fds[i].revents != 0 && ::recv (fds[i].fd, bytes, sizeof (bytes), 0) > 0)
+                    told = true;
+                else if (fds[i].revents != 0)
+                    fds[i].fd = -1;
+            }
+
+            std::vector<int> open;
+
+            for (size_t i = 2; i < fds.size(); ++i)
+                fds[i].fd >= 0 ? open.push_back (fds[i].fd) : (void) ::close (peers[i - 2]);
+
+            peers.swap (open);
+        }
+
         ::_exit (told ? 1 : 0);
     }
 
     char byte = 0;
     ASSERT_EQ (::read (ready[0], &byte, 1), 1);
-    EXPECT_FALSE (SingleInstance::sendToRunningInstance (juce::File (path), "/root/secret.jpg", 500));
 
+    {
+        const auto lockFile = folder.getChildFile ("Morvane.lock");
+        const auto socketFile = folder.getChildFile ("Morvane.socket");
+        SingleInstance window (lockFile, socketFile);
+        Inbox inbox;
+        ASSERT_TRUE (window.acquire() && window.startListening (inbox.handler()));
+        ASSERT_TRUE (window.getRecordFile().replaceWithText (recordBytes (path, pid)));
+
+        SingleInstance launch (lockFile, socketFile);
+        ASSERT_FALSE (launch.acquire());
+        EXPECT_TRUE (launch.handOver ("/root/secret.jpg"));
+        EXPECT_EQ (inbox.snapshot(), juce::StringArray ("/root/secret.jpg"));
+        EXPECT_FALSE (SingleInstance::sendToRunningInstance (juce::File (path), "/root/secret.jpg", 0));
+    }
+
+    ASSERT_EQ (::write (done[1], "d", 1), 1);
     int status = 0;
-    ::kill (pid, SIGTERM);
     ::waitpid (pid, &status, 0);
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the other user's listener was told the message";
-    ::close (ready[0]);
-    ::close (ready[1]);
+
+    for (const int fd : { ready[0], ready[1], done[0], done[1] })
+        ::close (fd);
+
     folder.deleteRecursively();
 }

@@ -193,6 +193,9 @@ launch)
     cache=$(ls "$cachedir"/run-*/origBeforeEdit.tmp 2>/dev/null)
     [ -s "$cache" ] || fail "no picture cache file in $cachedir/run-*"
     [ "$("$probe" count "$title")" -ge 1 ] || fail "no window titled $title"
+    # The socket's name in the runtime folder is its settings folder's.
+    sockets=$(cd "$XDG_RUNTIME_DIR" && ls -d Morvane* 2>/dev/null)
+    [[ "$sockets" =~ ^Morvane-[0-9a-f]{16}\.socket$ ]] && [ -S "$XDG_RUNTIME_DIR/$sockets" ] || fail "the runtime folder holds $sockets"
     "$probe" screenshot "$outdir/desktop-launch.png"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status after the close button"
@@ -201,7 +204,7 @@ launch)
     grep -q 'name="lastVersionNumber" val="75264"' "$appdir/Morvane.plist" || fail "settings not written at quit"
     [ "$(ls "$appdir/EffectPresets/Morvane" | wc -l)" -eq 64 ] || fail "Watercolor styles not installed"
     [ "$(ls "$appdir/EffectPresets/Two Tone" | wc -l)" -eq 56 ] || fail "TwoTone styles not installed"
-    [ -S "$XDG_RUNTIME_DIR/Morvane.socket" ] && fail "socket left behind"
+    ls "$XDG_RUNTIME_DIR"/Morvane*.socket 2>/dev/null && fail "socket left behind"
     ;;
 second)
     # A killed run left its picture cache (in its folder, and where earlier versions kept one
@@ -286,18 +289,20 @@ second)
     unsaved=$(grep -c "The settings are not saved" "$renders_log")
     [ "$unsaved" -eq 1 ] || fail "$unsaved log lines say the settings are not saved"
     [ -e "$appdir/Morvane.socket" ] || [ -e "$appdir/Morvane.address" ] && fail "the socket or its record was left: $(ls -A "$appdir")"
-    # Where no socket can be bound (both places' paths too long for one), the window runs and
-    # says so at start, on its terminal and in its log.
+    # Where no socket can be bound (the settings folder's path too long for one, and the runtime
+    # folder's too, so that it is not used), the window runs and says so at start, on its
+    # terminal and in its log; the programs it starts do not see that runtime folder either.
     long=$HOME/$(printf '%0100d' 0)
     mkdir -p "$long/run" || fail "could not make the long folder"
     : > "$renders_log"
     title=Morvane
-    XDG_CONFIG_HOME=$long/config XDG_RUNTIME_DIR=$long/run start_first
-    said="morvane: no socket for later launches: it can be bound neither at $long/run/Morvane.socket (File name too long) nor at $long/config/Morvane/Morvane.socket (File name too long)"
+    XDG_CONFIG_HOME=$long/config XDG_RUNTIME_DIR=$long/run GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas start_first
+    said="morvane: no socket for later launches: it cannot be bound at $long/config/Morvane/Morvane.socket (File name too long)"
     [ "$(grep -cxF "$said" "$log")" -eq 1 ] || fail "the window did not say once that it cannot listen"
     [ "$(grep -cxF "$said" "$renders_log")" -eq 1 ] || fail "the log does not say that the window cannot listen"
     close_program "$first"
     [ "$status" -eq 0 ] || fail "exit status $status of the window that could not listen"
+    [ -z "$(ls -A "$long/run")" ] || fail "a program the window started made $(find "$long/run" | tr '\n' ' ')"
     ;;
 latin1)
     # Names that are not UTF-8 (Latin-1 bytes: 0xe0, 0xc0) once overran the framework's text at
