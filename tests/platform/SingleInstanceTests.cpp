@@ -658,6 +658,9 @@ TEST (SingleInstance, ALaunchThatIsNotAnsweredIsNotTakenForHandedOver)
     ASSERT_EQ (::listen (deaf, 8), 0);
 
     EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, "/home/u/photo.jpg", 200));
+
+    // A long command line fills the socket's buffer: the launch once waited there for good.
+    EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, juce::String::repeatedString ("/home/u/photo.jpg ", 100000), 200));
     ::close (deaf);
 }
 
@@ -831,7 +834,8 @@ TEST (SingleInstance, ALaunchFollowsOnlyARecordOfASocketOfItsOwnUserThatItsListe
         return;
 
     ASSERT_EQ (::lchown (decoyPath.c_str(), 65534, 65534), 0);
-    ASSERT_TRUE (first.getRecordFile().replaceWithText (vouched (decoyPath)));
+    const auto record = vouched (decoyPath);
+    ASSERT_TRUE (first.getRecordFile().replaceWithData (record.data(), record.size()));
     EXPECT_EQ (launchFromScratch ("another owner's socket file"), 0);
     expectReached (inbox, "another owner's socket file");
     EXPECT_TRUE (decoyInbox.snapshot().isEmpty());
@@ -950,6 +954,18 @@ TEST (SingleInstance, TwoSettingsFoldersSharingARuntimeFolderKeepAWindowEach)
     }
 }
 
+TEST (SingleInstance, AWindowRemovesOnlyTheSocketItBound)
+{
+    // Something put its own socket in the window's place meanwhile (a window of an earlier
+    // version removed the file and bound there): it keeps it when the window ends.
+    ListeningInstance window (SingleInstance::defaultPeerDeadlineMs);
+    ASSERT_TRUE (NativePath::removeFile (window.socketFile));
+    const OtherListener other (window.socketFile, OtherListener::Kind::answers);
+    window.first.stopListening();
+    EXPECT_TRUE (NativePath::exists (window.socketFile));
+    EXPECT_FALSE (NativePath::exists (window.first.getRecordFile()));
+}
+
 TEST (SingleInstance, ALaunchSendsNothingToAListenerOfAnotherUser)
 {
     if (::getuid() != 0)
@@ -991,29 +1007,25 @@ TEST (SingleInstance, ALaunchSendsNothingToAListenerOfAnotherUser)
             for (const int peer : peers)
                 fds.push_back ({ peer, POLLIN, 0 });
 
-            if (::poll (fds.data(), fds.size(), ending ? 0 : -1) <= 0 && ending)
+            const int events = ::poll (fds.data(), fds.size(), ending ? 0 : -1);
+
+            if (events == 0 || (events < 0 && errno != EINTR))
                 break;
 
             ending = ending || (fds[0].revents & POLLIN) != 0;
-
-            if ((fds[1].revents & POLLIN) != 0)
-                if (const int peer = ::accept4 (fd, nullptr, nullptr, SOCK_NONBLOCK); peer >= 0)
-                    peers.push_back (peer);
+            std::vector<int> open;
 
             for (size_t i = 2; i < fds.size(); ++i)
             {
                 char bytes[64];
-
-                if (fds[i].revents != 0 && ::recv (fds[i].fd, bytes, sizeof (bytes), 0) > 0)
-                    told = true;
-                else if (fds[i].revents != 0)
-                    fds[i].fd = -1;
+                const auto n = fds[i].revents != 0 ? ::recv (fds[i].fd, bytes, sizeof (bytes), 0) : -1;
+                told = told || n > 0;
+                fds[i].revents == 0 || n > 0 ? open.push_back (fds[i].fd) : (void) ::close (fds[i].fd);
             }
 
-            std::vector<int> open;
-
-            for (size_t i = 2; i < fds.size(); ++i)
-                fds[i].fd >= 0 ? open.push_back (fds[i].fd) : (void) ::close (peers[i - 2]);
+            if ((fds[1].revents & POLLIN) != 0)
+                if (const int peer = ::accept4 (fd, nullptr, nullptr, SOCK_NONBLOCK); peer >= 0)
+                    open.push_back (peer);
 
             peers.swap (open);
         }
@@ -1030,7 +1042,8 @@ TEST (SingleInstance, ALaunchSendsNothingToAListenerOfAnotherUser)
         SingleInstance window (lockFile, socketFile);
         Inbox inbox;
         ASSERT_TRUE (window.acquire() && window.startListening (inbox.handler()));
-        ASSERT_TRUE (window.getRecordFile().replaceWithText (recordBytes (path, pid)));
+        const auto record = recordBytes (path, pid);
+        ASSERT_TRUE (window.getRecordFile().replaceWithData (record.data(), record.size()));
 
         SingleInstance launch (lockFile, socketFile);
         ASSERT_FALSE (launch.acquire());
