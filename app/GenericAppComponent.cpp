@@ -506,7 +506,8 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
         return true;
 
     if (layerStack != nullptr && ! isRendering())
-        showFileAlert ("Open Image", "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" could not be opened.");
+        showFileAlert ("Open Image", "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" could not be opened"
+                                     + (lastOpenStatus == PictureDocument::OpenStatus::tooLarge ? ": the picture is too large." : "."));
 
     return false;
 }
@@ -520,8 +521,9 @@ bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpen
 
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
     document.setOptions (pictureOptionsOf (*this));
+    lastOpenStatus = document.open (file);
 
-    if (document.open (file) != PictureDocument::OpenStatus::opened)
+    if (lastOpenStatus != PictureDocument::OpenStatus::opened)
         return false;
 
     currentDocumentFile = file.getFullPathName();

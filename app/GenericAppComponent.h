@@ -805,6 +805,8 @@ protected:
 
     // The open document.
     PictureDocument document;
+    /** How the last picture the window tried to open went (the open alert says why it failed). */
+    PictureDocument::OpenStatus lastOpenStatus = PictureDocument::OpenStatus::opened;
     /** The crop panel while it is open, and the last applied frame. */
     CropSession crop;
     juce::String currentDocumentFile;

@@ -1,5 +1,6 @@
 #include "imaging/filters/PaintAreaFilter.h"
 #include "imaging/filters/PaintAreaHistogram.h"
+#include "imaging/filters/PaintAreaMask.h"
 #include "imaging/filters/WetEdgeMap.h"
 
 #include "support/TestPictures.h"
@@ -48,6 +49,25 @@ namespace
             state.ResumeTiming();
 
             benchmark::DoNotOptimize (applyPaintAreaFilter (*work, *brush, windowFor (paintAreaSize)));
+        }
+    }
+
+    /** The whole mask of a picture one pixel wide or one pixel high (60,000 pixels either way):
+        both should cost about the same, as their pixel counts are the same. */
+    void runNarrowMask (benchmark::State& state, int width, int height)
+    {
+        const auto source = TestPictures::makePhotoLike (width, height, 11);
+        const auto brush = makeOctagonBrush();
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto picture = source->createCopy();
+            KwRef<KwImageAlphaByte> mask;
+            RenderRandom random (7);
+            state.ResumeTiming();
+
+            benchmark::DoNotOptimize (buildPaintAreaMask (*picture, mask, *brush, 0.5f, 0.5f, 0.0f, 1.5f, 0.0f, true, random));
         }
     }
 
@@ -140,6 +160,8 @@ namespace
     {
         benchmark::RegisterBenchmark ("BM_PaintAreaFilter/1501x1126", runFilter, 0.5f)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
         benchmark::RegisterBenchmark ("BM_PaintAreaFilter/1501x1126/size0", runFilter, 0.0f)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        benchmark::RegisterBenchmark ("BM_PaintAreaMask/1x60000", runNarrowMask, 1, 60000)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        benchmark::RegisterBenchmark ("BM_PaintAreaMask/60000x1", runNarrowMask, 60000, 1)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
         benchmark::RegisterBenchmark ("BM_WetEdgeMap/1501x1126", runWetEdgeMap)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
         benchmark::RegisterBenchmark ("BM_PaintAreaPick/SSE2", runPick, PaintAreaHistogram::PickPath::sse2);
         benchmark::RegisterBenchmark ("BM_PaintAreaPick/AVX", runPick, PaintAreaHistogram::PickPath::avx);

@@ -144,10 +144,15 @@ namespace
         const AllocationWatch watch;
         PictureDocument document;
 
-        if (inputFile == juce::File() || document.open (inputFile) != PictureDocument::OpenStatus::opened)
+        const auto status = inputFile == juce::File() ? PictureDocument::OpenStatus::unreadable : document.open (inputFile);
+
+        if (status != PictureDocument::OpenStatus::opened)
         {
             if (watch.memoryRanOut())
                 return fail (outOfMemory, outOfMemoryWhile (stage, inputName));
+
+            if (status == PictureDocument::OpenStatus::tooLarge)
+                return fail (inputUnreadable, "cannot read " + inputName + ": the picture is too large");
 
             const auto reason = whyItCannotBeOpened (inputFile != juce::File() ? inputFile.getFullPathName() : input);
             return fail (inputUnreadable, "cannot read " + inputName + (reason.isEmpty() ? " as a picture" : ": " + reason));

@@ -11,7 +11,7 @@ PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
     auto opened = PictureOpener::open (newFile);
 
     if (opened.fullSize == nullptr)
-        return OpenStatus::unreadable;
+        return opened.tooLarge ? OpenStatus::tooLarge : OpenStatus::unreadable;
 
     opened.fullSize = WorkingPicture::limitSize (std::move (opened.fullSize), options.maxFullSizeSide);
 

@@ -31,7 +31,8 @@ public:
     enum class OpenStatus
     {
         opened,       ///< the document holds the new picture
-        unreadable    ///< missing, a folder, or no reader could decode it; nothing changed
+        unreadable,   ///< missing, a folder, or no reader could decode it; nothing changed
+        tooLarge      ///< refused for its size (more pixels than the shared cap); nothing changed
     };
 
     /** How the document makes its pictures; the defaults are the shipped product's. */

@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
         if (file.replaceWithData (data, size))
         {
-            const auto picture = loadImageFileWithOrientation (file.getFullPathName());
+            // A TIFF is held to 32 megapixels, as in the TIFF reader's own target: a few hundred
+            // bytes of fax coding may decode to more than the run's memory limit allows.
+            const auto picture = loadImageFileWithOrientation (file.getFullPathName(), std::int64_t (1) << 25);
 
             if (picture != nullptr)
             {

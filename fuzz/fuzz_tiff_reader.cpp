@@ -37,13 +37,16 @@ namespace
 }
 
 // Reads arbitrary bytes as a TIFF file (libtiff through our TIFF reader), from memory and as a
-// file is read, and, behind an Exif header, as an Exif block's resolution.
+// file is read, and, behind an Exif header, as an Exif block's resolution. The pictures are held
+// to 32 megapixels (128 MB): a few hundred bytes of fax coding may decode to the shared cap's
+// gigabyte, more than the run's memory limit allows.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    touchLastPixel (TiffPictureFile::readFromMemory (data, size));
+    constexpr std::int64_t maxPixels = std::int64_t (1) << 25;
+    touchLastPixel (TiffPictureFile::readFromMemory (data, size, maxPixels));
 
     FileLikeStream file (data, size);
-    touchLastPixel (TiffPictureFile::readFromStream (file));
+    touchLastPixel (TiffPictureFile::readFromStream (file, maxPixels));
 
     std::vector<std::uint8_t> exif = { 'E', 'x', 'i', 'f', 0, 0 };
     exif.insert (exif.end(), data, data + size);

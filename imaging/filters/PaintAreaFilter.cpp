@@ -39,9 +39,9 @@ namespace
 
     /** The footprint split into per-row offset lists, relative to the window's centre column.
 
-        For footprint row dy (0 .. 2r): `all` lists the offsets o in -r..r whose footprint value
-        is at least 128; `leave` the offsets (from the new centre) of the pixels that drop out when
-        the window moves one column right, `enter` those that come in.
+        For footprint row dy (0 .. 2r), each in ascending order: `all` lists the offsets o in -r..r
+        whose footprint value is at least 128; `leave` the offsets (from the new centre) of the
+        pixels that drop out when the window moves one column right, `enter` those that come in.
     */
     struct KernelRows
     {
@@ -237,6 +237,18 @@ namespace
         return s;
     }
 
+    /** The offsets of footprint row k in a list of KernelRows (ascending in each row) that lie
+        in first .. last, as a range of pointers.
+    */
+    inline std::pair<const int*, const int*> offsetsWithin (const std::vector<int>& offsets, const std::vector<int>& starts,
+                                                            std::size_t k, int first, int last) noexcept
+    {
+        const int* begin = offsets.data() + starts[k];
+        const int* end = offsets.data() + starts[k + 1];
+        begin = std::lower_bound (begin, end, first);
+        return { begin, std::upper_bound (begin, end, last) };
+    }
+
     /** Fills the histogram of window `window` (pair window / 2, half window % 2) for output
         row y at column 0, and lists its taps; a window below the picture stays empty.
     */
@@ -265,27 +277,23 @@ namespace
             const std::uint32_t* px = src.pixels + rowStart;
             const std::size_t k = static_cast<std::size_t> (dy);
 
-            for (int i = kernel.allStart[k]; i < kernel.allStart[k + 1]; ++i)
-            {
-                const int o = kernel.all[static_cast<std::size_t> (i)];
+            // Only the offsets that reach a column of the row: a window as wide as a picture many
+            // times narrower would cost its whole width at every row.
+            const auto all = offsetsWithin (kernel.all, kernel.allStart, k, 0, width - 1);
 
-                if (o >= 0 && o < width)
-                    histogram.add<window % 2> (lum[o], px[o]);
-            }
+            for (const int* o = all.first; o != all.second; ++o)
+                histogram.add<window % 2> (lum[*o], px[*o]);
 
+            // A tap is met at columns 1 .. width - 1: only the offsets that put it in the row then.
             const auto row = static_cast<std::ptrdiff_t> (rowStart);
+            const auto leave = offsetsWithin (kernel.leave, kernel.leaveStart, k, 1 - width, width - 2);
+            const auto enter = offsetsWithin (kernel.enter, kernel.enterStart, k, 1 - width, width - 2);
 
-            for (int i = kernel.leaveStart[k]; i < kernel.leaveStart[k + 1]; ++i)
-            {
-                const int o = kernel.leave[static_cast<std::size_t> (i)];
-                leaving.push_back ({ row + o, o });
-            }
+            for (const int* o = leave.first; o != leave.second; ++o)
+                leaving.push_back ({ row + *o, *o });
 
-            for (int i = kernel.enterStart[k]; i < kernel.enterStart[k + 1]; ++i)
-            {
-                const int o = kernel.enter[static_cast<std::size_t> (i)];
-                entering.push_back ({ row + o, o });
-            }
+            for (const int* o = enter.first; o != enter.second; ++o)
+                entering.push_back ({ row + *o, *o });
         }
     }
 

@@ -37,6 +37,36 @@ namespace
     }
 }
 
+PaintAreaWorkSize paintAreaWorkSize (int pw, int ph, bool fitToWorkBox)
+{
+    if (pw <= 0 || ph <= 0)
+        return {};
+
+    const float box = fitToWorkBox ? workBoxSide : static_cast<float> (pw);
+
+    KwFloatRect fitted (0.0f, 0.0f, static_cast<float> (pw), static_cast<float> (ph));
+    fitted.fitAspectInto (KwFloatRect (0.0f, 0.0f, box, box));
+    float g = static_cast<float> (static_cast<int> (fitted.right - fitted.left + 1.0f)) / static_cast<float> (pw);
+
+    // A picture of extreme aspect ratio (6000 x 3) would give a work copy 0 rows high.
+    int w = std::max (1, static_cast<int> (static_cast<float> (pw) * g));
+    int h = std::max (1, static_cast<int> (static_cast<float> (ph) * g));
+
+    // The scale above comes from the fitted width, rounded up to whole pixels: a picture far
+    // higher than wide (1 x 60000) kept all its rows, and the filter's window, which grows with
+    // the work copy, made its cost grow with the square of its height. Past twice the box (only
+    // pictures more than about 1,500 times higher than wide) the longer side sets the scale, as
+    // the width does for a picture lying on its side.
+    if (static_cast<float> (std::max (w, h)) > 2.0f * box)
+    {
+        g = static_cast<float> (static_cast<int> (box) + 1) / static_cast<float> (std::max (pw, ph));
+        w = std::max (1, static_cast<int> (static_cast<float> (pw) * g));
+        h = std::max (1, static_cast<int> (static_cast<float> (ph) * g));
+    }
+
+    return { w, h, static_cast<float> (std::max (w, h)) / box };
+}
+
 namespace
 {
     /** Steps 1 to 4 of buildPaintAreaMask; resampleInto makes the work copy (step 1's resample). */
@@ -44,16 +74,8 @@ namespace
     bool buildMask (int pw, int ph, ResampleInto&& resampleInto, KwImageRgbaBytes& picture, KwRef<KwImageAlphaByte>& wetEdgeMask,
                     const KwImageAlphaByte& brush, const PaintAreaMaskParams& p, RenderRandom& random)
     {
-        const float box = p.fitToWorkBox ? workBoxSide : static_cast<float> (pw);
-
-        KwFloatRect fitted (0.0f, 0.0f, static_cast<float> (pw), static_cast<float> (ph));
-        fitted.fitAspectInto (KwFloatRect (0.0f, 0.0f, box, box));
-        const float g = static_cast<float> (static_cast<int> (fitted.right - fitted.left + 1.0f)) / static_cast<float> (pw);
-
-        // A picture of extreme aspect ratio (6000 x 3) would give a work copy 0 rows high.
-        const int w = std::max (1, static_cast<int> (static_cast<float> (pw) * g));
-        const int h = std::max (1, static_cast<int> (static_cast<float> (ph) * g));
-
+        const auto size = paintAreaWorkSize (pw, ph, p.fitToWorkBox);
+        const int w = size.width, h = size.height;
         auto work = KwImageRgbaBytes::create (w, h);
 
         if (! work || ! resampleInto (*work))
@@ -61,7 +83,7 @@ namespace
 
         flattenOntoGrey (*work);
 
-        const float c = static_cast<float> (std::max (w, h)) / box;
+        const float c = size.scale;
         const float window = ((1.0f - p.paintAreaSize) * 10.0f + 9.0f) * c;
 
         if (! applyPaintAreaFilter (*work, brush, window))

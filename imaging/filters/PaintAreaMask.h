@@ -49,6 +49,23 @@ struct PaintAreaMaskParams
     bool fitToWorkBox = true;       ///< true for every preview and full-size render
 };
 
+/** The size of buildPaintAreaMask's work copy, and the scale C of its window. */
+struct PaintAreaWorkSize
+{
+    int width = 0, height = 0;
+    float scale = 0.0f;     ///< the work copy's longer side / the box side
+};
+
+/** The work copy a pw x ph picture is painted on (step 1 of buildPaintAreaMask): the picture
+    scaled by (the fitted width + 1) / pw, at least 1 x 1; a picture whose copy would then pass
+    twice the box on its longer side (one more than about 1,500 times higher than wide) is
+    scaled by (the box + 1) / its longer side instead, as one lying on its side is, so the
+    filter's work follows the picture's pixels whatever its shape.
+    @param fitToWorkBox  as buildPaintAreaMask's (false: the picture's width is the box)
+    @returns 0 x 0 when a side is not positive
+*/
+PaintAreaWorkSize paintAreaWorkSize (int pw, int ph, bool fitToWorkBox);
+
 /** buildPaintAreaMask on a copy of source changed by colourStep, with the painted result written
     into painted (resized to the source's size when it differs) and the source left as it is.
 

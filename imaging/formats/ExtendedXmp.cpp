@@ -196,40 +196,93 @@ bool pointerGuid (const void* payload, std::size_t numBytes, Guid& guid) noexcep
     return found;
 }
 
+namespace
+{
+    /** The payload with the HasExtendedXMP properties that `goes` picks taken out, the rest byte
+        for byte; empty when no property in a form read here is left for a "HasExtendedXMP" that
+        remains, or when it is no XMP packet (see withoutPointer).
+    */
+    template <class Goes>
+    juce::MemoryBlock withoutPointers (const void* payload, std::size_t numBytes, Goes&& goes)
+    {
+        const auto text = packetText (app1, payload, numBytes);
+
+        if (text.empty())
+            return {};
+
+        juce::MemoryBlock result (payload, PictureMetadata::pieceNameBytes);
+        std::size_t copied = 0;
+
+        forEachProperty (text, [&] (const Property& property)
+        {
+            if (goes (property))
+            {
+                result.append (text.data() + copied, property.begin - copied);
+                copied = property.end;
+            }
+
+            return true;
+        });
+
+        result.append (text.data() + copied, text.size() - copied);
+
+        const std::string_view kept (static_cast<const char*> (result.getData()) + PictureMetadata::pieceNameBytes,
+                                     result.getSize() - PictureMetadata::pieceNameBytes);
+        // Each "HasExtendedXMP" left must belong to a property read here (an element names it twice).
+        const auto occurrences = [] (std::string_view where)
+        {
+            std::size_t count = 0;
+
+            for (auto found = where.find (localName); found != std::string_view::npos; found = where.find (localName, found + 1))
+                ++count;
+
+            return count;
+        };
+
+        std::size_t read = 0;
+        forEachProperty (kept, [&] (const Property& property)
+        {
+            read += occurrences (kept.substr (property.begin, property.end - property.begin));
+            return true;
+        });
+
+        if (occurrences (kept) != read)
+            return {};
+
+        return result;
+    }
+
+    /** Calls fn with the GUID of each pointer in the forms read here (a value of 32 characters). */
+    template <class Fn>
+    void forEachPointerGuid (std::string_view text, Fn&& fn)
+    {
+        forEachProperty (text, [&] (const Property& property)
+        {
+            Guid guid;
+
+            if (property.value.size() == guid.size())
+            {
+                std::memcpy (guid.data(), property.value.data(), guid.size());
+                fn (guid);
+            }
+
+            return true;
+        });
+    }
+}
+
 juce::MemoryBlock withoutPointer (const void* payload, std::size_t numBytes)
 {
-    const auto text = packetText (app1, payload, numBytes);
-
-    if (text.empty())
-        return {};
-
-    juce::MemoryBlock result (payload, PictureMetadata::pieceNameBytes);
-    std::size_t copied = 0;
-
-    forEachProperty (text, [&] (const Property& property)
-    {
-        result.append (text.data() + copied, property.begin - copied);
-        copied = property.end;
-        return true;
-    });
-
-    result.append (text.data() + copied, text.size() - copied);
-
-    const std::string_view kept (static_cast<const char*> (result.getData()) + PictureMetadata::pieceNameBytes,
-                                 result.getSize() - PictureMetadata::pieceNameBytes);
-
-    if (kept.find (localName) != std::string_view::npos)
-        return {};
-
-    return result;
+    return withoutPointers (payload, numBytes, [] (const Property&) { return true; });
 }
 
 //==============================================================================
 bool Tracker::keepsPastTheCount (int code, const std::uint8_t* head, std::size_t headBytes) const noexcept
 {
     Guid guid;
-    return followsPointer && segmentsPastTheCount < maxSegmentsPastCount
-            && segmentGuid (code, head, headBytes, guid) && guid == followed;
+    const auto end = followed.begin() + (std::ptrdiff_t) numFollowed;
+    return numFollowed > 0 && segmentsPastTheCount < maxSegmentsPastCount
+            && segmentGuid (code, head, headBytes, guid) && std::find (followed.begin(), end, guid) != end;
 }
 
 void Tracker::kept (int code, const std::uint8_t* payload, std::size_t numBytes, bool pastTheCount) noexcept
@@ -242,7 +295,16 @@ void Tracker::kept (int code, const std::uint8_t* payload, std::size_t numBytes,
     if (! seenMainPacket && PictureMetadata::pieceOf (code, payload, numBytes) == PictureMetadata::Piece::xmp)
     {
         seenMainPacket = true;
-        followsPointer = pointerGuid (payload, numBytes, followed);
+
+        // Every pointer of the packet is followed (a packet names one extension, but nothing
+        // stops it from naming more).
+        forEachPointerGuid (packetText (code, payload, numBytes), [this] (const Guid& named)
+        {
+            const auto end = followed.begin() + (std::ptrdiff_t) numFollowed;
+
+            if (numFollowed < maxFollowedGuids && std::find (followed.begin(), end, named) == end)
+                followed[numFollowed++] = named;
+        });
     }
 }
 
@@ -279,37 +341,34 @@ void Tracker::mend (KeptMarkers& markers) const
         if (text.find (localName) == std::string_view::npos)
             continue;
 
-        bool broken = false;
-        Guid named;
+        // Every pointer is checked: each one whose extension lost a segment goes.
+        std::vector<Guid> broken;
 
-        if (pointerGuid (payload->getData(), payload->getSize(), named))
+        forEachPointerGuid (text, [&] (const Guid& named)
         {
-            broken = wasSkipped (named);
+            if (wasSkipped (named))
+                broken.push_back (named);
+        });
 
-            if (broken)
-                cut.push_back (named);
-        }
-        else
-        {
-            // A pointer in a form not read here: the skipped extensions it names are cut.
-            broken = skippedMore;
+        // A pointer in a form not read here: the skipped extensions the packet names anywhere are cut.
+        for (std::size_t i = 0; i < numSkippedGuids; ++i)
+            if (contains (text, skippedGuids[i]) && std::find (broken.begin(), broken.end(), skippedGuids[i]) == broken.end())
+                broken.push_back (skippedGuids[i]);
 
-            for (std::size_t i = 0; i < numSkippedGuids; ++i)
-            {
-                const auto& guid = skippedGuids[i];
-
-                if (contains (text, guid))
-                {
-                    broken = true;
-                    cut.push_back (guid);
-                }
-            }
-        }
-
-        if (! broken)
+        if (broken.empty() && ! skippedMore)
             continue;
 
-        const auto mended = withoutPointer (payload->getData(), payload->getSize());
+        cut.insert (cut.end(), broken.begin(), broken.end());
+
+        const auto goes = [&] (const Property& property)
+        {
+            return skippedMore || std::any_of (broken.begin(), broken.end(), [&] (const Guid& guid)
+            {
+                return property.value == std::string_view (guid.data(), guid.size());
+            });
+        };
+
+        const auto mended = withoutPointers (payload->getData(), payload->getSize(), goes);
         payload = mended.isEmpty() ? nullptr : new JpegMarkers::Payload (mended.getData(), mended.getSize());
     }
 

@@ -21,11 +21,13 @@
 
     The reader keeps a bounded number of markers (JpegMarkers::maxKeptMarkers). Past that count it
     still keeps the main packet (PictureMetadata), and an ExtendedXmp::Tracker keeps the extension
-    segments that packet names, so the two travel together. Where segments of a named extension
-    were skipped all the same (too many, or met before their packet), the tracker takes the
-    pointer out of the main packet and drops the extension's kept segments: a file written from
-    the kept markers never names an extension it does not hold. Segments no kept packet names
-    (stray ones) are kept or skipped as any other marker.
+    segments that packet names (every pointer it holds is followed), so the two travel together.
+    Where segments of a named extension were skipped all the same (too many, or met before their
+    packet), the tracker takes each pointer to it out of every kept packet, leaving the pointers
+    to extensions kept whole, and drops the extension's kept segments: a file written from the
+    kept markers never names an extension it does not hold whole. Segments no kept packet names
+    (stray ones) are kept or skipped as any other marker; nothing is taken out of a file whose
+    markers were all kept, so a pointer that arrived dangling stays.
 
     Thread: the functions are pure; a Tracker serves one decode.
 */
@@ -73,7 +75,7 @@ namespace ExtendedXmp
         using KeptMarkers = std::vector<std::pair<int, JpegMarkers::Payload::Ptr>>;
 
         /** Whether a marker met past the kept count is kept all the same: an extension segment
-            of the extension the first kept main packet names, up to maxSegmentsPastCount.
+            of an extension the first kept main packet names, up to maxSegmentsPastCount in all.
             @param head   the payload's first headBytes bytes (segmentHeaderBytes suffice)
         */
         bool keepsPastTheCount (int code, const std::uint8_t* head, std::size_t headBytes) const noexcept;
@@ -86,9 +88,11 @@ namespace ExtendedXmp
         /** Notes a skipped marker, from the start of its payload; allocates nothing. */
         void skipped (int code, const std::uint8_t* head, std::size_t headBytes) noexcept;
 
-        /** Makes the kept markers name only what they hold (see the notes above): each main
-            packet naming an extension of which a segment was skipped loses its pointer, or goes
-            whole when the pointer cannot be taken out, and the kept segments of that extension go.
+        /** Makes the kept markers name only what they hold whole (see the notes above): every
+            pointer of every main packet is checked, each one naming an extension of which a
+            segment was skipped goes (the packet goes whole when such a pointer, or any pointer
+            while more extensions were skipped than are told apart, is in a form not taken out),
+            and the kept segments of that extension go.
             @throws std::bad_alloc when memory runs out
         */
         void mend (KeptMarkers& markers) const;
@@ -101,8 +105,12 @@ namespace ExtendedXmp
 
         bool wasSkipped (const Guid& guid) const noexcept;
 
-        bool seenMainPacket = false, followsPointer = false;
-        Guid followed {};
+        /** The pointers of the first main packet that are followed past the count. */
+        static constexpr std::size_t maxFollowedGuids = 4;
+
+        bool seenMainPacket = false;
+        std::array<Guid, maxFollowedGuids> followed {};
+        std::size_t numFollowed = 0;
         int segmentsPastTheCount = 0;
         std::array<Guid, maxSkippedGuids> skippedGuids {};
         std::size_t numSkippedGuids = 0;

@@ -5,7 +5,7 @@
 #include "imaging/formats/TiffPictureFile.h"
 #include "platform/NativePath.h"
 
-KwRef<KwImageRgbaBytes> loadImageFileWithOrientation (juce::String path)
+KwRef<KwImageRgbaBytes> loadImageFileWithOrientation (juce::String path, std::int64_t maxTiffPixels)
 {
     if (! NativePath::isAbsolute (path))
         return nullptr;
@@ -14,7 +14,7 @@ KwRef<KwImageRgbaBytes> loadImageFileWithOrientation (juce::String path)
     const auto name = file.getFileName();
 
     if (name.endsWithIgnoreCase ("tif") || name.endsWithIgnoreCase ("tiff"))
-        return TiffPictureFile::read (file).picture;
+        return TiffPictureFile::read (file, maxTiffPixels).picture;
 
     juce::NamedValueSet properties;
     auto picture = loadPictureFile (file, &properties);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "imaging/pixels/PixelLimits.h"
 
 #include <juce_core/juce_core.h>
+
+#include <cstdint>
 
 /** Loads a picture a user picked, upright, in one call.
 
@@ -19,8 +22,11 @@
 
     Thread: any thread; it keeps no state.
 
-    @param path  the file's full path; an empty or relative path gives null
+    @param path       the file's full path; an empty or relative path gives null
+    @param maxTiffPixels  the most pixels a TIFF may have (TiffPictureFile::read); the other
+                      formats, which hold at most about a thousand pixels a file byte, keep the
+                      shared cap
     @returns a new picture (straight alpha), or null when the file is missing, cannot be read
              or decoded, or memory runs out
 */
-KwRef<KwImageRgbaBytes> loadImageFileWithOrientation (juce::String path);
+KwRef<KwImageRgbaBytes> loadImageFileWithOrientation (juce::String path, std::int64_t maxTiffPixels = PixelLimits::maxPixels);

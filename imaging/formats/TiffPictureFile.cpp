@@ -190,6 +190,7 @@ namespace
         juce::InputStream& input;
         std::int64_t start, length;
         bool errorReported = false;
+        bool warningReported = false;   // a codec's complaint about its data (a fax page's premature end)
         bool mapped = false;
 
         explicit StreamTiff (juce::InputStream& in)
@@ -260,7 +261,11 @@ namespace
             return 1;
         }
 
-        static int onWarning (TIFF*, void*, const char*, const char*, va_list) { return 1; }
+        static int onWarning (TIFF*, void* user, const char*, const char*, va_list)
+        {
+            static_cast<StreamTiff*> (user)->warningReported = true;
+            return 1;
+        }
 
         /** Opens the TIFF for reading; null when libtiff refuses it. */
         TIFF* open()
@@ -289,12 +294,6 @@ namespace
         this; blank pictures squeezed hard (fax coding, zstd) and crafted headers go above it.
     */
     constexpr std::int64_t maxPixelsPerFileByte = 1024;
-
-    /** The most pixels a file past maxPixelsPerFileByte may hold, however well its data decodes:
-        64 megapixels (256 MB of picture). A blank page of fax coding opens; a file of a few hundred
-        bytes never asks for more pixel memory than this.
-    */
-    constexpr std::int64_t maxPixelsPastTheRatio = std::int64_t (1) << 26;
 
     /** The largest tile the check decodes: 64 MB. */
     constexpr std::int64_t maxCheckedTileBytes = std::int64_t (64) << 20;
@@ -401,8 +400,8 @@ namespace
         std::uint8_t* bytes;
     };
 
-    /** Decodes the first image of a TIFF opened from source, and closes it. */
-    Decoded decodeAndClose (TIFF* tif, StreamTiff& source)
+    /** Decodes the first image of a TIFF opened from source, at most maxPixels pixels, and closes it. */
+    Decoded decodeAndClose (TIFF* tif, StreamTiff& source, std::int64_t maxPixels)
     {
         Decoded result;
 
@@ -433,16 +432,21 @@ namespace
         char message[1024] = {};
         const auto fileBytes = source.length;
 
-        bool acceptable = PixelLimits::isAcceptableSize (width, height) && TIFFRGBAImageOK (tif, message) == 1
+        const auto pixels = (std::int64_t) width * height;
+        result.tooLarge = width > 0 && height > 0 && pixels > std::min (maxPixels, PixelLimits::maxPixels);
+
+        bool acceptable = ! result.tooLarge && PixelLimits::isAcceptableSize (width, height) && TIFFRGBAImageOK (tif, message) == 1
                        && storedDataFitsTheFile (tif, height, fileBytes);
 
         // Errors are counted from here on: libtiff may complain about a directory that it then
         // reads well enough.
         source.errorReported = false;
+        source.warningReported = false;
 
-        if (acceptable && (std::int64_t) width * height > fileBytes * maxPixelsPerFileByte)
-            acceptable = (std::int64_t) width * height <= maxPixelsPastTheRatio
-                      && storedDataDecodes (tif, height) && ! source.errorReported;
+        // The fax codecs only warn where a page's data ends before its rows do, and make up the
+        // rest as white: that proves nothing of what the header claims.
+        if (acceptable && pixels > fileBytes * maxPixelsPerFileByte)
+            acceptable = storedDataDecodes (tif, height) && ! source.errorReported && ! source.warningReported;
 
         if (! acceptable)
         {
@@ -508,14 +512,14 @@ bool canUnderstand (juce::InputStream& input)
         || (header[0] == 'M' && header[1] == 'M' && header[2] == 0 && (header[3] == 42 || header[3] == 43));
 }
 
-Decoded readFromStream (juce::InputStream& input)
+Decoded readFromStream (juce::InputStream& input, std::int64_t maxPixels)
 {
     silenceLibtiff();
     StreamTiff source (input);
-    return decodeAndClose (source.open(), source);
+    return decodeAndClose (source.open(), source, maxPixels);
 }
 
-Decoded read (const juce::File& file)
+Decoded read (const juce::File& file, std::int64_t maxPixels)
 {
     RegularFile::Status status;
     const auto stream = RegularFile::open (file, maxPictureFileBytes, status);
@@ -523,16 +527,16 @@ Decoded read (const juce::File& file)
     if (stream == nullptr)
         return {};
 
-    return readFromStream (*stream);
+    return readFromStream (*stream, maxPixels);
 }
 
-Decoded readFromMemory (const void* data, std::size_t numBytes)
+Decoded readFromMemory (const void* data, std::size_t numBytes, std::int64_t maxPixels)
 {
     if (data == nullptr || numBytes == 0)
         return {};
 
     juce::MemoryInputStream stream (data, numBytes, false);
-    return readFromStream (stream);
+    return readFromStream (stream, maxPixels);
 }
 
 bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, juce::MemoryBlock& out)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "imaging/pixels/PixelLimits.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 
 /** TIFF pictures through libtiff.
 
@@ -15,12 +17,15 @@
 
     What a file may cost is bounded by what it holds, not by what its header claims; these are
     checked before the picture is allocated:
-    - the size, in 64 bits, against the shared pixel cap;
+    - the size, in 64 bits, against the shared pixel cap, or a smaller cap of the caller's (a
+      reader under a tight memory limit); a picture past it is refused as too large (tooLarge);
     - every strip or tile must lie inside the file, and an uncompressed one must hold all the
       bytes of its rows;
     - a compressed file claiming more than 1,024 pixels a file byte (far beyond photographs;
       blank pages squeezed hard, and crafted headers) is decoded once, a row or a tile at a
-      time, to prove it holds what it claims.
+      time, to prove it holds what it claims; a picture whose data decodes opens up to the
+      cap, however few bytes it takes (a bilevel drawing with fax coding may hold over a
+      thousand pixels a byte).
     A strip or tile that fails to decode (an unknown compression, damaged data, data cut off)
     refuses the whole file, as the PNG and JPEG readers refuse damaged data; libtiff's errors
     are caught for each file.
@@ -45,6 +50,7 @@ namespace TiffPictureFile
         float dpiX = 72.0f;                ///< XResolution, 72 when the tag is missing
         float dpiY = 72.0f;                ///< YResolution, 72 when the tag is missing
         juce::NamedValueSet metadata;      ///< an RGB colour profile (34675) and the XMP packet (700) as kept markers
+        bool tooLarge = false;             ///< refused for its size: its header claims more pixels than the cap
     };
 
     /** True when 4 bytes could be read and they open a TIFF or BigTIFF file ("II*\0", "MM\0*",
@@ -58,19 +64,21 @@ namespace TiffPictureFile
         makes the read fail. Only what the first image needs is read: its directory, its values
         and its strips or tiles (uncompressed tiles one at a time through a buffer of one tile, in
         pixel memory), so a small first page costs little whatever follows it in the file.
+        @param maxPixels  the most pixels the picture may have; above the shared cap
+                          (PixelLimits::maxPixels), that cap holds
         @returns a null picture when the file cannot be opened, libtiff cannot read its
-                 directory, a check of the class notes refuses it, memory runs out or the
-                 pixels cannot be read
+                 directory, a check of the class notes refuses it (tooLarge set when it is
+                 the size), memory runs out or the pixels cannot be read
     */
-    Decoded read (const juce::File& file);
+    Decoded read (const juce::File& file, std::int64_t maxPixels = PixelLimits::maxPixels);
 
     /** Reads a TIFF held by a seekable stream, from its position to its end, as read() reads a
         file. The stream's position afterwards is unspecified.
     */
-    Decoded readFromStream (juce::InputStream& input);
+    Decoded readFromStream (juce::InputStream& input, std::int64_t maxPixels = PixelLimits::maxPixels);
 
     /** Reads TIFF bytes in memory, as read() reads a file. */
-    Decoded readFromMemory (const void* data, std::size_t numBytes);
+    Decoded readFromMemory (const void* data, std::size_t numBytes, std::int64_t maxPixels = PixelLimits::maxPixels);
 
     /** Encodes a picture as a TIFF file in memory.
         @param picture  a valid picture

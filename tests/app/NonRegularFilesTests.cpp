@@ -3,6 +3,7 @@
 #include "panels/PresetManager.h"
 #include "panels/PresetThumbnailFiles.h"
 #include "WorkspaceTestSupport.h"
+#include "support/HostileFiles.h"
 
 #include <sys/stat.h>
 
@@ -47,5 +48,32 @@ TEST_F (WorkspaceTest, NonRegularFilesAreRefusedAtOnceAndTheWorkStays)
         EXPECT_EQ (controller->getFullSizePicture(), fullSize);
         EXPECT_EQ (effectSettingsText(), settingsBefore);
         EXPECT_EQ (controller->getUndoStack().getNewest(), undoBefore);
+    }
+}
+
+// A picture refused for its size is said to be too large; a damaged one only could not be opened.
+TEST_F (WorkspaceTest, APictureTooLargeToOpenIsSaidToBeSo)
+{
+    const auto picture = TestPictures::makePhotoLike (90, 60, 3);
+    ASSERT_TRUE (controller->openImage (writePicture ("a.png", *picture), false));
+    waitForRender();
+    auto* const fullSize = controller->getFullSizePicture();
+
+    const auto huge = HostileFiles::tiffClaimingRawRows (20000, 16);
+    const auto damaged = HostileFiles::tiffClaimingRawRows (300, 16);
+    const std::pair<juce::File, juce::String> cases[] = {
+        { home.getChildFile ("huge.tif"), "Open Image: The file \"huge.tif\" could not be opened: the picture is too large." },
+        { home.getChildFile ("damaged.tif"), "Open Image: The file \"damaged.tif\" could not be opened." },
+    };
+
+    ASSERT_TRUE (cases[0].first.replaceWithData (huge.data(), huge.size()));
+    ASSERT_TRUE (cases[1].first.replaceWithData (damaged.data(), damaged.size()));
+
+    for (const auto& [file, alert] : cases)
+    {
+        controller->alerts.clear();
+        EXPECT_FALSE (controller->openImage (file, false)) << file.getFileName();
+        EXPECT_EQ (controller->alerts, juce::StringArray (alert));
+        EXPECT_EQ (controller->getFullSizePicture(), fullSize);
     }
 }

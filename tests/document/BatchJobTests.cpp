@@ -34,6 +34,7 @@
 
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 using namespace DocumentFixtures;
 
@@ -288,22 +289,25 @@ TEST_F (BatchJobProcess, UnreadableInputsExitTwoAndLeaveNothing)
     for (auto& b : noise)
         b = (std::uint8_t) random.nextInt (256);
 
-    const std::pair<const char*, Bytes> inputs[] = {
-        { "empty.jpg", {} },
-        { "truncated.jpg", Bytes ((const std::uint8_t*) good.getData(), (const std::uint8_t*) good.getData() + 30) },
-        { "random.jpg", noise },
-        { "text.png", Bytes ({ 'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e' }) },
-        { "bomb.png", pngBomb() },
-        { "bomb.jpg", jpegBomb() },
-        { "bomb.tif", tiffBomb() },
+    // A header past the pixel cap is refused for its size, and the line says so.
+    const std::string asAPicture = " as a picture", tooLarge = ": the picture is too large";
+    const std::tuple<const char*, Bytes, std::string> inputs[] = {
+        { "empty.jpg", {}, asAPicture },
+        { "truncated.jpg", Bytes ((const std::uint8_t*) good.getData(), (const std::uint8_t*) good.getData() + 30), asAPicture },
+        { "random.jpg", noise, asAPicture },
+        { "text.png", Bytes ({ 'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e' }), asAPicture },
+        { "bomb.png", pngBomb(), tooLarge },
+        { "bomb.jpg", jpegBomb(), tooLarge },
+        { "bomb.tif", tiffBomb(), tooLarge },
+        { "small bomb.tif", tiffBomb (4000), asAPicture },     // within the cap, its data too short
     };
 
-    for (const auto& [name, bytes] : inputs)
+    for (const auto& [name, bytes, why] : inputs)
     {
         ASSERT_TRUE (writeBytes (work.getChildFile (name), bytes));
         const auto run = morvane ({ "-r", juce::String (name) + ",out.png" });
         EXPECT_EQ (run.exitCode, 2) << name << ": " << run.standardError;
-        EXPECT_EQ (run.standardError.trim(), "morvane: cannot read " + work.getChildFile (name).getFullPathName() + " as a picture");
+        EXPECT_EQ (run.standardError.trim(), "morvane: cannot read " + work.getChildFile (name).getFullPathName() + juce::String (why));
         EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
         EXPECT_TRUE (cacheIsEmpty()) << name;
     }

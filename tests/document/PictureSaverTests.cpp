@@ -8,6 +8,7 @@
 #include "imaging/formats/PngFormat.h"
 #include "imaging/pixels/Compositing.h"
 #include "support/ExifFixtures.h"
+#include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
 #include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
@@ -16,6 +17,7 @@
 
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace DocumentFixtures;
 using namespace PictureFileWalkers;
@@ -498,6 +500,87 @@ TEST (PictureSaver, PngAndTiffCarryAnXmpPacketWithoutAPointerToAnExtension)
             ASSERT_NE (opened.fullSize, nullptr) << name;
             EXPECT_EQ (PictureMetadata::xmpPacket (opened.properties).toString().toStdString(), c.stored) << name;
             EXPECT_TRUE (file.deleteFile());
+        }
+    }
+}
+
+// A PNG or TIFF made by another program may carry a packet that names an extension, though such a
+// file cannot hold one: it opens without the pointer, and no picture saved from it names the
+// extension, a JPEG least of all (whose kept markers are written as they are).
+TEST (PictureSaver, APngOrTiffMadeElsewhereWithAPointerToAnExtensionOpensAndSavesWithoutIt)
+{
+    TestFiles::ScratchFolder scratch;
+    const std::string head = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                             "<rdf:Description rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\"";
+    const std::string tail = " dc:format=\"image/png\"/></rdf:RDF></x:xmpmeta>";
+    const std::string packet = head + " xmpNote:HasExtendedXMP=\"2B3F4A1C9D8E7F60514233241506F7E8\"" + tail;
+    const std::string stored = head + tail;
+
+    // A PNG with the packet in its iTXt chunk, after the header.
+    const auto png = scratch.getChildFile ("elsewhere.png");
+    {
+        const auto plain = HostileFiles::pngBlack (8, 8);
+        std::string chunk = std::string ("iTXt") + "XML:com.adobe.xmp" + std::string (5, '\0') + packet;
+        const auto crc = (std::uint32_t) crc32 (0, reinterpret_cast<const Bytef*> (chunk.data()), (uInt) chunk.size());
+        const auto big32 = [] (std::uint32_t v) { return std::string { (char) (v >> 24), (char) (v >> 16), (char) (v >> 8), (char) v }; };
+        const std::string bytes (plain.begin(), plain.end());
+        const auto made = bytes.substr (0, 33) + big32 ((std::uint32_t) chunk.size() - 4) + chunk + big32 (crc) + bytes.substr (33);
+        ASSERT_TRUE (png.replaceWithData (made.data(), made.size()));
+        ASSERT_EQ (SavedMetadata::readPng (png).xmp.toStdString(), packet);
+    }
+
+    // A TIFF with the packet as its tag 700.
+    const auto tiff = scratch.getChildFile ("elsewhere.tif");
+    {
+        TIFF* tif = TIFFOpen (tiff.getFullPathName().toRawUTF8(), "w");
+        ASSERT_NE (tif, nullptr);
+        TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, 8u);
+        TIFFSetField (tif, TIFFTAG_IMAGELENGTH, 8u);
+        TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, (std::uint16_t) 8);
+        TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, (std::uint16_t) 3);
+        TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField (tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, 8u);
+        TIFFSetField (tif, TIFFTAG_XMLPACKET, (std::uint32_t) packet.size(), packet.data());
+        std::vector<std::uint8_t> row (8 * 3, 90);
+        for (std::uint32_t y = 0; y < 8; ++y)
+            ASSERT_EQ (TIFFWriteScanline (tif, row.data(), y, 0), 1);
+        TIFFClose (tif);
+        ASSERT_EQ (SavedMetadata::readTiff (tiff).xmp.toStdString(), packet);
+    }
+
+    const std::string xmpName ("http://ns.adobe.com/xap/1.0/\0", 29);
+
+    for (const auto& input : { png, tiff })
+    {
+        SCOPED_TRACE (input.getFileName());
+        const auto opened = PictureOpener::open (input);
+        ASSERT_NE (opened.fullSize, nullptr);
+        EXPECT_EQ (PictureMetadata::xmpPacket (opened.properties).toString().toStdString(), stored);
+
+        PictureSaver::Settings settings;
+        settings.properties = opened.properties;
+
+        const auto jpeg = scratch.getChildFile ("painted.jpg");
+        ASSERT_TRUE (PictureSaver::save (*opened.fullSize, jpeg, settings).wasOk());
+        std::vector<std::string> packets;
+
+        for (const auto& segment : readJpegSegments (load (jpeg)))
+        {
+            const std::string payload (segment.payload.begin(), segment.payload.end());
+
+            if (segment.marker == 0xe1 && payload.rfind (xmpName, 0) == 0)
+                packets.push_back (payload.substr (xmpName.size()));
+        }
+
+        EXPECT_EQ (packets, std::vector<std::string> { stored });
+
+        for (const auto* name : { "painted.png", "painted.tif" })
+        {
+            const auto file = scratch.getChildFile (name);
+            ASSERT_TRUE (PictureSaver::save (*opened.fullSize, file, settings).wasOk()) << name;
+            const auto xmp = juce::String (name).endsWith ("png") ? SavedMetadata::readPng (file).xmp : SavedMetadata::readTiff (file).xmp;
+            EXPECT_EQ (xmp.toStdString(), stored) << name;
         }
     }
 }

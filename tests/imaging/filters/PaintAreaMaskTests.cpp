@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
     using Rgba = KwRef<KwImageRgbaBytes>;
@@ -121,6 +123,43 @@ TEST (PaintAreaMask, ExtremeSizesKeepThePictureSize)
         EXPECT_EQ (mask->getHeight(), size.h);
         EXPECT_EQ (PixelColour::alpha (picture->getPixel (size.w - 1, size.h - 1)), 255);
     }
+}
+
+TEST (PaintAreaMask, TheWorkCopyFollowsThePicturesPixelsWhateverItsShape)
+{
+    // The filter's window grows with the work copy's longer side, and its cost with the window
+    // squared at every row: a work copy must never be much longer than the box. A picture far
+    // higher than wide is painted as the same picture lying on its side; every other shape keeps
+    // the work copy it always had (the effect's look).
+    struct Case { int w, h, workW, workH; };
+    const Case kept[] = {
+        { 4000, 3000, 1501, 1125 }, { 3000, 4000, 1126, 1501 }, { 1501, 1126, 1501, 1126 },
+        { 600, 12000, 76, 1520 }, { 100, 30000, 6, 1800 }, { 3, 6000, 1, 2000 }, { 1, 40, 38, 1520 },
+        { 60000, 1, 1501, 1 }, { 6000, 3, 1500, 1 },
+    };
+
+    for (const auto& c : kept)
+    {
+        const auto size = paintAreaWorkSize (c.w, c.h, true);
+        EXPECT_EQ (size.width, c.workW) << c.w << "x" << c.h;
+        EXPECT_EQ (size.height, c.workH) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ (size.scale, (float) std::max (c.workW, c.workH) / 1500.0f) << c.w << "x" << c.h;
+    }
+
+    for (const int n : { 60000, 120000, 1000000, 1 << 28 })
+    {
+        for (const int w : { 1, 2 })
+        {
+            const auto lying = paintAreaWorkSize (n, w, true), standing = paintAreaWorkSize (w, n, true);
+            EXPECT_EQ (standing.width, lying.height) << w << "x" << n;
+            EXPECT_EQ (standing.height, lying.width) << w << "x" << n;
+            EXPECT_LE (std::max (standing.width, standing.height), 1501) << w << "x" << n;
+        }
+    }
+
+    // A preset thumbnail paints with the picture's width as the box.
+    EXPECT_LE (paintAreaWorkSize (1, 100000, false).height, 2);
+    EXPECT_EQ (paintAreaWorkSize (0, 10, true).width, 0);
 }
 
 TEST (PaintAreaMask, RefusesAnEmptyBrushOrPicture)

@@ -484,6 +484,92 @@ TEST (JpegFormat, AnXmpPacketPastTheKeptCountKeepsItsExtensionOrNamesNone)
     }
 }
 
+// A packet may hold more than one pointer: each is followed past the kept count and checked, so a
+// save names no extension it does not hold whole, keeps the pointers to those it holds whole, and
+// keeps a pointer that arrived dangling.
+TEST (JpegFormat, EveryPointerOfAnXmpPacketIsFollowedAndChecked)
+{
+    const std::string other = "C0FFEE00112233445566778899AABBCC";
+    const auto segments = [] (const std::string& id, int count)
+    {
+        std::vector<std::pair<int, std::string>> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back ({ JPEG_APP0 + 1, extensionSegment (id, i, count) });
+        return list;
+    };
+
+    // The first pointer an attribute, the second an element.
+    const auto attribute = " xmpNote:HasExtendedXMP=\"" + guid + "\"";
+    const auto element = "><xmpNote:HasExtendedXMP>" + other + "</xmpNote:HasExtendedXMP></rdf:Description";
+    const auto packetWith = [&] (bool first, bool second)
+    {
+        auto packet = xmpWith (first ? attribute : "");
+        return second ? packet.replace (packet.find ("/></rdf:RDF>"), 2, element) : packet;
+    };
+
+    // The second pointer taken out leaves its description open.
+    auto firstOnly = packetWith (true, true);
+    firstOnly.replace (firstOnly.find (element), element.size(), "></rdf:Description");
+
+    using Markers = std::vector<std::pair<int, std::string>>;
+    const auto join = [] (Markers a, const Markers& b) { a.insert (a.end(), b.begin(), b.end()); return a; };
+
+    struct Case
+    {
+        const char* what;
+        int comments;               // before the packet; the JFIF header is one more marker
+        Markers before, after;
+        std::string savedPacket;
+        Markers savedSegments;
+    };
+
+    const int pastTheCount = JpegMarkers::maxKeptMarkers - 1, withinIt = 4;
+    const Case cases[] = {
+        { "both extensions after the packet", pastTheCount, {}, join (segments (guid, 3), segments (other, 2)),
+          packetWith (true, true), join (segments (guid, 3), segments (other, 2)) },
+        { "the second's before the packet", pastTheCount, segments (other, 2), segments (guid, 3),
+          firstOnly, segments (guid, 3) },
+        { "the first's before the packet", pastTheCount, segments (guid, 3), segments (other, 2),
+          packetWith (false, true), segments (other, 2) },
+        { "the first dangling, the second's before the packet", pastTheCount, segments (other, 2), {},
+          firstOnly, {} },
+        { "both dangling, every marker kept", withinIt, {}, {}, packetWith (true, true), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        JpegRecipe recipe;
+        recipe.markers.assign ((std::size_t) c.comments, { JPEG_COM, "" });
+        recipe.markers.insert (recipe.markers.end(), c.before.begin(), c.before.end());
+        recipe.markers.push_back ({ JPEG_APP0 + 1, packetWith (true, true) });
+        recipe.markers.insert (recipe.markers.end(), c.after.begin(), c.after.end());
+
+        JPEGImageFormat jpeg;
+        auto image = decode (jpeg, makeJpeg (recipe));
+        ASSERT_TRUE (image.isValid()) << c.what;
+        *image.getProperties() = PictureMetadata::forSavedPicture (*image.getProperties(), 16, 8, nullptr);
+
+        std::vector<std::string> packets, pieces;
+
+        for (const auto& segment : readSegments (encode (jpeg, image)))
+        {
+            const std::string bytes (static_cast<const char*> (segment.payload.getData()), segment.payload.getSize());
+
+            if (segment.code == JPEG_APP0 + 1 && startsWith (segment.payload, xmpName))
+                packets.push_back (bytes);
+            else if (segment.code == JPEG_APP0 + 1 && startsWith (segment.payload, extensionName))
+                pieces.push_back (bytes);
+        }
+
+        EXPECT_EQ (packets, std::vector<std::string> { c.savedPacket }) << c.what;
+
+        std::vector<std::string> expectedPieces;
+        for (const auto& segment : c.savedSegments)
+            expectedPieces.push_back (segment.second);
+        EXPECT_EQ (pieces, expectedPieces) << c.what;
+    }
+}
+
 TEST (JpegFormat, NoMarkersMeansNoCountAndNoExtraSegments)
 {
     JpegRecipe recipe;

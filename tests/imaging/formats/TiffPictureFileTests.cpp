@@ -231,20 +231,87 @@ TEST (TiffPictureFile, HeaderIsTrustedPastAThousandPixelsAByteOnlyWhenItsDataDec
     EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
 }
 
-TEST (TiffPictureFile, PastAThousandPixelsAByteAPictureOfMoreThan64MegapixelsIsRefusedWhateverItsData)
+namespace
 {
-    // 9000 x 8000 blank one-bit pixels (72 megapixels, 288 MB as a picture) in some 10 KB: its
-    // data decodes, but a file that small never costs that much memory. (Smaller blank pictures
-    // open: see above.)
+    /** Writes a bilevel drawing with fax coding (CCITT group 4), white with a black line across
+        every 1000th row and down every 1000th column: a scanned drawing's thousands of pixels a
+        file byte.
+    */
+    void writeFaxDrawing (const juce::File& file, std::uint32_t width, std::uint32_t height)
+    {
+        TIFF* tif = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+        ASSERT_NE (tif, nullptr);
+        TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField (tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField (tif, TIFFTAG_BITSPERSAMPLE, (std::uint16_t) 1);
+        TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, (std::uint16_t) 1);
+        TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField (tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, height);
+        std::vector<std::uint8_t> blank ((width + 7) / 8, 0), line ((width + 7) / 8, 0xff);
+
+        for (std::uint32_t x = 0; x < width; x += 1000)
+            blank[x / 8] |= (std::uint8_t) (0x80 >> (x % 8));
+
+        for (std::uint32_t y = 0; y < height; ++y)
+            ASSERT_EQ (TIFFWriteScanline (tif, (y % 1000 == 0 ? line : blank).data(), y, 0), 1);
+
+        TIFFClose (tif);
+    }
+}
+
+TEST (TiffPictureFile, APictureWhoseDataDecodesOpensUpToTheCapHoweverFewBytesItTakes)
+{
+    // 8200 x 8200 bilevel pixels (67 megapixels, 269 MB as a picture) in some 10 KB: far past a
+    // thousand pixels a file byte, and its data decodes, so it opens as its header says.
     TestFiles::ScratchFolder scratch;
-    const auto large = scratch.getChildFile ("large.tif");
-    writeBlankTiff (large, 9000, 8000);
-    ASSERT_LT (large.getSize() * 1024, (juce::int64) 9000 * 8000);
+    const auto drawing = scratch.getChildFile ("drawing.tif");
+    const std::uint32_t side = 8200;
+    writeFaxDrawing (drawing, side, side);
+    ASSERT_LT (drawing.getSize() * 1024, (juce::int64) side * side);
+
+    {
+        const auto opened = TiffPictureFile::read (drawing);
+        ASSERT_NE (opened.picture, nullptr);
+        EXPECT_FALSE (opened.tooLarge);
+        EXPECT_EQ (opened.picture->getWidth(), (int) side);
+        EXPECT_EQ (opened.picture->getHeight(), (int) side);
+        EXPECT_EQ (opened.picture->getPixel (8000, 7000), PixelColour::pack (255, 0, 0, 0));
+        EXPECT_EQ (opened.picture->getPixel (7999, 7001), 0xffffffffu);
+        EXPECT_EQ (opened.picture->getPixel ((int) side - 1, (int) side - 1), 0xffffffffu);
+    }
+
+    // A reader of its own smaller cap refuses it for its size, before any pixel memory is asked for.
+    PixelLimits::ScopedRefusal watch (2);
+    const auto capped = TiffPictureFile::read (drawing, std::int64_t (1) << 25);
+    EXPECT_EQ (capped.picture, nullptr);
+    EXPECT_TRUE (capped.tooLarge);
+
+    // A header past the shared cap is refused as too large.
+    const auto hugeBytes = HostileFiles::tiffClaimingRawRows (20000, 4096);
+    const auto huge = TiffPictureFile::readFromMemory (hugeBytes.data(), hugeBytes.size());
+    EXPECT_EQ (huge.picture, nullptr);
+    EXPECT_TRUE (huge.tooLarge);
+
+    EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
+}
+
+TEST (TiffPictureFile, TheFuzzTargetsBombIsRefusedByItsDataAndByASmallerCap)
+{
+    // Some hundred bytes that once asked for 613 MB: its fax data ends long before the rows its
+    // header claims (the codec makes up the rest as white, with a warning), and the fuzz
+    // target's own cap refuses it for its size first.
+    const auto bomb = PictureFileWalkers::load (TestFiles::sourceDir().getChildFile ("fuzz/corpus/fuzz_tiff_reader/oom-fa448515cbcf23fb7ba6f4a922c58b9261fe1c21"));
+    ASSERT_GT (bomb.getSize(), 0u);
 
     PixelLimits::ScopedRefusal watch (2);
-    EXPECT_EQ (TiffPictureFile::read (large).picture, nullptr);
-    const auto bytes = PictureFileWalkers::load (large);
-    EXPECT_EQ (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
+    const auto shared = TiffPictureFile::readFromMemory (bomb.getData(), bomb.getSize());
+    EXPECT_EQ (shared.picture, nullptr);
+    EXPECT_FALSE (shared.tooLarge);
+
+    const auto capped = TiffPictureFile::readFromMemory (bomb.getData(), bomb.getSize(), std::int64_t (1) << 25);
+    EXPECT_EQ (capped.picture, nullptr);
+    EXPECT_TRUE (capped.tooLarge);
     EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
 }
 
