@@ -397,13 +397,17 @@ std::function<void (AtomicFileWriter::StepPoint)> AtomicFileWriter::insideStepFo
 
 bool AtomicFileWriter::protect (const juce::File& file, const juce::String& name)
 {
-    struct stat info {};
-
-    if (file == juce::File() || ::stat (NativePath::toBytes (file).c_str(), &info) != 0)
-        return false;
-
     auto& kept = protectedFile();
     const std::lock_guard<std::mutex> hold (kept.lock);
+    struct stat info {};
+    kept.set = false;
+
+    if (file == juce::File())
+        return true;
+
+    if (::stat (NativePath::toBytes (file).c_str(), &info) != 0)
+        return false;
+
     kept.set = true;
     kept.device = info.st_dev;
     kept.inode = info.st_ino;

@@ -157,9 +157,10 @@ public:
     /** From now on no writer of this process replaces file (the file its path names now, through
         links: its device and inode), whatever name or link leads to it: open() and commit() fail
         with "it is NAME PATH", or "it leads to NAME PATH" for a target that is a link.
-        @param file    the file to keep as it is
+        @param file    the file to keep as it is (it takes the place of any protected before); an
+                       empty File protects none from now on
         @param name    how the failure calls it ("the input")
-        @returns false when file cannot be looked at (then nothing is protected)
+        @returns false when file cannot be looked at (then none is protected)
     */
     static bool protect (const juce::File& file, const juce::String& name);
 
