@@ -101,7 +101,7 @@ namespace
     }
 
     /** Writes bytes to the standard error stream, as much as it takes; a stream that takes
-        nothing more (closed, full of what nobody reads) drops the rest. */
+        nothing more (a pipe whose reader is gone) drops the rest. */
     void writeToStandardError (const char* bytes, std::size_t count) noexcept
     {
         while (count > 0)
