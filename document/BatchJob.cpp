@@ -10,7 +10,9 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "layers/LayerPrototypeList.h"
 #include "platform/AppFolders.h"
+#include "platform/HeldFolder.h"
 #include "platform/NativePath.h"
+#include "platform/OutputSignals.h"
 
 #include <cerrno>
 #include <cstring>
@@ -141,6 +143,18 @@ namespace
         if (NativePath::isFolder (outputPath))
             return fail (outputNotWritten, "Cannot write " + outputPath.getFullPathName() + ": it is a folder");
 
+        PictureSaver::Settings settings;
+        settings.fallbackExtension = inputFile.getFileExtension();
+        const auto target = PictureSaver::withExtension (outputPath, settings.fallbackExtension);
+
+        // The output's folder is opened before the input is read and held for the write: moved
+        // or renamed while the job reads and paints, it still gets the picture.
+        juce::String folderFailure;
+        settings.folder = HeldFolder::openFolderOf (target, folderFailure);
+
+        if (settings.folder == nullptr)
+            return fail (outputNotWritten, "Cannot write " + target.getFullPathName() + ": " + folderFailure);
+
         const AllocationWatch watch;
         PictureDocument document;
 
@@ -169,13 +183,9 @@ namespace
 
         EffectCatalogue::randomizeEffect (stack, &document);
 
-        PictureSaver::Settings settings;
         settings.dpiX = document.getDpiX();
         settings.dpiY = document.getDpiY();
         settings.properties = document.getPictureProperties();
-        settings.fallbackExtension = inputFile.getFileExtension();
-
-        const auto target = PictureSaver::withExtension (outputPath, settings.fallbackExtension);
         juce::File savedFile;
 
         // A JPEG is encoded while the render paints its last rows (when the effect reports them).
@@ -227,6 +237,9 @@ namespace
         outcome.status = written;
         outcome.output = savedFile;
         outcome.message = "morvane: wrote " + escapeForOneLine (savedFile.getFullPathName());
+
+        // From now on an ending signal ends the job at once with this line.
+        OutputSignals::setLineOnceWhole ((outcome.message + "\n").toRawUTF8());
         return outcome;
     }
 }

@@ -180,17 +180,17 @@ juce::Result save (KwImageRgbaBytes& picture, const juce::File& target, const Se
 
 namespace
 {
-    Writer newFileWriter (const NameSeries& names, juce::File& written)
+    Writer newFileWriter (const NameSeries& names, const Settings& settings, juce::File& written)
     {
-        return [names, &written] (const juce::File&, const auto& writeContents, const juce::String& whatFailed)
+        return [names, folder = settings.folder, &written] (const juce::File&, const auto& writeContents, const juce::String& whatFailed)
         {
-            return AtomicFileWriter::writeNewFile (names, maxNumberedNames, writeContents, whatFailed, written);
+            return AtomicFileWriter::writeNewFile (names, maxNumberedNames, writeContents, whatFailed, written, folder);
         };
     }
 
-    Writer newFileWriter (const juce::File& target, juce::File& written)
+    Writer newFileWriter (const juce::File& target, const Settings& settings, juce::File& written)
     {
-        return newFileWriter ([target] (int n) { return numberedName (target, n); }, written);
+        return newFileWriter ([target] (int n) { return numberedName (target, n); }, settings, written);
     }
 }
 
@@ -198,7 +198,7 @@ juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const juce::File& target,
 {
     written = juce::File();
 
-    return encodeAndWrite (picture, target, settings, newFileWriter (target, written));
+    return encodeAndWrite (picture, target, settings, newFileWriter (target, settings, written));
 }
 
 juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const NameSeries& names, const Settings& settings, juce::File& written)
@@ -208,7 +208,7 @@ juce::Result saveAsNewFile (KwImageRgbaBytes& picture, const NameSeries& names, 
     if (names == nullptr)
         return juce::Result::fail ("Cannot write the picture: no name was given");
 
-    return encodeAndWrite (picture, names (0), settings, newFileWriter (names, written));
+    return encodeAndWrite (picture, names (0), settings, newFileWriter (names, settings, written));
 }
 
 juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& target, const Settings& settings,
@@ -222,6 +222,6 @@ juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& t
     // The rows are still being painted: the Exif block cannot show them yet, so its thumbnail goes.
     RowsOntoWhite flattened (rows);
     const auto properties = PictureMetadata::forSavedPicture (fileProperties (settings), rows.getWidth(), rows.getHeight(), nullptr);
-    return writeJpeg (flattened, properties, target, newFileWriter (target, written));
+    return writeJpeg (flattened, properties, target, newFileWriter (target, settings, written));
 }
 }

@@ -2,10 +2,12 @@
 
 #include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "platform/HeldFolder.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <memory>
 
 /** Writes a painted picture as PNG, JPEG or TIFF, chosen by the target's ending.
 
@@ -34,6 +36,11 @@ namespace PictureSaver
         float dpiY = 72.0f;                    ///< vertical resolution written
         juce::NamedValueSet properties;        ///< the opened picture's properties, copied into the file's
         juce::String fallbackExtension;        ///< appended (".jpg") to a target that has no extension
+
+        /** For a save as a new file: the target's folder, held since the caller began (the
+            batch job opens it when it starts), where the file lands wherever it has been moved
+            since; null: the folder is opened by the target's path when the write begins. */
+        std::shared_ptr<const HeldFolder> folder;
     };
 
     /** The properties a written file carries: settings.properties with "resX" and "resY" set to

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <mutex>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -200,6 +202,22 @@ namespace
         return text.endsWith (" (deleted)") ? fallback : NativePath::resolve (text);
     }
 
+    /** The file no writer replaces (AtomicFileWriter::protect). */
+    struct ProtectedFile
+    {
+        std::mutex lock;
+        bool set = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        juce::String name;   // "the input PATH"
+    };
+
+    ProtectedFile& protectedFile()
+    {
+        static ProtectedFile file;
+        return file;
+    }
+
     /** Removes the temporaries in the folder open as folderFd (any descriptor of it, O_PATH
         included) whose writers are gone; see removeAbandonedTemporaries.
     */
@@ -375,6 +393,43 @@ private:
 
 //==============================================================================
 std::function<void (const juce::File&)> AtomicFileWriter::afterOpeningForTests;
+std::function<void (AtomicFileWriter::StepPoint)> AtomicFileWriter::insideStepForTests;
+
+bool AtomicFileWriter::protect (const juce::File& file, const juce::String& name)
+{
+    auto& kept = protectedFile();
+    const std::lock_guard<std::mutex> hold (kept.lock);
+    struct stat info {};
+    kept.set = false;
+
+    if (file == juce::File())
+        return true;
+
+    if (::stat (NativePath::toBytes (file).c_str(), &info) != 0)
+        return false;
+
+    kept.set = true;
+    kept.device = info.st_dev;
+    kept.inode = info.st_ino;
+    kept.name = name + " " + file.getFullPathName();
+    return true;
+}
+
+juce::String AtomicFileWriter::refusalForProtectedFile() const
+{
+    auto& kept = protectedFile();
+    const std::lock_guard<std::mutex> hold (kept.lock);
+    struct stat landing {}, itself {};
+
+    // Where the rename lands, through whatever links are at the name now.
+    if (! kept.set || ::fstatat (folderFd, landingName.c_str(), &landing, 0) != 0
+        || landing.st_dev != kept.device || landing.st_ino != kept.inode)
+        return {};
+
+    const bool link = writtenThroughLink
+                      || (::fstatat (folderFd, landingName.c_str(), &itself, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (itself.st_mode));
+    return (link ? "it leads to " : "it is ") + kept.name;
+}
 
 AtomicFileWriter::AtomicFileWriter (const juce::File& targetToUse) : target (targetToUse) {}
 
@@ -421,8 +476,11 @@ void AtomicFileWriter::discardTemporary()
     temporaryName.clear();
 }
 
-void AtomicFileWriter::noteRenamedWhole()
+void AtomicFileWriter::renamedWhole()
 {
+    if (insideStepForTests != nullptr)
+        insideStepForTests (StepPoint::renamed);
+
     OutputSignals::forgetTemporary (signalNote);
     signalNote = 0;
     OutputSignals::noteOutputWhole();
@@ -461,7 +519,8 @@ juce::Result AtomicFileWriter::open()
     // The folder is opened once, by the system's reading of the path: the links are followed,
     // the temporary is made, named and removed relative to it, so a write whose folder is moved
     // meanwhile still lands in it (or leaves nothing there).
-    folderFd = openFolderOf (AT_FDCWD, path, slash);
+    folderFd = heldFolder != nullptr ? ::fcntl (heldFolder->getDescriptor(), F_DUPFD_CLOEXEC, 0)
+                                     : openFolderOf (AT_FDCWD, path, slash);
 
     if (folderFd < 0)
         return failure (systemReason (errno));
@@ -490,6 +549,12 @@ juce::Result AtomicFileWriter::open()
         return failure (refusal);
     }
 
+    if (const auto refusal = refusalForProtectedFile(); followsLinks && refusal.isNotEmpty())
+    {
+        closeFolder();
+        return failure (refusal);
+    }
+
     removeAbandonedIn (folderFd);
 
     // A replaced file keeps its permission bits; a new one gets 0666 less the umask (open applies it).
@@ -510,6 +575,9 @@ juce::Result AtomicFileWriter::open()
             const OutputSignals::Step step;
             fd = ::openat (folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             lastError = errno;
+
+            if (fd >= 0 && insideStepForTests != nullptr)
+                insideStepForTests (StepPoint::temporaryMade);
 
             if (fd >= 0 && (signalNote = OutputSignals::noteTemporary (folderFd, name.c_str())) < 0)
             {
@@ -634,12 +702,20 @@ juce::Result AtomicFileWriter::commit()
         return failure (S_ISDIR (targetInfo.st_mode) ? folderRefusal : nodeRefusal);
     }
 
+    // Right before the rename: the file it lands on now may have become the protected one (a
+    // link put at the target's name while the bytes were written).
+    if (const auto refusal = refusalForProtectedFile(); refusal.isNotEmpty())
+    {
+        discardTemporary();
+        return failure (refusal);
+    }
+
     int error = 0;
     {
         const OutputSignals::Step step;
 
         if (::renameat (folderFd, temporaryName.c_str(), folderFd, landingName.c_str()) == 0)
-            noteRenamedWhole();
+            renamedWhole();
         else
             error = errno;
     }
@@ -673,7 +749,7 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
             const OutputSignals::Step step;
 
             if ((error = renameWithoutReplacing (folderFd, temporaryName.c_str(), name.c_str())) == 0)
-                noteRenamedWhole();
+                renamedWhole();
         }
 
         if (error == 0)
@@ -695,11 +771,12 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
 
 juce::Result AtomicFileWriter::writeWith (const juce::File& target,
                                           const std::function<bool (juce::OutputStream&)>& writeContents,
-                                          const juce::String& whatFailed, bool replaces,
+                                          const juce::String& whatFailed, bool replaces, std::shared_ptr<const HeldFolder> folder,
                                           const std::function<juce::Result (AtomicFileWriter&)>& commitIt)
 {
     AtomicFileWriter writer (target);
     writer.followsLinks = replaces;
+    writer.setFolder (std::move (folder));
     const auto opened = writer.open();
 
     if (opened.failed())
@@ -719,15 +796,16 @@ juce::Result AtomicFileWriter::write (const juce::File& target,
                                       const std::function<bool (juce::OutputStream&)>& writeContents,
                                       const juce::String& whatFailed)
 {
-    return writeWith (target, writeContents, whatFailed, true, [] (AtomicFileWriter& writer) { return writer.commit(); });
+    return writeWith (target, writeContents, whatFailed, true, {}, [] (AtomicFileWriter& writer) { return writer.commit(); });
 }
 
 juce::Result AtomicFileWriter::writeNewFile (const NameSeries& nameFor, int maxNames,
                                              const std::function<bool (juce::OutputStream&)>& writeContents,
-                                             const juce::String& whatFailed, juce::File& written)
+                                             const juce::String& whatFailed, juce::File& written,
+                                             std::shared_ptr<const HeldFolder> folder)
 {
     written = juce::File();
-    const auto result = writeWith (nameFor (0), writeContents, whatFailed, false, [&] (AtomicFileWriter& writer)
+    const auto result = writeWith (nameFor (0), writeContents, whatFailed, false, std::move (folder), [&] (AtomicFileWriter& writer)
     {
         auto committedResult = writer.commitAsNewFile (nameFor, maxNames);
         written = writer.getCommittedFile();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HeldFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -40,6 +42,16 @@
     during the write the file still lands in it, under its new path (which getCommittedFile()
     then names), and a failed write leaves nothing there either.
 
+    A folder held since earlier (setFolder: a job opens its output's folder when it starts) is
+    used in place of the one open() would open by the path: the file lands in it wherever it
+    has been moved since.
+
+    A file the program must never change (protect: the render tool's input) is never replaced:
+    a write whose target is it, or leads to it, fails "it is the input PATH" (or "it leads to
+    the input PATH") when it is opened, and the file the rename would land on is compared with
+    it again right before the rename, so a link put at the target's name meanwhile is refused
+    too, and the protected file kept.
+
     A target that is a folder is refused (never replaced), as is a target whose folder is
     missing or is not a folder. (commitAsNewFile replaces nothing: for it a device or fifo at
     the first name is a name taken, as a file is.) Every failure comes back as a failed juce::Result whose message
@@ -67,6 +79,12 @@ public:
 
     AtomicFileWriter (const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator= (const AtomicFileWriter&) = delete;
+
+    /** Makes open() use folder (the target's folder, held since earlier) in place of opening
+        the folder by the target's path. Only for a writer that commits with commitAsNewFile:
+        its target's own name is never followed through links. Call before open().
+    */
+    void setFolder (std::shared_ptr<const HeldFolder> folder) { heldFolder = std::move (folder); }
 
     /** Checks the target, removes the abandoned temporaries in its folder and creates (and
         locks) the temporary file.
@@ -133,7 +151,18 @@ public:
     */
     static juce::Result writeNewFile (const NameSeries& nameFor, int maxNames,
                                       const std::function<bool (juce::OutputStream&)>& writeContents,
-                                      const juce::String& whatFailed, juce::File& written);
+                                      const juce::String& whatFailed, juce::File& written,
+                                      std::shared_ptr<const HeldFolder> folder = {});
+
+    /** From now on no writer of this process replaces file (the file its path names now, through
+        links: its device and inode), whatever name or link leads to it: open() and commit() fail
+        with "it is NAME PATH", or "it leads to NAME PATH" for a target that is a link.
+        @param file    the file to keep as it is (it takes the place of any protected before); an
+                       empty File protects none from now on
+        @param name    how the failure calls it ("the input")
+        @returns false when file cannot be looked at (then none is protected)
+    */
+    static bool protect (const juce::File& file, const juce::String& name);
 
     /** Removes the temporaries in folder whose writers are gone: regular files of this user
         whose name this program made (see the class comment) and whose lock is free.
@@ -151,6 +180,18 @@ public:
     */
     static std::function<void (const juce::File& temporary)> afterOpeningForTests;
 
+    /** Where insideStepForTests is called. */
+    enum class StepPoint
+    {
+        temporaryMade,   ///< the temporary exists, not yet noted for OutputSignals
+        renamed          ///< the output has its name, not yet noted whole
+    };
+
+    /** Test hook: called on the writing thread at each point, inside the OutputSignals step
+        that holds it (null: nothing). A test raises a signal there.
+    */
+    static std::function<void (StepPoint)> insideStepForTests;
+
 private:
     class FileDescriptorStream;
 
@@ -165,15 +206,17 @@ private:
     bool committed = false;
     bool followsLinks = true;   // off for writers that commit as a new file
     int signalNote = 0;         // the temporary as OutputSignals knows it
+    std::shared_ptr<const HeldFolder> heldFolder;
 
 
     juce::Result failure (const juce::String& reason) const;
     juce::Result closeTemporary();
     void finishCommit (const juce::String& writtenName);
-    void noteRenamedWhole();
+    void renamedWhole();
     void discardTemporary();
     void closeFolder();
+    juce::String refusalForProtectedFile() const;
     static juce::Result writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeContents,
-                                   const juce::String& whatFailed, bool replaces,
+                                   const juce::String& whatFailed, bool replaces, std::shared_ptr<const HeldFolder> folder,
                                    const std::function<juce::Result (AtomicFileWriter&)>& commitIt);
 };

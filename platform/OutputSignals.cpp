@@ -34,7 +34,9 @@ namespace
     Temporary temporaries[maxTemporaries];
 
     std::atomic<bool> armed { false };
+    std::atomic<bool> severalFiles { false };
     std::atomic<bool> outputWhole { false };
+    std::atomic<bool> lastLineTaken { false };   // the program says its last line: a handler says nothing more
 
     // A handler sets deciding, then waits for the running steps to end; a step counts itself in,
     // then backs off while a handler decides. Both in this order, so one of them sees the other.
@@ -42,16 +44,26 @@ namespace
     std::atomic<int> stepsRunning { 0 };
     thread_local int stepDepth = 0;   // a step inside a step of the same thread is part of it
 
-    // The lines, made when armed: the handler only writes them.
+    // The lines, made when armed (or given, inside a step): the handler only writes them.
     char lines[numEndingSignals][maxLineBytes] {};
     std::size_t lineBytes[numEndingSignals] {};
     char wholeLines[numEndingSignals][maxLineBytes] {};
-    std::size_t wholeLineBytes[numEndingSignals] {};   // 0: a signal after the output is whole says nothing
+    std::size_t wholeLineBytes[numEndingSignals] {};
+    constexpr std::size_t maxProgramLineBytes = 16384;
+    char programLine[maxProgramLineBytes] {};
+    std::size_t programLineBytes = 0;   // 0: the general line is said once the output is whole
+
+    // The handling before arm(), for disarm().
+    struct sigaction before[numEndingSignals] {};
+    bool replaced[numEndingSignals] {};
+    struct sigaction pipeBefore {};
+    bool pipeReplaced = false;
 
     static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
                    "the handler needs atomics without locks");
 
     void onFileSizeLimit (int) {}
+    void onBrokenPipe (int) {}
 
     void waitBriefly() noexcept
     {
@@ -88,14 +100,31 @@ namespace
         ::_exit (128 + signalNumber);
     }
 
+    /** Writes bytes to the standard error stream, as much as it takes; a stream that takes
+        nothing more (a pipe whose reader is gone) drops the rest. */
+    void writeToStandardError (const char* bytes, std::size_t count) noexcept
+    {
+        while (count > 0)
+        {
+            const auto written = ::write (STDERR_FILENO, bytes, count);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return;
+
+            bytes += written;
+            count -= (std::size_t) written;
+        }
+    }
+
     void say (int signalNumber, const char (&said)[numEndingSignals][maxLineBytes],
               const std::size_t (&bytes)[numEndingSignals]) noexcept
     {
         for (int i = 0; i < numEndingSignals; ++i)
             if (endingSignals[i] == signalNumber && bytes[i] > 0)
-            {
-                [[maybe_unused]] const auto written = ::write (STDERR_FILENO, said[i], bytes[i]);
-            }
+                writeToStandardError (said[i], bytes[i]);
     }
 
     std::size_t makeLine (char (&line)[maxLineBytes], const char* format, const char* programName, const char* signalName)
@@ -106,16 +135,11 @@ namespace
 
     void onEndingSignal (int signalNumber)
     {
-        const int savedErrno = errno;
-
         if (deciding.exchange (true))
         {
-            // Another thread's handler decides: it ends the program, or lets it go on.
-            while (deciding.load())
+            // Another thread's handler decides, and ends the program: one line in all.
+            for (;;)
                 waitBriefly();
-
-            errno = savedErrno;
-            return;
         }
 
         // The steps under way end first (their threads take no ending signal meanwhile), and no
@@ -123,19 +147,28 @@ namespace
         while (stepsRunning.load() != 0)
             waitBriefly();
 
+        // Ended at once whatever the program was doing: once the output is whole nothing it
+        // still does may hold the process (status 0), and before, nothing half-written stays.
         if (outputWhole.load())
         {
-            say (signalNumber, wholeLines, wholeLineBytes);
-            deciding.store (false);
-            errno = savedErrno;
-            return;
+            if (! lastLineTaken.load())
+            {
+                if (programLineBytes > 0)
+                    writeToStandardError (programLine, programLineBytes);
+                else
+                    say (signalNumber, wholeLines, wholeLineBytes);
+            }
+
+            ::_exit (0);
         }
 
         for (auto& temporary : temporaries)
             if (temporary.taken.load())
                 ::unlinkat (temporary.folderFd, temporary.name, 0);
 
-        say (signalNumber, lines, lineBytes);
+        if (! lastLineTaken.load())
+            say (signalNumber, lines, lineBytes);
+
         endWith (signalNumber);
     }
 }
@@ -151,36 +184,58 @@ void catchFileSizeLimit()
     ::sigaction (SIGXFSZ, &action, nullptr);
 }
 
-void arm (const char* programName, WhenWhole whenWhole)
+void arm (const char* programName, Writes writes)
 {
     catchFileSizeLimit();
+    severalFiles.store (writes == Writes::severalFiles);
 
     for (int i = 0; i < numEndingSignals; ++i)
     {
-        lineBytes[i] = makeLine (lines[i], "%s: stopped by %s; nothing was written\n", programName, endingSignalNames[i]);
-        wholeLineBytes[i] = whenWhole == WhenWhole::say
-                              ? makeLine (wholeLines[i], "%s: %s came once the output was whole; it was kept\n",
-                                          programName, endingSignalNames[i])
-                              : 0;
+        lineBytes[i] = makeLine (lines[i], writes == Writes::severalFiles ? "%s: stopped by %s; no file was left half-written\n"
+                                                                          : "%s: stopped by %s; nothing was written\n",
+                                 programName, endingSignalNames[i]);
+        wholeLineBytes[i] = makeLine (wholeLines[i], "%s: %s came once the output was whole; it was kept\n",
+                                      programName, endingSignalNames[i]);
     }
+
+    // A line to a standard error stream nobody reads fails, and ends nothing.
+    struct sigaction pipeAction {};
+    pipeAction.sa_handler = onBrokenPipe;
+    pipeAction.sa_flags = SA_RESTART;
+    sigemptyset (&pipeAction.sa_mask);
+    pipeReplaced = ::sigaction (SIGPIPE, &pipeAction, &pipeBefore) == 0;
 
     armed.store (true);
 
-    for (const int s : endingSignals)
+    for (int i = 0; i < numEndingSignals; ++i)
     {
         // A signal ignored from the start (nohup, a background job's SIGINT) stays ignored.
-        struct sigaction before {};
+        replaced[i] = false;
 
-        if (::sigaction (s, nullptr, &before) == 0 && (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN)
+        if (::sigaction (endingSignals[i], nullptr, &before[i]) == 0 && (before[i].sa_flags & SA_SIGINFO) == 0
+            && before[i].sa_handler == SIG_IGN)
             continue;
 
         struct sigaction action {};
         action.sa_handler = onEndingSignal;
         action.sa_flags = SA_RESTART;
         action.sa_mask = endingSignalSet();
-        sigaddset (&action.sa_mask, SIGPIPE);   // a standard error stream nobody reads ends nothing else
-        ::sigaction (s, &action, nullptr);
+        sigaddset (&action.sa_mask, SIGPIPE);
+        replaced[i] = ::sigaction (endingSignals[i], &action, nullptr) == 0;
     }
+}
+
+void disarm()
+{
+    for (int i = 0; i < numEndingSignals; ++i)
+        if (replaced[i])
+            ::sigaction (endingSignals[i], &before[i], nullptr);
+
+    if (pipeReplaced)
+        ::sigaction (SIGPIPE, &pipeBefore, nullptr);
+
+    pipeReplaced = false;
+    armed.store (false);
 }
 
 bool isArmed() noexcept
@@ -260,7 +315,30 @@ void forgetTemporary (int note) noexcept
 
 void noteOutputWhole() noexcept
 {
-    if (armed.load())
+    if (armed.load() && ! severalFiles.load())
         outputWhole.store (true);
+}
+
+void setLineOnceWhole (const char* line) noexcept
+{
+    const auto length = std::strlen (line);
+    const Step step;
+
+    // Read by a handler only once no step runs: never half-copied.
+    if (length >= maxProgramLineBytes)
+        return;
+
+    std::memcpy (programLine, line, length);
+    programLineBytes = length;
+}
+
+void sayLastLine (const char* line) noexcept
+{
+    {
+        const Step step;
+        lastLineTaken.store (true);
+    }
+
+    writeToStandardError (line, std::strlen (line));
 }
 }

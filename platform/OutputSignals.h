@@ -3,18 +3,23 @@
 #include <signal.h>
 
 /** How a command-line program that writes one file (the "-r" batch job, the render tool) meets
-    the signals that end it and the file-size limit: whatever the moment, its output is left
-    whole or not at all, never as a temporary.
+    the signals that end it, the file-size limit and a standard error stream nobody reads:
+    whatever the moment, its output is left whole or not at all, never as a temporary.
 
     Once armed, SIGTERM (a log-out), SIGHUP (a closed terminal) and SIGINT (Ctrl+C) end the
-    program thus: the temporaries of the AtomicFileWriters that are open are removed, one line
-    "PROGRAM: stopped by SIGTERM; nothing was written" goes to the standard error stream, and the
-    signal ends the process with its usual status (128 + its number in a shell). A signal that
-    comes once a writer has committed (the output is whole) ends nothing: the program goes on to
-    its end and says what it says then (status 0); a program that says nothing when it succeeds
-    arms with WhenWhole::say, and the line "PROGRAM: SIGTERM came once the output was whole; it
-    was kept" says what happened. A signal that was ignored when the program
-    started (nohup) stays ignored.
+    program at once, thus:
+    - before the output is whole: the temporaries of the AtomicFileWriters that are open are
+      removed, one line "PROGRAM: stopped by SIGTERM; nothing was written" goes to the standard
+      error stream, and the signal ends the process with its usual status (128 + its number in a
+      shell);
+    - once a writer has committed (the output is whole): the process ends with status 0 and one
+      line, the program's own (setLineOnceWhole: the batch job's "wrote PATH"), or until the
+      program has given one, "PROGRAM: SIGTERM came once the output was whole; it was kept";
+    - once the program has begun its last line (sayLastLine): the process ends as above, without
+      a second line.
+    A second signal meanwhile adds nothing: one line in all. A signal that was ignored when the
+    program started (nohup) stays ignored. A standard error stream that nobody reads (a closed
+    pipe) changes no status: SIGPIPE is caught, and a line that cannot be written is dropped.
 
     A writer makes, renames and removes its temporary inside a Step; a signal that comes meanwhile
     waits for the step to end (the step's own thread takes no ending signal during it, another
@@ -22,8 +27,10 @@
     temporary is removed and the rename never happens. The handler uses only async-signal-safe
     calls: the temporaries are kept as their folder's descriptor and their name's bytes.
 
-    The first write committed after arm() is taken as the output: arm only a program that
-    writes one file. The window never arms: it takes these signals as a quit of its own.
+    The first write committed after arm() is taken as the output: arm a program that writes
+    several files (the render tool's --write-styles) with Writes::severalFiles, whose commits are
+    never taken as the whole output. The window does not stay armed: it takes these signals as a
+    quit of its own (disarm).
 
     Thread: a handler runs on whichever thread takes the signal; steps run on any thread.
 */
@@ -36,28 +43,32 @@ namespace OutputSignals
     */
     void catchFileSizeLimit();
 
-    /** What a signal that comes once the output is whole says. */
-    enum class WhenWhole
+    /** What the armed program writes. */
+    enum class Writes
     {
-        sayNothing,   ///< the program's own last line says what happened ("wrote PATH")
-        say           ///< the program is silent when it succeeds: the handler says it
+        oneFile,        ///< its output: once the first commit is done, a signal ends the program with status 0
+        severalFiles    ///< one file after another: a signal always ends with its usual status,
+                        ///< having removed the temporary being written; the files done stay whole
     };
 
-    /** Arms the handling described above for the rest of the process (and catchFileSizeLimit).
-        Call at the start of main, before any writer opens.
-        @param programName  the line's prefix ("morvane"); the text is copied
-        @param whenWhole    whether a signal that comes once the output is whole is said
+    /** Arms the handling described above for the rest of the process (and catchFileSizeLimit),
+        and catches SIGPIPE. Call first thing in main, before any writer opens.
+        @param programName  the lines' prefix ("morvane"); the text is copied
+        @param writes       whether the program writes one file or several
     */
-    void arm (const char* programName, WhenWhole whenWhole = WhenWhole::sayNothing);
+    void arm (const char* programName, Writes writes = Writes::oneFile);
 
-    /** True once arm() has run. */
+    /** Gives the ending signals and SIGPIPE back the handling they had before arm() (a program
+        that turns out not to write a file: the window). */
+    void disarm();
+
+    /** True from arm() until disarm(). */
     bool isArmed() noexcept;
 
     /** A step that makes, renames or removes a temporary. While it lives the calling thread
         takes no ending signal, and a handler on another thread waits for it to end; a step that
-        begins while a handler is deciding waits until the handler lets the program go on (it
-        never returns when the handler ends the program). A step inside another step of the
-        same thread is part of the outer one. Does nothing unless armed. What a step does takes
+        begins while a handler is deciding never returns: the handler ends the program. A step
+        inside another step of the same thread is part of the outer one. Does nothing unless armed. What a step does takes
         no lock and allocates nothing (system calls on names and descriptors), so a handler that
         waits for it never waits on what the thread it interrupted holds.
     */
@@ -87,7 +98,20 @@ namespace OutputSignals
     /** Forgets a note of noteTemporary (0 and -1 are no note); inside a Step. */
     void forgetTemporary (int note) noexcept;
 
-    /** Notes that the output was renamed whole: an ending signal from now on ends nothing; inside
-        the Step that renamed it. */
+    /** Notes that the output was renamed whole: an ending signal from now on ends the program
+        with status 0; inside the Step that renamed it. Ignored under Writes::severalFiles. */
     void noteOutputWhole() noexcept;
+
+    /** The line (ending in a newline) that an ending signal says once the output is whole, in
+        place of the general one: the program's own line for success ("morvane: wrote PATH").
+        Copied; a line longer than the room kept for it (16 KB) leaves the general one.
+    */
+    void setLineOnceWhole (const char* line) noexcept;
+
+    /** Writes the program's last line (ending in a newline) to the standard error stream; a
+        stream that takes it not (closed, a pipe nobody reads) is no failure. From now on an
+        ending signal says nothing more: it ends the process with status 0 when the output is
+        whole, else with the signal's usual status.
+    */
+    void sayLastLine (const char* line) noexcept;
 }

@@ -6,26 +6,26 @@
 #include "document/CommandLine.h"
 #include "platform/OutputSignals.h"
 
-#include <cstdio>
-
 int main (int argc, char* argv[])
 {
-    // A write past the file-size limit fails and is cleaned up after, in the window as in the job.
-    OutputSignals::catchFileSizeLimit();
+    // Armed before anything else, so that a signal in the first moments of a job says what it
+    // did; the window, which takes the ending signals as a quit of its own, gives them back. A
+    // write past the file-size limit fails and is cleaned up after, in the window as in the job.
+    OutputSignals::arm ("morvane");
 
     const auto request = CommandLine::parse (CommandLine::joinArguments (argc, argv));
 
-    if (request.kind != CommandLine::Request::Kind::batch)
-        return runMorvaneDesktop (argc, argv);
-
-    if (BatchJob::inputIsThere (request.inputPath))
+    if (request.kind == CommandLine::Request::Kind::batch && BatchJob::inputIsThere (request.inputPath))
     {
-        // Only the job: the window takes the ending signals as a quit of its own.
-        OutputSignals::arm ("morvane");
         const auto outcome = BatchJob::run (request.inputPath, request.outputPath);
-        std::fprintf (stderr, "%s\n", outcome.message.toRawUTF8());
+        OutputSignals::sayLastLine ((outcome.message + "\n").toRawUTF8());
         return outcome.status;
     }
+
+    OutputSignals::disarm();
+
+    if (request.kind != CommandLine::Request::Kind::batch)
+        return runMorvaneDesktop (argc, argv);
 
     // An input that does not exist runs no job, and the window starts as usual; where none can
     // start here (one already runs, or there is no display) the line says why nothing was painted.

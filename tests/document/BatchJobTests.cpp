@@ -408,6 +408,69 @@ TEST_F (BatchJobProcess, AnEndingSignalWhileTheOutputIsWrittenLeavesItWholeOrNot
     }
 }
 
+// Under "ulimit -f" only the render tool was run; the job, too, must catch SIGXFSZ.
+TEST_F (BatchJobProcess, AFileSizeLimitIsSaidInOneLineAndLeavesNothing)
+{
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (320, 240, 3), {}, work.getChildFile ("in.jpg")));
+    TestProcess::Options options;
+    options.limits = { { RLIMIT_FSIZE, 4096 } };
+
+    for (const char* output : { "out.png", "out.jpg", "out.tif" })
+    {
+        const auto run = morvane ({ "-r", juce::String ("in.jpg,") + output }, options);
+        SCOPED_TRACE (juce::String (output) + ": " + run.standardError);
+        EXPECT_EQ (run.exitCode, 3);
+        EXPECT_EQ (run.standardError.trimEnd(), "morvane: Cannot write " + work.getChildFile (output).getFullPathName() + ": File too large");
+        EXPECT_EQ (workFiles().joinIntoString (", "), "in.jpg");
+    }
+}
+
+// A caller that stopped reading the job's standard error once got status 141 over a whole
+// picture (the line "wrote PATH" raised SIGPIPE), and its retry wrote "out (1).png".
+TEST_F (BatchJobProcess, AStandardErrorNobodyReadsChangesNoStatus)
+{
+    ASSERT_TRUE (writeJpeg (*quadrants (48, 32), {}, work.getChildFile ("in.jpg")));
+    TestProcess::Options options;
+    options.closedStandardError = true;
+
+    const auto run = morvane ({ "-r", "in.jpg,out.png" }, options);
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (workFiles().joinIntoString (", "), "in.jpg, out.png");
+    EXPECT_NE (PictureOpener::open (work.getChildFile ("out.png")).fullSize, nullptr);
+}
+
+// The folder was opened only when the write began, seconds into a large photo's run: moved
+// while the job painted, it got nothing (exit 3, "No such file or directory").
+TEST_F (BatchJobProcess, TheOutputFolderIsHeldFromTheStartAndGetsThePictureWhereverItIsMoved)
+{
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (1200, 900, 8), {}, work.getChildFile ("in.jpg")));
+
+    for (const char* name : { "out.png", "out.jpg" })
+    {
+        const auto folder = work.getChildFile ("dirA"), moved = work.getChildFile ("dirB");
+        ASSERT_TRUE (folder.createDirectory());
+
+        // Moved as soon as the job begins to read its input: the paint is still to come.
+        bool movedWhileRunning = false;
+        TestProcess::OpenWatch inputRead (work.getChildFile ("in.jpg"));
+        TestProcess::Options options;
+        options.whileRunning = [&] (int processId)
+        {
+            movedWhileRunning = inputRead.waitForOpen (processId)
+                                && ::rename (NativePath::toBytes (folder).c_str(), NativePath::toBytes (moved).c_str()) == 0;
+        };
+
+        const auto run = morvane ({ "-r", juce::String ("in.jpg,dirA/") + name }, options);
+        SCOPED_TRACE (juce::String (name) + ": " + run.standardError);
+        ASSERT_TRUE (movedWhileRunning);
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_EQ (run.standardError.trimEnd(), "morvane: wrote " + moved.getChildFile (name).getFullPathName());
+        EXPECT_NE (PictureOpener::open (moved.getChildFile (name)).fullSize, nullptr);
+        EXPECT_EQ (moved.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "a temporary left";
+        ASSERT_TRUE (moved.deleteRecursively());
+    }
+}
+
 TEST_F (BatchJobProcess, TwelveJobsToOneNameWriteTwelveFilesAndSayWhichEach)
 {
     ASSERT_TRUE (writeJpeg (*quadrants (48, 32), {}, work.getChildFile ("in.jpg")));

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -488,4 +489,39 @@ TEST (AtomicFileWriter, NamesThatAreNotUtf8AreWrittenUnderTheirOwnBytes)
                                                  "failed", written).wasOk());
     EXPECT_EQ (NativePath::toBytes (written), NativePath::toBytes (scratch.get()) + "/out\xff\xe0 (1).png");
     EXPECT_EQ (::access (NativePath::toBytes (written).c_str(), F_OK), 0);
+}
+
+// A program's input was compared with its output only before the write began: a link to the
+// input put at the output's name while the bytes were written got the bytes in place of it.
+TEST (AtomicFileWriter, AProtectedFileIsRefusedRightBeforeTheRenameWhateverNowLeadsToIt)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto folder = NativePath::toBytes (scratch.get());
+    const auto input = scratch.getChildFile ("photo.png");
+    ASSERT_TRUE (RawNames::write (folder + "/photo.png", "photo"));
+    ASSERT_TRUE (AtomicFileWriter::protect (input, "the input"));
+
+    struct Case { const char* output; bool symbolic; const char* refusal; };
+    const Case cases[] = { { "linked.png", true, "it leads to the input " }, { "hard.png", false, "it is the input " } };
+
+    for (const auto& c : cases)
+    {
+        const auto output = scratch.getChildFile (c.output);
+        AtomicFileWriter writer (output);
+        ASSERT_TRUE (writer.open().wasOk());
+        ASSERT_TRUE (writeText (*writer.getStream(), "painted"));
+
+        // Put at the output's name once the writer has opened it.
+        const auto path = folder + "/" + c.output;
+        ASSERT_EQ (c.symbolic ? ::symlink ("photo.png", path.c_str()) : ::link ((folder + "/photo.png").c_str(), path.c_str()), 0);
+
+        const auto result = writer.commit();
+        EXPECT_EQ (result.getErrorMessage(), "Cannot write " + output.getFullPathName() + ": " + c.refusal + input.getFullPathName());
+        EXPECT_EQ (RawNames::read (folder + "/photo.png"), "photo") << c.output;
+    }
+
+    // Nothing else is refused, and what was put at the names stays.
+    EXPECT_TRUE (AtomicFileWriter::write (scratch.getChildFile ("other.png"), [] (juce::OutputStream& out) { return writeText (out, "x"); }).wasOk());
+    AtomicFileWriter::protect ({}, {});
+    EXPECT_EQ (RawNames::namesIn (folder), (std::set<std::string> { "photo.png", "linked.png", "hard.png", "other.png" }));
 }

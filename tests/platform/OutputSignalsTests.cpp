@@ -20,8 +20,23 @@ namespace
     enum class Moment
     {
         whileWritten,     // the temporary holds half the bytes
-        duringTheRename,  // inside the step that renames the output whole
-        afterTheCommit    // the output is whole
+        temporaryMade,    // inside the writer's step that makes the temporary, before it is noted
+        renamed,          // inside the writer's step that renames the output, before it is noted whole
+        afterTheCommit,   // the output is whole: two signals, one after the other
+        none
+    };
+
+    /** What the child does besides writing. */
+    struct Script
+    {
+        int signal = SIGTERM;
+        Moment moment = Moment::whileWritten;
+        bool asNewFile = false;             // committed with commitAsNewFile, as the batch job does
+        bool ignoredFromTheStart = false;   // nohup
+        bool closedStandardError = false;   // standard error a pipe nobody reads
+        const char* lineOnceWhole = nullptr;   // given once committed (setLineOnceWhole)
+        const char* lastLine = nullptr;        // said once committed, before the signal (sayLastLine)
+        bool commitFails = false;              // nothing is committed; the last line says so
     };
 
     struct Ending
@@ -30,11 +45,14 @@ namespace
         std::string standardError;
     };
 
-    /** Forks a child that arms, writes target and takes signalNumber at the moment; it ends with
-        _exit (0) once it has written (never when the signal ended it first).
+    /** The other ending signal, for a second one. */
+    int another (int signalNumber) { return signalNumber == SIGHUP ? SIGTERM : SIGHUP; }
+
+    /** Forks a child that arms, writes target and takes the signal as the script says; it ends
+        with _exit (0) once it has written and (_exit (7)) when it goes on past a signal that
+        should have ended it.
     */
-    Ending writeInAChild (const juce::File& target, const juce::File& errorFile, int signalNumber, Moment moment, bool ignoredFromTheStart,
-                         OutputSignals::WhenWhole whenWhole)
+    Ending writeInAChild (const juce::File& target, const juce::File& errorFile, const Script& script)
     {
         const auto errorPath = NativePath::toBytes (errorFile);
         const pid_t child = ::fork();
@@ -42,14 +60,33 @@ namespace
         if (child == 0)
         {
             const int errorFd = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int unread[2] = { -1, -1 };
 
-            if (errorFd < 0 || ::dup2 (errorFd, STDERR_FILENO) < 0)
+            if (script.closedStandardError)
+            {
+                if (::pipe (unread) != 0)
+                    ::_exit (20);
+
+                ::close (unread[0]);
+            }
+
+            if (errorFd < 0 || ::dup2 (script.closedStandardError ? unread[1] : errorFd, STDERR_FILENO) < 0)
                 ::_exit (20);
 
-            if (ignoredFromTheStart)
-                ::signal (signalNumber, SIG_IGN);
+            if (script.ignoredFromTheStart)
+                ::signal (script.signal, SIG_IGN);
 
-            OutputSignals::arm ("test", whenWhole);
+            OutputSignals::arm ("test");
+            const int signalNumber = script.signal;
+            const auto moment = script.moment;
+
+            AtomicFileWriter::insideStepForTests = [signalNumber, moment] (AtomicFileWriter::StepPoint point)
+            {
+                if ((point == AtomicFileWriter::StepPoint::temporaryMade && moment == Moment::temporaryMade)
+                    || (point == AtomicFileWriter::StepPoint::renamed && moment == Moment::renamed))
+                    ::raise (signalNumber);
+            };
+
             AtomicFileWriter writer (target);
 
             if (writer.open().failed() || ! writer.getStream()->write ("half", 4))
@@ -58,18 +95,26 @@ namespace
             if (moment == Moment::whileWritten)
                 ::raise (signalNumber);
 
-            bool committed = false;
-            {
-                const OutputSignals::Step renaming;
+            // A write that failed: its temporary is still there when the signal comes.
+            bool committed = ! script.commitFails && writer.getStream()->write (" and whole", 10);
 
-                if (moment == Moment::duringTheRename)
-                    ::raise (signalNumber);
+            if (committed && script.asNewFile)
+                committed = writer.commitAsNewFile ([&target] (int n) { return n == 0 ? target : target.getSiblingFile ("other.png"); }, 2).wasOk();
+            else if (committed)
+                committed = writer.commit().wasOk();
 
-                committed = writer.getStream()->write (" and whole", 10) && writer.commit().wasOk();
-            }
+            if (committed && script.lineOnceWhole != nullptr)
+                OutputSignals::setLineOnceWhole (script.lineOnceWhole);
+
+            if (script.lastLine != nullptr)
+                OutputSignals::sayLastLine (script.lastLine);
 
             if (moment == Moment::afterTheCommit)
+            {
                 ::raise (signalNumber);
+                ::raise (another (signalNumber));
+                ::_exit (7);
+            }
 
             ::_exit (committed ? 0 : 22);
         }
@@ -82,55 +127,99 @@ namespace
         ending.standardError = RawNames::read (errorPath);
         return ending;
     }
+
+    std::string nameOf (int signalNumber)
+    {
+        return signalNumber == SIGTERM ? "SIGTERM" : signalNumber == SIGHUP ? "SIGHUP" : "SIGINT";
+    }
 }
 
 TEST (OutputSignals, AnEndingSignalLeavesTheWholeOutputOrNothingAndSaysSo)
 {
     struct Case
     {
-        int signal;
-        const char* name;
-        Moment moment;
-        bool ignoredFromTheStart;
-        bool endsTheProgram;
-        OutputSignals::WhenWhole whenWhole = OutputSignals::WhenWhole::sayNothing;
+        Script script;
+        bool endsWithTheSignal;
     };
 
     const Case cases[] = {
-        { SIGTERM, "SIGTERM", Moment::whileWritten, false, true },
-        { SIGHUP, "SIGHUP", Moment::whileWritten, false, true },
-        { SIGINT, "SIGINT", Moment::whileWritten, false, true },
-        // Renamed before the handler looks: the output is whole, and the program goes on to its end.
-        { SIGTERM, "SIGTERM", Moment::duringTheRename, false, false },
-        { SIGHUP, "SIGHUP", Moment::afterTheCommit, false, false },
-        // A program silent on success has the handler say it.
-        { SIGINT, "SIGINT", Moment::afterTheCommit, false, false, OutputSignals::WhenWhole::say },
-        { SIGTERM, "SIGTERM", Moment::duringTheRename, false, false, OutputSignals::WhenWhole::say },
+        { { SIGTERM, Moment::whileWritten }, true },
+        { { SIGHUP, Moment::whileWritten }, true },
+        { { SIGINT, Moment::whileWritten }, true },
+        // Made and noted in one step: the handler finds the temporary and removes it.
+        { { SIGTERM, Moment::temporaryMade }, true },
+        { { SIGINT, Moment::temporaryMade, true }, true },
+        // Renamed and noted whole in one step: the output is whole before the handler looks.
+        { { SIGTERM, Moment::renamed }, false },
+        { { SIGHUP, Moment::renamed, true }, false },
+        // Once whole, the program ends at once with status 0, one line for two signals.
+        { { SIGINT, Moment::afterTheCommit }, false },
+        { { SIGHUP, Moment::afterTheCommit, true }, false },
         // nohup: a signal ignored from the start stays ignored.
-        { SIGHUP, "SIGHUP", Moment::whileWritten, true, false },
+        { { SIGHUP, Moment::whileWritten, false, true }, false },
     };
 
     for (const auto& c : cases)
     {
         TestFiles::ScratchFolder scratch, errors;
         const auto target = scratch.getChildFile ("painted.png");
-        const auto ending = writeInAChild (target, errors.getChildFile ("stderr"), c.signal, c.moment, c.ignoredFromTheStart, c.whenWhole);
-        SCOPED_TRACE (juce::String (c.name) + " at moment " + juce::String ((int) c.moment) + (c.ignoredFromTheStart ? ", ignored" : ""));
+        const auto ending = writeInAChild (target, errors.getChildFile ("stderr"), c.script);
+        const auto name = nameOf (c.script.signal);
+        SCOPED_TRACE (name + " at moment " + std::to_string ((int) c.script.moment) + (c.script.asNewFile ? ", as a new file" : "")
+                      + (c.script.ignoredFromTheStart ? ", ignored" : ""));
 
-        if (c.endsTheProgram)
+        if (c.endsWithTheSignal)
         {
-            EXPECT_TRUE (WIFSIGNALED (ending.waitStatus) && WTERMSIG (ending.waitStatus) == c.signal) << ending.waitStatus;
-            EXPECT_EQ (ending.standardError, "test: stopped by " + std::string (c.name) + "; nothing was written\n");
+            EXPECT_TRUE (WIFSIGNALED (ending.waitStatus) && WTERMSIG (ending.waitStatus) == c.script.signal) << ending.waitStatus;
+            EXPECT_EQ (ending.standardError, "test: stopped by " + name + "; nothing was written\n");
             EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (scratch.get())), std::set<std::string>()) << "a temporary was left";
         }
         else
         {
             EXPECT_TRUE (WIFEXITED (ending.waitStatus) && WEXITSTATUS (ending.waitStatus) == 0) << ending.waitStatus;
-            EXPECT_EQ (ending.standardError, c.whenWhole == OutputSignals::WhenWhole::say
-                                               ? "test: " + std::string (c.name) + " came once the output was whole; it was kept\n"
-                                               : std::string());
+            EXPECT_EQ (ending.standardError, c.script.ignoredFromTheStart ? std::string()
+                                                                          : "test: " + name + " came once the output was whole; it was kept\n");
             EXPECT_EQ (RawNames::read (NativePath::toBytes (target)), "half and whole");
             EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (scratch.get())), std::set<std::string> { "painted.png" });
         }
+    }
+}
+
+// The batch job's line came after the output was whole: a closed standard error raised SIGPIPE
+// (status 141 over a whole file), and a signal meanwhile added a line of its own.
+TEST (OutputSignals, TheProgramsOwnLastLineIsSaidOnceAndAClosedStandardErrorChangesNoStatus)
+{
+    struct Case
+    {
+        const char* what;
+        Script script;
+        int status;   // exit status, or 128 + the signal that ended the child
+        std::string standardError;
+    };
+
+    const Case cases[] = {
+        { "its line given, then two signals", { SIGTERM, Moment::afterTheCommit, true, false, false, "test: wrote painted.png\n" },
+          0, "test: wrote painted.png\n" },
+        { "its line said, then two signals", { SIGINT, Moment::afterTheCommit, false, false, false, nullptr, "test: wrote painted.png\n" },
+          0, "test: wrote painted.png\n" },
+        { "a failure said, then a signal", { SIGHUP, Moment::afterTheCommit, false, false, false, nullptr, "test: cannot write\n", true },
+          128 + SIGHUP, "test: cannot write\n" },
+        { "its line to a closed standard error", { SIGTERM, Moment::none, false, false, true, nullptr, "test: wrote painted.png\n" },
+          0, "" },
+        { "a signal's line to a closed standard error", { SIGTERM, Moment::afterTheCommit, false, false, true }, 0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestFiles::ScratchFolder scratch, errors;
+        const auto ending = writeInAChild (scratch.getChildFile ("painted.png"), errors.getChildFile ("stderr"), c.script);
+        SCOPED_TRACE (c.what);
+
+        const int status = WIFEXITED (ending.waitStatus) ? WEXITSTATUS (ending.waitStatus)
+                                                         : WIFSIGNALED (ending.waitStatus) ? 128 + WTERMSIG (ending.waitStatus) : -1;
+        EXPECT_EQ (status, c.status);
+        EXPECT_EQ (ending.standardError, c.standardError);
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (scratch.get())),
+                   c.status == 0 ? std::set<std::string> { "painted.png" } : std::set<std::string>());
     }
 }

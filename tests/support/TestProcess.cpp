@@ -53,7 +53,13 @@ namespace
         // Only calls that are safe in the child of a threaded process from here on.
         const int inFd = ::open ("/dev/null", O_RDONLY);
         const int outFd = ::open (out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int errFd = ::open (err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int errFd = ::open (err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        if (int unread[2]; options.closedStandardError && ::pipe (unread) == 0)
+        {
+            ::close (unread[0]);
+            errFd = unread[1];
+        }
 
         if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2 (inFd, 0) < 0 || ::dup2 (outFd, 1) < 0 || ::dup2 (errFd, 2) < 0
             || ::chdir (work.c_str()) != 0)
@@ -149,7 +155,7 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
 
     const auto outPath = NativePath::toBytes (outFile), errPath = NativePath::toBytes (errFile);
     const auto workPath = NativePath::toBytes (workingFolder);
-    const pid_t pid = options.limits.empty() && options.userId < 0 ? spawn (argv, envp, outPath, errPath, workPath)
+    const pid_t pid = options.limits.empty() && options.userId < 0 && ! options.closedStandardError ? spawn (argv, envp, outPath, errPath, workPath)
                                                                    : forkAndExec (argv, envp, outPath, errPath, workPath, options);
 
     if (pid <= 0)
@@ -228,6 +234,57 @@ bool signalWhenATemporaryAppears (int processId, const juce::File& folder, int s
 
     ::close (watch);
     return seen && ::kill (processId, signalNumber) == 0;
+}
+
+OpenWatch::OpenWatch (const juce::File& file)
+{
+    watch = ::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK);
+
+    if (watch >= 0 && ::inotify_add_watch (watch, NativePath::toBytes (file).c_str(), IN_OPEN) < 0)
+    {
+        ::close (watch);
+        watch = -1;
+    }
+}
+
+OpenWatch::~OpenWatch()
+{
+    if (watch >= 0)
+        ::close (watch);
+}
+
+bool OpenWatch::waitForOpen (int processId)
+{
+    while (watch >= 0)
+    {
+        pollfd ready { watch, POLLIN, 0 };
+
+        // The events are queued from the watch's making on: one that came before the wait is read now.
+        if (::poll (&ready, 1, 20) > 0)
+        {
+            alignas (inotify_event) char events[4096];
+            const auto length = ::read (watch, events, sizeof (events));
+
+            for (ssize_t at = 0; at < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (events + at);
+
+                if ((event->mask & IN_OPEN) != 0)
+                    return true;
+
+                at += (ssize_t) (sizeof (inotify_event) + event->len);
+            }
+
+            continue;
+        }
+
+        siginfo_t info {};
+
+        if (::waitid (P_PID, (id_t) processId, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == processId)
+            return false;
+    }
+
+    return false;
 }
 
 juce::File placeBesidePack (const juce::File& program, const juce::File& folder)

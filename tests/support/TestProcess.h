@@ -45,6 +45,10 @@ namespace TestProcess
         /** When set, called with the child's process id once it is started, before the wait for
             its end: a test sends it a signal at the moment it chooses. */
         std::function<void (int processId)> whileRunning;
+
+        /** When true, the child's standard error is a pipe whose reading end is closed (a caller
+            that stopped reading): every write to it fails, or raises SIGPIPE. */
+        bool closedStandardError = false;
     };
 
     /** Runs executable with arguments and waits for it.
@@ -71,6 +75,28 @@ namespace TestProcess
         @returns true when the signal was sent while the temporary was there
     */
     bool signalWhenATemporaryAppears (int processId, const juce::File& folder, int signalNumber);
+
+    /** Watches a file, from its making on, for its being opened by anyone: a test acts once a
+        child has begun to read its input, whenever that is, never after a fixed time.
+    */
+    class OpenWatch
+    {
+    public:
+        explicit OpenWatch (const juce::File& file);
+        ~OpenWatch();
+
+        OpenWatch (const OpenWatch&) = delete;
+        OpenWatch& operator= (const OpenWatch&) = delete;
+
+        /** Waits until the file has been opened since the watch was made, or the child
+            processId has ended (for Options::whileRunning).
+            @returns true when the file was opened
+        */
+        bool waitForOpen (int processId);
+
+    private:
+        int watch = -1;
+    };
 
     /** Puts a program of the build into folder as a user's installation has it: the program's
         file (a hard link, or a copy where the file system refuses one; never a symbolic link,

@@ -1,12 +1,15 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/pixels/ParallelRows.h"
+#include "imaging/stored/KwPropertySet.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 #include "support/RawNames.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
 #include "support/TestProcess.h"
+#include "support/TiffFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +267,94 @@ TEST (RenderTool, AnOutputThatIsOrLeadsToTheInputIsRefusedAndTheInputKept)
         EXPECT_TRUE (RawNames::read (folder + "/mine.png") == photo) << "the input was changed";
         EXPECT_EQ (RawNames::namesIn (folder), names);
     }
+}
+
+// The tool once checked "OUTPUT is INPUT" only before it painted: a link to the photo put at
+// OUTPUT's name meanwhile got the painting in place of the photo, with exit 0.
+TEST (RenderTool, ALinkToTheInputPutAtTheOutputsNameWhileItPaintsIsRefusedAndTheInputKept)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    const auto folder = NativePath::toBytes (work);
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (writePhoto (work.getChildFile ("mine.png"), 800, 600, 2));
+    const auto photo = RawNames::read (folder + "/mine.png");
+
+    // Put as soon as the tool begins to read its input, after its first look at OUTPUT.
+    bool linked = false;
+    TestProcess::OpenWatch inputRead (work.getChildFile ("mine.png"));
+    TestProcess::Options options;
+    options.whileRunning = [&] (int processId)
+    {
+        linked = inputRead.waitForOpen (processId) && ::symlink ("mine.png", (folder + "/painted.png").c_str()) == 0;
+    };
+
+    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                       { "mine.png", "painted.png" }, scratch.getChildFile ("home"), work, options);
+    ASSERT_TRUE (linked);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.standardError.trimEnd(), "morvane-render: Cannot write " + work.getChildFile ("painted.png").getFullPathName()
+                                                + ": it leads to the input " + work.getChildFile ("mine.png").getFullPathName());
+    EXPECT_TRUE (RawNames::read (folder + "/mine.png") == photo) << "the input was changed";
+    EXPECT_EQ (RawNames::namesIn (folder), (std::set<std::string> { "mine.png", "painted.png" }));
+}
+
+// The tool said "cannot read the picture" of every TIFF, which the batch job paints.
+TEST (RenderTool, ReadsTheTiffsTheBatchJobReads)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (TiffFixtures::writePalette (work.getChildFile ("palette.tif"), 320, 200));
+    ASSERT_TRUE (TiffFixtures::writeTwoPages (work.getChildFile ("pages.tiff"), *TestPictures::makePhotoLike (64, 48, 3), 8, 8));
+
+    struct Case { const char* input; int width, height; };
+
+    for (const auto& c : { Case { "palette.tif", 320, 200 }, Case { "pages.tiff", 64, 48 } })
+    {
+        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                           { c.input, "painted.png" }, scratch.getChildFile ("home"), work);
+        SCOPED_TRACE (juce::String (c.input) + ": " + run.standardError);
+        EXPECT_EQ (run.exitCode, 0);
+        const auto painted = loadPictureFile (work.getChildFile ("painted.png"));
+        ASSERT_NE (painted, nullptr);
+        EXPECT_EQ (painted->getWidth(), c.width);
+        EXPECT_EQ (painted->getHeight(), c.height);
+        ASSERT_TRUE (work.getChildFile ("painted.png").deleteFile());
+    }
+}
+
+// SIGTERM while the tool wrote the built-in styles once left a ".morvane-*.tmp" among them.
+TEST (RenderTool, WritingTheStylesASignalLeavesEachWholeOrAbsentAndNoTemporary)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto styles = scratch.getChildFile ("styles");
+    ASSERT_TRUE (NativePath::createFolder (styles.getChildFile ("Watercolor")));
+
+    bool signalled = false;
+    TestProcess::Options options;
+    options.whileRunning = [&] (int processId)
+    {
+        signalled = TestProcess::signalWhenATemporaryAppears (processId, styles.getChildFile ("Watercolor"), SIGTERM);
+    };
+
+    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                       { "--write-styles", styles.getFullPathName() }, scratch.getChildFile ("home"), scratch.get(), options);
+    EXPECT_TRUE (signalled);
+
+    // Stopped, or done before the signal came: every file there is a whole style either way.
+    if (run.exitCode == 128 + SIGTERM)
+        EXPECT_EQ (run.standardError, juce::String ("morvane-render: stopped by SIGTERM; no file was left half-written\n"));
+    else
+        EXPECT_EQ (run.exitCode, 0) << run.standardError;
+
+    for (const char* effect : { "Watercolor", "TwoTone" })
+        for (const auto& name : RawNames::namesIn (NativePath::toBytes (styles.getChildFile (effect))))
+        {
+            EXPECT_FALSE (juce::String (name).startsWith (AtomicFileWriter::temporaryPrefix)) << effect << "/" << name;
+            KwPropertySet style;
+            EXPECT_TRUE (style.loadFromPlistFile (styles.getChildFile (effect).getChildFile (name))) << effect << "/" << name;
+        }
 }
 
 // Under "ulimit -f" the tool was once ended by SIGXFSZ, without a line, its temporary left at the

@@ -3,14 +3,17 @@
 //   morvane-render [--seed N] [--preset FILE.pre] [--effect Watercolor|TwoTone] [--thumbnail SIZE] INPUT OUTPUT
 //   morvane-render --write-styles FOLDER
 //
-// INPUT is rendered at full resolution with the preset's settings (or the defaults) and OUTPUT
-// is written by its extension (.jpg or .png). --thumbnail crops the centre square of the result
+// INPUT (any picture the "-r" batch job reads: PNG, JPEG turned upright, TIFF ...) is rendered at
+// full resolution with the preset's settings (or the defaults) and OUTPUT is written by its
+// extension (.jpg or .png). --thumbnail crops the centre square of the result
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
 // FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints one line on stderr, writes nothing
 // and exits non-zero; memory running out is said as such ("out of memory while reading INPUT",
 // "... while painting INPUT", "... while writing OUTPUT"), and so is a file-size limit ("File too
-// large"). An OUTPUT that is INPUT, or leads to it through links, is refused: the input is never
-// changed. SIGTERM, SIGHUP and SIGINT leave the whole output or nothing (OutputSignals.h). Without
+// large"). An OUTPUT that is INPUT, or leads to it through links, is refused, before the paint
+// and again right before the output is renamed into place: the input is never changed. SIGTERM,
+// SIGHUP and SIGINT leave the whole output or nothing (OutputSignals.h), --write-styles every
+// style written whole and none half-written. Without
 // an asset pack (see AssetPack.h for where it is looked for) the picture is painted without paper
 // texture, washes and blooms, after one warning line.
 //
@@ -29,10 +32,13 @@
 #include "layers/BuiltInStyles.h"
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
+#include "document/PictureOpener.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
 #include "platform/OutputSignals.h"
 
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <new>
@@ -44,7 +50,7 @@ namespace
     int fail (const juce::String& message)
     {
         // A name in the message is written as its own bytes.
-        std::fprintf (stderr, "morvane-render: %s\n", NativePath::toBytes (message).c_str());
+        OutputSignals::sayLastLine (("morvane-render: " + NativePath::toBytes (message) + "\n").c_str());
         return 1;
     }
 
@@ -151,6 +157,10 @@ namespace
 
 int main (int argc, char** argv)
 {
+    // Armed before anything else: a signal at any moment leaves what it says.
+    const bool writesStyles = argc == 3 && std::strcmp (argv[1], "--write-styles") == 0;
+    OutputSignals::arm ("morvane-render", writesStyles ? OutputSignals::Writes::severalFiles : OutputSignals::Writes::oneFile);
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (NativePath::toText (argv[i]));
@@ -167,7 +177,6 @@ int main (int argc, char** argv)
         return folder != juce::File() ? writeStyles (folder) : fail ("cannot write into " + args[1]);
     }
 
-    OutputSignals::arm ("morvane-render", OutputSignals::WhenWhole::say);
     auto stage = Stage::reading;
     juce::File stageFile;
 
@@ -224,6 +233,10 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
     if (const auto reason = whyOutputIsInput (outputFile, inputFile); reason.isNotEmpty())
         return fail ("cannot write " + outputFile.getFullPathName() + ": " + reason);
 
+    // Checked again by the writer right before it renames the output into place, whatever
+    // link has been put at OUTPUT's name meanwhile.
+    AtomicFileWriter::protect (inputFile, "the input");
+
     stageFile = inputFile;
     const AllocationWatch watch;
     std::unique_ptr<Watercolor> layer;
@@ -261,7 +274,7 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
                     && (! readJpegFileSize (inputFile, width, height)
                          || prepareWatercolorPictures (job.settings, job.pictures, width, height));
         });
-        auto picture = loadPictureFile (inputFile);
+        auto picture = PictureOpener::open (inputFile).fullSize;
         packPicturesLoaded = packPictures.get();
         return picture;
     }();
