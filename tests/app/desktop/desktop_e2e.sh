@@ -242,7 +242,8 @@ second)
     "$program" -r "$picture,$out" >> "$HOME/second.log" 2>&1; status=$?
     [ "$status" -eq 0 ] || fail "second launch with -r exit status $status"
     [ -s "$out" ] || fail "the -r launch wrote no picture"
-    sleep 1
+    # Once the window says it is at rest, it has handled whatever reached it.
+    wait_rest
     [ "$(grep -c "Render Complete" "$renders_log")" -eq 1 ] || fail "a -r launch reached the first instance"
     # A -r line that runs no job (its input does not exist) or whose input cannot be read says so
     # as it does where no window runs (here: a HOME of its own and no display), line and status.
@@ -268,15 +269,31 @@ second)
     [ "$windows" -eq 1 ] || fail "$windows windows titled $title or Morvane"
     # The refused files are said so in alerts, one after another (a hand-over waits under an
     # alert). An alert holds the window: the close then rings the bell and waits, and the alert
-    # is answered with its button (a click while it slides is ignored: made again). A close that
-    # rings nothing has gone through.
+    # is answered with its button (a click while it slides is ignored: made again). Each close
+    # waits for its answer, the bell or the program's end (it went through), however late.
+    close_answer() {   # -> 0 the close rang the bell, 1 the program ended, 2 neither came
+        local ringer rang
+        "$probe" close-bell "$title" 300000 &
+        ringer=$!
+        pids+=("$ringer")
+        while kill -0 "$ringer" 2>/dev/null && kill -0 "$first" 2>/dev/null; do sleep 0.1; done
+        if ! kill -0 "$first" 2>/dev/null; then
+            kill "$ringer" 2>/dev/null
+            wait "$ringer" 2>/dev/null
+            return 1
+        fi
+        wait "$ringer"; rang=$?
+        [ "$rang" -eq 0 ] && return 0
+        return 2
+    }
     read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
     refused=0
-    while "$probe" close-bell "$title" 3000; do
+    while close_answer; do
         refused=$((refused + 1))
         [ "$refused" -le 100 ] || fail "the alerts held the window for $refused closes"
         "$probe" click $((wx + ww / 2)) $((wy + 24 + 139))
     done
+    kill -0 "$first" 2>/dev/null && fail "a close neither rang the bell nor ended the program"
     [ "$refused" -ge 1 ] || fail "no alert said that the fifo could not be opened"
     wait_exit "$first" 60
     [ "$status" -eq 0 ] || fail "exit status $status"
