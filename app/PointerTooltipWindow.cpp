@@ -1,7 +1,7 @@
 #include "app/PointerTooltipWindow.h"
 
-PointerTooltipWindow::PointerTooltipWindow (int delayMs)
-    : Component ("tooltip"), timing (delayMs)
+PointerTooltipWindow::PointerTooltipWindow (int delayMs, Clock clockToUse)
+    : Component ("tooltip"), timing (delayMs), clock (std::move (clockToUse))
 {
     setAlwaysOnTop (true);
     setOpaque (true);
@@ -62,12 +62,12 @@ void PointerTooltipWindow::pointerLeft (const juce::MouseEvent& e)
 
 void PointerTooltipWindow::pointerPressed (const juce::MouseEvent& e)
 {
-    act (timing.pointerPressed (e.getScreenPosition(), juce::Time::getMillisecondCounter()));
+    act (timing.pointerPressed (e.getScreenPosition(), now()));
 }
 
 void PointerTooltipWindow::wheelMoved()
 {
-    act (timing.wheelMoved (juce::Time::getMillisecondCounter()));
+    act (timing.wheelMoved (now()));
 }
 
 void PointerTooltipWindow::pointerOver (juce::Component* component, juce::Point<int> screenPosition)
@@ -75,7 +75,12 @@ void PointerTooltipWindow::pointerOver (juce::Component* component, juce::Point<
     leftFrom = nullptr;
     underPointer = component;
     const auto tip = component != nullptr ? getTipFor (*component) : juce::String();
-    act (timing.pointerAt (component, tip, screenPosition, juce::Time::getMillisecondCounter()));
+    act (timing.pointerAt (component, tip, screenPosition, now()));
+}
+
+juce::uint32 PointerTooltipWindow::now() const
+{
+    return clock != nullptr ? clock() : juce::Time::getMillisecondCounter();
 }
 
 void PointerTooltipWindow::act (TooltipTiming::Answer answer)
@@ -165,7 +170,7 @@ void PointerTooltipWindow::timerCallback()
         return;
     }
 
-    act (timing.restEnded (juce::Time::getMillisecondCounter()));
+    act (timing.restEnded (now()));
 }
 
 void PointerTooltipWindow::handleAsyncUpdate()
@@ -182,14 +187,14 @@ void PointerTooltipWindow::componentVisibilityChanged (juce::Component& componen
 {
     if (! component.isVisible())
     {
-        timing.tipGone (juce::Time::getMillisecondCounter());
+        timing.tipGone (now());
         hideTip();
     }
 }
 
 void PointerTooltipWindow::componentBeingDeleted (juce::Component&)
 {
-    timing.tipGone (juce::Time::getMillisecondCounter());
+    timing.tipGone (now());
     hideTip();
 }
 

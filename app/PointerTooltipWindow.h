@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** The program's tooltips, driven by the pointer's events instead of a timer.
 
     The framework's tooltip window asks eight times a second where the pointer is, and listens
@@ -27,10 +29,16 @@ class PointerTooltipWindow : public juce::Component,
                              private juce::FocusChangeListener
 {
 public:
+    /** Where the window reads the time, in milliseconds (a wrapping counter). */
+    using Clock = std::function<juce::uint32()>;
+
     /** Each tip shows as a window of its own on the desktop, for the components of every window.
         @param delayMs  how long the pointer rests on a component before its tip shows
+        @param clock    the time of each event and of each end of a wait; empty: the system's
+                        millisecond counter. The wait itself is a timer: with a clock that runs
+                        slower, a wait that ends before the rest is over by the clock waits again
     */
-    explicit PointerTooltipWindow (int delayMs);
+    explicit PointerTooltipWindow (int delayMs, Clock clock = {});
     ~PointerTooltipWindow() override;
 
     /** The tip on screen, or empty. */
@@ -68,6 +76,7 @@ private:
     void wheelMoved();
     void pointerOver (juce::Component*, juce::Point<int> screenPosition);
     void act (TooltipTiming::Answer);
+    juce::uint32 now() const;
 
     void showTip();
     void hideTip();
@@ -82,6 +91,7 @@ private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     TooltipTiming timing;
+    const Clock clock;
     PointerWatch watch { *this };
     juce::Array<juce::Component::SafePointer<juce::Component>> watchedWindows;
     juce::Component::SafePointer<juce::Component> underPointer, followed, leftFrom;

@@ -117,14 +117,16 @@ TEST (TooltipTiming, APressHidesTheTipUntilThePointerMoves)
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
         { Step::press, nullptr, "", 100, 1200, Tip::keep, Wait::stop },
         { Step::at, &buttonA, "Undo", 101, 1500, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 1999, Tip::keep, Wait::start },   // a rest since the arrival, not since the press
         { Step::restEnded, nullptr, "", 0, 2000, Tip::show, Wait::stop } });
 
-    play ("a wheel hides a tip, and it shows again after a rest where the pointer is", {
+    play ("a wheel hides a tip and starts the rest again where the pointer is", {
         { Step::wheel, nullptr, "", 0, 900, Tip::keep, Wait::keep },
         { Step::at, &buttonA, "Undo", 100, 1000, Tip::keep, Wait::start },
         { Step::restEnded, nullptr, "", 0, 1800, Tip::show, Wait::stop },
         { Step::wheel, nullptr, "", 0, 1900, Tip::hide, Wait::stop },
         { Step::at, &buttonA, "Undo", 100, 1910, Tip::keep, Wait::start },
+        { Step::restEnded, nullptr, "", 0, 2699, Tip::keep, Wait::start },   // a rest since the arrival, not since the wheel
         { Step::restEnded, nullptr, "", 0, 2700, Tip::show, Wait::stop } });
 
     play ("nothing to show: no wait", {

@@ -50,6 +50,25 @@ poll() {   # seconds command... -> status 0 once the command succeeded, 1 when t
     until "$@"; do [ "$SECONDS" -ge "$end" ] && return 1; sleep 0.1; done
 }
 
+# A close made by the probe (close-bell or key-bell with its arguments, the wait's bound added),
+# and its answer waited for, however late it comes: the bell (refused) or the program's end (it
+# went through). No time without a bell stands for either.
+close_answer() {   # probe-command arguments... -> 0 the bell rang, 1 the program ended, 2 neither came
+    local ringer rang
+    "$probe" "$@" 300000 &
+    ringer=$!
+    pids+=("$ringer")
+    while kill -0 "$ringer" 2>/dev/null && kill -0 "$first" 2>/dev/null; do sleep 0.1; done
+    if ! kill -0 "$first" 2>/dev/null; then
+        kill "$ringer" 2>/dev/null
+        wait "$ringer" 2>/dev/null
+        return 1
+    fi
+    wait "$ringer"; rang=$?
+    [ "$rang" -eq 0 ] && return 0
+    return 2
+}
+
 wait_exit() {   # pid timeout-seconds -> sets status
     local pid=$1 t=$(( $2 * 10 ))
     while kill -0 "$pid" 2>/dev/null && [ $t -gt 0 ]; do sleep 0.1; t=$((t - 1)); done
@@ -245,7 +264,8 @@ second)
     "$program" -r "$picture,$out" >> "$HOME/second.log" 2>&1; status=$?
     [ "$status" -eq 0 ] || fail "second launch with -r exit status $status"
     [ -s "$out" ] || fail "the -r launch wrote no picture"
-    sleep 1
+    # Once the window says it is at rest, it has handled whatever reached it.
+    wait_rest
     [ "$(grep -c "Render Complete" "$renders_log")" -eq 1 ] || fail "a -r launch reached the first instance"
     # A -r line that runs no job (its input does not exist) or whose input cannot be read says so
     # as it does where no window runs (here: a HOME of its own and no display), line and status.
@@ -271,15 +291,16 @@ second)
     [ "$windows" -eq 1 ] || fail "$windows windows titled $title or Morvane"
     # The refused files are said so in alerts, one after another (a hand-over waits under an
     # alert). An alert holds the window: the close then rings the bell and waits, and the alert
-    # is answered with its button (a click while it slides is ignored: made again). A close that
-    # rings nothing has gone through.
+    # is answered with its button (a click while it slides is ignored: made again). Each close
+    # waits for its answer, the bell or the program's end (it went through), however late.
     read -r wx wy ww wh < <("$probe" geometry "$title") || fail "no window geometry"
     refused=0
-    while "$probe" close-bell "$title" 3000; do
+    while close_answer close-bell "$title"; do
         refused=$((refused + 1))
         [ "$refused" -le 100 ] || fail "the alerts held the window for $refused closes"
         "$probe" click $((wx + ww / 2)) $((wy + 24 + 139))
     done
+    kill -0 "$first" 2>/dev/null && fail "a close neither rang the bell nor ended the program"
     [ "$refused" -ge 1 ] || fail "no alert said that the fifo could not be opened"
     wait_exit "$first" 60
     [ "$status" -eq 0 ] || fail "exit status $status"
@@ -1202,8 +1223,7 @@ PY
     # the bell again, and is made again.
     for attempt in 1 2 3 4 5 6; do
         wait_rest
-        "$probe" key Alt_L+F4
-        poll 10 ended && break
+        close_answer key-bell Alt_L+F4 || break
     done
     wait_exit "$first" 60
     [ "$status" -eq 0 ] || fail "exit status $status after Alt+F4"
