@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
 # Paints the same pictures with every built-in style in two builds and compares the bytes: a speed
-# change must leave every painted pixel as it was. Pictures: photo-like JPEGs at the preview's
-# size, an odd small size and 24 megapixels, and a PNG with transparency; each style is painted at
-# two seeds (the 24-megapixel photo with every fourth style, to keep the run short). Prints each
-# difference and exits 1 when there is one.
+# change must leave every painted pixel as it was. Pictures, all made here (nothing outside the
+# clone is needed): photo-like JPEGs at the preview's size, an odd small size and 24 megapixels,
+# and a PNG holding every level of transparency; each style is painted at two seeds (the
+# 24-megapixel photo with every fourth style, to keep the run short). Prints each difference and
+# exits 1 when there is one, 2 when it cannot run.
 #   bench/compare-renders.sh OTHER_BUILD [cores]
-#   e.g. bench/compare-renders.sh /tmp/old/build/release 0-7
-# (needs a Release build in build/release; the other build needs morvane-render)
+#   e.g. bench/compare-renders.sh /tmp/old/build/release 0-3
+# OTHER_BUILD is the other checkout's built build folder (holding tools/render/morvane-render);
+# this clone needs its Release build in build/release (bash scripts/test.sh release build).
+# cores is a taskset list, by default every core.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-other="${1:?usage: bench/compare-renders.sh OTHER_BUILD [cores]}"
-cores="${2:-0-7}"
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: bench/compare-renders.sh OTHER_BUILD [cores]" >&2
+  exit 2
+fi
+if [ ! -x "$1/tools/render/morvane-render" ]; then
+  echo "compare-renders: no $1/tools/render/morvane-render: OTHER_BUILD is the other checkout's build folder, built" >&2
+  exit 2
+fi
+other="$(cd "$1" && pwd)"
+cores="${2:-0-$(($(nproc) - 1))}"
+
+cd "$(dirname "$0")/.."
 build="build/release"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "compare-renders: no Release build in $PWD/$build: run bash scripts/test.sh release build first" >&2
+  exit 2
+fi
 
 cmake --build "$build" --target morvane-render morvane-bench-photo >/dev/null
 
@@ -25,13 +41,7 @@ photo="$build/bench/batch/morvane-bench-photo"
 "$photo" 1501 1001 "$work/preview.jpg"
 "$photo" 333 97 "$work/odd.jpg"
 "$photo" 6000 4000 "$work/big.jpg"
-# The shared test data lies beside the checkout (../shared) or higher up, as the tests look for it.
-testdata=""
-for dir in "$PWD" "$(dirname "$PWD")" "$(dirname "$(dirname "$PWD")")" "$(dirname "$(dirname "$(dirname "$PWD")")")"; do
-  if [ -d "$dir/shared/testdata" ]; then testdata="$dir/shared/testdata"; break; fi
-done
-[ -n "$testdata" ] || { echo "compare-renders: no shared/testdata above $PWD" >&2; exit 2; }
-cp "$testdata/pngsuite/tbrn2c08.png" "$work/alpha.png"
+"$photo" 401 301 "$work/alpha.png"
 
 "$build/tools/render/morvane-render" --write-styles "$work/styles" >/dev/null
 

@@ -245,10 +245,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (NativePath::toBytes (NativePath::getHomeFolder()) != home)
             __builtin_trap();
 
-        for (const auto& folder : { AppFolders::getUserDataFolder(), AppFolders::getPicturesFolder(), AppFolders::getDocumentsFolder(),
-                                    AppFolders::getApplicationFolder(), AppFolders::getCrashDumpFolder(), AppFolders::getCacheFolder(),
-                                    AppFolders::getRuntimeFolder(), findAssetPackFile() })
-            requireAbsoluteOrNone (folder);
+        for (const auto& known : { AppFolders::getUserDataFolder(), AppFolders::getPicturesFolder(), AppFolders::getDocumentsFolder(),
+                                   AppFolders::getApplicationFolder(), AppFolders::getCrashDumpFolder(), AppFolders::getCacheFolder(),
+                                   AppFolders::getRuntimeFolder(), findAssetPackFile() })
+            requireAbsoluteOrNone (known);
 
         // A fonts.conf made of the input names folders the way the framework's scan would.
         juce::Array<juce::File> fontFolders;

@@ -28,7 +28,7 @@ if [ "${#targets[@]}" -eq 0 ]; then echo "fuzz: no targets"; exit 0; fi
 
 if [ "$step" != run ]; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_FUZZ=ON -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_FUZZ=ON -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON
   cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" morvane_fuzzseeds
 fi
 if [ "$step" = build ]; then exit 0; fi

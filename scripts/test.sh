@@ -21,8 +21,8 @@ targets=()
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 case "$config" in
   release)  extra=(-DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON) ;;
-  sanitize) extra=("${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF) ;;
-  tsan)     extra=("${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF)
+  sanitize) extra=("${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON) ;;
+  tsan)     extra=("${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON)
             targets=(--target imaging_tests layers_tests canvas_tests) ;;
   *) echo "unknown configuration: $config" >&2; exit 2 ;;
 esac

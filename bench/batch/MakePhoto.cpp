@@ -1,9 +1,12 @@
-// morvane-bench-photo: writes a photo-like JPEG of the given size for timing the batch job.
+// morvane-bench-photo: writes a photo-like JPEG of the given size for timing the batch job, or a
+// PNG whose alpha runs from clear at the left edge to opaque at the right, with a fully clear
+// border of one pixel, for the comparisons that need transparency.
 //
-//   morvane-bench-photo WIDTH HEIGHT OUTPUT.jpg
+//   morvane-bench-photo WIDTH HEIGHT OUTPUT.jpg|OUTPUT.png
 
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/formats/PngFormat.h"
 #include "support/TestPictures.h"
 
 #include <cstdio>
@@ -12,7 +15,7 @@ int main (int argc, char** argv)
 {
     if (argc != 4)
     {
-        std::fprintf (stderr, "usage: morvane-bench-photo WIDTH HEIGHT OUTPUT.jpg\n");
+        std::fprintf (stderr, "usage: morvane-bench-photo WIDTH HEIGHT OUTPUT.jpg|OUTPUT.png\n");
         return 2;
     }
 
@@ -27,6 +30,22 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    const bool png = output.hasFileExtension ("png");
+
+    if (png)
+    {
+        // Alpha first in each pixel; every level from 0 to 255 occurs across a wide picture.
+        auto* pixels = photo->getPixels();
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                pixels[(static_cast<std::size_t> (y) * static_cast<std::size_t> (width) + static_cast<std::size_t> (x)) * 4]
+                    = border ? 0 : static_cast<std::uint8_t> (x * 255 / juce::jmax (1, width - 1));
+            }
+    }
+
     juce::Image image;
     toImage (*photo, image);
     photo.reset();
@@ -37,8 +56,10 @@ int main (int argc, char** argv)
     juce::FileOutputStream out (output);
     JPEGImageFormat jpeg;
     jpeg.setQuality (0.9f);
+    PNGImageFormat pngFormat;
+    juce::ImageFileFormat& format = png ? static_cast<juce::ImageFileFormat&> (pngFormat) : jpeg;
 
-    if (! out.openedOk() || ! jpeg.writeImageToStream (image, out))
+    if (! out.openedOk() || ! format.writeImageToStream (image, out))
     {
         std::fprintf (stderr, "morvane-bench-photo: cannot write %s\n", output.getFullPathName().toRawUTF8());
         return 1;
