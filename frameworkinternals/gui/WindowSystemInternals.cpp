@@ -23,13 +23,6 @@ namespace
     /** The rate that a window takes for "no timer". */
     constexpr double noRate = -1.0;
 
-    /** The framework's list of displays: only the rates and a stand-in screen are ever written,
-        and only the windows' timers read the rates. */
-    juce::Array<juce::Displays::Display>& displayList()
-    {
-        return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
-    }
-
     juce::XWindowSystem* windowSystem()
     {
         return juce::XWindowSystem::getInstanceWithoutCreating();
@@ -188,26 +181,11 @@ bool hookDisplayTraffic (EventQueuedHook eventQueued, RequestMadeHook requestMad
     return true;
 }
 
-StandInScreen::StandInScreen()
+// Only the windows' rates and a test's stand-in screen are ever written; only the windows' timers
+// read the rates.
+juce::Array<juce::Displays::Display>& displayList()
 {
-    auto& displays = displayList();
-
-    if (! displays.isEmpty())
-        return;
-
-    juce::Displays::Display screen {};
-    screen.isMain = true;
-    screen.totalArea = screen.userArea = { 0, 0, 1024, 768 };
-    screen.scale = 1.0;
-    screen.dpi = 96.0;
-    displays.add (screen);
-    listed = true;
-}
-
-StandInScreen::~StandInScreen()
-{
-    if (listed)
-        displayList().clear();
+    return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
 }
 
 void WindowRepaintTimers::turnOff()
