@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #undef KeyPress
 #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
 
@@ -146,6 +147,43 @@ bool markTransientFor (void* window, void* owner)
         flush (display);
     });
 
+    return true;
+}
+
+bool readModifierKeys()
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    const auto queryKeymap = xlib<decltype (&XQueryKeymap)> ("XQueryKeymap");
+    const auto keycodeOf = xlib<decltype (&XKeysymToKeycode)> ("XKeysymToKeycode");
+
+    if (queryKeymap == nullptr || keycodeOf == nullptr)
+        return false;
+
+    struct ModifierKey { KeySym key; int flag; };
+    static constexpr ModifierKey modifierKeys[] = {
+        { XK_Shift_L, juce::ModifierKeys::shiftModifier }, { XK_Shift_R, juce::ModifierKeys::shiftModifier },
+        { XK_Control_L, juce::ModifierKeys::ctrlModifier }, { XK_Control_R, juce::ModifierKeys::ctrlModifier },
+        { XK_Alt_L, juce::ModifierKeys::altModifier }, { XK_Alt_R, juce::ModifierKeys::altModifier },
+    };
+
+    int held = 0;
+
+    withDisplayLocked ([&]
+    {
+        char keys[32] {};
+        queryKeymap (display, keys);
+
+        for (const auto& modifier : modifierKeys)
+            if (const auto code = keycodeOf (display, modifier.key); code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0)
+                held |= modifier.flag;
+    });
+
+    auto& current = juce::ModifierKeys::currentModifiers;
+    current = current.withOnlyMouseButtons().withFlags (held);
     return true;
 }
 

@@ -71,6 +71,15 @@ namespace FrameworkInternals
     */
     bool markTransientFor (void* window, void* owner);
 
+    /** Sets the framework's modifier keys (juce::ModifierKeys::currentModifiers; the mouse
+        buttons stay) to the Shift, Ctrl and Alt keys the keyboard holds now, as the X server
+        reads it on the framework's connection. The framework otherwise follows the modifier keys
+        only through the key events its windows receive, so a release the window manager takes
+        (Alt after its Alt+F4) would leave it holding the key. Message thread.
+        @returns false, changing nothing, without a display
+    */
+    bool readModifierKeys();
+
     //==============================================================================
     // Xlib's hooks on the display's traffic (XESetWireToEvent, XSetAfterFunction), which the
     // framework leaves as Xlib sets them.
