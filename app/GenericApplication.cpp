@@ -103,6 +103,7 @@ void GenericApplication::initialise (const juce::String& line)
     restReport = std::make_unique<RestReport> ([this]
     {
         return (repaintPacer == nullptr || ! repaintPacer->isPacing())
+            && (mainWindow == nullptr || ! mainWindow->isWaitingForModifierKeys())
             && (mainComponent == nullptr || isWorkspaceAtRest (*mainComponent));
     });
 

@@ -5,7 +5,7 @@
 #include "app/MainWindowSize.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
-#include "platform/WindowBackground.h"
+#include "frameworkinternals/gui/WindowBackground.h"
 #include "widgets/KwMainWindowLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwWorkspaceController.h"
@@ -133,6 +133,9 @@ void QuorMainWindow::timerCallback()
 
 void QuorMainWindow::closeButtonPressed()
 {
+    // The window manager that sent the close may keep the release of its keys (Alt of Alt+F4).
+    modifierKeys.read();
+
     // Under a dialog the close waits, and does what a click on the window does: the dialog comes
     // forward with the keyboard, and the alert sound plays.
     if (controller != nullptr && controller->isWindowHeld())

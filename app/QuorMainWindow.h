@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ModifierKeysFollower.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class GenericAppComponent;
@@ -7,7 +9,8 @@ class GenericAppComponent;
 /** The application's only top-level window. It owns the workspace controller as its content,
     runs the controller's start-up, interface building and tooltip set-up, sizes itself from the
     displays, restores and keeps saving its position and size ("windowSavedState"), and turns
-    its close button into the application's quit request. Message thread.
+    its close button into the application's quit request. Its modifier keys are the keyboard's
+    after each close request and each move of the keyboard (ModifierKeysFollower). Message thread.
 
     It carries the application's name as its title from the start and stays hidden until its
     owner shows it, once the start-up work (a picture named on the command line is opened then)
@@ -45,6 +48,10 @@ public:
 
     GenericAppComponent* getController() const noexcept { return controller; }
 
+    /** True while the window waits for a modifier key the keyboard held at a close or a move of
+        the keyboard to be let go (ModifierKeysFollower): its modifier keys may still change. */
+    bool isWaitingForModifierKeys() const { return modifierKeys.isWaitingForRelease(); }
+
     /** True once the constructor has restored the saved state; only then moves and resizes
         are saved.
     */
@@ -65,6 +72,7 @@ private:
     unsigned long windowWithBackground = 0;   // the native window showPainted gave its first frame
 
     GenericAppComponent* controller = nullptr;
+    ModifierKeysFollower modifierKeys;
     static bool stateSavingOn;
 
     JUCE_DECLARE_NON_COPYABLE (QuorMainWindow)

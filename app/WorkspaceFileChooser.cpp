@@ -234,7 +234,7 @@ void WorkspaceFileChooser::resized()
 
 void WorkspaceFileChooser::paintOverChildren (juce::Graphics& g)
 {
-    KwAlertFrame::drawReturnMark (g, *this, &okButton);
+    KwDialogKeys::drawReturnMark (g, *this, &okButton);
 }
 
 juce::File WorkspaceFileChooser::run (const FileChooserRequest& request)

@@ -2,7 +2,7 @@
 
 #include "app/FolderBrowser.h"
 #include "document/FileDialogFilters.h"
-#include "widgets/KwAlertFrame.h"
+#include "widgets/KwDialogKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -108,7 +108,7 @@ private:
     TypeList typeList;
     int shownType = -1;   ///< the type whose patterns filter the listing (and whose extension the name has)
     juce::TextButton okButton, cancelButton { "Cancel" };
-    KwAlertFrame::ReturnMarkFollower returnMark { *this };
+    KwDialogKeys::ReturnMarkFollower returnMark { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspaceFileChooser)
 };

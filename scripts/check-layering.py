@@ -6,7 +6,11 @@ its unexported juce_argc and juce_argv), loads a library by hand (the X librarie
 framework's: their entry points come from FrameworkInternals::xlib; a test may look up the next
 definition of a function it stands in for, with RTLD_NEXT), locks or hooks the
 framework's display connection (XLockDisplay and the like, called or looked up by name), or
-writes into the framework's list of displays (a const_cast of juce::Displays).
+writes into the framework's list of displays (a const_cast of juce::Displays). Only the display side
+includes Xlib's headers (X11/...) or sets Xlib's error handlers, which are one for the whole
+process and so stand in for the framework's own on its connection: frameworkinternals/, and the
+tests' X11 probe (tests/app/x11probe/), a program of its own that is a client of the tests' X
+server beside the one under test.
 
     scripts/check-layering.py [SOURCE_DIR]
 
@@ -77,6 +81,12 @@ SEAM_ONLY = [
                 r"|XSetAfterFunction|XPutBackEvent)\b"), True, "locks or hooks the framework's display connection"),
     (re.compile(r"\bconst_cast\s*<[^>;]*\bDisplays\b"), False, "writes into the framework's list of displays"),
 ]
+# What only the display side may do, the same way: include Xlib's headers, set its error handlers.
+DISPLAY_SIDE = (INTERNALS + "/", "tests/app/x11probe/")
+XLIB_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](X11/[^>"]+)[>"]')
+DISPLAY_ONLY = [
+    (re.compile(r"\bXSet(?:IO)?ErrorHandler\b"), True, "sets the process's Xlib error handler"),
+]
 # A test may stand in for a library's own function (a failing allocator, say) and pass what it
 # does not refuse to the real one, the next definition of that name: dlsym (RTLD_NEXT, ...).
 TEST_NEXT_SYMBOL = re.compile(r"\bdlv?sym\s*\(\s*RTLD_NEXT\b")
@@ -94,17 +104,28 @@ def load_source_reader():
 strip_comments_and_strings = load_source_reader()
 
 
-def seam_faults(relative, text):
-    """(line, fault) for each thing in a file's text that only frameworkinternals/ may do."""
+def seam_faults(relative, text, rules, where):
+    """(line, fault) for each thing in a file's text that rules say only where may do."""
     faults = []
     lines = text.splitlines()
     code = {literals: strip_comments_and_strings(text, strings=not literals) for literals in (False, True)}
-    for pattern, literals, what in SEAM_ONLY:
+    for pattern, literals, what in rules:
         for match in pattern.finditer(code[literals]):
             if relative.startswith("tests/") and TEST_NEXT_SYMBOL.match(code[literals], match.start()):
                 continue
             number = code[literals].count("\n", 0, match.start()) + 1
-            faults.append((number, f"{relative}:{number}: {what} outside {INTERNALS}/: {lines[number - 1].strip()}"))
+            faults.append((number, f"{relative}:{number}: {what} outside {where}: {lines[number - 1].strip()}"))
+    return faults
+
+
+def display_faults(relative, text):
+    """(line, fault) for each thing in a file's text that only the display side may do."""
+    where = " and ".join(DISPLAY_SIDE)
+    faults = seam_faults(relative, text, DISPLAY_ONLY, where)
+    for number, line in enumerate(text.splitlines(), 1):
+        include = XLIB_INCLUDE.match(line)
+        if include:
+            faults.append((number, f"{relative}:{number}: includes Xlib's <{include.group(1)}> outside {where}"))
     return faults
 
 
@@ -127,7 +148,10 @@ def file_faults(relative, text):
             if FRAMEWORK_INTERNAL.search(line):
                 faults.append((number, f"{relative}:{number}: reaches past the framework's interface outside "
                                        f"{INTERNALS}/: {line.strip()}"))
-        faults.extend(seam_faults(relative, text))
+        faults.extend(seam_faults(relative, text, SEAM_ONLY, INTERNALS + "/"))
+
+    if not relative.startswith(DISPLAY_SIDE):
+        faults.extend(display_faults(relative, text))
 
     folder = folder_of(relative)
 

@@ -4,6 +4,7 @@
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwCaptionedImageButton.h"
 #include "widgets/KwDialogArtwork.h"
+#include "widgets/KwDialogKeys.h"
 
 KwAlertPaintComponent::KwAlertPaintComponent() : KwComponent (juce::String()) {}
 
@@ -75,12 +76,12 @@ void KwAlertComponent::show (const juce::String& identifier, const juce::String&
 
 bool KwAlertComponent::keyPressed (const juce::KeyPress& key)
 {
-    return KwAlertFrame::handleKey (key, *this, doneButton, doneButton);
+    return KwDialogKeys::handleKey (key, *this, doneButton, doneButton);
 }
 
 void KwAlertComponent::paintOverChildren (juce::Graphics& g)
 {
-    KwAlertFrame::drawReturnMark (g, *this, doneButton);
+    KwDialogKeys::drawReturnMark (g, *this, doneButton);
 }
 
 void KwAlertComponent::globalFocusChanged (juce::Component* focused)

@@ -28,7 +28,7 @@ private:
     are ignored), slides back up (300 ms), leaves the modal state and tells its receiver 300 ms
     after the press, and deletes itself 600 ms after the press.
 
-    The button is the default one, drawn with the default mark (KwAlertFrame). It is given the
+    The button is the default one, drawn with the default mark (KwDialogKeys). It is given the
     keyboard when the alert shows, when it comes to rest, and whenever the window hands the
     keyboard to something the modal alert blocks (as it does when it gets the keyboard back from
     another window): Return and Escape press it (the keys reach the modal alert wherever the

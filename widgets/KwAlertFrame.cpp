@@ -5,29 +5,6 @@
 #include "widgets/KwImageComponent.h"
 #include "widgets/KwPanelComponent.h"
 
-#include <algorithm>
-
-namespace
-{
-/** Gives the keyboard to alert's next (previous) control that takes it, round the ends. */
-void moveKeyboard (juce::Component& alert, bool backwards)
-{
-    const auto controls = juce::KeyboardFocusTraverser().getAllComponents (&alert);
-
-    if (controls.empty())
-        return;
-
-    const auto count = (int) controls.size();
-    const auto found = std::find (controls.begin(), controls.end(), juce::Component::getCurrentlyFocusedComponent());
-    int next = backwards ? count - 1 : 0;
-
-    if (found != controls.end())
-        next = ((int) (found - controls.begin()) + (backwards ? count - 1 : 1)) % count;
-
-    controls[(size_t) next]->grabKeyboardFocus();
-}
-}
-
 namespace KwAlertFrame
 {
 KwWorkspaceController* place (KwComponent& alert)
@@ -74,80 +51,5 @@ void slideOut (EaseComponentAnimator& animator, juce::Component& alert)
 void rest (juce::Component& alert)
 {
     setBoundsExpression (alert, "(parent.width / 2) - (width / 2), -25, left + 600, top + 200");
-}
-
-juce::Button* returnButton (const juce::Component& alert, juce::Button* defaultButton)
-{
-    if (auto* holder = juce::Component::getCurrentlyFocusedComponent(); holder != nullptr && alert.isParentOf (holder))
-        if (auto* button = dynamic_cast<juce::Button*> (holder))
-            return button;
-
-    return defaultButton;
-}
-
-juce::Button* buttonForKey (const juce::KeyPress& key, const juce::Component& alert,
-                            juce::Button* defaultButton, juce::Button* cancelButton)
-{
-    if (key == juce::KeyPress (juce::KeyPress::returnKey))
-        return returnButton (alert, defaultButton);
-
-    if (key == juce::KeyPress (juce::KeyPress::spaceKey))
-        return returnButton (alert, nullptr);
-
-    if (key == juce::KeyPress (juce::KeyPress::escapeKey))
-        return cancelButton;
-
-    return nullptr;
-}
-
-bool handleKey (const juce::KeyPress& key, juce::Component& alert,
-                juce::Button* defaultButton, juce::Button* cancelButton)
-{
-    if (key.isKeyCode (juce::KeyPress::tabKey))
-    {
-        const auto mods = key.getModifiers();
-
-        if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
-            return true;
-
-        moveKeyboard (alert, mods.isShiftDown());
-        return true;
-    }
-
-    auto* button = buttonForKey (key, alert, defaultButton, cancelButton);
-
-    if (button != nullptr)
-        button->triggerClick();
-
-    return button != nullptr;
-}
-
-void drawReturnMark (juce::Graphics& g, const juce::Component& alert, juce::Button* defaultButton)
-{
-    auto* button = returnButton (alert, defaultButton);
-
-    if (button == nullptr || ! button->isVisible())
-        return;
-
-    // A pill round a caption button, a rounded square round a square one (a colour chip).
-    const auto ring = alert.getLocalArea (button->getParentComponent(), button->getBounds()).toFloat().expanded (3.0f);
-    const auto corner = button->getWidth() > button->getHeight() ? ring.getHeight() / 2.0f - 1.0f : 4.0f;
-    g.setColour (juce::Colours::white.withAlpha (0.9f));
-    g.drawRoundedRectangle (ring.reduced (1.0f), corner, 2.0f);
-}
-
-ReturnMarkFollower::ReturnMarkFollower (juce::Component& alertToRepaint) : alert (alertToRepaint)
-{
-    juce::Desktop::getInstance().addFocusChangeListener (this);
-}
-
-ReturnMarkFollower::~ReturnMarkFollower()
-{
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
-}
-
-void ReturnMarkFollower::globalFocusChanged (juce::Component*)
-{
-    alert.repaint();
 }
 }

@@ -1,7 +1,6 @@
 #include "widgets/KwMainLookAndFeel.h"
 
-#include "platform/AlertBell.h"
-
+#include "widgets/AlertBell.h"
 #include "widgets/KwClosedWindowRepainter.h"
 #include "widgets/KwPopupMenuItemDrawing.h"
 #include "widgets/KwWorkspaceController.h"

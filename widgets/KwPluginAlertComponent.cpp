@@ -81,12 +81,12 @@ KwPluginAlertComponent::~KwPluginAlertComponent()
 
 bool KwPluginAlertComponent::keyPressed (const juce::KeyPress& key)
 {
-    return KwAlertFrame::handleKey (key, *this, nullptr, cancelButton);
+    return KwDialogKeys::handleKey (key, *this, nullptr, cancelButton);
 }
 
 void KwPluginAlertComponent::paintOverChildren (juce::Graphics& g)
 {
-    KwAlertFrame::drawReturnMark (g, *this, nullptr);
+    KwDialogKeys::drawReturnMark (g, *this, nullptr);
 }
 
 void KwPluginAlertComponent::buttonClicked (juce::Button* button)

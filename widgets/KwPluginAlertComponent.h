@@ -4,6 +4,7 @@
 #include "widgets/KwAlertFrame.h"
 #include "widgets/KwComponent.h"
 #include "widgets/KwControlChangedCallback.h"
+#include "widgets/KwDialogKeys.h"
 
 /** The three-button question asked when the program is closed while it runs for an image
     editor's plug-in: a 600 x 200 box with the application icon, a title, a message and the
@@ -21,7 +22,7 @@
     and whoever created the alert may delete it (its owner keeps a SafePointer).
 
     No button is the default: Return presses a button that holds the keyboard, which is drawn with
-    the default mark (KwAlertFrame); Space presses it too, Escape presses "Cancel", and Tab moves
+    the default mark (KwDialogKeys); Space presses it too, Escape presses "Cancel", and Tab moves
     the keyboard among the three.
 
     The receiver tells the reports apart by the sender's component name. It must outlive the
@@ -75,7 +76,7 @@ private:
     KwControlChangedCallback* receiver = nullptr;
     bool dismissing = false;
     juce::uint32 pressedAt = 0;   ///< the millisecond counter at the press
-    KwAlertFrame::ReturnMarkFollower returnMark { *this };
+    KwDialogKeys::ReturnMarkFollower returnMark { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwPluginAlertComponent)
 };

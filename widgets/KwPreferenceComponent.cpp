@@ -1,6 +1,6 @@
 #include "widgets/KwPreferenceComponent.h"
 
-#include "widgets/KwAlertFrame.h"
+#include "widgets/KwDialogKeys.h"
 #include "widgets/KwBoundsExpression.h"
 #include "widgets/KwCaptionedImageButton.h"
 #include "widgets/KwColorComponent.h"
@@ -140,12 +140,12 @@ void KwPreferenceComponent::afterChange()
 bool KwPreferenceComponent::keyPressed (const juce::KeyPress& key)
 {
     // Nothing to cancel: every change is written as it is made, so Escape closes as "Done" does.
-    return KwAlertFrame::handleKey (key, *this, doneButton, doneButton);
+    return KwDialogKeys::handleKey (key, *this, doneButton, doneButton);
 }
 
 void KwPreferenceComponent::paintOverChildren (juce::Graphics& g)
 {
-    KwAlertFrame::drawReturnMark (g, *this, doneButton);
+    KwDialogKeys::drawReturnMark (g, *this, doneButton);
 }
 
 void KwPreferenceComponent::buttonClicked (juce::Button* button)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/KwAlertFrame.h"
+#include "widgets/KwDialogKeys.h"
 #include "widgets/KwCheckbox.h"
 #include "widgets/KwColorPicker.h"
 #include "widgets/KwComponent.h"
@@ -80,7 +80,7 @@ private:
     void afterChange();
 
     KwPreferencesHost& host;
-    KwAlertFrame::ReturnMarkFollower returnMark { *this };
+    KwDialogKeys::ReturnMarkFollower returnMark { *this };
     std::uint8_t backgroundColour[4] { 0, 255, 255, 255 };
     KwCheckbox* useImageLocationCheckbox = nullptr;   // child
     KwCheckbox* useSaveLocationCheckbox = nullptr;    // child

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #undef KeyPress
 #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
 
@@ -22,13 +23,6 @@ namespace
 {
     /** The rate that a window takes for "no timer". */
     constexpr double noRate = -1.0;
-
-    /** The framework's list of displays: only the rates and a stand-in screen are ever written,
-        and only the windows' timers read the rates. */
-    juce::Array<juce::Displays::Display>& displayList()
-    {
-        return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
-    }
 
     juce::XWindowSystem* windowSystem()
     {
@@ -156,6 +150,43 @@ bool markTransientFor (void* window, void* owner)
     return true;
 }
 
+bool readModifierKeys()
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    const auto queryKeymap = xlib<decltype (&XQueryKeymap)> ("XQueryKeymap");
+    const auto keycodeOf = xlib<decltype (&XKeysymToKeycode)> ("XKeysymToKeycode");
+
+    if (queryKeymap == nullptr || keycodeOf == nullptr)
+        return false;
+
+    struct ModifierKey { KeySym key; int flag; };
+    static constexpr ModifierKey modifierKeys[] = {
+        { XK_Shift_L, juce::ModifierKeys::shiftModifier }, { XK_Shift_R, juce::ModifierKeys::shiftModifier },
+        { XK_Control_L, juce::ModifierKeys::ctrlModifier }, { XK_Control_R, juce::ModifierKeys::ctrlModifier },
+        { XK_Alt_L, juce::ModifierKeys::altModifier }, { XK_Alt_R, juce::ModifierKeys::altModifier },
+    };
+
+    int held = 0;
+
+    withDisplayLocked ([&]
+    {
+        char keys[32] {};
+        queryKeymap (display, keys);
+
+        for (const auto& modifier : modifierKeys)
+            if (const auto code = keycodeOf (display, modifier.key); code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0)
+                held |= modifier.flag;
+    });
+
+    auto& current = juce::ModifierKeys::currentModifiers;
+    current = current.withOnlyMouseButtons().withFlags (held);
+    return true;
+}
+
 bool hookDisplayTraffic (EventQueuedHook eventQueued, RequestMadeHook requestMade)
 {
     auto* display = getDisplay();
@@ -188,26 +219,11 @@ bool hookDisplayTraffic (EventQueuedHook eventQueued, RequestMadeHook requestMad
     return true;
 }
 
-StandInScreen::StandInScreen()
+// Only the windows' rates and a test's stand-in screen are ever written; only the windows' timers
+// read the rates.
+juce::Array<juce::Displays::Display>& displayList()
 {
-    auto& displays = displayList();
-
-    if (! displays.isEmpty())
-        return;
-
-    juce::Displays::Display screen {};
-    screen.isMain = true;
-    screen.totalArea = screen.userArea = { 0, 0, 1024, 768 };
-    screen.scale = 1.0;
-    screen.dpi = 96.0;
-    displays.add (screen);
-    listed = true;
-}
-
-StandInScreen::~StandInScreen()
-{
-    if (listed)
-        displayList().clear();
+    return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
 }
 
 void WindowRepaintTimers::turnOff()

@@ -71,6 +71,15 @@ namespace FrameworkInternals
     */
     bool markTransientFor (void* window, void* owner);
 
+    /** Sets the framework's modifier keys (juce::ModifierKeys::currentModifiers; the mouse
+        buttons stay) to the Shift, Ctrl and Alt keys the keyboard holds now, as the X server
+        reads it on the framework's connection. The framework otherwise follows the modifier keys
+        only through the key events its windows receive, so a release the window manager takes
+        (Alt after its Alt+F4) would leave it holding the key. Message thread.
+        @returns false, changing nothing, without a display
+    */
+    bool readModifierKeys();
+
     //==============================================================================
     // Xlib's hooks on the display's traffic (XESetWireToEvent, XSetAfterFunction), which the
     // framework leaves as Xlib sets them.
@@ -144,22 +153,11 @@ namespace FrameworkInternals
     // The list of displays: juce_gui_basics/desktop/juce_Displays.h (Displays::displays, which
     // juce::Desktop hands out read-only and fills afresh only when the displays change).
 
-    /** While it lives, the framework's list of displays holds one 1024 x 768 screen at 0, 0 (the
-        main one, scale 1, 96 dpi) when it held none, as it does without an X server; the list is
-        emptied again at its end. With a real screen it changes nothing. For the tests, whose
-        windows lay themselves out on their screen where there is no display. Message thread.
+    /** The framework's list of displays itself, which juce::Desktop hands out read-only and
+        fills afresh only when the displays change: a test's stand-in screen is written into it
+        where there is no X server (tests/support/StandInScreen.h). Message thread.
     */
-    class StandInScreen
-    {
-    public:
-        StandInScreen();
-        ~StandInScreen();
-
-    private:
-        bool listed = false;
-
-        JUCE_DECLARE_NON_COPYABLE (StandInScreen)
-    };
+    juce::Array<juce::Displays::Display>& displayList();
 
     //==============================================================================
     // The tooltip window: juce_gui_basics/windows/juce_TooltipWindow.cpp (timerCallback).

@@ -2,7 +2,7 @@
 """Runs scripts/check-layering.py over the small source tree beside this file and compares what it
 reports with the "expect:" comments in that tree: every marked line is reported, its line saying
 what the mark says, and nothing else is (comments, strings but an entry point's name, reading the
-displays, the seam itself, the sample trees), and the run fails."""
+displays, the seam itself, the display side, the sample trees), and the run fails."""
 
 import pathlib
 import re

@@ -6,7 +6,39 @@
     window that lays itself out on its screen (the framework's alert window, a pop-up menu) can be
     built, shown and answered in-process. Its window then has a peer that draws and shows nothing
     and never holds the keyboard: keys sent through the peer go to the window itself, as they do
-    to the modal window when the keyboard is elsewhere. With a real screen it changes nothing.
-    Message thread.
+    to the modal window when the keyboard is elsewhere.
+
+    The screen is the main one at 0, 0 (scale 1, 96 dpi), listed only when the framework's list of
+    displays was empty, as it is without an X server, and the list is emptied again at the end.
+    With a real screen it changes nothing. Message thread.
 */
-using StandInScreen = FrameworkInternals::StandInScreen;
+class StandInScreen
+{
+public:
+    StandInScreen()
+    {
+        auto& displays = FrameworkInternals::displayList();
+
+        if (! displays.isEmpty())
+            return;
+
+        juce::Displays::Display screen {};
+        screen.isMain = true;
+        screen.totalArea = screen.userArea = { 0, 0, 1024, 768 };
+        screen.scale = 1.0;
+        screen.dpi = 96.0;
+        displays.add (screen);
+        listed = true;
+    }
+
+    ~StandInScreen()
+    {
+        if (listed)
+            FrameworkInternals::displayList().clear();
+    }
+
+private:
+    bool listed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (StandInScreen)
+};

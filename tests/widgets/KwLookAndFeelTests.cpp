@@ -1,6 +1,6 @@
 #include "WidgetTestSupport.h"
 
-#include "platform/AlertBell.h"
+#include "widgets/AlertBell.h"
 #include "widgets/KwMainLookAndFeel.h"
 #include "widgets/KwMainWindowLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"

@@ -3,7 +3,7 @@
 # with a HOME and runtime folder of its own. The edit, save, quit, dialogs and paint checks run
 # under a window manager (openbox), as a user's desktop has one: it moves the keyboard between
 # windows.
-#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|stacking|paint|bell|threads|names|signals|handover> <program> <x11-probe> <picture> <output-folder>
+#   desktop_e2e.sh <launch|second|latin1|crash|edit|save|quit|dialogs|stacking|paint|bell|threads|names|signals|handover|keys> <program> <x11-probe> <picture> <output-folder>
 # Exit 0 passed, 1 failed, 77 skipped (a part of the program the check needs is missing).
 set -u
 mode=$1 program=$2 probe=$3 picture=$4 outdir=$5
@@ -187,6 +187,21 @@ start_with_photo() {   # the picture as photo.jpg, opened at start, previewed, t
     locate_window
     wait_settled
 }
+
+hand_over() {   # file -> a second launch from the folder "other" hands it over and exits 0
+    (cd "$HOME/other" && "$program" "$1") > "$HOME/second.log" 2>&1 || fail "second launch of $1: exit status $?: $(cat "$HOME/second.log")"
+}
+# A dialog drawn inside the window (an alert, the preferences) shows in its upper part.
+band_differs() {   # reference.png -> the mean difference of the window's upper part from it
+    "$probe" screenshot "$HOME/now.png"
+    "$probe" difference "$1" "$HOME/now.png" "$wx" "$wy" "$ww" 300
+}
+band_is() {   # reference.png changed|same -> sets d
+    d=$(band_differs "$1")
+    if [ "$2" = changed ]; then awk -v d="$d" 'BEGIN { exit !(d > 1.0) }'
+    else awk -v d="$d" 'BEGIN { exit !(d < 0.5) }'; fi
+}
+ended() { ! kill -0 "$first" 2>/dev/null; }
 
 close_program() {   # pid -> plays the close button; waits until the program ends and sets status
     "$probe" close "$title" || fail "could not send the close request"
@@ -1120,9 +1135,6 @@ PY
     taken() {   # file -> its Exif DateTimeOriginal
         "$pil" -c 'import sys; from PIL import Image; print(Image.open(sys.argv[1]).getexif().get_ifd(0x8769).get(0x9003, "none"))' "$1"
     }
-    hand_over() {   # file -> a second launch from another folder hands it over and exits 0
-        (cd "$HOME/other" && "$program" "$1") > "$HOME/second.log" 2>&1 || fail "second launch of $1: exit status $?: $(cat "$HOME/second.log")"
-    }
     mkdir -p "$HOME/other"
     exif_photo "$HOME/photo.jpg" "2001:01:01 10:00:00"
     exif_photo "$HOME/other/second.jpg" "2002:02:02 20:00:00"
@@ -1194,16 +1206,6 @@ PY
     # the alert does (the bell also says the program has handled the keys up to it). Once Escape
     # has closed the alert, Alt+F4 ends the program with status 0: the work is saved. The window
     # is compared above the canvas's bottom, where the notice of the save may still show.
-    band_differs() {   # reference.png -> the mean difference of the window's upper part from it
-        "$probe" screenshot "$HOME/now.png"
-        "$probe" difference "$1" "$HOME/now.png" "$wx" "$wy" "$ww" 300
-    }
-    band_is() {   # reference.png changed|same -> sets d
-        d=$(band_differs "$1")
-        if [ "$2" = changed ]; then awk -v d="$d" 'BEGIN { exit !(d > 1.0) }'
-        else awk -v d="$d" 'BEGIN { exit !(d < 0.5) }'; fi
-    }
-    ended() { ! kill -0 "$first" 2>/dev/null; }
     "$probe" move 0 0
     wait_rest
     "$probe" screenshot "$HOME/before-alert.png"
@@ -1227,6 +1229,87 @@ PY
     done
     wait_exit "$first" 60
     [ "$status" -eq 0 ] || fail "exit status $status after Alt+F4"
+    ;;
+keys)
+    # Alt+F4, the window manager's close, made as a hand makes it: Alt held down while F4 is
+    # pressed and released, Alt let go once the close has come. A window manager may keep that
+    # release (here the probe takes it, holding the keyboard as it comes); the window's modifier
+    # keys are the keyboard's all the same, so Escape and the key commands act as before.
+    start_window_manager
+    mkdir -p "$HOME/other"
+    alt_f4() {   # a held Alt and F4; waits for the bell of the refused close when told "bell"
+        "$probe" key-down Alt_L
+        if [ "${1:-}" = bell ]; then "$probe" key-bell F4 30000; else "$probe" key F4; fi
+        local rang=$?
+        "$probe" key-up-taken Alt_L || fail "the probe could not take the keyboard to release Alt"
+        return $rang
+    }
+    quit_with_alt_f4() {   # once the dialog has let go of the window, Alt+F4 ends the program
+        for attempt in 1 2 3 4 5 6; do
+            wait_rest
+            "$probe" key Alt_L+F4
+            poll 10 ended && break
+        done
+        wait_exit "$first" 60
+        [ "$status" -eq 0 ] || fail "exit status $status after Alt+F4 $1"
+    }
+    refused_close_then_escape() {   # what: the dialog is up and at rest; Alt+F4 rings, Escape closes it
+        alt_f4 bell || fail "Alt+F4 over $1 rang no bell"
+        ended && fail "Alt+F4 over $1 ended the program"
+        wait_rest
+        band_is "$HOME/open.png" same || fail "Alt+F4 changed the window under $1 (difference $d)"
+        "$probe" key Escape
+        poll 60 band_is "$HOME/before.png" same || fail "Escape did not close $1 after Alt+F4 (difference $d)"
+        quit_with_alt_f4 "once $1 had closed"
+    }
+
+    # The alert of a launch naming a missing file.
+    start_with_photo
+    "$probe" move 0 0
+    wait_rest
+    "$probe" screenshot "$HOME/before.png"
+    hand_over "$HOME/other/missing.jpg"
+    poll 60 band_is "$HOME/before.png" changed || fail "no alert said that missing.jpg does not exist (difference $d)"
+    wait_rest
+    "$probe" screenshot "$HOME/open.png"
+    refused_close_then_escape "the alert"
+
+    # The preferences (File, Preferences).
+    start_with_photo
+    "$probe" move 0 0
+    wait_rest
+    "$probe" screenshot "$HOME/before.png"
+    "$probe" click $((wx + 24)) $((wy + 10))
+    poll 60 popup_up || fail "the File menu did not open"
+    sleep 0.3   # a menu takes no click in its first quarter second
+    "$probe" click $((wx + 60)) $((wy + 123))
+    "$probe" move 0 0
+    poll 60 band_is "$HOME/before.png" changed || fail "the preferences did not open (difference $d)"
+    wait_rest
+    "$probe" screenshot "$HOME/open.png"
+    refused_close_then_escape "the preferences"
+
+    # The save dialog closed with Escape, at once Alt+F4: the close asks "Save changes?", whose
+    # Escape keeps the window; Ctrl+S then opens the save dialog again.
+    start_with_photo
+    change_slider
+    save_dialog
+    "$probe" key Escape
+    wait_gone "Save Image Location"
+    wait_focus "$title"
+    alt_f4
+    "$probe" wait "Save changes?" 60000 || fail "Alt+F4 with changes asked nothing"
+    wait_focus "Save changes?"
+    wait_rest
+    answer_question Escape "Save changes?"
+    ended && fail "Escape in the quit question ended the program"
+    wait_rest
+    "$probe" key ctrl+s
+    "$probe" wait "Save Image Location" 30000 || fail "Ctrl+S after Alt+F4 and the quit question opened no save dialog"
+    wait_focus "Save Image Location"
+    "$probe" key Escape
+    wait_gone "Save Image Location"
+    quit_without_saving
     ;;
 *)
     echo "unknown mode $mode"; exit 2 ;;

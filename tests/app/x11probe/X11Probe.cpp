@@ -19,6 +19,10 @@
 //   morvane-x11-probe drag <x1> <y1> <x2> <y2>        a left-button drag between screen positions (XTEST)
 //   morvane-x11-probe key <combination>                presses and releases keys (XTEST), for example
 //                                                     "ctrl+s", "Return", "Escape", "shift+Tab"
+//   morvane-x11-probe key-down <key>                  presses one key and keeps it down (XTEST), "Alt_L"
+//   morvane-x11-probe key-up <key>                    releases a key pressed with key-down
+//   morvane-x11-probe key-up-taken <key>              releases it while the probe holds the keyboard: the
+//                                                     release reaches no other window
 //   morvane-x11-probe type <text>                     types the text, one key press per character (XTEST)
 //   morvane-x11-probe click-bell <x> <y> <timeout-ms> a left click, then exit 0 once the server rang
 //                                                     its bell (an XKB bell notification) in time
@@ -261,6 +265,55 @@ bool pressKeys (Display* display, const std::string& combination)
 
     XFlush (display);
     std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    return true;
+}
+
+/** Presses (down) or releases one key by its name, as a hand holding it would; the keys of a
+    combination pressed meanwhile (a window manager's Alt+F4 made of a held Alt and "key F4")
+    come while it is down. @returns false for an unknown name */
+bool holdKey (Display* display, const std::string& name, bool down)
+{
+    const KeySym sym = XStringToKeysym (name.c_str());
+    const KeyCode code = sym != NoSymbol ? XKeysymToKeycode (display, sym) : 0;
+
+    if (code == 0)
+        return false;
+
+    XTestFakeKeyEvent (display, code, down ? True : False, CurrentTime);
+    XFlush (display);
+    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    return true;
+}
+
+/** Releases a key pressed with holdKey while this client holds the keyboard, so that the release
+    comes to it and to no window of the program's: a window manager that keeps the release of its
+    own shortcut's keys does the same. @returns false for an unknown name or a refused grab */
+bool releaseKeyTaken (Display* display, const std::string& name)
+{
+    const KeySym sym = XStringToKeysym (name.c_str());
+    const KeyCode code = sym != NoSymbol ? XKeysymToKeycode (display, sym) : 0;
+
+    if (code == 0)
+        return false;
+
+    // A window manager still holding the keyboard for its shortcut lets go once it has acted.
+    int grab = AlreadyGrabbed;
+
+    for (int attempt = 0; attempt < 100 && grab != GrabSuccess; ++attempt)
+    {
+        grab = XGrabKeyboard (display, DefaultRootWindow (display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+
+        if (grab != GrabSuccess)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+
+    if (grab != GrabSuccess)
+        return false;
+
+    XTestFakeKeyEvent (display, code, False, CurrentTime);
+    XSync (display, False);
+    XUngrabKeyboard (display, CurrentTime);
+    XSync (display, False);
     return true;
 }
 
@@ -785,6 +838,14 @@ int main (int argc, char** argv)
     else if (command == "key" && argc == 3)
     {
         result = pressKeys (display, argv[2]) ? 0 : 1;
+    }
+    else if ((command == "key-down" || command == "key-up") && argc == 3)
+    {
+        result = holdKey (display, argv[2], command == "key-down") ? 0 : 1;
+    }
+    else if (command == "key-up-taken" && argc == 3)
+    {
+        result = releaseKeyTaken (display, argv[2]) ? 0 : 1;
     }
     else if (command == "type" && argc == 3)
     {

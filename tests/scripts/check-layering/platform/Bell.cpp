@@ -10,3 +10,7 @@ auto bell = reinterpret_cast<Bell> (::dlsym (library, "XBell"));  // expect: loa
 auto openDisplay = FrameworkInternals::xlib<OpenDisplay> ("XOpenDisplay");
 auto lock = FrameworkInternals::xlib<Lock> ("XLockDisplay");  // expect: locks or hooks the framework's display
 auto nextAllocator = ::dlsym (RTLD_NEXT, "malloc");  // expect: loads a library by hand
+#include <X11/Xlib.h>  // expect: includes Xlib's <X11/Xlib.h> outside frameworkinternals/
+// Xlib's error handler (XSetErrorHandler) is named here in a comment only.
+auto before = XSetErrorHandler (countError);  // expect: sets the process's Xlib error handler
+auto setHandler = FrameworkInternals::xlib<SetHandler> ("XSetIOErrorHandler");  // expect: sets the process's Xlib error handler

@@ -10,3 +10,5 @@ void mark (Display* display)
     int XLockDisplayCount = 0;
     /* XESetWireToEvent (display, 2, convert); */
 }
+#include "X11/Xutil.h"  // expect: includes Xlib's <X11/Xutil.h>
+   #  include <X11/extensions/XTest.h>  // expect: includes Xlib's <X11/extensions/XTest.h>

@@ -5,3 +5,5 @@
 auto realAllocator = ::dlsym (RTLD_NEXT, "_TIFFmalloc");
 auto other = ::dlsym (library, "TIFFOpen");  // expect: loads a library by hand
 void* libraryOfItsOwn = dlopen ("libtiff.so.6", RTLD_LAZY);  // expect: loads a library by hand
+#include "support/X11Probe.h"
+#include <X11/keysym.h>  // expect: includes Xlib's <X11/keysym.h>

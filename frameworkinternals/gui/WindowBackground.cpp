@@ -1,4 +1,4 @@
-#include "platform/WindowBackground.h"
+#include "frameworkinternals/gui/WindowBackground.h"
 
 #include "frameworkinternals/base/FrameworkInternals.h"
 
@@ -53,17 +53,26 @@ namespace
     }
 
     int errorsCount = 0;
+    Display* countedDisplay = nullptr;
+    XErrorHandler handlerBefore = nullptr;
 
-    int countError (Display*, XErrorEvent*)
+    /** Xlib's error handler is one for the whole process: only the errors of the connection below
+        are counted here, those of any other (the framework's) go to the handler set before. */
+    int countError (Display* display, XErrorEvent* error)
     {
-        ++errorsCount;
-        return 0;
+        if (display == countedDisplay)
+        {
+            ++errorsCount;
+            return 0;
+        }
+
+        return handlerBefore != nullptr ? handlerBefore (display, error) : 0;
     }
 
     /** A connection of its own to the program's display; the window is the server's, so any
         client may set its background. Closing it frees only what it made. While it is open an
-        error of the server (a window that has gone) is counted, not the process's end, which
-        Xlib's own handler would make it; the previous handler comes back afterwards.
+        error of the server on it (a window that has gone) is counted, not the process's end,
+        which Xlib's own handler would make it; the previous handler comes back afterwards.
     */
     struct Connection
     {
@@ -72,7 +81,8 @@ namespace
             if (display != nullptr)
             {
                 errorsCount = 0;
-                previousHandler = xlib().setErrorHandler (countError);
+                countedDisplay = display;
+                handlerBefore = xlib().setErrorHandler (countError);
             }
         }
 
@@ -82,12 +92,12 @@ namespace
             {
                 xlib().sync (display, False);
                 xlib().closeDisplay (display);
-                xlib().setErrorHandler (previousHandler);
+                xlib().setErrorHandler (handlerBefore);
+                countedDisplay = nullptr;
             }
         }
 
         Display* display;
-        XErrorHandler previousHandler = nullptr;
     };
 }
 

@@ -1,4 +1,4 @@
-#include "platform/AlertBell.h"
+#include "widgets/AlertBell.h"
 
 #include "frameworkinternals/base/FrameworkInternals.h"
 
