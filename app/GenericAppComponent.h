@@ -141,10 +141,11 @@ public:
     /** Whether the application may quit now. While a dialog, a question or a save holds the
         window (isWindowHeld) it refuses and asks nothing (a second close request is not asked
         again). The preset strip's badges go first, as a click elsewhere hides them. Inside a
-        plug-in host it asks "Quit or Apply?" instead and answers no (the answer quits). Otherwise, with changes since the picture was opened or last saved it first asks
-        "Save changes?": Cancel (or Escape) keeps the window, "Don't Save" quits, "Save" runs the
-        normal save and quits only when that wrote the picture. Agreeing, it removes the picture
-        cache file. A hand-over or a drop that arrives meanwhile waits (openWhenFree): it neither
+        plug-in host it asks "Quit or Apply?" instead and answers no (the answer quits).
+        Otherwise, with changes since the picture was opened or last saved it first asks "Save
+        changes?": Cancel (or Escape) keeps the window, "Don't Save" quits, "Save" runs the normal
+        save and quits only when that wrote the picture. Agreeing, it removes the picture cache
+        file. A hand-over or a drop that arrives meanwhile waits (openWhenFree): it neither
         asks over the question nor changes what it names, and it is let go when the answer quits.
     */
     virtual bool requestQuit();
@@ -221,9 +222,9 @@ public:
     */
     bool isDialogOrSaveUnderWay() const;
     /** True while a dialog, a question or a save holds the window: a modal component other than
-        the preview render's overlay and the preset strip showing its badges (a dialog or question in a window of its own, or one drawn
-        inside the main window: an alert, the preferences, the about box, an open pop-up), a modal
-        loop whose caller has not yet gone on, the quit question or an opening's question, or a
+        the preview render's overlay and the preset strip showing its badges (a dialog or question
+        in a window of its own, or one drawn inside the main window: an alert, the preferences,
+        the about box, an open pop-up), a modal loop whose caller has not yet gone on, the quit question or an opening's question, or a
         picture being saved. Meanwhile no key command acts (the keys still reach the dialog, and
         the canvas where the dialog lets them) and the window's close and the quit request wait.
     */
