@@ -269,6 +269,10 @@ bool GenericAppComponent::requestQuit()
     if (isWindowHeld())
         return false;
 
+    // A close under the preset strip's badges leaves them as a click elsewhere does, then
+    // goes on as any close.
+    hidePresetBadges();
+
     if (isHostKind (1))
     {
         askHostQuitQuestion();   // its answer quits, or not
@@ -456,14 +460,24 @@ bool GenericAppComponent::isWindowHeld() const
     if (savingPicture || askingToQuit || isAskingBeforeOpening() || ApplicationLoop::isInsideModalLoop())
         return true;
 
-    // The preview render's overlay is modal while the render runs, which holds nothing.
+    // The preview render's overlay is modal while the render runs, and the preset strip while
+    // its badges show; neither is a dialog, and neither holds the window.
     const auto* renderOverlay = previewControl != nullptr ? previewControl->getActivityIndicator() : nullptr;
 
     for (int i = 0; i < juce::Component::getNumCurrentlyModalComponents(); ++i)
-        if (auto* modal = juce::Component::getCurrentlyModalComponent (i); modal != nullptr && modal != renderOverlay)
+        if (auto* modal = juce::Component::getCurrentlyModalComponent (i);
+            modal != nullptr && modal != renderOverlay && dynamic_cast<PresetImageList*> (modal) == nullptr)
             return true;
 
     return false;
+}
+
+void GenericAppComponent::hidePresetBadges()
+{
+    for (int i = juce::Component::getNumCurrentlyModalComponents(); --i >= 0;)
+        if (auto* strip = dynamic_cast<PresetImageList*> (juce::Component::getCurrentlyModalComponent (i)))
+            if (strip->areBadgesShown())
+                strip->inputAttemptWhenModal();
 }
 
 bool GenericAppComponent::openDocumentFile (const juce::File& file)

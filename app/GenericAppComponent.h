@@ -140,11 +140,12 @@ public:
     virtual void initialiseComplete();
     /** Whether the application may quit now. While a dialog, a question or a save holds the
         window (isWindowHeld) it refuses and asks nothing (a second close request is not asked
-        again). Inside a plug-in host it asks "Quit or Apply?" instead and answers no (the answer
-        quits). Otherwise, with changes since the picture was opened or last saved it first asks
-        "Save changes?": Cancel (or Escape) keeps the window, "Don't Save" quits, "Save" runs the
-        normal save and quits only when that wrote the picture. Agreeing, it removes the picture
-        cache file. A hand-over or a drop that arrives meanwhile waits (openWhenFree): it neither
+        again). The preset strip's badges go first, as a click elsewhere hides them. Inside a
+        plug-in host it asks "Quit or Apply?" instead and answers no (the answer quits).
+        Otherwise, with changes since the picture was opened or last saved it first asks "Save
+        changes?": Cancel (or Escape) keeps the window, "Don't Save" quits, "Save" runs the normal
+        save and quits only when that wrote the picture. Agreeing, it removes the picture cache
+        file. A hand-over or a drop that arrives meanwhile waits (openWhenFree): it neither
         asks over the question nor changes what it names, and it is let go when the answer quits.
     */
     virtual bool requestQuit();
@@ -221,13 +222,15 @@ public:
     */
     bool isDialogOrSaveUnderWay() const;
     /** True while a dialog, a question or a save holds the window: a modal component other than
-        the preview render's overlay (a dialog or question in a window of its own, or one drawn
-        inside the main window: an alert, the preferences, the about box, an open pop-up), a modal
-        loop whose caller has not yet gone on, the quit question or an opening's question, or a
+        the preview render's overlay and the preset strip showing its badges (a dialog or question
+        in a window of its own, or one drawn inside the main window: an alert, the preferences,
+        the about box, an open pop-up), a modal loop whose caller has not yet gone on, the quit question or an opening's question, or a
         picture being saved. Meanwhile no key command acts (the keys still reach the dialog, and
         the canvas where the dialog lets them) and the window's close and the quit request wait.
     */
     bool isWindowHeld() const;
+    /** Hides the preset strip's badges if they show, as a click elsewhere does. */
+    void hidePresetBadges();
     /** Opens a picture, or a project by its name (isProjectName), at once: what the command line
         names. A picture must be a file (NativePath::isFile); an alert says why one that is does
         not open. @returns true when it opened
@@ -265,11 +268,12 @@ public:
         was. Nothing without a picture or while a render runs. Message thread.
     */
     virtual void saveImage();
-    /** The file the save dialog proposes: the stored "ImagePath" (else the opened file's name in
-        the pictures folder) with the opened file's extension, or ".png" for anything but a
-        picture ending; when anything holds that name, the first free name of the batch job's
-        series ("Kite (1).jpg", "Kite (2).jpg", ...) in the same folder, so the opened photo is
-        never proposed.
+    /** The file the save dialog proposes: the stored "ImagePath"'s name (else the opened file's)
+        with the opened file's extension, or ".png" for anything but a picture ending; when
+        anything holds that name, the first free name of the batch job's series ("Kite (1).jpg",
+        "Kite (2).jpg", ...) in the same folder, so the opened photo is never proposed. The
+        folder always exists: the stored path's folder if it is one, else the opened file's,
+        else the pictures folder if it is one, else the home folder.
     */
     juce::File getDefaultSaveTarget() const;
     /** Writes picture to target with saveSettings (the resolution and properties of the document

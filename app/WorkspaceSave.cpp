@@ -120,14 +120,28 @@ juce::File GenericAppComponent::getDefaultSaveTarget() const
 {
     const auto stored = settings != nullptr ? settings->getValue (SettingsKeys::imagePath) : juce::String();
     const juce::File opened (currentDocumentFile);
-    juce::File target;
+    const auto storedFile = NativePath::isAbsolute (stored) ? NativePath::resolve (stored) : juce::File();
 
-    if (NativePath::isAbsolute (stored))
-        target = NativePath::resolve (stored);
+    // The name is the stored one, else the opened picture's; the folder is always one that
+    // exists (a folder may have been removed since, and many systems have no pictures folder
+    // until a desktop makes one).
+    auto name = storedFile != juce::File() ? storedFile.getFileName() : juce::String();
 
-    if (target == juce::File())
-        target = NativePath::child (AppFolders::getPicturesFolder(),
-                                    currentDocumentFile.isNotEmpty() ? opened.getFileName() : juce::String ("Untitled"));
+    if (name.isEmpty())
+        name = currentDocumentFile.isNotEmpty() ? opened.getFileName() : juce::String ("Untitled");
+
+    juce::File folder;
+
+    if (storedFile != juce::File() && NativePath::isFolder (storedFile.getParentDirectory()))
+        folder = storedFile.getParentDirectory();
+    else if (currentDocumentFile.isNotEmpty() && NativePath::isFolder (opened.getParentDirectory()))
+        folder = opened.getParentDirectory();
+    else if (NativePath::isFolder (AppFolders::getPicturesFolder()))
+        folder = AppFolders::getPicturesFolder();
+    else
+        folder = NativePath::getHomeFolder();
+
+    auto target = NativePath::child (folder, name);
 
     if (currentDocumentFile.isNotEmpty())
         target = NativePath::withFileExtension (target, opened.getFileExtension());

@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/FolderListing.h"
+#include "platform/LaunchedPrograms.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 
@@ -72,6 +73,7 @@ bool readEntry (const juce::File& file, Entry& entry)
         if (key == "Type")             type = value;
         else if (key == "Name")        entry.name = value;
         else if (key == "Exec")        entry.exec = value;
+        else if (key == "TryExec")     entry.tryExec = unescapeString (value);
         else if (key == "Icon")        entry.icon = value;
         else if (key == "Hidden")      hidden = value;
         else if (key == "NoDisplay")   noDisplay = value;
@@ -93,21 +95,53 @@ bool acceptsPictures (const Entry& entry)
     return false;
 }
 
+juce::String unescapeString (const juce::String& value)
+{
+    juce::String result;
+
+    for (auto p = value.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c != '\\' || p.isEmpty())
+        {
+            result << juce::String::charToString (c);
+            continue;
+        }
+
+        switch (*p)
+        {
+            case 's':  result << " ";  break;
+            case 'n':  result << "\n"; break;
+            case 't':  result << "\t"; break;
+            case 'r':  result << "\r"; break;
+            case '\\': result << "\\"; break;
+            default:   result << "\\"; continue;   // not a string escape: the next level reads it
+        }
+
+        ++p;
+    }
+
+    return result;
+}
+
 juce::StringArray buildArguments (const juce::String& exec, const juce::File& file)
 {
     juce::StringArray args;
     juce::String current;
     bool inQuotes = false, hasArg = false, placed = false;
+    const auto line = unescapeString (exec);
 
-    for (auto p = exec.getCharPointer(); ! p.isEmpty();)
+    for (auto p = line.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
         if (inQuotes)
         {
+            // Inside quotes a backslash escapes only '"', '`', '$' and itself.
             if (c == '"')
                 inQuotes = false;
-            else if (c == '\\' && ! p.isEmpty())
+            else if (c == '\\' && ! p.isEmpty() && juce::String ("\"`$\\").containsChar (*p))
                 current << juce::String::charToString (p.getAndAdvance());
             else
                 current << juce::String::charToString (c);
@@ -119,7 +153,7 @@ juce::StringArray buildArguments (const juce::String& exec, const juce::File& fi
             inQuotes = true;
             hasArg = true;
         }
-        else if (c == ' ' || c == '\t')
+        else if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
         {
             if (hasArg)
                 args.add (current);
@@ -163,6 +197,15 @@ juce::StringArray buildArguments (const juce::String& exec, const juce::File& fi
     return args;
 }
 
+bool canRun (const Entry& entry)
+{
+    if (entry.tryExec.isNotEmpty() && LaunchedPrograms::findProgram (entry.tryExec) == juce::File())
+        return false;
+
+    const auto arguments = buildArguments (entry.exec, juce::File ("/x"));
+    return ! arguments.isEmpty() && LaunchedPrograms::findProgram (arguments[0]) != juce::File();
+}
+
 std::vector<Entry> findPictureApplications (const juce::Array<juce::File>& folders, const juce::File& ownExecutable)
 {
     std::vector<Entry> found;
@@ -186,6 +229,11 @@ std::vector<Entry> findPictureApplications (const juce::Array<juce::File>& folde
             Entry entry;
 
             if (! readEntry (file, entry) || ! acceptsPictures (entry))
+                continue;
+
+            // As a desktop's menu does: an entry whose program (or TryExec) is not there is
+            // not offered.
+            if (! canRun (entry))
                 continue;
 
             const auto program = buildArguments (entry.exec, juce::File ("/x"))[0];

@@ -15,6 +15,7 @@ namespace DesktopEntries
         juce::File file;            ///< the .desktop file
         juce::String name;          ///< "Name"
         juce::String exec;          ///< "Exec" as written
+        juce::String tryExec;       ///< "TryExec", its string escapes read
         juce::String icon;          ///< "Icon"
         juce::StringArray mimeTypes;
     };
@@ -35,14 +36,25 @@ namespace DesktopEntries
     bool acceptsPictures (const Entry& entry);
 
     /** The picture-capable applications of the folders (the first entry of a file name wins, as
-        XDG says), in folder order and then by file name. Entries whose program is
-        `ownExecutable` are left out. */
+        XDG says), in folder order and then by file name. Entries that cannot run (canRun) and
+        those whose program is `ownExecutable` are left out. */
     std::vector<Entry> findPictureApplications (const juce::Array<juce::File>& folders, const juce::File& ownExecutable);
 
-    /** Splits an Exec line into arguments (desktop entry quoting) and puts `file` in the place of
-        %f %F %u %U (appended when there is none); %% becomes %, other field codes are dropped.
+    /** A string value's escapes read: \s space, \n newline, \t tab, \r carriage return, \\
+        backslash; any other backslash stays as written. */
+    juce::String unescapeString (const juce::String& value);
+
+    /** Splits an Exec line as written into arguments, by the desktop entry rules: first its
+        string escapes (unescapeString), then the quoting: spaces separate arguments, an argument
+        may be quoted in double quotes, inside which a backslash escapes '"', '`', '$' and
+        itself. `file` goes in the place of %f %F %u %U (appended when there is none); %% becomes
+        %, other field codes are dropped. Written `"say \\"hi\\""`, the argument is `say "hi"`.
         @returns an empty array for an Exec line that does not split (an unclosed quote) */
     juce::StringArray buildArguments (const juce::String& exec, const juce::File& file);
+
+    /** True when the entry's program exists (LaunchedPrograms::findProgram of the Exec line's
+        first argument), and so does its TryExec program when it names one. */
+    bool canRun (const Entry& entry);
 
     /** The entry's icon file: an absolute path, or <name>.png in the hicolor theme or pixmaps
         of the data folders; a non-existent File when none is found. */

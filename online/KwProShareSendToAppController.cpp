@@ -180,6 +180,8 @@ bool KwProShareSendToAppController::sendImageToApp (int itemId)
 
     if (args.isEmpty() || options.launcher == nullptr || ! options.launcher (args))
     {
+        // The picture was written for this program only.
+        NativePath::removeFile (file);
         std::cout << "The process could not be started..." << std::endl;
         owner->showSendToFailure (app.label + " could not be started.");
         return false;

@@ -50,7 +50,8 @@ struct SendToDelegate
     runWhileSaving) through the picture saver, with the document's resolution and metadata as a
     saved picture has them, and then, back on the message thread, starts the application with an argument
     array holding that file; no picture, a folder that cannot be made or a picture that cannot be
-    written alerts and starts nothing.
+    written alerts and starts nothing, and a program that cannot be started alerts and removes the
+    picture written for it. Only entries whose program exists are listed (DesktopEntries::canRun).
 */
 class KwProShareSendToAppController
 {

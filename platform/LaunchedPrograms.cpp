@@ -4,7 +4,9 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -123,6 +125,43 @@ bool start (const juce::StringArray& arguments, ExitHandler onExit)
 
     Reaper::getInstance()->add (pid, std::move (onExit));
     return true;
+}
+
+namespace
+{
+    bool isExecutableFile (const juce::File& file)
+    {
+        const auto bytes = NativePath::toBytes (file);
+        struct stat info {};
+        return ::stat (bytes.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (bytes.c_str(), X_OK) == 0;
+    }
+}
+
+juce::File findProgram (const juce::String& name, const juce::String& searchPath)
+{
+    if (name.isEmpty())
+        return {};
+
+    if (NativePath::isAbsolute (name))
+    {
+        const auto file = NativePath::resolve (name);
+        return isExecutableFile (file) ? file : juce::File();
+    }
+
+    if (name.containsChar ('/'))
+        return {};
+
+    for (const auto& folder : juce::StringArray::fromTokens (searchPath, ":", {}))
+        if (NativePath::isAbsolute (folder))
+            if (const auto file = NativePath::child (NativePath::resolve (folder), name); isExecutableFile (file))
+                return file;
+
+    return {};
+}
+
+juce::File findProgram (const juce::String& name)
+{
+    return findProgram (name, NativePath::environment ("PATH"));
 }
 
 int getNumRunning()

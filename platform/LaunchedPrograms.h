@@ -30,6 +30,16 @@ namespace LaunchedPrograms
     */
     bool start (const juce::StringArray& arguments, ExitHandler onExit = nullptr);
 
+    /** The program start would run for name, as a desktop's menu looks for one: an absolute
+        path that is an executable file, or a name without "/" found as an executable file in a
+        folder of searchPath (colon-separated; relative folders are passed over).
+        @param searchPath  the folders to look in; $PATH when not given
+        @returns the program's file, or an empty File when there is none (a relative path with
+                 a "/" included)
+    */
+    juce::File findProgram (const juce::String& name, const juce::String& searchPath);
+    juce::File findProgram (const juce::String& name);
+
     /** The started programs not yet collected. */
     int getNumRunning();
 

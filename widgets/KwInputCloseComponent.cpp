@@ -5,8 +5,9 @@
 KwInputCloseComponent::KwInputCloseComponent (const juce::String& name, bool keys)
     : KwComponent (name), closedByKeys (keys)
 {
+    // Closed by keys it is a dialog: a close of the window refused under it rings the bell.
     if (auto* controller = KwWorkspaceController::getInstance())
-        controller->beginModal (this, false);
+        controller->beginModal (this, closedByKeys);
 }
 
 KwInputCloseComponent::~KwInputCloseComponent()

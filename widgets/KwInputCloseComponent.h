@@ -9,7 +9,9 @@
     and deletes the component: its owner adds it to the workspace component and never deletes it
     itself. A click outside it while it is modal closes it too (on the next message, so the click
     handling that reported it is never cut short). Made closed by keys, Return and Escape close it
-    as well; the keys reach it as the modal component wherever the keyboard is.
+    as well; the keys reach it as the modal component wherever the keyboard is. Such a box is a
+    dialog: it is made modal with the controller's alert flag set, so the window's close refused
+    under it rings the bell as under the other dialogs (a click outside still closes it quietly).
 */
 class KwInputCloseComponent : public KwComponent
 {

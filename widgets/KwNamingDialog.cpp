@@ -115,6 +115,11 @@ bool KwNamingDialog::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void KwNamingDialog::paintOverChildren (juce::Graphics& g)
+{
+    KwDialogKeys::drawReturnMark (g, *this, okButton);
+}
+
 void KwNamingDialog::buttonClicked (juce::Button* button)
 {
     if (clickedButton != nullptr || animator.isAnimating (this) || button == nullptr)

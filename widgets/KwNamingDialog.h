@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/EaseComponentAnimator.h"
+#include "widgets/KwDialogKeys.h"
 #include "widgets/KwPanelComponent.h"
 
 class KwNamingDialog;
@@ -27,7 +28,8 @@ protected:
     "Ok" ("savePresetDoneButton") and "Cancel" ("cancelPresetDoneButton").
 
     It slides down from behind the workspace's top edge to y = -25 (450 ms) and holds the workspace
-    modal. Return acts as "Ok", Escape (without Shift, Ctrl or Alt) as "Cancel"; presses during a
+    modal. Return acts as "Ok" (a button that holds the keyboard takes Return itself), and the
+    default mark is drawn around the button Return presses, as in the alerts; Escape (without Shift, Ctrl or Alt) as "Cancel"; presses during a
     slide are ignored, so only the first press counts. "Ok" with an empty or space-only name is
     refused: the dialog stays open. A press leaves the modal state at once and starts the slide-out
     (400 ms); only when the slide-out has finished does the dialog act: after "Ok" it empties
@@ -62,6 +64,8 @@ public:
         return true. Every other key returns false.
     */
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Draws the default mark (KwDialogKeys::drawReturnMark) around "Ok" or the focused button. */
+    void paintOverChildren (juce::Graphics& g) override;
 
     /** The children (null once the dialog has emptied itself after "Ok"). */
     juce::TextEditor* getNameEditor() const noexcept { return nameEditor; }
@@ -86,6 +90,7 @@ private:
     juce::Button* cancelButton = nullptr;     // child
     juce::Button* clickedButton = nullptr;
     bool okChosen = false;
+    KwDialogKeys::ReturnMarkFollower returnMark { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwNamingDialog)
 };

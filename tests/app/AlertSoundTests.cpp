@@ -1,3 +1,6 @@
+#include "app/QuorMainWindow.h"
+#include "panels/PresetManager.h"
+#include "support/StandInScreen.h"
 #include "widgets/AlertBell.h"
 #include "widgets/KwAlertComponent.h"
 #include "WorkspaceTestSupport.h"
@@ -56,4 +59,90 @@ TEST_F (AlertSoundTest, AClickBesideAnAlertRingsTheBellAndAQuietPopUpDoesNot)
     EXPECT_TRUE (runLoopUntil ([&] { return findAlert (*controller) == nullptr; }));
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
     EXPECT_EQ (rings, 1);
+}
+
+// The window's close (its button, Alt+F4) under a dialog drawn inside the window is refused with
+// the bell, as a click beside the dialog is, and leaves the dialog up. The about box once made no
+// sound. The preset strip's badges are no dialog: a close under them leaves them and rings nothing.
+using WindowCloseTest = AppTest;
+
+TEST_F (WindowCloseTest, UnderADialogItRingsAndKeepsTheDialogAndUnderTheBadgesItGoesOn)
+{
+    if (getImageResourceRegistry().size() == 0)
+        registerEmbeddedImages();
+
+    CountedBell bell;
+    StandInScreen screen;   // the window sizes itself from the screen
+    QuorMainWindow window (new WorkspaceController());
+    auto& workspace = *dynamic_cast<WorkspaceController*> (window.getController());
+    workspace.quitAnswer = WorkspaceController::SaveChangesAnswer::cancel;
+
+    struct Case { const char* what; std::function<void()> show; };
+    const Case cases[] = {
+        { "the about box", [&] { workspace.showAboutBox(); } },
+        { "an alert", [&] { workspace.GenericAppComponent::showFileAlert ("Open Image", "The file \"x.jpg\" does not exist."); } },
+        { "the preferences", [&] { workspace.showPreferences(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rings = 0;
+        c.show();
+        auto* dialog = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_TRUE (workspace.isWindowHeld());
+
+        window.closeButtonPressed();
+        EXPECT_EQ (rings, 1);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), dialog) << "the dialog stays";
+        EXPECT_EQ (workspace.quitQuestions, 0);
+
+        // Escape closes it (a press while it still slides in is ignored: pressed again).
+        ASSERT_TRUE (runLoopUntil ([&]
+        {
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+
+            return ! workspace.isWindowHeld();
+        }, 30000));
+    }
+
+    // With the badges up the close goes on: they go, and the question over the changed work is
+    // asked (and here cancelled).
+    const auto photo = home.getChildFile ("photo.png");
+    {
+        juce::FileOutputStream out (photo);
+        ASSERT_TRUE (PNGImageFormat::writePicture (*TestPictures::makePhotoLike (80, 60, 4), {}, out));
+    }
+    ASSERT_TRUE (workspace.openImage (photo, false));
+    ASSERT_TRUE (runLoopUntil ([&] { return ! workspace.isRendering(); }, 60000));
+    auto* layer = dynamic_cast<Watercolor*> (workspace.getLayerStack()->getEffectLayer());
+    ASSERT_NE (layer, nullptr);
+    auto settings = layer->getSettings();
+    settings.overallStrength = 0.3f;
+    layer->setSettings (settings);
+    layer->requestUndoSnapshot();
+    ASSERT_TRUE (runLoopUntil ([&] { return ! workspace.isRendering() && workspace.hasUnsavedChanges(); }, 60000));
+
+    auto* strip = workspace.getStyleBrowser()->getImageList();
+    ASSERT_NE (strip, nullptr);
+    rings = 0;
+
+    for (const auto answer : { WorkspaceController::SaveChangesAnswer::cancel, WorkspaceController::SaveChangesAnswer::no })
+    {
+        strip->toggleBadges();   // as the browser's delete button does
+        ASSERT_TRUE (strip->areBadgesShown());
+        ASSERT_TRUE (strip->isCurrentlyModal (false));
+        EXPECT_FALSE (workspace.isWindowHeld());
+
+        workspace.quitAnswer = answer;
+        const auto questions = workspace.quitQuestions;
+        EXPECT_EQ (workspace.requestQuit(), answer == WorkspaceController::SaveChangesAnswer::no);
+        EXPECT_FALSE (strip->areBadgesShown());
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+        EXPECT_EQ (workspace.quitQuestions, questions + 1);
+    }
+
+    EXPECT_EQ (rings, 0);
 }

@@ -286,3 +286,31 @@ TEST_F (ShareMenusTest, AFailedWriteOrNoPictureAlertsAndStartsNothing)
     EXPECT_FALSE (arguments.existsAsFile());
     EXPECT_TRUE (launched.isEmpty());
 }
+
+// The program went after the list was made: the send says so and leaves nothing behind (the
+// full-size picture written for it stayed in the pictures folder). Entries whose program is
+// missing are not listed in the first place.
+TEST_F (ShareMenusTest, ASendWhoseProgramCannotStartLeavesNoPicture)
+{
+    const auto apps = data.getChildFile ("share/applications");
+    ASSERT_TRUE (apps.getChildFile ("gone.desktop").replaceWithText ("[Desktop Entry]\nType=Application\nName=Gone\n"
+                                                                     "Exec=/nonexistent/prog %f\nMimeType=image/png;\n"));
+    ASSERT_TRUE (apps.getChildFile ("nowhere.desktop").replaceWithText ("[Desktop Entry]\nType=Application\nName=Nowhere\n"
+                                                                        "Exec=morvane-no-such-program %f\nMimeType=image/jpeg;\n"));
+    openPicture ("Kite.png");
+    startShareMenus();
+    ASSERT_EQ (controller.getShareParts().sendTo->getApps().size(), 1u);
+    EXPECT_EQ (controller.getShareParts().sendTo->getApps()[0].label, "Fake Viewer");
+
+    ASSERT_TRUE (script.deleteFile());
+    controller.showSharePopup (&saveButton);
+    ASSERT_NE (panel().findItemButton (100), nullptr);
+    panel().findItemButton (100)->triggerClick();
+    ASSERT_TRUE (waitFor ([this] { return alertsNamed ("sendToFailedAlert") == 1; }, 20000));
+
+    const auto sent = pictures.get().getChildFile ("Quorbix");
+    EXPECT_EQ (sent.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0)
+        << sent.findChildFiles (juce::File::findFiles, false).getFirst().getFullPathName();
+    EXPECT_FALSE (arguments.existsAsFile());
+    EXPECT_EQ (LaunchedPrograms::getNumRunning(), 0);
+}

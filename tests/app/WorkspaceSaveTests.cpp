@@ -5,6 +5,7 @@
 #include "document/PictureSaver.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "layers/StaticImageLayer.h"
+#include "platform/AppFolders.h"
 #include "platform/NativePath.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
@@ -160,27 +161,67 @@ TEST_F (WorkspaceSaveTest, CancelWritesNothingAndAFailedWriteSaysWhyAndKeepsTheO
     EXPECT_FALSE (home.getChildFile ("missing").exists());
 }
 
-TEST_F (WorkspaceSaveTest, TheProposedNameFollowsImagePathAndTheOpenedPicture)
+TEST_F (WorkspaceSaveTest, TheProposedNameFollowsImagePathAndTheOpenedPictureInAFolderThatExists)
 {
-    // Nothing opened: the stored "ImagePath" with ".png" for an ending that is not a picture's,
-    // else a name in the pictures folder.
-    settings().setValue (SettingsKeys::imagePath, home.getChildFile ("work.mvd").getFullPathName());
-    EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("work.png"));
-    settings().setValue (SettingsKeys::imagePath, home.getChildFile ("scan.TIF").getFullPathName());
-    EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("scan.TIF"));
-    settings().setValue (SettingsKeys::imagePath, juce::String());
-    EXPECT_EQ (controller->getDefaultSaveTarget(),
-               juce::File::getSpecialLocation (juce::File::userPicturesDirectory).getChildFile ("Untitled.png"));
+    // The name is the stored "ImagePath"'s (".png" for an ending that is not a picture's), else
+    // the opened picture's with its ending; the folder is the first of these that is a folder:
+    // the stored path's, the opened picture's, the pictures folder, HOME.
+    const auto pictures = AppFolders::getPicturesFolder();
+    const auto gone = home.getChildFile ("gone");
+    ASSERT_TRUE (home.getChildFile ("elsewhere").createDirectory());
 
-    // After an opening the opened picture's ending wins; with "useImageLocation" off a save
-    // moves "ImagePath" to what was written.
-    openPhoto();
-    settings().setValue (SettingsKeys::imagePath, home.getChildFile ("elsewhere/other.png").getFullPathName());
-    EXPECT_EQ (controller->getDefaultSaveTarget(), home.getChildFile ("elsewhere/other.jpg"));
+    struct Case { const char* stored; bool opened; bool picturesFolder; juce::File expected; };
+    const Case cases[] = {
+        { "work.mvd",            false, false, home.getChildFile ("work.png") },
+        { "scan.TIF",            false, false, home.getChildFile ("scan.TIF") },
+        { "",                    false, false, home.getChildFile ("Untitled.png") },
+        { "",                    false, true,  pictures.getChildFile ("Untitled.png") },
+        { "gone/old.jpg",        false, false, home.getChildFile ("old.jpg") },
+        { "gone/old.jpg",        false, true,  pictures.getChildFile ("old.jpg") },
+        { "elsewhere/other.png", true,  false, home.getChildFile ("elsewhere/other.jpg") },
+        { "gone/other.png",      true,  true,  home.getChildFile ("other.jpg") },
+        { "",                    true,  true,  home.getChildFile ("photo (1).jpg") },   // Get Photo cancelled
+    };
 
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.stored) + (c.opened ? ", opened" : "") + (c.picturesFolder ? ", pictures folder" : ""));
+        ASSERT_TRUE (c.picturesFolder ? pictures.createDirectory().wasOk() : pictures.deleteRecursively());
+
+        if (c.opened && controller->getDocument().getFile() != photo)
+            openPhoto();
+
+        settings().setValue (SettingsKeys::imagePath, juce::String (c.stored).isEmpty() ? juce::String()
+                                                                                        : home.getChildFile (c.stored).getFullPathName());
+        EXPECT_EQ (controller->getDefaultSaveTarget(), c.expected);
+        EXPECT_FALSE (gone.exists());
+    }
+
+    // With "useImageLocation" off a save moves "ImagePath" to what was written.
     controller->setUseImageLocation (false);
     pressSave (home.getChildFile ("written.tiff"));
     EXPECT_EQ (imagePath(), home.getChildFile ("written.tiff").getFullPathName());
+}
+
+// With no pictures folder, Get Photo cancelled (which stores an empty path) left the save dialog
+// proposing a name in that missing folder, and taking it failed to write.
+TEST_F (WorkspaceSaveTest, AfterACancelledGetPhotoWithoutAPicturesFolderTheProposalSaves)
+{
+    ASSERT_FALSE (AppFolders::getPicturesFolder().exists());
+    openPhoto();
+
+    const juce::KeyPress ctrlO ('o', juce::ModifierKeys::commandModifier, 0);
+    EXPECT_TRUE (controller->getCommandManager()->getKeyMappings()->keyPressed (ctrlO, controller.get()));
+    ASSERT_EQ (controller->chooserRequests.size(), 1u);
+    EXPECT_EQ (imagePath(), juce::String()) << "the cancelled dialog stored an empty path";
+
+    controller->acceptProposedFile = true;
+    pressSave ({});
+    ASSERT_EQ (controller->chooserRequests.size(), 2u);
+    EXPECT_TRUE (controller->chooserRequests[1].startingFile.getParentDirectory().isDirectory());
+    EXPECT_TRUE (controller->alerts.isEmpty()) << controller->alerts.joinIntoString ("\n");
+    EXPECT_NE (PictureOpener::open (home.getChildFile ("photo (1).jpg")).fullSize, nullptr);
+    EXPECT_FALSE (AppFolders::getPicturesFolder().exists());
 }
 
 TEST_F (WorkspaceSaveTest, TheProposalIsAFreeNameBesideThePhotoAndSavingItLeavesThePhotoAsItWas)

@@ -3,6 +3,7 @@
 #include "OnlineTestSupport.h"
 #include "document/PictureOpener.h"
 #include "imaging/formats/ImageFormats.h"
+#include "platform/LaunchedPrograms.h"
 #include "support/ExifFixtures.h"
 #include "support/RawNames.h"
 #include "support/SavedMetadata.h"
@@ -55,8 +56,20 @@ namespace
             writeEntry (first, "texter.desktop", "Name=Texter\nExec=/bin/true %f\nMimeType=text/plain;\n");
             writeEntry (first, "hidden.desktop", "Name=Hidden\nExec=/bin/true\nNoDisplay=true\nMimeType=image/png;\n");
             writeEntry (second, "painter.desktop", "Name=Shadowed\nExec=/bin/true\nMimeType=image/png;\n");
-            writeEntry (second, "viewer.desktop", "Name=Viewer\nExec=\"/opt/my viewer/view\" %U\nMimeType=image/jpeg\n");
+            viewer = scratch.getChildFile ("opt/my viewer/view");
+            viewer.getParentDirectory().createDirectory();
+            viewer.replaceWithText ("#!/bin/sh\n");
+            viewer.setExecutePermission (true);
+            writeEntry (second, "viewer.desktop", "Name=Viewer\nTryExec=sh\nExec=\"" + viewer.getFullPathName()
+                                                  + "\" %U\nMimeType=image/jpeg\n");
             writeEntry (second, "self.desktop", "Name=Self\nExec=" + ownExe.getFullPathName() + " %f\nMimeType=image/png;\n");
+            // Programs that are not there, as a desktop's menu leaves them out: a path, a name on
+            // no folder of PATH, a TryExec, a file that cannot be run.
+            writeEntry (second, "gone.desktop", "Name=Gone\nExec=/nonexistent/prog %f\nMimeType=image/png;\n");
+            writeEntry (second, "nowhere.desktop", "Name=Nowhere\nExec=morvane-no-such-program %f\nMimeType=image/png;\n");
+            writeEntry (second, "tried.desktop", "Name=Tried\nTryExec=/nonexistent/prog\nExec=sh %f\nMimeType=image/png;\n");
+            writeEntry (second, "plain.desktop", "Name=Plain\nExec=" + record.getFullPathName() + " %f\nMimeType=image/png;\n");
+            record.replaceWithText ("not a program");
             options.applicationFolders = { first, second };
             options.dataFolders = { first.getParentDirectory(), second.getParentDirectory() };
             options.ownExecutable = ownExe;
@@ -64,7 +77,7 @@ namespace
         }
 
         TestFiles::ScratchFolder scratch;
-        juce::File script, record = scratch.getChildFile ("args.txt"), ownExe = scratch.getChildFile ("bin/morvane");
+        juce::File script, viewer, record = scratch.getChildFile ("args.txt"), ownExe = scratch.getChildFile ("bin/morvane");
         KwProShareSendToAppController::Options options;
     };
 }
@@ -81,6 +94,7 @@ TEST (SendToApp, ListsOnlyPictureApplicationsAndStartsOneWithTheWrittenFile)
     EXPECT_EQ (controller.getApps()[0].label, "Painter");
     EXPECT_EQ (controller.getApps()[1].label, "Viewer");
 
+    desktop.record.deleteFile();
     ASSERT_TRUE (controller.sendImageToApp (100));
     runMessageLoopUntil ([&desktop] { return desktop.record.existsAsFile(); }, 5000);
 
@@ -100,7 +114,7 @@ TEST (SendToApp, ListsOnlyPictureApplicationsAndStartsOneWithTheWrittenFile)
     second.waitForSearch();
     ASSERT_TRUE (second.sendImageToApp (101));
     ASSERT_EQ (launched.size(), 1);
-    EXPECT_EQ (launched[0], juce::StringArray ("/opt/my viewer/view",
+    EXPECT_EQ (launched[0], juce::StringArray (desktop.viewer.getFullPathName(),
                                                  desktop.options.picturesFolder.getChildFile ("Quorbix/holiday(1).png").getFullPathName()));
     EXPECT_TRUE (workspace.alerts.isEmpty());
 }
@@ -226,17 +240,67 @@ TEST (SendToApp, FailedFolderOrMissingPictureAlertsAndStartsNothing)
 TEST (DesktopEntries, ExecLinesSplitIntoArguments)
 {
     const juce::File file ("/tmp/a b.png");
+    // Each line as it stands in the desktop file: its string escapes (\s \n \t \r \\) are read
+    // first, then the quoting, in which a backslash escapes '"', '`', '$' and itself.
     struct Case { const char* exec; juce::StringArray expected; };
     const Case cases[] {
         { "gimp %U", { "gimp", "/tmp/a b.png" } },
         { "viewer", { "viewer", "/tmp/a b.png" } },
-        { "\"/opt/x y/run\" --x=\"q\\\"t\" %f", { "/opt/x y/run", "--x=q\"t", "/tmp/a b.png" } },
+        { R"("/opt/x y/run" --x="q\"t" %f)", { "/opt/x y/run", "--x=q\"t", "/tmp/a b.png" } },
         { "app %i %c 100%% %F", { "app", "100%", "/tmp/a b.png" } },
         { "sh -c \"rm -rf ~\" ; echo", { "sh", "-c", "rm -rf ~", ";", "echo", "/tmp/a b.png" } },
+        { R"(echo "say \\"hi\\"" %f)", { "echo", "say \"hi\"", "/tmp/a b.png" } },
+        { R"(echo "a\\\\b" "\\$HOME \\`id\\`")", { "echo", "a\\b", "$HOME `id`", "/tmp/a b.png" } },
+        { R"(echo "a\qb" a\\b)", { "echo", "a\\qb", "a\\b", "/tmp/a b.png" } },
+        { R"(my\sviewer "two\swords" "tab\there" %f)", { "my", "viewer", "two words", "tab\there", "/tmp/a b.png" } },
+        { R"(run "line\nbreak\r")", { "run", "line\nbreak\r", "/tmp/a b.png" } },
     };
     for (auto& c : cases)
         EXPECT_EQ (DesktopEntries::buildArguments (c.exec, file), c.expected) << c.exec;
 
     EXPECT_TRUE (DesktopEntries::buildArguments ("app \"open", file).isEmpty());
     EXPECT_TRUE (DesktopEntries::buildArguments ("", file).isEmpty());
+}
+
+// As a desktop's menu: an entry is offered only when its program is there to run (an absolute
+// path to an executable file, or a name found in a folder of PATH), and its TryExec too.
+TEST (DesktopEntries, AnEntryRunsOnlyWhenItsProgramAndItsTryExecAreThere)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto tool = scratch.getChildFile ("bin/tool");
+    const auto text = scratch.getChildFile ("bin/notes");
+    ASSERT_TRUE (scratch.getChildFile ("bin/folder").createDirectory());
+    ASSERT_TRUE (tool.replaceWithText ("#!/bin/sh\n"));
+    ASSERT_TRUE (tool.setExecutePermission (true));
+    ASSERT_TRUE (text.replaceWithText ("not a program"));
+    const auto bin = scratch.getChildFile ("bin").getFullPathName();
+
+    struct Case { juce::String exec, tryExec; bool runs; };
+    const Case cases[] {
+        { tool.getFullPathName() + " %f", {}, true },
+        { "\"" + tool.getFullPathName() + "\" %f", "sh", true },
+        { "sh -c true", tool.getFullPathName(), true },
+        { "/nonexistent/prog %f", {}, false },
+        { "morvane-no-such-program %f", {}, false },
+        { text.getFullPathName() + " %f", {}, false },
+        { bin + "/folder %f", {}, false },
+        { "bin/tool %f", {}, false },                     // relative to whatever folder is current
+        { "sh %f", "/nonexistent/prog", false },
+        { "sh %f", "morvane-no-such-program", false },
+        { "\"unclosed %f", {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        DesktopEntries::Entry entry;
+        entry.exec = c.exec;
+        entry.tryExec = c.tryExec;
+        EXPECT_EQ (DesktopEntries::canRun (entry), c.runs) << c.exec << " / TryExec " << c.tryExec;
+    }
+
+    // PATH is walked in order; relative folders in it are passed over.
+    EXPECT_EQ (LaunchedPrograms::findProgram ("tool", "/nonexistent:" + bin + ":/bin"), tool);
+    EXPECT_EQ (LaunchedPrograms::findProgram ("tool", "bin"), juce::File()) << "a relative folder";
+    EXPECT_EQ (LaunchedPrograms::findProgram ("notes", bin), juce::File()) << "not executable";
+    EXPECT_EQ (LaunchedPrograms::findProgram ("", bin), juce::File());
 }

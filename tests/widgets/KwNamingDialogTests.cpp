@@ -1,5 +1,9 @@
 #include "WidgetTestSupport.h"
 
+#include "frameworkinternals/gui/WindowSystemInternals.h"
+#include "imaging/formats/ImageFormats.h"
+#include "support/TestFiles.h"
+#include "support/X11Probe.h"
 #include "widgets/KwNamingDialog.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +164,61 @@ TEST (KwNamingDialog, ADialogDeletedByItsParentDuringTheSlideOutIsSkippedSafely)
         delete open.safe.getComponent();
     WidgetTest::pumpMessages (200);
     EXPECT_TRUE (receiver.names.empty() || receiver.names == std::vector<juce::String> { "Late" });
+}
+
+// On a real display (CTest runs this suite under an X server of its own; the program's suite run
+// skips it): "Ok" is drawn as the button Return presses, and when the keyboard moves to "Cancel"
+// the mark follows it on the screen. The pixels are read back from the display once the window
+// has painted, not from a snapshot, which paints afresh what the screen may never have been given.
+TEST (DialogKeyboard, TheNamingBoxMarksOkAndTheMarkFollowsTheKeyboardOnTheScreen)
+{
+    const auto probe = X11Probe::find();
+
+    if (probe.isEmpty())
+        GTEST_SKIP() << "needs an X server and the X11 probe";
+
+    FrameworkInternals::keepWindowSystemLibrariesLoaded();
+    ASSERT_TRUE (X11Probe::run (probe, { "prepare" }));
+    WidgetTest::ensureKitPictures();
+    WidgetTest::FakeController controller;
+    auto& workspace = controller.workspace;
+    workspace.setName ("Naming box check");
+    workspace.setBounds (40, 40, 800, 300);
+    workspace.addToDesktop (0);
+    workspace.setVisible (true);
+    ASSERT_TRUE (X11Probe::run (probe, { "wait", workspace.getName(), "30000" }));
+
+    NameReceiver receiver;
+    OpenDialog open (receiver);
+    auto& d = *open.dialog;
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! d.getAnimator().isAnimating (&d); }, 30000));
+
+    TestFiles::ScratchFolder scratch;
+    const auto shot = scratch.getChildFile ("screen.png");
+
+    // The screen shows the mark just left of one button (where the ring runs) and not of the other.
+    const auto screenMarks = [&] (juce::Button* marked, juce::Button* unmarked)
+    {
+        if (! X11Probe::run (probe, { "screenshot", shot.getFullPathName() }))
+            return false;
+
+        const auto screen = loadImageFromFile (shot);
+        const auto brightness = [&] (juce::Button* button)
+        {
+            const auto area = button->getScreenBounds();
+            return screen.getPixelAt (area.getX() - 2, area.getCentreY()).getBrightness();
+        };
+        return screen.isValid() && brightness (marked) > 0.8f && brightness (unmarked) < 0.6f;
+    };
+
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return screenMarks (d.getOkButton(), d.getCancelButton()); }, 30000));
+
+    d.getCancelButton()->grabKeyboardFocus();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return d.getCancelButton()->hasKeyboardFocus (false); }, 30000));
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return screenMarks (d.getCancelButton(), d.getOkButton()); }, 30000));
+
+    EXPECT_TRUE (d.keyPressed (escapeKey));
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return open.safe == nullptr; }, 30000));
+    EXPECT_TRUE (receiver.names.empty());
+    workspace.removeFromDesktop();
 }

@@ -473,7 +473,17 @@ edit)
         else [ "$ok" -eq 0 ] || fail "a second click on the delete button left the badges ($d)"; fi
         echo "tiles after the delete button's click: $step, mean difference $d"
     done
-    # The picture changed since it was opened (an undo too is a change): quitting asks first.
+    # The badges are no dialog: the window's close under them leaves them, as a click elsewhere
+    # does, and goes on as a close does. The picture changed since it was opened (an undo too is
+    # a change): it asks first; kept with Escape, the badges have gone.
+    "$probe" click $((wx + ww - 33)) $((wy + wh - 131))
+    "$probe" move 0 0
+    wait_rest
+    poll 20 tiles_are shown || fail "a click on the delete button showed no badges ($d)"
+    ask_to_quit
+    answer_question Escape "Save changes?"
+    wait_rest
+    poll 20 tiles_are hidden || fail "the badges stayed after the close ($d)"
     quit_without_saving
     ;;
 save)
@@ -541,6 +551,23 @@ save)
     wait_written "$HOME/photo (3).tiff"
     magic=$(head -c 4 "$HOME/photo (3).tiff" | od -An -tx1 | tr -d ' \n')
     [ "$magic" = 49492a00 ] || [ "$magic" = 4d4d002a ] || fail "photo (3).tiff is not a TIFF"
+
+    # Get Photo cancelled (it stores an empty path), then Ctrl+S and Return: this HOME has no
+    # pictures folder, and the dialog proposes a folder that exists, where Return saves.
+    [ -e "$HOME/Pictures" ] && fail "the check's HOME has a pictures folder"
+    jpegs() { ls "$HOME" | grep -c '\.jpg$'; }
+    before=$(jpegs)
+    for attempt in 1 2 3 4 5 6; do "$probe" key ctrl+o; "$probe" wait "Image Selection" 8000 && break; done
+    wait_focus "Image Selection"
+    "$probe" key Escape
+    wait_gone "Image Selection"
+    save_dialog
+    "$probe" key Return
+    more_jpegs() { [ "$(jpegs)" -gt "$before" ]; }
+    poll 60 more_jpegs || fail "Return after a cancelled Get Photo saved nothing: $(ls "$HOME")"
+    wait_gone "Save Image Location"
+    [ -e "$HOME/Pictures" ] && fail "the save made a pictures folder"
+    cmp -s "$photo" "$HOME/photo-before.jpg" || fail "the photo was changed"
 
     # Ctrl+O, then typing and Return at once open the picture typed.
     cp "$picture" "$HOME/second.jpg"
@@ -872,6 +899,21 @@ stacking)
     save_dialog
     transient_for "Save Image Location" "$title"
     keeps_above "Save Image Location"
+
+    # Another program's window takes the keyboard and stands above the dialog; the main window's
+    # close is refused under the dialog and brings it forward with the keyboard.
+    save_dialog
+    "$probe" window Elsewhere > "$HOME/elsewhere.log" 2>&1 &
+    pids+=("$!")
+    elsewhere=$!
+    wait_focus Elsewhere
+    "$probe" close "$title" || fail "could not send the close request"
+    wait_focus "Save Image Location"
+    stacked_above_other() { "$probe" stacking | awk '$0 == "Elsewhere" { e = NR } $0 == "Save Image Location" { d = NR } END { exit !(e && d > e) }'; }
+    poll 60 stacked_above_other || fail "the close left the dialog under the other window: $("$probe" stacking | tr '\n' '|')"
+    kill -0 "$first" 2>/dev/null || fail "the close under the dialog ended the program"
+    kill "$elsewhere"
+    answer_question Escape "Save Image Location"
 
     ask_to_quit
     transient_for "Save changes?" "$title"

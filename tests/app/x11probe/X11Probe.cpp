@@ -43,6 +43,9 @@
 //                                                     placing; runs until killed
 //   morvane-x11-probe frame-wm-place                  tells frame-wm to move every frame where its window
 //                                                     last asked to be
+//   morvane-x11-probe window <title>                 maps a plain window of another program with that
+//                                                     title (a window manager gives it the keyboard);
+//                                                     prints "mapped" once it is, runs until killed
 //   morvane-x11-probe difference <a.png> <b.png> <x> <y> <w> <h>
 //                                                     prints the mean absolute channel difference of
 //                                                     two screenshots inside the rectangle
@@ -850,6 +853,25 @@ int main (int argc, char** argv)
     else if (command == "type" && argc == 3)
     {
         result = typeText (display, argv[2]) ? 0 : 1;
+    }
+    else if (command == "window" && argc == 3)
+    {
+        const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 320, 200, 0, 0,
+                                                   WhitePixel (display, DefaultScreen (display)));
+        XStoreName (display, window, argv[2]);
+        XChangeProperty (display, window, XInternAtom (display, "_NET_WM_NAME", False), XInternAtom (display, "UTF8_STRING", False),
+                         8, PropModeReplace, reinterpret_cast<const unsigned char*> (argv[2]), (int) std::strlen (argv[2]));
+        XSelectInput (display, window, StructureNotifyMask);
+        XMapWindow (display, window);
+
+        for (XEvent event; XNextEvent (display, &event) == 0;)
+        {
+            if (event.type == MapNotify && event.xmap.window == window)
+            {
+                std::printf ("mapped\n");
+                std::fflush (stdout);
+            }
+        }
     }
     else if (command == "drag" && argc == 6)
     {
