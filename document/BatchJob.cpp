@@ -6,6 +6,7 @@
 #include "document/FullResolutionRender.h"
 #include "document/PictureDocument.h"
 #include "document/PictureSaver.h"
+#include "imaging/assetpack/AssetPack.h"
 #include "imaging/formats/FinishedRowsSource.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "layers/LayerPrototypeList.h"
@@ -27,8 +28,9 @@ namespace BatchJob
 {
 namespace
 {
-    /** For the job's lifetime: no picture cache file (the job keeps its pictures in memory), and
-        the job's document taken away from the effect prototypes when it ends, whichever way.
+    /** For the job's lifetime: no picture cache file (the job keeps its pictures in memory), the
+        job's document taken away from the effect prototypes when it ends, whichever way, and the
+        line that names the output made by the job only while it runs.
     */
     struct JobScope
     {
@@ -38,6 +40,8 @@ namespace
 
         ~JobScope()
         {
+            OutputSignals::setLineForOutput (nullptr);
+
             for (int i = 0; i < gLayerEffectRegistry.size(); ++i)
                 gLayerEffectRegistry.getPrototype (i)->setCallback (nullptr);
 
@@ -119,7 +123,13 @@ namespace
         return watch.memoryRanOut() || saved.getErrorMessage().endsWith (": " + juce::String (std::strerror (ENOMEM)));
     }
 
-    Outcome runJob (const juce::String& input, const juce::String& output, Stage& stage)
+    /** The line of a written output: "morvane: wrote PATH". */
+    juce::String wroteLine (const juce::File& file)
+    {
+        return "morvane: wrote " + escapeForOneLine (file.getFullPathName());
+    }
+
+    Outcome runJob (const juce::String& input, const juce::String& output, const Warn& warn, Stage& stage)
     {
         const auto inputFile = CommandLine::toFile (input);
         const auto outputPath = CommandLine::toFile (output);
@@ -188,6 +198,15 @@ namespace
         settings.properties = document.getPictureProperties();
         juce::File savedFile;
 
+        // From the moment the output has its name, an ending signal ends the job with the line
+        // that names it, the free name the writer chose.
+        OutputSignals::setLineForOutput ([] (const juce::File& file) { return (wroteLine (file) + "\n").toStdString(); });
+
+        // The effects paint their paper, washes and blooms from the pack, as the window does.
+        if (getAssetPackIndex()->groups.empty() && warn != nullptr)
+            warn ("morvane: warning: no asset pack at " + escapeForOneLine (findAssetPackFile().getFullPathName())
+                  + "; painting without paper texture, washes and blooms");
+
         // A JPEG is encoded while the render paints its last rows (when the effect reports them).
         // The writer reads the painted rows in place: it ends before the picture goes.
         KwRef<KwImageRgbaBytes> painted;
@@ -236,10 +255,7 @@ namespace
         Outcome outcome;
         outcome.status = written;
         outcome.output = savedFile;
-        outcome.message = "morvane: wrote " + escapeForOneLine (savedFile.getFullPathName());
-
-        // From now on an ending signal ends the job at once with this line.
-        OutputSignals::setLineOnceWhole ((outcome.message + "\n").toRawUTF8());
+        outcome.message = wroteLine (savedFile);
         return outcome;
     }
 }
@@ -289,14 +305,14 @@ juce::String escapeForOneLine (const juce::String& text)
     return line;
 }
 
-Outcome run (const juce::String& input, const juce::String& output)
+Outcome run (const juce::String& input, const juce::String& output, const Warn& warn)
 {
     JobScope scope;
     auto stage = Stage::reading;
 
     try
     {
-        return runJob (input, output, stage);
+        return runJob (input, output, warn, stage);
     }
     catch (const std::bad_alloc&)
     {

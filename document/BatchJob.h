@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The "-r" batch job: opens the input picture, puts a random effect with random settings over
     it, renders at full resolution and saves the result to the output path, never replacing
     anything: when the name is taken the first free name numbered " (n)" is claimed instead,
@@ -34,15 +36,26 @@ namespace BatchJob
                                 ///< and backslashes in the paths it names are escaped)
     };
 
+    /** Takes a line the job says before its last (without a newline). */
+    using Warn = std::function<void (const juce::String& line)>;
+
     /** Runs one job.
+
+        In a program that armed OutputSignals, the line that names the file written ("morvane:
+        wrote PATH", the free name the writer chose) is settled with the rename, so an ending
+        signal at any moment after it says that line (OutputSignals::setLineForOutput).
+
         @param input   the picture to paint (an existing path), taken as the system takes it
                        (CommandLine::toFile: relative to the current folder, "~" an ordinary
                        character, ".." through the folder a link leads to)
         @param output  the path to save to, taken the same way; without an extension the input's
                        is appended; a path ending in a separator (or in "." or "..") names a
                        folder and is refused
+        @param warn    called before the paint with "morvane: warning: no asset pack at PATH;
+                       painting without paper texture, washes and blooms" when the asset pack is
+                       missing (the picture is painted all the same)
     */
-    Outcome run (const juce::String& input, const juce::String& output);
+    Outcome run (const juce::String& input, const juce::String& output, const Warn& warn = {});
 
     /** True when a job runs for this input: it exists, or looking at it fails for another
         reason than its absence (a folder on the way that may not be entered, a link loop), which

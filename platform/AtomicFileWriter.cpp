@@ -454,18 +454,39 @@ juce::Result AtomicFileWriter::failure (const juce::String& reason) const
     return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": " + reason);
 }
 
-void AtomicFileWriter::discardTemporary()
+juce::String AtomicFileWriter::discardTemporary()
 {
     stream.reset();
+    juce::String left;
 
     // Removed while still locked, so no other writer's sweep takes it meanwhile; by its name in
     // the folder's handle, so it goes wherever the folder has been moved to.
     if (! temporaryName.empty())
     {
-        const OutputSignals::Step step;
-        ::unlinkat (folderFd, temporaryName.c_str(), 0);
-        OutputSignals::forgetTemporary (signalNote);
-        signalNote = 0;
+        int error = 0;
+        {
+            const OutputSignals::Step step;
+
+            if (::unlinkat (folderFd, temporaryName.c_str(), 0) != 0 && errno != ENOENT)
+                error = errno;
+
+            OutputSignals::forgetTemporary (signalNote);
+            signalNote = 0;
+        }
+
+        // Its folder was made read-only under it: the bytes at least go, and the temporary is
+        // named (a later writer's sweep removes it once the folder may be written again).
+        if (error != 0)
+        {
+            if (lockFd >= 0)
+            {
+                [[maybe_unused]] const int emptied = ::ftruncate (lockFd, 0);
+            }
+
+            left = "; the temporary " + NativePath::child (currentPathOf (folderFd, target.getParentDirectory()),
+                                                           NativePath::toText (temporaryName.c_str())).getFullPathName()
+                 + " could not be removed (" + systemReason (error) + ")";
+        }
     }
 
     if (lockFd >= 0)
@@ -474,16 +495,28 @@ void AtomicFileWriter::discardTemporary()
     lockFd = -1;
     temporary = juce::File();
     temporaryName.clear();
+    return left;
 }
 
-void AtomicFileWriter::renamedWhole()
+juce::Result AtomicFileWriter::discardAndFail (const juce::String& reason)
+{
+    const auto left = discardTemporary();
+    return failure (reason + left);
+}
+
+juce::File AtomicFileWriter::fileNamed (const juce::String& name) const
+{
+    return NativePath::child (currentPathOf (folderFd, target.getParentDirectory()), name);
+}
+
+void AtomicFileWriter::renamedWhole (const std::string& line)
 {
     if (insideStepForTests != nullptr)
         insideStepForTests (StepPoint::renamed);
 
     OutputSignals::forgetTemporary (signalNote);
     signalNote = 0;
-    OutputSignals::noteOutputWhole();
+    OutputSignals::noteOutputWhole (line.empty() ? nullptr : line.c_str());
 }
 
 juce::File AtomicFileWriter::getTemporaryFile() const { return temporary; }
@@ -654,19 +687,15 @@ juce::Result AtomicFileWriter::closeTemporary()
         return failure ("the file was not opened");
 
     if (! stream->sync() || ! stream->closeFile())
-    {
-        const auto reason = systemReason (stream->getError());
-        discardTemporary();
-        return failure (reason);
-    }
+        return discardAndFail (systemReason (stream->getError()));
 
     return juce::Result::ok();
 }
 
-void AtomicFileWriter::finishCommit (const juce::String& writtenName)
+void AtomicFileWriter::finishCommit (const juce::File& written)
 {
     committed = true;
-    committedFile = NativePath::child (currentPathOf (folderFd, target.getParentDirectory()), writtenName);
+    committedFile = written;
     stream.reset();
     temporary = juce::File();
     temporaryName.clear();
@@ -697,39 +726,31 @@ juce::Result AtomicFileWriter::commit()
     struct stat targetInfo {};
 
     if (::fstatat (folderFd, landingName.c_str(), &targetInfo, 0) == 0 && ! S_ISREG (targetInfo.st_mode))
-    {
-        discardTemporary();
-        return failure (S_ISDIR (targetInfo.st_mode) ? folderRefusal : nodeRefusal);
-    }
+        return discardAndFail (S_ISDIR (targetInfo.st_mode) ? folderRefusal : nodeRefusal);
 
     // Right before the rename: the file it lands on now may have become the protected one (a
     // link put at the target's name while the bytes were written).
     if (const auto refusal = refusalForProtectedFile(); refusal.isNotEmpty())
-    {
-        discardTemporary();
-        return failure (refusal);
-    }
+        return discardAndFail (refusal);
 
+    // Written through a link, the link is the file's name. The line that names it is made
+    // before the rename and settled with it.
+    const auto written = writtenThroughLink ? target : fileNamed (NativePath::toText (landingName.c_str()));
+    const auto line = OutputSignals::lineForOutput (written);
     int error = 0;
     {
         const OutputSignals::Step step;
 
         if (::renameat (folderFd, temporaryName.c_str(), folderFd, landingName.c_str()) == 0)
-            renamedWhole();
+            renamedWhole (line);
         else
             error = errno;
     }
 
     if (error != 0)
-    {
-        discardTemporary();
-        return failure (systemReason (error));
-    }
+        return discardAndFail (systemReason (error));
 
-    finishCommit (NativePath::toText (landingName.c_str()));
-
-    if (writtenThroughLink)
-        committedFile = target;   // written through a link: the link is the file's name
+    finishCommit (written);
     return juce::Result::ok();
 }
 
@@ -744,29 +765,32 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
     {
         const auto candidate = nameFor (n);
         const auto name = NativePath::toBytes (candidate.getFileName());
+
+        // The line that names the free name is made before the rename and settled with it.
+        const auto written = fileNamed (candidate.getFileName());
+        const auto line = OutputSignals::lineForOutput (written);
         int error = 0;
         {
             const OutputSignals::Step step;
 
             if ((error = renameWithoutReplacing (folderFd, temporaryName.c_str(), name.c_str())) == 0)
-                renamedWhole();
+                renamedWhole (line);
         }
 
         if (error == 0)
         {
-            finishCommit (candidate.getFileName());
+            finishCommit (written);
             return juce::Result::ok();
         }
 
         if (error != EEXIST)
         {
-            discardTemporary();
-            return juce::Result::fail ("Cannot write " + candidate.getFullPathName() + ": " + systemReason (error));
+            const auto left = discardTemporary();
+            return juce::Result::fail ("Cannot write " + candidate.getFullPathName() + ": " + systemReason (error) + left);
         }
     }
 
-    discardTemporary();
-    return failure ("every name up to " + nameFor (maxNames - 1).getFileName() + " is taken");
+    return discardAndFail ("every name up to " + nameFor (maxNames - 1).getFileName() + " is taken");
 }
 
 juce::Result AtomicFileWriter::writeWith (const juce::File& target,
@@ -786,7 +810,7 @@ juce::Result AtomicFileWriter::writeWith (const juce::File& target,
     {
         writer.stream->flush();
         const int error = writer.stream->getError();
-        return writer.failure (error != 0 ? systemReason (error) : whatFailed);
+        return writer.discardAndFail (error != 0 ? systemReason (error) : whatFailed);
     }
 
     return commitIt (writer);

@@ -58,9 +58,16 @@
     names the file and gives the system's reason ("Permission denied", "No space left on
     device", "Not a directory" ...).
 
+    A temporary that cannot be removed after a failure (its folder made read-only under it) is
+    emptied and named at the end of the failure's message: "...: Permission denied; the
+    temporary PATH could not be removed (Permission denied)". A later writer in that folder
+    sweeps it once its writer is gone.
+
     In a program that armed OutputSignals (a command-line program writing one file), the
     temporary is made, renamed and removed inside OutputSignals steps, so a signal that ends the
-    program removes it and never comes between a rename and the note that the output is whole.
+    program removes it and never comes between a rename and the note that the output is whole;
+    the program's line for the file (OutputSignals::setLineForOutput), made for the name about
+    to be taken, is settled in the step of the rename.
 
     A new file gets the usual permissions (0666 less the process umask); a replaced file keeps
     the permission bits it had.
@@ -210,10 +217,12 @@ private:
 
 
     juce::Result failure (const juce::String& reason) const;
+    juce::Result discardAndFail (const juce::String& reason);
     juce::Result closeTemporary();
-    void finishCommit (const juce::String& writtenName);
-    void renamedWhole();
-    void discardTemporary();
+    juce::File fileNamed (const juce::String& name) const;
+    void finishCommit (const juce::File& written);
+    void renamedWhole (const std::string& line);
+    juce::String discardTemporary();   // empty, or "; the temporary PATH could not be removed (REASON)"
     void closeFolder();
     juce::String refusalForProtectedFile() const;
     static juce::Result writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writeContents,

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -36,7 +37,11 @@ namespace
     std::atomic<bool> armed { false };
     std::atomic<bool> severalFiles { false };
     std::atomic<bool> outputWhole { false };
-    std::atomic<bool> lastLineTaken { false };   // the program says its last line: a handler says nothing more
+
+    /** Where the program's last line is: once begun, a handler says nothing more. */
+    enum LastLine { notBegun, beingWritten, written };
+    std::atomic<int> lastLine { notBegun };
+    constexpr long maxWaitForTheLastLineNanoseconds = 2'000'000'000;   // a stream that blocks (a full pipe) ends the wait
 
     // A handler sets deciding, then waits for the running steps to end; a step counts itself in,
     // then backs off while a handler decides. Both in this order, so one of them sees the other.
@@ -52,6 +57,15 @@ namespace
     constexpr std::size_t maxProgramLineBytes = 16384;
     char programLine[maxProgramLineBytes] {};
     std::size_t programLineBytes = 0;   // 0: the general line is said once the output is whole
+
+    // For the line that names a temporary that could not be removed, made by the handler.
+    constexpr std::size_t maxProgramNameBytes = 64;
+    char programName[maxProgramNameBytes] {};
+    char temporaryLeftLine[8192] {};
+
+    // How the program's line names its output (setLineForOutput); never touched by a handler.
+    std::mutex lineForOutputLock;
+    OutputSignals::LineForOutput lineForOutputMaker;
 
     // The handling before arm(), for disarm().
     struct sigaction before[numEndingSignals] {};
@@ -127,10 +141,99 @@ namespace
                 writeToStandardError (said[i], bytes[i]);
     }
 
-    std::size_t makeLine (char (&line)[maxLineBytes], const char* format, const char* programName, const char* signalName)
+    std::size_t makeLine (char (&line)[maxLineBytes], const char* format, const char* program, const char* signalName)
     {
-        const int length = std::snprintf (line, maxLineBytes, format, programName, signalName);
+        const int length = std::snprintf (line, maxLineBytes, format, program, signalName);
         return length < 0 ? 0 : juce::jmin ((std::size_t) length, maxLineBytes - 1);
+    }
+
+    /** Appends bytes to a line being made in a handler; false once it is full. */
+    struct HandlerLine
+    {
+        char* bytes;
+        std::size_t room, used = 0;
+
+        bool add (const char* text, std::size_t count) noexcept
+        {
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                if (used + 1 >= room)
+                    return false;
+
+                bytes[used++] = text[i];
+            }
+
+            return true;
+        }
+
+        bool add (const char* text) noexcept { return add (text, std::strlen (text)); }
+
+        /** A name's bytes on one line: a control character or a backslash as \xHH. */
+        bool addName (const char* name, std::size_t count) noexcept
+        {
+            constexpr const char* hex = "0123456789abcdef";
+
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const auto byte = (unsigned char) name[i];
+
+                if (byte >= 0x20 && byte != 0x7f && byte != '\\' ? ! add (name + i, 1)
+                                                                  : ! add ("\\x", 2) || ! add (hex + (byte >> 4), 1) || ! add (hex + (byte & 15), 1))
+                    return false;
+            }
+
+            return true;
+        }
+    };
+
+    /** Makes, in a handler, "PROGRAM: stopped by SIGNAL; the temporary PATH could not be
+        removed" for the temporary name in the folder open as folderFd.
+        @returns the line's length, 0 when it does not fit
+    */
+    std::size_t makeTemporaryLeftLine (int signalNumber, int folderFd, const char* name) noexcept
+    {
+        char link[32] = "/proc/self/fd/";
+        char digits[16];
+        int count = 0;
+
+        for (unsigned value = (unsigned) folderFd; count == 0 || value > 0; value /= 10)
+            digits[count++] = (char) ('0' + value % 10);
+
+        std::size_t at = std::strlen (link);
+
+        while (count > 0)
+            link[at++] = digits[--count];
+
+        link[at] = 0;
+        char folder[4096];
+        const auto folderBytes = ::readlink (link, folder, sizeof (folder));
+        const char* signalName = "a signal";
+
+        for (int i = 0; i < numEndingSignals; ++i)
+            if (endingSignals[i] == signalNumber)
+                signalName = endingSignalNames[i];
+
+        HandlerLine line { temporaryLeftLine, sizeof (temporaryLeftLine) };
+        const bool made = line.add (programName) && line.add (": stopped by ") && line.add (signalName) && line.add ("; the temporary ")
+                           && (folderBytes <= 0 || (line.addName (folder, (std::size_t) folderBytes) && line.add ("/")))
+                           && line.addName (name, std::strlen (name)) && line.add (" could not be removed\n");
+        return made ? line.used : 0;
+    }
+
+    /** Waits, within a limit, for the program's last line, which another thread writes. */
+    void waitForTheLastLine() noexcept
+    {
+        timespec start {}, now {};
+        ::clock_gettime (CLOCK_MONOTONIC, &start);
+
+        while (lastLine.load() == beingWritten)
+        {
+            waitBriefly();
+            ::clock_gettime (CLOCK_MONOTONIC, &now);
+
+            if ((now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec) > maxWaitForTheLastLineNanoseconds)
+                return;
+        }
     }
 
     void onEndingSignal (int signalNumber)
@@ -147,11 +250,18 @@ namespace
         while (stepsRunning.load() != 0)
             waitBriefly();
 
+        // The program's last line, once begun, is the last: it is let end (its thread takes no
+        // ending signal while it writes it) and nothing more is said.
+        const bool lastLineBegun = lastLine.load() != notBegun;
+
+        if (lastLineBegun)
+            waitForTheLastLine();
+
         // Ended at once whatever the program was doing: once the output is whole nothing it
         // still does may hold the process (status 0), and before, nothing half-written stays.
         if (outputWhole.load())
         {
-            if (! lastLineTaken.load())
+            if (! lastLineBegun)
             {
                 if (programLineBytes > 0)
                     writeToStandardError (programLine, programLineBytes);
@@ -162,12 +272,20 @@ namespace
             ::_exit (0);
         }
 
-        for (auto& temporary : temporaries)
-            if (temporary.taken.load())
-                ::unlinkat (temporary.folderFd, temporary.name, 0);
+        std::size_t leftLineBytes = 0;
 
-        if (! lastLineTaken.load())
-            say (signalNumber, lines, lineBytes);
+        for (auto& temporary : temporaries)
+            if (temporary.taken.load() && ::unlinkat (temporary.folderFd, temporary.name, 0) != 0 && errno != ENOENT
+                && leftLineBytes == 0)
+                leftLineBytes = makeTemporaryLeftLine (signalNumber, temporary.folderFd, temporary.name);
+
+        if (! lastLineBegun)
+        {
+            if (leftLineBytes > 0)
+                writeToStandardError (temporaryLeftLine, leftLineBytes);
+            else
+                say (signalNumber, lines, lineBytes);
+        }
 
         endWith (signalNumber);
     }
@@ -175,6 +293,8 @@ namespace
 
 namespace OutputSignals
 {
+std::function<void()> lastLineBegunForTests;
+
 void catchFileSizeLimit()
 {
     struct sigaction action {};
@@ -184,18 +304,19 @@ void catchFileSizeLimit()
     ::sigaction (SIGXFSZ, &action, nullptr);
 }
 
-void arm (const char* programName, Writes writes)
+void arm (const char* name, Writes writes)
 {
     catchFileSizeLimit();
     severalFiles.store (writes == Writes::severalFiles);
+    std::snprintf (programName, sizeof (programName), "%s", name);
 
     for (int i = 0; i < numEndingSignals; ++i)
     {
         lineBytes[i] = makeLine (lines[i], writes == Writes::severalFiles ? "%s: stopped by %s; no file was left half-written\n"
                                                                           : "%s: stopped by %s; nothing was written\n",
-                                 programName, endingSignalNames[i]);
+                                 name, endingSignalNames[i]);
         wholeLineBytes[i] = makeLine (wholeLines[i], "%s: %s came once the output was whole; it was kept\n",
-                                      programName, endingSignalNames[i]);
+                                      name, endingSignalNames[i]);
     }
 
     // A line to a standard error stream nobody reads fails, and ends nothing.
@@ -313,32 +434,60 @@ void forgetTemporary (int note) noexcept
         temporaries[note - 1].taken.store (false);
 }
 
-void noteOutputWhole() noexcept
+void noteOutputWhole (const char* line) noexcept
 {
-    if (armed.load() && ! severalFiles.load())
-        outputWhole.store (true);
-}
-
-void setLineOnceWhole (const char* line) noexcept
-{
-    const auto length = std::strlen (line);
-    const Step step;
-
-    // Read by a handler only once no step runs: never half-copied.
-    if (length >= maxProgramLineBytes)
+    if (! armed.load() || severalFiles.load())
         return;
 
-    std::memcpy (programLine, line, length);
-    programLineBytes = length;
+    // Read by a handler only once no step runs: never half-copied.
+    if (const auto length = line != nullptr ? std::strlen (line) : 0; length > 0 && length < maxProgramLineBytes)
+    {
+        std::memcpy (programLine, line, length);
+        programLineBytes = length;
+    }
+
+    outputWhole.store (true);
+}
+
+void setLineForOutput (LineForOutput lineFor)
+{
+    const std::lock_guard<std::mutex> hold (lineForOutputLock);
+    lineForOutputMaker = std::move (lineFor);
+}
+
+std::string lineForOutput (const juce::File& output)
+{
+    if (! armed.load() || severalFiles.load())
+        return {};
+
+    const std::lock_guard<std::mutex> hold (lineForOutputLock);
+    return lineForOutputMaker != nullptr ? lineForOutputMaker (output) : std::string();
+}
+
+void sayLine (const char* line) noexcept
+{
+    writeToStandardError (line, std::strlen (line));
 }
 
 void sayLastLine (const char* line) noexcept
 {
+    // This thread takes no ending signal until the line is written; a handler on another thread
+    // that decides before the line is begun ends the program with its own line (the step never
+    // begins), one that decides after waits for the line.
+    const auto ending = endingSignalSet();
+    sigset_t saved;
+    ::pthread_sigmask (SIG_BLOCK, &ending, &saved);
+
     {
         const Step step;
-        lastLineTaken.store (true);
+        lastLine.store (beingWritten);
     }
 
+    if (lastLineBegunForTests != nullptr)
+        lastLineBegunForTests();
+
     writeToStandardError (line, std::strlen (line));
+    lastLine.store (written);
+    ::pthread_sigmask (SIG_SETMASK, &saved, nullptr);
 }
 }

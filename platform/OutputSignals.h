@@ -1,5 +1,10 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <string>
+
 #include <signal.h>
 
 /** How a command-line program that writes one file (the "-r" batch job, the render tool) meets
@@ -11,21 +16,24 @@
     - before the output is whole: the temporaries of the AtomicFileWriters that are open are
       removed, one line "PROGRAM: stopped by SIGTERM; nothing was written" goes to the standard
       error stream, and the signal ends the process with its usual status (128 + its number in a
-      shell);
+      shell); a temporary that cannot be removed (its folder made read-only under it) is named
+      instead: "PROGRAM: stopped by SIGTERM; the temporary PATH could not be removed";
     - once a writer has committed (the output is whole): the process ends with status 0 and one
-      line, the program's own (setLineOnceWhole: the batch job's "wrote PATH"), or until the
-      program has given one, "PROGRAM: SIGTERM came once the output was whole; it was kept";
+      line, the program's own, settled with the rename (setLineForOutput: the batch job's "wrote
+      PATH", naming the file the writer chose), or without one, "PROGRAM: SIGTERM came once the
+      output was whole; it was kept";
     - once the program has begun its last line (sayLastLine): the process ends as above, without
-      a second line.
+      a second line, once that line is written.
     A second signal meanwhile adds nothing: one line in all. A signal that was ignored when the
     program started (nohup) stays ignored. A standard error stream that nobody reads (a closed
     pipe) changes no status: SIGPIPE is caught, and a line that cannot be written is dropped.
 
     A writer makes, renames and removes its temporary inside a Step; a signal that comes meanwhile
     waits for the step to end (the step's own thread takes no ending signal during it, another
-    thread's handler waits), so the output is renamed whole before the handler looks, or the
-    temporary is removed and the rename never happens. The handler uses only async-signal-safe
-    calls: the temporaries are kept as their folder's descriptor and their name's bytes.
+    thread's handler waits), so the output is renamed whole, with its line, before the handler
+    looks, or the temporary is removed and the rename never happens. The handler uses only
+    async-signal-safe calls: the temporaries are kept as their folder's descriptor and their
+    name's bytes.
 
     The first write committed after arm() is taken as the output: arm a program that writes
     several files (the render tool's --write-styles) with Writes::severalFiles, whose commits are
@@ -99,19 +107,40 @@ namespace OutputSignals
     void forgetTemporary (int note) noexcept;
 
     /** Notes that the output was renamed whole: an ending signal from now on ends the program
-        with status 0; inside the Step that renamed it. Ignored under Writes::severalFiles. */
-    void noteOutputWhole() noexcept;
-
-    /** The line (ending in a newline) that an ending signal says once the output is whole, in
-        place of the general one: the program's own line for success ("morvane: wrote PATH").
-        Copied; a line longer than the room kept for it (16 KB) leaves the general one.
+        with status 0, saying line (ending in a newline; copied) when it is not null, else the
+        general line; inside the Step that renamed it. Ignored under Writes::severalFiles. A line
+        longer than the room kept for it (16 KB) leaves the general one.
     */
-    void setLineOnceWhole (const char* line) noexcept;
+    void noteOutputWhole (const char* line = nullptr) noexcept;
+
+    /** Makes the line that names an output once it is whole ("morvane: wrote PATH\n"). */
+    using LineForOutput = std::function<std::string (const juce::File& output)>;
+
+    /** How the program's own line names its output: a writer asks lineForOutput for the line of
+        the file it is about to name, then settles it in the step that renames the file
+        (noteOutputWhole), so a signal at any moment after the rename names the file written,
+        the free name it chose included. Null (the default) leaves the general line.
+        Thread: set while no writer commits (before the write and after it).
+    */
+    void setLineForOutput (LineForOutput lineFor);
+
+    /** The line setLineForOutput's function makes for output; empty when not armed or none is
+        set. Allocates: call it outside a Step. */
+    std::string lineForOutput (const juce::File& output);
+
+    /** Writes a line (ending in a newline) to the standard error stream that is not the last
+        (a warning); a stream that takes it not is no failure. */
+    void sayLine (const char* line) noexcept;
 
     /** Writes the program's last line (ending in a newline) to the standard error stream; a
         stream that takes it not (closed, a pipe nobody reads) is no failure. From now on an
         ending signal says nothing more: it ends the process with status 0 when the output is
-        whole, else with the signal's usual status.
+        whole, else with the signal's usual status, once the line is written (a signal taken by
+        another thread meanwhile waits a moment for it; this thread takes none meanwhile).
     */
     void sayLastLine (const char* line) noexcept;
+
+    /** Test hook: called by sayLastLine on its thread once the line is begun, before a byte of
+        it is written (null: nothing). A test raises a signal there. */
+    extern std::function<void()> lastLineBegunForTests;
 }

@@ -17,7 +17,10 @@ int main (int argc, char* argv[])
 
     if (request.kind == CommandLine::Request::Kind::batch && BatchJob::inputIsThere (request.inputPath))
     {
-        const auto outcome = BatchJob::run (request.inputPath, request.outputPath);
+        const auto outcome = BatchJob::run (request.inputPath, request.outputPath, [] (const juce::String& warning)
+        {
+            OutputSignals::sayLine ((warning + "\n").toRawUTF8());
+        });
         OutputSignals::sayLastLine ((outcome.message + "\n").toRawUTF8());
         return outcome.status;
     }

@@ -21,15 +21,20 @@
 #include "support/TestPictures.h"
 #include "support/TestProcess.h"
 #include "support/TiffFixtures.h"
+#include "imaging/pixels/ParallelRows.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
+#include "platform/OutputSignals.h"
 #include "platform/RegularFile.h"
+#include "support/RawNames.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -406,6 +411,111 @@ TEST_F (BatchJobProcess, AnEndingSignalWhileTheOutputIsWrittenLeavesItWholeOrNot
             work.getChildFile (c.output).deleteFile();
         }
     }
+}
+
+// "morvane -r in.jpg,o/o.png" with o/o.png taken wrote "o (1).png", and SIGTERM the moment it
+// appeared said "SIGTERM came once the output was whole; it was kept", naming no file: the line
+// was settled only once the save had returned. Here the signal comes inside the rename itself.
+TEST (BatchJob, ASignalTheMomentTheOutputIsRenamedSaysTheFreeNameItTook)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("in.jpg");
+    const auto folder = scratch.getChildFile ("o");
+    ASSERT_TRUE (writeJpeg (*quadrants (48, 32), {}, input));
+    ASSERT_TRUE (folder.createDirectory());
+
+    // The JPEG is written by its own thread while the last rows are painted, the PNG after.
+    for (const char* name : { "o.png", "o.jpg" })
+    {
+        const auto taken = folder.getChildFile (name);
+        ASSERT_TRUE (AtomicFileWriter::write (taken, [] (juce::OutputStream& out) { return out.write ("mine", 4); }).wasOk());
+        const auto errorPath = NativePath::toBytes (scratch.getChildFile ("stderr"));
+        const pid_t child = ::fork();
+
+        if (child == 0)
+        {
+            const int errorFd = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+            if (errorFd < 0 || ::dup2 (errorFd, STDERR_FILENO) < 0)
+                ::_exit (20);
+
+            // This process's workers are not in the child: it paints on its one thread.
+            ParallelRows::setMaxBands (1);
+            OutputSignals::arm ("morvane");
+            AtomicFileWriter::insideStepForTests = [] (AtomicFileWriter::StepPoint point)
+            {
+                if (point == AtomicFileWriter::StepPoint::renamed)
+                    ::raise (SIGTERM);
+            };
+
+            const auto outcome = BatchJob::run (input.getFullPathName(), taken.getFullPathName());
+            OutputSignals::sayLastLine ((outcome.message + "\n").toRawUTF8());
+            ::_exit (7);   // the signal did not end the job
+        }
+
+        int waitStatus = 0;
+        ASSERT_EQ (::waitpid (child, &waitStatus, 0), child);
+        const auto written = taken.getSiblingFile (taken.getFileNameWithoutExtension() + " (1)" + taken.getFileExtension());
+        SCOPED_TRACE (name);
+
+        EXPECT_TRUE (WIFEXITED (waitStatus) && WEXITSTATUS (waitStatus) == 0) << waitStatus;
+        EXPECT_EQ (RawNames::read (errorPath), ("morvane: wrote " + written.getFullPathName() + "\n").toStdString());
+        EXPECT_NE (PictureOpener::open (written).fullSize, nullptr);
+        EXPECT_EQ (RawNames::read (NativePath::toBytes (taken)), "mine");
+    }
+
+    EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (folder)), (std::set<std::string> { "o.png", "o (1).png", "o.jpg", "o (1).jpg" }));
+}
+
+// A folder made read-only while the job wrote into it kept the job's ".morvane-*.tmp" (exit 3,
+// and a line that named only the output). Made read-only while the temporary is there: the
+// temporary cannot go, so the line names it, emptied.
+TEST_F (BatchJobProcess, AnOutputFolderMadeReadOnlyUnderTheJobLeavesOnlyANamedEmptyTemporary)
+{
+    TestFiles::UserFolder shared;
+    const auto out = shared.getChildFile ("out");
+    const auto outBytes = NativePath::toBytes (out);
+    const int user = TestFiles::userModesBind();
+    ASSERT_TRUE (out.createDirectory());
+    ASSERT_TRUE (user < 0 || ::chown (outBytes.c_str(), (uid_t) user, (gid_t) user) == 0);
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (640, 480, 5), {}, shared.getChildFile ("in.jpg")));
+
+    bool madeReadOnly = false;
+    TestProcess::Options options;
+    options.userId = user;
+    options.whileRunning = [&] (int processId)
+    {
+        madeReadOnly = TestProcess::whileATemporaryIsThere (processId, out, [&] { ::chmod (outBytes.c_str(), 0555); });
+    };
+
+    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("morvane"), { "-r", "in.jpg,out/o.png" },
+                                       shared.getChildFile ("home"), shared.get(), options);
+    ::chmod (outBytes.c_str(), 0755);
+    ASSERT_TRUE (madeReadOnly);
+
+    const auto names = RawNames::namesIn (outBytes);
+    ASSERT_EQ (names.size(), 1u) << run.standardError;
+    EXPECT_EQ (run.exitCode, 3);
+    EXPECT_EQ (run.standardError, "morvane: Cannot write " + out.getChildFile ("o.png").getFullPathName() + ": Permission denied; the temporary "
+                                  + out.getFullPathName() + "/" + *names.begin() + " could not be removed (Permission denied)\n");
+    EXPECT_EQ (RawNames::read (outBytes + "/" + *names.begin()), "");
+}
+
+// Without its asset pack the job painted without paper texture and said nothing, where the render
+// tool warns.
+TEST_F (BatchJobProcess, WithoutItsAssetPackItWarnsBeforeTheLineThatNamesTheFile)
+{
+    ASSERT_TRUE (writeJpeg (*quadrants (48, 32), {}, work.getChildFile ("in.jpg")));
+    const auto absent = scratch.getChildFile ("absent.bin");
+    TestProcess::Options options;
+    options.environment.set ("MORVANE_ASSET_PACK", absent.getFullPathName());
+
+    const auto run = morvane ({ "-r", "in.jpg,out.png" }, options);
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.standardError, "morvane: warning: no asset pack at " + absent.getFullPathName()
+                                  + "; painting without paper texture, washes and blooms\n"
+                                  + "morvane: wrote " + work.getChildFile ("out.png").getFullPathName() + "\n");
+    EXPECT_NE (PictureOpener::open (work.getChildFile ("out.png")).fullSize, nullptr);
 }
 
 // Under "ulimit -f" only the render tool was run; the job, too, must catch SIGXFSZ.

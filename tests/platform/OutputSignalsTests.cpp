@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -26,6 +28,14 @@ namespace
         none
     };
 
+    /** Where a signal comes as the program says its last line. */
+    enum class AsTheLastLineBegins
+    {
+        noSignal,
+        thisThread,      // raised on the thread that says it, once it is begun
+        anotherThread    // raised on a thread of its own meanwhile, which is left running
+    };
+
     /** What the child does besides writing. */
     struct Script
     {
@@ -34,9 +44,11 @@ namespace
         bool asNewFile = false;             // committed with commitAsNewFile, as the batch job does
         bool ignoredFromTheStart = false;   // nohup
         bool closedStandardError = false;   // standard error a pipe nobody reads
-        const char* lineOnceWhole = nullptr;   // given once committed (setLineOnceWhole)
+        bool namesItsOutput = false;        // its line "test: wrote NAME" (setLineForOutput)
         const char* lastLine = nullptr;        // said once committed, before the signal (sayLastLine)
         bool commitFails = false;              // nothing is committed; the last line says so
+        bool targetTaken = false;              // "painted.png" holds "mine": a new file takes "other.png"
+        AsTheLastLineBegins lastLineSignal = AsTheLastLineBegins::noSignal;
     };
 
     struct Ending
@@ -80,6 +92,28 @@ namespace
             const int signalNumber = script.signal;
             const auto moment = script.moment;
 
+            if (script.targetTaken && ! RawNames::write (NativePath::toBytes (target), "mine"))
+                ::_exit (23);
+
+            if (script.namesItsOutput)
+                OutputSignals::setLineForOutput ([] (const juce::File& output) { return "test: wrote " + output.getFileName().toStdString() + "\n"; });
+
+            OutputSignals::lastLineBegunForTests = [signalNumber, how = script.lastLineSignal]
+            {
+                if (how == AsTheLastLineBegins::thisThread)
+                    ::raise (signalNumber);
+                else if (how == AsTheLastLineBegins::anotherThread)
+                    std::thread ([signalNumber]
+                    {
+                        // The thread is made with the signals its maker blocks while it says its line.
+                        sigset_t only;
+                        sigemptyset (&only);
+                        sigaddset (&only, signalNumber);
+                        ::pthread_sigmask (SIG_UNBLOCK, &only, nullptr);
+                        ::pthread_kill (::pthread_self(), signalNumber);
+                    }).detach();
+            };
+
             AtomicFileWriter::insideStepForTests = [signalNumber, moment] (AtomicFileWriter::StepPoint point)
             {
                 if ((point == AtomicFileWriter::StepPoint::temporaryMade && moment == Moment::temporaryMade)
@@ -103,11 +137,13 @@ namespace
             else if (committed)
                 committed = writer.commit().wasOk();
 
-            if (committed && script.lineOnceWhole != nullptr)
-                OutputSignals::setLineOnceWhole (script.lineOnceWhole);
-
             if (script.lastLine != nullptr)
                 OutputSignals::sayLastLine (script.lastLine);
+
+            // The signal's handler ends the program.
+            if (script.lastLineSignal != AsTheLastLineBegins::noSignal)
+                for (;;)
+                    ::pause();
 
             if (moment == Moment::afterTheCommit)
             {
@@ -198,13 +234,24 @@ TEST (OutputSignals, TheProgramsOwnLastLineIsSaidOnceAndAClosedStandardErrorChan
     };
 
     const Case cases[] = {
-        { "its line given, then two signals", { SIGTERM, Moment::afterTheCommit, true, false, false, "test: wrote painted.png\n" },
+        { "its line given, then two signals", { SIGTERM, Moment::afterTheCommit, true, false, false, true },
           0, "test: wrote painted.png\n" },
-        { "its line said, then two signals", { SIGINT, Moment::afterTheCommit, false, false, false, nullptr, "test: wrote painted.png\n" },
+        // Settled with the rename: a signal the moment the file has its name says which.
+        { "a signal as it is renamed, its line given", { SIGTERM, Moment::renamed, true, false, false, true }, 0, "test: wrote painted.png\n" },
+        { "the same, the name taken", { SIGHUP, Moment::renamed, true, false, false, true, nullptr, false, true }, 0, "test: wrote other.png\n" },
+        { "the same, replacing", { SIGINT, Moment::renamed, false, false, false, true }, 0, "test: wrote painted.png\n" },
+        // Once begun, the program's own line is written whole, and once.
+        { "a signal as its line begins", { SIGTERM, Moment::none, false, false, false, false, "test: wrote painted.png\n", false, false,
+                                           AsTheLastLineBegins::thisThread }, 0, "test: wrote painted.png\n" },
+        { "another thread's signal as its line begins", { SIGTERM, Moment::none, false, false, false, false, "test: wrote painted.png\n",
+                                                          false, false, AsTheLastLineBegins::anotherThread }, 0, "test: wrote painted.png\n" },
+        { "another thread's signal as a failure is said", { SIGHUP, Moment::none, false, false, false, false, "test: cannot write\n", true,
+                                                            false, AsTheLastLineBegins::anotherThread }, 128 + SIGHUP, "test: cannot write\n" },
+        { "its line said, then two signals", { SIGINT, Moment::afterTheCommit, false, false, false, false, "test: wrote painted.png\n" },
           0, "test: wrote painted.png\n" },
-        { "a failure said, then a signal", { SIGHUP, Moment::afterTheCommit, false, false, false, nullptr, "test: cannot write\n", true },
+        { "a failure said, then a signal", { SIGHUP, Moment::afterTheCommit, false, false, false, false, "test: cannot write\n", true },
           128 + SIGHUP, "test: cannot write\n" },
-        { "its line to a closed standard error", { SIGTERM, Moment::none, false, false, true, nullptr, "test: wrote painted.png\n" },
+        { "its line to a closed standard error", { SIGTERM, Moment::none, false, false, true, false, "test: wrote painted.png\n" },
           0, "" },
         { "a signal's line to a closed standard error", { SIGTERM, Moment::afterTheCommit, false, false, true }, 0, "" },
     };
@@ -219,7 +266,46 @@ TEST (OutputSignals, TheProgramsOwnLastLineIsSaidOnceAndAClosedStandardErrorChan
                                                          : WIFSIGNALED (ending.waitStatus) ? 128 + WTERMSIG (ending.waitStatus) : -1;
         EXPECT_EQ (status, c.status);
         EXPECT_EQ (ending.standardError, c.standardError);
-        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (scratch.get())),
-                   c.status == 0 ? std::set<std::string> { "painted.png" } : std::set<std::string>());
+        const auto left = c.script.targetTaken ? std::set<std::string> { "painted.png", "other.png" }
+                                               : c.status == 0 ? std::set<std::string> { "painted.png" } : std::set<std::string>();
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (scratch.get())), left);
     }
+}
+
+// A temporary whose folder was made read-only under it stays: the line said "nothing was written".
+TEST (OutputSignals, ATemporaryThatCannotBeRemovedIsNamedInTheLine)
+{
+    TestFiles::UserFolder scratch;
+    TestFiles::ScratchFolder errors;
+    const auto folder = NativePath::toBytes (scratch.get());
+    const auto errorPath = NativePath::toBytes (errors.getChildFile ("stderr"));
+    const pid_t child = ::fork();
+
+    if (child == 0)
+    {
+        const int errorFd = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int user = TestFiles::userModesBind();
+
+        if (errorFd < 0 || ::dup2 (errorFd, STDERR_FILENO) < 0
+            || (user >= 0 && (::setgroups (0, nullptr) != 0 || ::setgid ((gid_t) user) != 0 || ::setuid ((uid_t) user) != 0)))
+            ::_exit (20);
+
+        OutputSignals::arm ("test");
+        AtomicFileWriter writer (scratch.getChildFile ("painted.png"));
+
+        if (writer.open().failed() || ! writer.getStream()->write ("half", 4) || ::chmod (folder.c_str(), 0555) != 0)
+            ::_exit (21);
+
+        ::raise (SIGTERM);
+        ::_exit (7);
+    }
+
+    int waitStatus = 0;
+    ASSERT_EQ (::waitpid (child, &waitStatus, 0), child);
+    ::chmod (folder.c_str(), 0755);
+    const auto names = RawNames::namesIn (folder);
+
+    EXPECT_TRUE (WIFSIGNALED (waitStatus) && WTERMSIG (waitStatus) == SIGTERM) << waitStatus;
+    ASSERT_EQ (names.size(), 1u);
+    EXPECT_EQ (RawNames::read (errorPath), "test: stopped by SIGTERM; the temporary " + folder + "/" + *names.begin() + " could not be removed\n");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,36 @@ ScratchFolder::~ScratchFolder()
 {
     if (folder != juce::File())
         FolderListing::removeTree (folder);   // any names, those that are not UTF-8 too
+}
+
+int userModesBind()
+{
+    return ::geteuid() == 0 ? 65534 : -1;
+}
+
+UserFolder::UserFolder()
+{
+    char name[] = "/tmp/morvane-user-XXXXXX";
+
+    if (::mkdtemp (name) == nullptr || ::chmod (name, 0755) != 0
+        || (userModesBind() >= 0 && ::chown (name, (uid_t) userModesBind(), (gid_t) userModesBind()) != 0))
+        ADD_FAILURE() << "cannot make a folder another user reaches in /tmp";
+    else
+        folder = juce::File (name);
+}
+
+UserFolder::~UserFolder()
+{
+    if (folder == juce::File())
+        return;
+
+    // A folder a test left read-only keeps nothing of its contents.
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+
+    for (const auto& inside : FolderListing::list (folder, juce::File::findDirectories, "*", true))
+        ::chmod (inside.getFullPathName().toRawUTF8(), 0755);
+
+    FolderListing::removeTree (folder);
 }
 
 PrivateUserFolders::PrivateUserFolders()

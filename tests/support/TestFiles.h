@@ -67,6 +67,31 @@ namespace TestFiles
         juce::File folder;
     };
 
+    /** The user a test runs a child as where a mode must bind it: root reads every file and
+        writes into read-only folders, so a test run as root gives its child nobody's id (65534);
+        -1 (the test's own user) otherwise.
+    */
+    int userModesBind();
+
+    /** A fresh folder in /tmp (mode 0755, so every user reaches it) owned by userModesBind(),
+        for a child run as that user; removed with its contents, whatever their modes, when the
+        object dies.
+    */
+    class UserFolder
+    {
+    public:
+        UserFolder();
+        ~UserFolder();
+        UserFolder (const UserFolder&) = delete;
+        UserFolder& operator= (const UserFolder&) = delete;
+
+        const juce::File& get() const noexcept { return folder; }
+        juce::File getChildFile (const juce::String& name) const { return folder.getChildFile (name); }
+
+    private:
+        juce::File folder;
+    };
+
     /** A display name that no X server can answer: a socket path that is never made. Where
         DISPLAY is unset, the framework (and so the program) connects to ":0.0", which on a
         desktop is the user's own screen: a test that wants no display names this one.

@@ -236,6 +236,41 @@ bool signalWhenATemporaryAppears (int processId, const juce::File& folder, int s
     return seen && ::kill (processId, signalNumber) == 0;
 }
 
+bool whileATemporaryIsThere (int processId, const juce::File& folder, const std::function<void()>& act)
+{
+    const auto temporaryIsThere = [&folder]
+    {
+        for (const auto& entry : FolderListing::list (folder, juce::File::findFiles, "*", false))
+            if (entry.getFileName().startsWith (AtomicFileWriter::temporaryPrefix) && entry.getFileName().endsWith (AtomicFileWriter::temporarySuffix))
+                return true;
+
+        return false;
+    };
+
+    for (;;)
+    {
+        // Seen by the watch, or already there; the child is only looked at, never signalled, here.
+        if (! signalWhenATemporaryAppears (processId, folder, 0))
+            return false;
+
+        siginfo_t info {};
+
+        if (::kill (processId, SIGSTOP) != 0 || ::waitid (P_PID, (id_t) processId, &info, WSTOPPED | WEXITED | WNOWAIT) != 0
+            || info.si_code != CLD_STOPPED)
+            return false;
+
+        const bool there = temporaryIsThere();
+
+        if (there)
+            act();
+
+        ::kill (processId, SIGCONT);
+
+        if (there)
+            return true;
+    }
+}
+
 OpenWatch::OpenWatch (const juce::File& file)
 {
     watch = ::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK);

@@ -76,6 +76,15 @@ namespace TestProcess
     */
     bool signalWhenATemporaryAppears (int processId, const juce::File& folder, int signalNumber);
 
+    /** As signalWhenATemporaryAppears, but certain of the moment: once a temporary appears the
+        child is stopped (SIGSTOP), and act is called only while a temporary is still there, the
+        child held still at whatever point of its writing it reached; then the child goes on
+        (SIGCONT). A temporary gone by the time the child stood still lets it go on and waits for
+        the next. A signal act sends reaches the child as it goes on.
+        @returns true when act was called; false once the child ended without it
+    */
+    bool whileATemporaryIsThere (int processId, const juce::File& folder, const std::function<void()>& act);
+
     /** Watches a file, from its making on, for its being opened by anyone: a test acts once a
         child has begun to read its input, whenever that is, never after a fixed time.
     */
