@@ -5,6 +5,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
+#include "support/HostileFiles.h"
 #include "support/RawNames.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
@@ -252,7 +253,7 @@ TEST (RenderTool, AnOutputThatIsOrLeadsToTheInputIsRefusedAndTheInputKept)
     const Case cases[] = {
         { "mine.png", "painted.png", "it leads to the input " + input },
         { "mine.png", "chained.png", "it leads to the input " + input },
-        { "mine.png", "mine.png", "it is the input" },
+        { "mine.png", "mine.png", "it is the input " + input },
         { "mine.png", "hard.png", "it is the input " + input },
         { "painted.png", "mine.png", "it is the input " + work.getChildFile ("painted.png").getFullPathName() },
     };
@@ -263,7 +264,8 @@ TEST (RenderTool, AnOutputThatIsOrLeadsToTheInputIsRefusedAndTheInputKept)
                                            { c.input, c.output }, scratch.getChildFile ("home"), work);
         SCOPED_TRACE (juce::String (c.input) + " to " + c.output + ": " + run.standardError);
         EXPECT_EQ (run.exitCode, 1);
-        EXPECT_EQ (run.standardError.trimEnd(), "morvane-render: cannot write " + work.getChildFile (c.output).getFullPathName() + ": " + c.reason);
+        // Spelled as the writer's own check right before the rename spells it.
+        EXPECT_EQ (run.standardError.trimEnd(), "morvane-render: Cannot write " + work.getChildFile (c.output).getFullPathName() + ": " + c.reason);
         EXPECT_TRUE (RawNames::read (folder + "/mine.png") == photo) << "the input was changed";
         EXPECT_EQ (RawNames::namesIn (folder), names);
     }
@@ -324,37 +326,49 @@ TEST (RenderTool, ReadsTheTiffsTheBatchJobReads)
     }
 }
 
-// SIGTERM while the tool wrote the built-in styles once left a ".morvane-*.tmp" among them.
+// SIGTERM while the tool wrote the built-in styles once left a ".morvane-*.tmp" among them; and
+// a signal after the first style was whole could end the run with status 0, "it was kept", and
+// the temporary of the style being written left.
 TEST (RenderTool, WritingTheStylesASignalLeavesEachWholeOrAbsentAndNoTemporary)
 {
-    TestFiles::ScratchFolder scratch;
-    const auto styles = scratch.getChildFile ("styles");
-    ASSERT_TRUE (NativePath::createFolder (styles.getChildFile ("Watercolor")));
-
-    bool signalled = false;
-    TestProcess::Options options;
-    options.whileRunning = [&] (int processId)
+    // Watercolor's are written first: a temporary there may be the first style, one in TwoTone
+    // comes after every Watercolor style is whole.
+    for (const char* watched : { "Watercolor", "TwoTone" })
     {
-        signalled = TestProcess::signalWhenATemporaryAppears (processId, styles.getChildFile ("Watercolor"), SIGTERM);
-    };
+        TestFiles::ScratchFolder scratch;
+        const auto styles = scratch.getChildFile ("styles");
+        ASSERT_TRUE (NativePath::createFolder (styles.getChildFile ("Watercolor")));
+        ASSERT_TRUE (NativePath::createFolder (styles.getChildFile ("TwoTone")));
 
-    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
-                                       { "--write-styles", styles.getFullPathName() }, scratch.getChildFile ("home"), scratch.get(), options);
-    EXPECT_TRUE (signalled);
-
-    // Stopped, or done before the signal came: every file there is a whole style either way.
-    if (run.exitCode == 128 + SIGTERM)
-        EXPECT_EQ (run.standardError, juce::String ("morvane-render: stopped by SIGTERM; no file was left half-written\n"));
-    else
-        EXPECT_EQ (run.exitCode, 0) << run.standardError;
-
-    for (const char* effect : { "Watercolor", "TwoTone" })
-        for (const auto& name : RawNames::namesIn (NativePath::toBytes (styles.getChildFile (effect))))
+        bool signalled = false;
+        TestProcess::Options options;
+        options.whileRunning = [&] (int processId)
         {
-            EXPECT_FALSE (juce::String (name).startsWith (AtomicFileWriter::temporaryPrefix)) << effect << "/" << name;
-            KwPropertySet style;
-            EXPECT_TRUE (style.loadFromPlistFile (styles.getChildFile (effect).getChildFile (name))) << effect << "/" << name;
+            signalled = TestProcess::whileATemporaryIsThere (processId, styles.getChildFile (watched), [processId] { ::kill (processId, SIGTERM); });
+        };
+
+        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                           { "--write-styles", styles.getFullPathName() }, scratch.getChildFile ("home"), scratch.get(), options);
+        SCOPED_TRACE (juce::String ("a signal while a temporary is in ") + watched);
+        ASSERT_TRUE (signalled);
+        EXPECT_EQ (run.exitCode, 128 + SIGTERM);
+        EXPECT_EQ (run.standardError, juce::String ("morvane-render: stopped by SIGTERM; no file was left half-written\n"));
+
+        for (const char* effect : { "Watercolor", "TwoTone" })
+        {
+            for (const auto& name : RawNames::namesIn (NativePath::toBytes (styles.getChildFile (effect))))
+            {
+                EXPECT_FALSE (juce::String (name).startsWith (AtomicFileWriter::temporaryPrefix)) << effect << "/" << name;
+                KwPropertySet style;
+                EXPECT_TRUE (style.loadFromPlistFile (styles.getChildFile (effect).getChildFile (name))) << effect << "/" << name;
+            }
         }
+
+        if (juce::String (watched) == "TwoTone")
+        {
+            EXPECT_FALSE (RawNames::namesIn (NativePath::toBytes (styles.getChildFile ("Watercolor"))).empty());
+        }
+    }
 }
 
 // Under "ulimit -f" the tool was once ended by SIGXFSZ, without a line, its temporary left at the
@@ -405,5 +419,39 @@ TEST (RenderTool, CtrlCWhileTheOutputIsWrittenLeavesItWholeOrNothing)
         EXPECT_EQ (run.exitCode, 0) << run.standardError;
         EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (work)), (std::set<std::string> { "photo.png", "painted.jpg" }));
         EXPECT_NE (loadPictureFile (work.getChildFile ("painted.jpg")), nullptr);
+    }
+}
+
+// The tool said "cannot read the picture" of an input too large and of one it may not read alike,
+// where the batch job says why.
+TEST (RenderTool, AnInputItCannotPaintIsRefusedWithTheOpenersReason)
+{
+    TestFiles::UserFolder shared;
+    const auto work = shared.get();
+    ASSERT_TRUE (writePhoto (work.getChildFile ("private.png"), 40, 30, 2));
+    ASSERT_EQ (::chmod (NativePath::toBytes (work.getChildFile ("private.png")).c_str(), 0), 0);
+    ASSERT_TRUE (RawNames::write (NativePath::toBytes (work.getChildFile ("text.png")), "not a picture"));
+    const auto huge = HostileFiles::tiffClaimingRawRows (20000, 4096);
+    ASSERT_TRUE (RawNames::write (NativePath::toBytes (work.getChildFile ("huge.tif")), std::string (huge.begin(), huge.end())));
+
+    struct Case { const char* input; const char* says; };
+    const Case cases[] = {
+        { "huge.tif", ": the picture is too large" },
+        { "private.png", ": permission denied" },
+        { "text.png", " as a picture" },
+        { "missing.png", ": it does not exist" },
+    };
+
+    TestProcess::Options asUser;
+    asUser.userId = TestFiles::userModesBind();
+
+    for (const auto& c : cases)
+    {
+        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                           { c.input, "painted.png" }, work.getChildFile ("home"), work, asUser);
+        SCOPED_TRACE (c.input);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardError, "morvane-render: cannot read " + work.getChildFile (c.input).getFullPathName() + c.says + "\n");
+        EXPECT_FALSE (NativePath::exists (work.getChildFile ("painted.png")));
     }
 }

@@ -37,13 +37,16 @@
 #include "platform/NativePath.h"
 #include "platform/OutputSignals.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <future>
 #include <memory>
 #include <new>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -110,9 +113,9 @@ namespace
         return 0;
     }
 
-    /** Why output may not be written over input: it is the file input names (the same device
-        and inode, a hard link included) or leads to it through links; empty when it is another
-        file or nothing yet.
+    /** Why output may not be written over input, as the writer says it at the rename: it is the
+        file input names (the same device and inode, a hard link included) or leads to it through
+        links; empty when it is another file or nothing yet.
     */
     juce::String whyOutputIsInput (const juce::File& output, const juce::File& input)
     {
@@ -124,9 +127,43 @@ namespace
             return {};
 
         const bool link = ::lstat (outputBytes.c_str(), &outputItself) == 0 && S_ISLNK (outputItself.st_mode);
-        return link ? "it leads to the input " + input.getFullPathName()
-                    : output == input ? juce::String ("it is the input")
-                                      : "it is the input " + input.getFullPathName();
+        return (link ? "it leads to the input " : "it is the input ") + input.getFullPathName();
+    }
+
+    /** The system's reason for refusing to open path for reading ("permission denied", "too
+        many levels of symbolic links" ...), or empty when it opens it.
+    */
+    juce::String whyTheSystemRefuses (const std::string& path)
+    {
+        const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd >= 0)
+        {
+            ::close (fd);
+            return {};
+        }
+
+        const juce::String reason (std::strerror (errno == EPERM ? EACCES : errno));
+        return reason.substring (0, 1).toLowerCase() + reason.substring (1);
+    }
+
+    /** What follows the input's name in the line that refuses it, as the batch job says it: the
+        reason the picture opener gave (too large, may not be read, missing), else the system's,
+        else " as a picture".
+    */
+    juce::String whyTheInputCannotBeRead (const juce::File& input, RegularFile::Status status, bool tooLarge)
+    {
+        if (tooLarge || status == RegularFile::Status::tooLarge)
+            return ": the picture is too large";
+
+        if (status == RegularFile::Status::permissionDenied)
+            return ": permission denied";
+
+        if (status == RegularFile::Status::missing)
+            return ": it does not exist";
+
+        const auto reason = status == RegularFile::Status::readError ? whyTheSystemRefuses (NativePath::toBytes (input)) : juce::String();
+        return reason.isNotEmpty() ? ": " + reason : juce::String (" as a picture");
     }
 
     KwRef<KwImageRgbaBytes> centreThumbnail (const KwImageRgbaBytes& picture, int size)
@@ -222,16 +259,19 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
     const auto outputFile = NativePath::resolve (positional[1]);
 
     if (outputFile == juce::File())
-        return fail ("cannot write " + positional[1]);
+        return fail ("Cannot write " + positional[1]);
 
     if (! outputFile.hasFileExtension ("jpg;jpeg;png"))
         return fail ("the output must end in .jpg or .png: " + outputFile.getFullPathName());
 
     if (inputFile == juce::File())
-        return fail ("cannot read the picture " + positional[0]);
+    {
+        const auto reason = whyTheSystemRefuses (NativePath::toBytes (positional[0]));
+        return fail ("cannot read " + positional[0] + (reason.isNotEmpty() ? ": " + reason : juce::String (" as a picture")));
+    }
 
     if (const auto reason = whyOutputIsInput (outputFile, inputFile); reason.isNotEmpty())
-        return fail ("cannot write " + outputFile.getFullPathName() + ": " + reason);
+        return fail ("Cannot write " + outputFile.getFullPathName() + ": " + reason);
 
     // Checked again by the writer right before it renames the output into place, whatever
     // link has been put at OUTPUT's name meanwhile.
@@ -263,6 +303,8 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
     WatercolorRenderJob job;
     job.settings = layer->getSettings();
     bool packPicturesLoaded = false;
+    auto inputStatus = RegularFile::Status::ok;
+    bool inputTooLarge = false;
 
     auto input = [&]
     {
@@ -274,14 +316,17 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
                     && (! readJpegFileSize (inputFile, width, height)
                          || prepareWatercolorPictures (job.settings, job.pictures, width, height));
         });
-        auto picture = PictureOpener::open (inputFile).fullSize;
+        auto opened = PictureOpener::open (inputFile);
+        inputStatus = opened.fileStatus;
+        inputTooLarge = opened.tooLarge;
         packPicturesLoaded = packPictures.get();
-        return picture;
+        return std::move (opened.fullSize);
     }();
 
     if (input == nullptr || ! input->isValid())
-        return watch.memoryRanOut() ? outOfMemory (stage, inputFile)
-                                    : fail ("cannot read the picture " + inputFile.getFullPathName());
+        return watch.memoryRanOut() || inputStatus == RegularFile::Status::outOfMemory
+                 ? outOfMemory (stage, inputFile)
+                 : fail ("cannot read " + inputFile.getFullPathName() + whyTheInputCannotBeRead (inputFile, inputStatus, inputTooLarge));
 
     stage = Stage::painting;
 
