@@ -8,10 +8,13 @@
 // extension (.jpg or .png). --thumbnail crops the centre square of the result
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
 // FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints one line on stderr, writes nothing
-// and exits non-zero; memory running out is said as such ("out of memory while reading INPUT",
-// "... while painting INPUT", "... while writing OUTPUT"), and so is a file-size limit ("File too
-// large"). An OUTPUT that is INPUT, or leads to it through links, is refused, before the paint
-// and again right before the output is renamed into place: the input is never changed. SIGTERM,
+// and exits non-zero; an input it cannot paint is said as the batch job says it ("cannot read
+// INPUT: the picture is too large", "...: permission denied", "cannot read INPUT as a picture"),
+// memory running out as such ("out of memory while reading INPUT", "... while painting INPUT",
+// "... while writing OUTPUT"), and so is a file-size limit ("File too large"). An OUTPUT that is
+// INPUT, or leads to it through links, is refused ("Cannot write OUTPUT: it is the input INPUT",
+// "...: it leads to the input INPUT"), before the paint and again, in the same words, right
+// before the output is renamed into place: the input is never changed. SIGTERM,
 // SIGHUP and SIGINT leave the whole output or nothing (OutputSignals.h), --write-styles every
 // style written whole and none half-written. Without
 // an asset pack (see AssetPack.h for where it is looked for) the picture is painted without paper
