@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -253,11 +254,20 @@ bool whileATemporaryIsThere (int processId, const juce::File& folder, const std:
         if (! signalWhenATemporaryAppears (processId, folder, 0))
             return false;
 
-        siginfo_t info {};
-
-        if (::kill (processId, SIGSTOP) != 0 || ::waitid (P_PID, (id_t) processId, &info, WSTOPPED | WEXITED | WNOWAIT) != 0
-            || info.si_code != CLD_STOPPED)
+        if (::kill (processId, SIGSTOP) != 0)
             return false;
+
+        siginfo_t info {};
+        int waited = -1;
+
+        while ((waited = ::waitid (P_PID, (id_t) processId, &info, WSTOPPED | WEXITED | WNOWAIT)) != 0 && errno == EINTR) {}
+
+        // Never left stopped, whatever happened: the caller waits for its end.
+        if (waited != 0 || info.si_code != CLD_STOPPED)
+        {
+            ::kill (processId, SIGCONT);
+            return false;
+        }
 
         const bool there = temporaryIsThere();
 
