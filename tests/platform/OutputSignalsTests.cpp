@@ -85,8 +85,8 @@ namespace
             if (errorFd < 0 || ::dup2 (script.closedStandardError ? unread[1] : errorFd, STDERR_FILENO) < 0)
                 ::_exit (20);
 
-            if (script.ignoredFromTheStart)
-                ::signal (script.signal, SIG_IGN);
+            // A test run started in the background by a shell ignores SIGINT from the start too.
+            ::signal (script.signal, script.ignoredFromTheStart ? SIG_IGN : SIG_DFL);
 
             OutputSignals::arm ("test");
             const int signalNumber = script.signal;
