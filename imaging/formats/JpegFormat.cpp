@@ -25,8 +25,6 @@
 
 #include <jpeglib.h>
 
-static_assert (JPEGImageFormat::maxSide == JPEG_MAX_DIMENSION);
-
 namespace
 {
     // What a file decoded in bands may hold beyond 4 bytes a pixel (its markers) and still be read whole.

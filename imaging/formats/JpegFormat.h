@@ -53,19 +53,15 @@
     header carries "resX" / "resY" in dots per inch (unit 1) rounded to the nearest integer (72
     when absent, kept within 1 to 65535), then the kept markers follow in order, except JFIF and
     Adobe APP0 markers (the library writes its own) and anything other than APPn or COM. Alpha
-    is dropped (colours straight). Sides up to maxSide are written; a longer one fails the write.
-    The writers return false when any write to the stream fails.
+    is dropped (colours straight). Sides up to libjpeg's 65,500 (JPEG_MAX_DIMENSION, below the
+    65,535 the format's fields hold) are written; a longer one fails the write. The writers
+    return false when any write to the stream fails.
 
     Thread: one object may be used by one thread at a time; distinct objects are independent.
 */
 class JPEGImageFormat : public juce::ImageFileFormat
 {
 public:
-    /** The longest side read or written: libjpeg's JPEG_MAX_DIMENSION, 65,500 (the format's
-        own fields would hold 65,535).
-    */
-    static constexpr int maxSide = 65500;
-
     /** A format writing at the default quality (0.85). */
     JPEGImageFormat() = default;
     ~JPEGImageFormat() override = default;
