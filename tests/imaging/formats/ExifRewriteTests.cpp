@@ -70,11 +70,11 @@ TEST (ExifRewrite, TheOrientationSaysTheSavedPictureIsStoredAsItIsShown)
     // A saved picture's pixels are stored upright (an opened photo is turned first): a tag that
     // said otherwise would have a viewer turn them again. SHORT or LONG, in either byte order,
     // it says 1 and keeps its type; nothing else changes.
-    for (const std::uint16_t type : { 3, 4 })
+    for (const int type : { 3, 4 })
     {
         for (const bool bigEndian : { false, true })
         {
-            const auto payload = exifPayload (6, 300, 300, bigEndian, 0, type);
+            const auto payload = exifPayload (6, 300, 300, bigEndian, 0, (std::uint16_t) type);
             const auto rewritten = ExifRewrite::forSavedPicture (payload.data(), payload.size(), 40, 20, {});
             ASSERT_EQ (rewritten.getSize(), payload.size());
             EXPECT_EQ (ExifOrientation::readFromPayload (rewritten.getData(), rewritten.getSize()), 1) << type;
