@@ -27,6 +27,7 @@ namespace
 
     // The cost rules of the class notes.
     constexpr std::int64_t maxDeflateRatio = 1032;
+    constexpr std::int64_t rowBufferAllowance = std::int64_t (256) << 20;
 
     // The format's own limit on a side (2^31 - 1): libpng's default limits (1,000,000 a side)
     // are lifted on both the reader and the writer, so the pixel cap alone decides.
@@ -164,6 +165,16 @@ namespace
         if (! PixelLimits::isAcceptableSize (width, height))
         {
             state->tooLarge = width > 0 && height > 0;
+            return false;
+        }
+
+        // libpng keeps two rows of the widest pixel it meets (up to 8 bytes) plus slack: a row
+        // too long for that is too large for this reader, whatever the cap.
+        const std::int64_t rowBuffers = 2 * ((std::int64_t) width * 8 + 64);
+
+        if (rowBuffers > 2 * (std::int64_t) width * (std::int64_t) height + rowBufferAllowance)
+        {
+            state->tooLarge = true;
             return false;
         }
 

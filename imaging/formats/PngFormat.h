@@ -34,9 +34,10 @@
       rows decoded so far, the missing rows transparent black (opaque black without alpha);
     - a file too small to hold that eighth even at deflate's largest ratio (1032 to 1) is
       refused before anything is allocated;
-    - besides the picture (4 bytes a pixel) libpng keeps two rows of at most 8 bytes a column
-      (16-bit RGBA) while it decodes, so decoding a picture of N pixels needs about 4 N bytes
-      plus a constant when it has many rows, and at most 20 N bytes for a single row.
+    - libpng's row buffers (at most about 16 bytes a column) must stay within half the picture's
+      own size plus 256 MiB, so decoding a picture of N pixels needs at most about 4.5 N bytes
+      plus 256 MiB: a picture of one row opens up to 19,173,952 pixels wide (16,777,216 x 1
+      does), and a wider one is refused as too large.
 
     Writing stores 8-bit RGB (RGBA for a picture with alpha, colours straight) of any size the
     format allows (libpng's default limit of 1,000,000 a side is lifted), always a pHYs
@@ -69,7 +70,8 @@ public:
         @param input           the stream, at the file's first byte
         @param properties      receives the properties above (cleared first)
         @param refusedForSize  when not null, receives whether the file was refused for its size:
-                               its header claims more than PixelLimits::maxPixels
+                               its header claims more than PixelLimits::maxPixels, or rows too
+                               long for libpng's row buffers (see the class notes)
         @returns the picture, or null when the file is refused or memory runs out
     */
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,

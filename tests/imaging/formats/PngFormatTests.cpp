@@ -366,10 +366,13 @@ TEST (PngFormat, TruncatedFilesGiveNullOrTheRowsReadSoFar)
 TEST (PngFormat, RefusesPicturesAbovePixelCapBeforeDecoding)
 {
     // Past the cap the refusal is for the size, whatever side holds it: even a side that
-    // libpng's default limits (1,000,000) would have refused as a broken header first.
-    struct Case { std::uint32_t width, height; bool accepted; };
-    const Case cases[] = { { 16384, 16385, false }, { 100000, 100000, false }, { 0x7fffffff, 1, false }, { 1, (1u << 28) + 1, false },
-                           { 2, 2, true } };
+    // libpng's default limits (1,000,000) would have refused as a broken header first. So is a
+    // row longer than libpng's row buffers may be (19,173,952 pixels); one that long is refused
+    // only for the data the file does not hold.
+    struct Case { std::uint32_t width, height; bool accepted, tooLarge; };
+    const Case cases[] = { { 16384, 16385, false, true }, { 100000, 100000, false, true }, { 0x7fffffff, 1, false, true },
+                           { 1, (1u << 28) + 1, false, true }, { 19173953, 1, false, true }, { 19173952, 1, false, false },
+                           { 2, 2, true, false } };
 
     for (const auto& c : cases)
     {
@@ -396,9 +399,9 @@ TEST (PngFormat, RefusesPicturesAbovePixelCapBeforeDecoding)
 
         juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
         juce::NamedValueSet properties;
-        bool tooLarge = c.accepted;
+        bool tooLarge = ! c.tooLarge;
         EXPECT_EQ (PNGImageFormat::decodePicture (in, properties, &tooLarge) != nullptr, c.accepted);
-        EXPECT_EQ (tooLarge, ! c.accepted) << c.width << " x " << c.height;
+        EXPECT_EQ (tooLarge, c.tooLarge) << c.width << " x " << c.height;
 
         if (c.accepted)
         {
@@ -498,7 +501,7 @@ TEST (PngFormat, APictureOfOneRowOpensHoweverWide)
 {
     // libpng's two row buffers grow with the width alone, past the picture's own size for a
     // single row, and its default limit is 1,000,000 a side; such a picture is read all the
-    // same, as wide as the cap allows.
+    // same, up to what the buffers may take beside it.
     const int width = 1 << 21;
     const auto black = HostileFiles::pngBlack ((std::uint32_t) width, 1);
     const auto wide = decodePicture (black.data(), black.size());
