@@ -30,13 +30,15 @@ namespace PictureOpener
         float dpiX = 72.0f;                 ///< horizontal resolution in dots per inch
         float dpiY = 72.0f;                 ///< vertical resolution in dots per inch
         RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< why the file could not be opened
-        bool tooLarge = false;              ///< refused for its size: the header claims more pixels than the cap
+        bool tooLarge = false;              ///< refused for its size, as its format's own header reader found it
     };
 
     /** Reads the file.
         @returns the picture, or an Opened whose fullSize is null when the file cannot be opened
                  (fileStatus says why) or its bytes cannot be decoded (fileStatus ok; tooLarge
-                 when a PNG, JPEG or TIFF was refused for its size)
+                 when the reader refused it for its size: its header, wherever the size lies
+                 after what comes before it, claims more pixels than the shared cap, or a JPEG
+                 side above what libjpeg takes)
     */
     Opened open (const juce::File& file);
 }

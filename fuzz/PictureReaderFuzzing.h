@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 /** What the picture-reader fuzz targets share: decode arbitrary bytes with one of our decoders
     and read every pixel of the picture it hands back, so that a row the decoder left unwritten
@@ -32,4 +33,24 @@ int fuzzPictureReader (const std::uint8_t* data, std::size_t size, Decode&& deco
     }
 
     return 0;
+}
+
+/** A decoder for fuzzPictureReader that also asks whether the stream was refused for its size,
+    and holds it to its word: a decoder that hands back a picture never says so.
+
+    @param decode  (juce::InputStream&, juce::NamedValueSet&, bool* refusedForSize) -> KwRef<KwImageRgbaBytes>
+*/
+template <class Decode>
+auto withSizeRefusalChecked (Decode decode)
+{
+    return [decode] (juce::InputStream& in, juce::NamedValueSet& properties)
+    {
+        bool refusedForSize = false;
+        auto picture = decode (in, properties, &refusedForSize);
+
+        if (picture != nullptr && refusedForSize)
+            std::abort();
+
+        return picture;
+    };
 }

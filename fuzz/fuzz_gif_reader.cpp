@@ -7,7 +7,7 @@
 // The whole decode, and the reduced one (a few pixels a side) that thumbnails take.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    fuzzPictureReader (data, size, GIFImageFormat::decodePicture);
+    fuzzPictureReader (data, size, withSizeRefusalChecked (GIFImageFormat::decodePicture));
 
     return fuzzPictureReader (data, size, [] (juce::InputStream& in, juce::NamedValueSet&)
                                           {

@@ -90,7 +90,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    fuzzPictureReader (data, size, JPEGImageFormat::decodePicture);
+    fuzzPictureReader (data, size, withSizeRefusalChecked (JPEGImageFormat::decodePicture));
     fuzzBandDecoder (data, size);
     return 0;
 }

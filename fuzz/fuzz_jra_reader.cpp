@@ -7,9 +7,9 @@
 // The whole decode, and the reduced one (a few pixels a side) that thumbnails take.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    fuzzPictureReader (data, size, [] (juce::InputStream& in, juce::NamedValueSet&) {
-        return RAWJuceImageFormat::decodePicture (in);
-    });
+    fuzzPictureReader (data, size, withSizeRefusalChecked ([] (juce::InputStream& in, juce::NamedValueSet&, bool* refusedForSize) {
+        return RAWJuceImageFormat::decodePicture (in, refusedForSize);
+    }));
 
     return fuzzPictureReader (data, size, [] (juce::InputStream& in, juce::NamedValueSet&) {
         bool hasAlpha = false;

@@ -29,8 +29,10 @@ namespace
         if (! tiff.isValid() || ! tiff.readDirectory (tiff.firstDirectoryOffset(), first))
             return nullptr;
 
+        // The standard's SHORT, or a LONG as some writers store it: both are read alike.
         const auto* entry = first.find (orientationTag);
-        return entry != nullptr && entry->type == TiffStructure::shortType && entry->count >= 1 ? entry : nullptr;
+        const bool integer = entry != nullptr && (entry->type == TiffStructure::shortType || entry->type == TiffStructure::longType);
+        return integer && entry->count >= 1 && entry->valueInside ? entry : nullptr;
     }
 }
 
@@ -42,11 +44,12 @@ namespace ExifOrientation
         TiffStructure::Directory first;
         const auto* entry = findOrientation (payload, numBytes, tiff, first);
 
-        if (entry == nullptr)
+        std::uint32_t value = 0;
+
+        if (entry == nullptr || ! tiff.readInteger (*entry, 0, value))
             return 0;
 
-        const int value = tiff.read16 (entry->entryOffset + 8);
-        return value >= 1 && value <= 8 ? value : 0;
+        return value >= 1 && value <= 8 ? (int) value : 0;
     }
 
     bool resetInPayload (void* payload, std::size_t numBytes) noexcept
@@ -58,7 +61,11 @@ namespace ExifOrientation
         if (entry == nullptr)
             return false;
 
-        tiff.write16 (entry->entryOffset + 8, 1);
+        if (entry->type == TiffStructure::longType)
+            tiff.write32 (entry->valueOffset, 1);
+        else
+            tiff.write16 (entry->valueOffset, 1);
+
         return true;
     }
 

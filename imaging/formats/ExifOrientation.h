@@ -11,8 +11,9 @@
     A JPEG's Exif block (an APP1 payload "Exif\0\0" followed by a TIFF structure) may say that
     the picture is stored turned or mirrored (orientation 2 to 8). When the opening code turns
     such a picture upright, the kept block must say 1 (upright) or a viewer would turn the saved
-    picture again. These functions read and rewrite the tag (0x0112 in the first IFD), walking
-    the TIFF structure in either byte order with every offset checked against the payload.
+    picture again. These functions read and rewrite the tag (0x0112 in the first IFD), stored as
+    the standard's SHORT or as a LONG (as some writers store it), read alike; the TIFF structure
+    is walked in either byte order with every offset checked against the payload.
     turnUpright turns a decoded picture as the tag asks.
 
     Thread: pure functions over the caller's bytes and pictures.
@@ -25,7 +26,7 @@ namespace ExifOrientation
     */
     int readFromPayload (const void* payload, std::size_t numBytes) noexcept;
 
-    /** Rewrites the orientation tag of an APP1 payload in place to 1.
+    /** Rewrites the orientation tag of an APP1 payload in place to 1, keeping its type.
         @returns true when a well-formed orientation tag was found and now says 1
     */
     bool resetInPayload (void* payload, std::size_t numBytes) noexcept;

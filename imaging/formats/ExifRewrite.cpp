@@ -1,5 +1,6 @@
 #include "imaging/formats/ExifRewrite.h"
 
+#include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/TiffStructure.h"
 
 #include <algorithm>
@@ -239,6 +240,7 @@ juce::MemoryBlock forSavedPicture (const void* payload, std::size_t numBytes, in
     if (! readDirectories (tiff, dirs))
         return {};
 
+    ExifOrientation::resetInPayload (bytes.data(), bytes.size());
     writeSize (tiff, dirs.first, imageWidthTag, width);
     writeSize (tiff, dirs.first, imageLengthTag, height);
 

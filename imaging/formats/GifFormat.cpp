@@ -393,6 +393,7 @@ namespace
         bool interlaced = false;
         std::uint8_t minCodeSize = 0;
         std::int64_t rowsNeeded = 0;        // the truncation rule's eighth
+        bool tooLarge = false;              // refused for its size: above the shared pixel cap
     };
 
     /** Reads a GIF stream up to its first image's data, with every check of the class notes
@@ -437,8 +438,13 @@ namespace
         image.height = littleEndian16 (descriptor + 6);
         image.interlaced = (descriptor[8] & 0x40) != 0;
 
-        if (! PixelLimits::isAcceptableSize (image.width, image.height)
-             || (maxPixels > 0 && (std::int64_t) image.width * image.height > maxPixels))
+        if (! PixelLimits::isAcceptableSize (image.width, image.height))
+        {
+            image.tooLarge = image.width > 0 && image.height > 0;
+            return false;
+        }
+
+        if (maxPixels > 0 && (std::int64_t) image.width * image.height > maxPixels)
             return false;
 
         const bool hasLocalTable = (descriptor[8] & 0x80) != 0;
@@ -497,13 +503,18 @@ namespace
     }
 }
 
-KwRef<KwImageRgbaBytes> GIFImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties)
+KwRef<KwImageRgbaBytes> GIFImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
+                                                       bool* refusedForSize)
 {
     properties.clear();
 
     GifImage image;
+    const bool headerRead = readImageHeader (input, image);
 
-    if (! readImageHeader (input, image))
+    if (refusedForSize != nullptr)
+        *refusedForSize = image.tooLarge;
+
+    if (! headerRead)
         return {};
 
     auto picture = KwImageRgbaBytes::create (image.width, image.height);

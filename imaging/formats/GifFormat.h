@@ -53,11 +53,15 @@ public:
     bool usesFileExtension (const juce::File& possibleFile) override;
 
     /** Decodes a GIF stream into a new picture (see the class notes).
-        @param input       the stream, at the file's first byte
-        @param properties  receives "originalImageHadAlpha" (cleared first)
+        @param input           the stream, at the file's first byte
+        @param properties      receives "originalImageHadAlpha" (cleared first)
+        @param refusedForSize  when not null, receives whether the file was refused for its size:
+                               its first image descriptor, after whatever blocks come before it,
+                               claims more than PixelLimits::maxPixels
         @returns the picture, or null when the file is refused or memory runs out
     */
-    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties);
+    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
+                                                  bool* refusedForSize = nullptr);
 
     /** Decodes a GIF stream at a size no larger than maxEdge on either side, with no picture at
         the file's own size on the way.

@@ -83,28 +83,32 @@ juce::Image loadImageFromMemory (const void* data, size_t numBytes)
     return loadImageFromStream (stream);
 }
 
-KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties)
+KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties, bool* refusedForSize)
 {
     juce::NamedValueSet decoded;
     KwRef<KwImageRgbaBytes> picture;
+    bool tooLarge = false;
     auto* format = findImageFormatForStream (input);
 
     if (dynamic_cast<PNGImageFormat*> (format) != nullptr)
     {
-        picture = PNGImageFormat::decodePicture (input, decoded);
+        picture = PNGImageFormat::decodePicture (input, decoded, &tooLarge);
     }
     else if (dynamic_cast<JPEGImageFormat*> (format) != nullptr)
     {
-        picture = JPEGImageFormat::decodePicture (input, decoded);
+        picture = JPEGImageFormat::decodePicture (input, decoded, &tooLarge);
     }
     else if (dynamic_cast<GIFImageFormat*> (format) != nullptr)
     {
-        picture = GIFImageFormat::decodePicture (input, decoded);
+        picture = GIFImageFormat::decodePicture (input, decoded, &tooLarge);
     }
     else if (dynamic_cast<RAWJuceImageFormat*> (format) != nullptr)
     {
-        picture = RAWJuceImageFormat::decodePicture (input);
+        picture = RAWJuceImageFormat::decodePicture (input, &tooLarge);
     }
+
+    if (refusedForSize != nullptr)
+        *refusedForSize = picture == nullptr && tooLarge;
 
     if (properties != nullptr)
         *properties = picture != nullptr ? decoded : juce::NamedValueSet();

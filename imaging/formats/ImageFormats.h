@@ -59,13 +59,18 @@ juce::Image loadImageFromMemory (const void* data, size_t numBytes);
     allocation, truncation rule, cost bounded by what the stream holds: see PNGImageFormat,
     JPEGImageFormat, GIFImageFormat, RAWJuceImageFormat).
 
-    @param input       the stream, at the file's first byte
-    @param properties  when not null, receives the decoded properties ("resX", "resY", the kept
-                       JPEG markers ...); cleared on failure
+    @param input           the stream, at the file's first byte
+    @param properties      when not null, receives the decoded properties ("resX", "resY", the
+                           kept JPEG markers ...); cleared on failure
+    @param refusedForSize  when not null, receives whether the decoder refused the stream for its
+                           size, as its own header reader found it (whatever comes before the
+                           size in the file): more pixels than PixelLimits::maxPixels, or a JPEG
+                           side above what the library takes
     @returns the picture, or null when no format understands the stream, the decoder refuses it
              or memory runs out
 */
-KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties = nullptr);
+KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties = nullptr,
+                                               bool* refusedForSize = nullptr);
 
 /** loadPictureFromStream over bytes in memory; null for a null pointer or fewer than 5 bytes. */
 KwRef<KwImageRgbaBytes> loadPictureFromMemory (const void* data, size_t numBytes, juce::NamedValueSet* properties = nullptr);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <jerror.h>
+
 namespace
 {
     // A progressive file may hold any number of scans; beyond this many it is taken as hostile
@@ -87,7 +89,11 @@ bool JpegDecodeState::readHeader (void (*beforeHeader) (JpegDecodeState&))
         return false;
 
     if (setjmp (err.jump) != 0)
+    {
+        // The library refuses a side above JPEG_MAX_DIMENSION once the header is read.
+        tooLarge = created && err.pub.msg_code == JERR_IMAGE_TOO_BIG;
         return false;
+    }
 
     cinfo.err = &err.pub;
     jpeg_create_decompress (&cinfo);
@@ -112,7 +118,10 @@ bool JpegDecodeState::readHeader (void (*beforeHeader) (JpegDecodeState&))
     jpeg_read_header (&cinfo, TRUE);
 
     if (! PixelLimits::isAcceptableSize (cinfo.image_width, cinfo.image_height))
+    {
+        tooLarge = cinfo.image_width > 0 && cinfo.image_height > 0;
         return false;
+    }
 
     cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     inkInverted = cmyk && cinfo.saw_Adobe_marker;

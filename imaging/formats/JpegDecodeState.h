@@ -24,7 +24,8 @@
       1/64 byte a block, or of several scans less than 1/8 byte a block, is refused before
       anything is allocated. A progressive file may have at most 500 scans, and 1024 block
       passes for each byte of the file.
-    - A size above the shared pixel cap is refused once the header is read.
+    - A size above the shared pixel cap is refused once the header is read, however many
+      markers of whatever length come before the frame header.
     - CMYK and YCCK files are decoded as CMYK and turned into colour by convertInkRow; all others
       come out as alpha, red, green, blue (alpha 255).
 
@@ -55,7 +56,8 @@ struct JpegDecodeState
                              is read (to set marker processors, say); it may call into the
                              library, whose errors land here
         @returns false when the library fails, memory ran out for the source buffer, or the
-                 file's size is above the pixel cap
+                 file's size is above the pixel cap or a side above the library's limit
+                 (65,500): then tooLarge is set
     */
     bool readHeader (void (*beforeHeader) (JpegDecodeState&) = nullptr);
 
@@ -118,6 +120,7 @@ struct JpegDecodeState
     bool dataEnded = false;
     int maxScans;
 
+    bool tooLarge = false;      // readHeader refused the file for its size
     bool cmyk = false;          // the library delivers C, M, Y, K
     bool inkInverted = false;   // Adobe files store 255 - ink
 };

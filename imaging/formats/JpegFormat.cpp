@@ -331,7 +331,8 @@ namespace
         return (std::int64_t) end;
     }
 
-    KwRef<KwImageRgbaBytes> decodeFromStream (juce::InputStream& input, std::int64_t streamBytes, juce::NamedValueSet& properties)
+    KwRef<KwImageRgbaBytes> decodeFromStream (juce::InputStream& input, std::int64_t streamBytes, juce::NamedValueSet& properties,
+                                              bool& refusedForSize)
     {
         const auto startPosition = input.getPosition();
 
@@ -340,8 +341,10 @@ namespace
 
         auto state = std::make_unique<JpegReadState> (input, streamBytes);
         KwRef<KwImageRgbaBytes> picture;
+        const bool headerRead = readJpegHeader (*state);
+        refusedForSize = state->tooLarge;
 
-        if (readJpegHeader (*state))
+        if (headerRead)
         {
             picture = KwImageRgbaBytes::create ((int) state->cinfo.output_width, (int) state->cinfo.output_height);
             state->picture = picture.get();
@@ -503,22 +506,33 @@ bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int
     return true;
 }
 
-KwRef<KwImageRgbaBytes> JPEGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties)
+KwRef<KwImageRgbaBytes> JPEGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
+                                                        bool* refusedForSize)
 {
     properties.clear();
-    const auto total = input.getTotalLength();
+    bool tooLarge = false;
+    KwRef<KwImageRgbaBytes> picture;
 
-    if (total >= 0)
-        return decodeFromStream (input, total - input.getPosition(), properties);
+    if (const auto total = input.getTotalLength(); total >= 0)
+    {
+        picture = decodeFromStream (input, total - input.getPosition(), properties, tooLarge);
+    }
+    else
+    {
+        // A stream that cannot say its length is read into memory first, within a bound.
+        juce::MemoryBlock whole;
 
-    // A stream that cannot say its length is read into memory first, within a bound.
-    juce::MemoryBlock whole;
+        if (input.readIntoMemoryBlock (whole, maxUnknownStreamBytes + 1) <= (size_t) maxUnknownStreamBytes)
+        {
+            juce::MemoryInputStream memory (whole, false);
+            picture = decodeFromStream (memory, (std::int64_t) whole.getSize(), properties, tooLarge);
+        }
+    }
 
-    if (input.readIntoMemoryBlock (whole, maxUnknownStreamBytes + 1) > (size_t) maxUnknownStreamBytes)
-        return {};
+    if (refusedForSize != nullptr)
+        *refusedForSize = tooLarge;
 
-    juce::MemoryInputStream memory (whole, false);
-    return decodeFromStream (memory, (std::int64_t) whole.getSize(), properties);
+    return picture;
 }
 
 juce::Image JPEGImageFormat::decodeImage (juce::InputStream& input)

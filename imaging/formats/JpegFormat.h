@@ -53,7 +53,9 @@
     header carries "resX" / "resY" in dots per inch (unit 1) rounded to the nearest integer (72
     when absent, kept within 1 to 65535), then the kept markers follow in order, except JFIF and
     Adobe APP0 markers (the library writes its own) and anything other than APPn or COM. Alpha
-    is dropped (colours straight). The writers return false when any write to the stream fails.
+    is dropped (colours straight). Sides up to libjpeg's 65,500 (JPEG_MAX_DIMENSION, below the
+    65,535 the format's fields hold) are written; a longer one fails the write. The writers
+    return false when any write to the stream fails.
 
     Thread: one object may be used by one thread at a time; distinct objects are independent.
 */
@@ -83,12 +85,17 @@ public:
 
     /** Decodes a JPEG stream straight into a new opaque picture (see the class notes).
 
-        @param input       the stream, at the file's first byte; on success it is left just
-                           behind the compressed data
-        @param properties  receives the properties above (cleared first)
+        @param input           the stream, at the file's first byte; on success it is left
+                               just behind the compressed data
+        @param properties      receives the properties above (cleared first)
+        @param refusedForSize  when not null, receives whether the file was refused for its size:
+                               its frame header, after whatever markers come before it, claims
+                               more than PixelLimits::maxPixels or a side above the library's
+                               65,500
         @returns the picture, or null when the file is refused or memory runs out
     */
-    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties);
+    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
+                                                  bool* refusedForSize = nullptr);
 
     /** Reads only the header of a JPEG stream: the size decodePicture() would give, with the
         same checks, and no pixels decoded.

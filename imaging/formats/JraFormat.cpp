@@ -22,6 +22,7 @@ namespace
         int width = 0, height = 0;
         bool hasAlpha = false;
         std::size_t rowBytes = 0;
+        bool tooLarge = false;      // refused for its size: above the shared pixel cap
     };
 
     /** Reads and checks the header; false when the picture is refused before allocating. */
@@ -36,7 +37,13 @@ namespace
         header.height = input.readInt();
         header.hasAlpha = input.readInt() != 0;
 
-        if (! PixelLimits::isAcceptableSize (header.width, header.height) || input.isExhausted())
+        if (! PixelLimits::isAcceptableSize (header.width, header.height))
+        {
+            header.tooLarge = header.width > 0 && header.height > 0;
+            return false;
+        }
+
+        if (input.isExhausted())
             return false;
 
         header.rowBytes = jraRowBytes (header.width, header.hasAlpha);
@@ -90,11 +97,15 @@ bool RAWJuceImageFormat::canUnderstand (juce::InputStream& input)
     return input.read (header, 3) == 3 && header[0] == 'J' && header[1] == 'R' && header[2] == 'A';
 }
 
-KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& input)
+KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& input, bool* refusedForSize)
 {
     JraHeader header;
+    const bool headerRead = readHeader (input, header);
 
-    if (! readHeader (input, header))
+    if (refusedForSize != nullptr)
+        *refusedForSize = header.tooLarge;
+
+    if (! headerRead)
         return {};
 
     auto picture = KwImageRgbaBytes::create (header.width, header.height);

@@ -40,9 +40,11 @@ public:
 
     /** Decodes a JRA stream (positioned at its "JRA") into a new picture of ours (colours
         un-premultiplied as the framework does it; opaque without alpha). No properties are set.
+        @param refusedForSize  when not null, receives whether the stream was refused for its
+                               size: its header claims more than PixelLimits::maxPixels
         @returns the picture, or null on failure (see the class notes)
     */
-    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input);
+    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, bool* refusedForSize = nullptr);
 
     /** Decodes a JRA stream at a size no larger than maxEdge on either side, with no picture
         at the file's own size on the way: decodePicture()'s picture when it fits, else

@@ -27,7 +27,11 @@ namespace
 
     // The cost rules of the class notes.
     constexpr std::int64_t maxDeflateRatio = 1032;
-    constexpr std::int64_t rowBufferAllowance = 16 * 1024 * 1024;
+    constexpr std::int64_t rowBufferAllowance = std::int64_t (256) << 20;
+
+    // The format's own limit on a side (2^31 - 1): libpng's default limits (1,000,000 a side)
+    // are lifted on both the reader and the writer, so the pixel cap alone decides.
+    constexpr png_uint_32 largestSide = PNG_UINT_31_MAX;
 
     // The widest row a reduced decode takes: its buffers (ours and libpng's, some 20 bytes a
     // column) stay within about 80 MiB.
@@ -58,7 +62,13 @@ namespace
         png_structp png = nullptr;
         png_infop info = nullptr;
 
+        // What the caller takes: a reduced decode holds the width and the declared pixels to
+        // less, before libpng allocates its rows.
+        std::int64_t maxWidth = PixelLimits::maxPixels;
+        std::int64_t maxDeclaredPixels = PixelLimits::maxPixels;
+
         png_uint_32 width = 0, height = 0;
+        bool tooLarge = false;              // refused for its size: above the shared pixel cap
         bool hasAlpha = false;
         bool hasPhys = false;
         png_uint_32 physX = 0, physY = 0;
@@ -143,9 +153,7 @@ namespace
             return false;
 
         png_set_read_fn (png, state, readPngData);
-
-        // Width and height each stay below the pixel cap; the area is checked below.
-        png_set_user_limits (png, (png_uint_32) PixelLimits::maxPixels, (png_uint_32) PixelLimits::maxPixels);
+        png_set_user_limits (png, largestSide, largestSide);
 
         png_read_info (png, info);
         keepMetadata (png, info, *state);
@@ -155,6 +163,22 @@ namespace
         png_get_IHDR (png, info, &width, &height, &bitDepth, &colourType, &interlaceType, nullptr, nullptr);
 
         if (! PixelLimits::isAcceptableSize (width, height))
+        {
+            state->tooLarge = width > 0 && height > 0;
+            return false;
+        }
+
+        // libpng keeps two rows of the widest pixel it meets (up to 8 bytes) plus slack: a row
+        // too long for that is too large for this reader, whatever the cap.
+        const std::int64_t rowBuffers = 2 * ((std::int64_t) width * 8 + 64);
+
+        if (rowBuffers > 2 * (std::int64_t) width * (std::int64_t) height + rowBufferAllowance)
+        {
+            state->tooLarge = true;
+            return false;
+        }
+
+        if ((std::int64_t) width > state->maxWidth || (std::int64_t) width * (std::int64_t) height > state->maxDeclaredPixels)
             return false;
 
         // The stored rows (a filter byte each) that the first eighth needs, against what the
@@ -163,12 +187,6 @@ namespace
 
         if (state->streamBytes >= 0
              && storedRowBytes * (std::int64_t) height / TruncationRule::minRowFractionDenominator > state->streamBytes * maxDeflateRatio)
-            return false;
-
-        // libpng keeps two rows of the widest pixel it meets (up to 8 bytes) plus slack.
-        const std::int64_t rowBuffers = 2 * ((std::int64_t) width * 8 + 64);
-
-        if (rowBuffers > 2 * (std::int64_t) width * (std::int64_t) height + rowBufferAllowance)
             return false;
 
         if (bitDepth == 16)
@@ -455,6 +473,7 @@ namespace
 
         // A profile libpng will not vouch for is left out with a warning, not a failed save.
         png_set_benign_errors (png, 1);
+        png_set_user_limits (png, largestSide, largestSide);
 
         auto& rows = *state->rows;
         png_set_write_fn (png, state, writePngData, flushPngData);
@@ -563,13 +582,18 @@ bool PNGImageFormat::canUnderstand (juce::InputStream& input)
     return input.read (header, 4) == 4 && header[1] == 'P' && header[2] == 'N' && header[3] == 'G';
 }
 
-KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties)
+KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
+                                                       bool* refusedForSize)
 {
     properties.clear();
 
     PngReadState state;
+    const bool opened = openPng (state, input);
 
-    if (! openPng (state, input))
+    if (refusedForSize != nullptr)
+        *refusedForSize = state.tooLarge;
+
+    if (! opened)
         return {};
 
     auto picture = KwImageRgbaBytes::create ((int) state.width, (int) state.height);
@@ -627,15 +651,15 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodeReducedPicture (juce::InputStream&
 
     PngReadState state;
     state.deinterlace = false;
+    state.maxWidth = maxReducedRowBytes / 4;
+
+    if (maxSourcePixels > 0)
+        state.maxDeclaredPixels = maxSourcePixels;
 
     if (! openPng (state, input))
         return {};
 
-    const bool withinBound = maxSourcePixels <= 0 || (std::int64_t) state.width * (std::int64_t) state.height <= maxSourcePixels;
-    std::unique_ptr<ScatteredBoxReducer> reducer;
-
-    if (withinBound && (std::int64_t) state.width * 4 <= maxReducedRowBytes)
-        reducer = ScatteredBoxReducer::create ((int) state.width, (int) state.height, maxEdge);
+    const auto reducer = ScatteredBoxReducer::create ((int) state.width, (int) state.height, maxEdge);
 
     bool usable = false;
 

@@ -27,17 +27,20 @@
     What a file may cost is bounded by what it holds, not by what its header claims:
     - a stream that is not a PNG, is corrupt (bad CRC, bad header, missing image data) or holds
       a picture above PixelLimits::maxPixels is refused; the size is checked before any pixel
-      memory is allocated;
+      memory is allocated, and any side the format allows (up to 2^31 - 1, libpng's default
+      limit of 1,000,000 lifted) is taken within that cap;
     - the truncation rule: a file whose data ends before one eighth of its rows (of all passes'
       rows, for an interlaced file) is refused; one that ends later gives the picture with the
       rows decoded so far, the missing rows transparent black (opaque black without alpha);
     - a file too small to hold that eighth even at deflate's largest ratio (1032 to 1) is
       refused before anything is allocated;
     - libpng's row buffers (at most about 16 bytes a column) must stay within half the picture's
-      own size plus 16 MiB, so decoding a picture of N pixels needs at most about 4.5 N bytes
-      plus a constant.
+      own size plus 256 MiB, so decoding a picture of N pixels needs at most about 4.5 N bytes
+      plus 256 MiB: a picture of one row opens up to 19,173,952 pixels wide (16,777,216 x 1
+      does), and a wider one is refused as too large.
 
-    Writing stores 8-bit RGB (RGBA for a picture with alpha, colours straight), always a pHYs
+    Writing stores 8-bit RGB (RGBA for a picture with alpha, colours straight) of any size the
+    format allows (libpng's default limit of 1,000,000 a side is lifted), always a pHYs
     chunk in pixels per metre, truncate(double(float(res)) x 39.3701), res being "resX" /
     "resY" of the properties or 72 when absent, and the properties' metadata (PictureMetadata):
     an RGB colour profile as iCCP, the Exif block as eXIf, the XMP packet as iTXt
@@ -64,11 +67,15 @@ public:
 
     /** Decodes a PNG stream straight into a new picture (see the class notes).
 
-        @param input       the stream, at the file's first byte
-        @param properties  receives the properties above (cleared first)
+        @param input           the stream, at the file's first byte
+        @param properties      receives the properties above (cleared first)
+        @param refusedForSize  when not null, receives whether the file was refused for its size:
+                               its header claims more than PixelLimits::maxPixels, or rows too
+                               long for libpng's row buffers (see the class notes)
         @returns the picture, or null when the file is refused or memory runs out
     */
-    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties);
+    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
+                                                  bool* refusedForSize = nullptr);
 
     /** Decodes a PNG stream at a size no larger than maxEdge on either side, with no picture
         at the file's own size on the way.

@@ -3,6 +3,7 @@
 #include "support/HostileFiles.h"
 
 #include "imaging/formats/JpegFormat.h"
+#include "imaging/formats/JpegMarkers.h"
 #include "imaging/formats/JuceImageConversion.h"
 
 #include <cstdio>
@@ -182,18 +183,17 @@ namespace
     }
 }
 
-Bytes pngBomb()
+Bytes pngClaiming (std::uint32_t width, std::uint32_t height)
 {
     Bytes out = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-    const std::uint32_t side = 100000;
     Bytes header;
-    for (int i = 0; i < 2; ++i)
+    for (const auto side : { width, height })
         for (int s = 24; s >= 0; s -= 8)
             header.push_back ((std::uint8_t) (side >> s));
     header.insert (header.end(), { 8, 2, 0, 0, 0 });
     appendPngChunk (out, "IHDR", header);
 
-    // A few kilobytes of zeros compressed: the start of a picture that would inflate to 30 GB.
+    // A few kilobytes of zeros compressed: the start of a picture that would inflate to far more.
     Bytes zeros (65536, 0);
     Bytes compressed (compressBound ((uLong) zeros.size()));
     uLongf compressedSize = (uLongf) compressed.size();
@@ -204,24 +204,51 @@ Bytes pngBomb()
     return out;
 }
 
-Bytes jpegBomb()
+Bytes pngBomb()
 {
-    juce::MemoryOutputStream stream;
-    juce::Image image (juce::Image::RGB, 16, 16, true);
-    JPEGImageFormat jpeg;
-    jpeg.writeImageToStream (image, stream);
+    return pngClaiming (100000, 100000);
+}
 
+Bytes jpegClaiming (std::uint16_t width, std::uint16_t height, std::size_t metadataBytes)
+{
+    // Comments of 'x' (no marker byte among them) up to the metadata asked for.
+    juce::NamedValueSet properties;
+    const std::string comment (60000, 'x');
+    int count = 0;
+
+    for (std::size_t held = 0; held < metadataBytes; held += comment.size())
+    {
+        ++count;
+        properties.set (JpegMarkers::codeKey (count), 0xfe);
+        properties.set (JpegMarkers::dataKey (count), JpegMarkers::payloadToText (comment.data(), comment.size()));
+    }
+
+    if (count > 0)
+        properties.set ("markerCount", count);
+
+    juce::MemoryOutputStream stream;
+    JPEGImageFormat().writePicture (*quadrants (16, 16), properties, stream);
     Bytes bytes ((const std::uint8_t*) stream.getData(), (const std::uint8_t*) stream.getData() + stream.getDataSize());
 
-    for (std::size_t i = 2; i + 9 < bytes.size(); ++i)
-        if (bytes[i] == 0xff && (bytes[i + 1] == 0xc0 || bytes[i + 1] == 0xc2))
+    // The segments up to the frame header, whose size is then replaced.
+    for (std::size_t at = 2; at + 9 < bytes.size() && bytes[at] == 0xff;)
+    {
+        if (bytes[at + 1] == 0xc0 || bytes[at + 1] == 0xc2)
         {
-            bytes[i + 5] = 0xea; bytes[i + 6] = 0x60;   // height 60000
-            bytes[i + 7] = 0xea; bytes[i + 8] = 0x60;   // width 60000
+            bytes[at + 5] = (std::uint8_t) (height >> 8); bytes[at + 6] = (std::uint8_t) height;
+            bytes[at + 7] = (std::uint8_t) (width >> 8);  bytes[at + 8] = (std::uint8_t) width;
             break;
         }
 
+        at += 2 + (std::size_t) ((bytes[at + 2] << 8) | bytes[at + 3]);
+    }
+
     return bytes;
+}
+
+Bytes jpegBomb()
+{
+    return jpegClaiming (60000, 60000);
 }
 
 Bytes tiffBomb (std::uint32_t side)

@@ -54,6 +54,15 @@ namespace DocumentFixtures
     */
     Bytes pngBomb();
     Bytes jpegBomb();
+
+    /** An 8-bit RGB PNG whose header claims width x height pixels over a few kilobytes of data. */
+    Bytes pngClaiming (std::uint32_t width, std::uint32_t height);
+
+    /** A JPEG of 16 x 16 pixels whose frame header claims width x height, after comments holding
+        at least metadataBytes bytes (0: none).
+    */
+    Bytes jpegClaiming (std::uint16_t width, std::uint16_t height, std::size_t metadataBytes = 0);
+
     /** A TIFF whose header claims side x side 8-bit RGB pixels over 16 bytes of data. */
     Bytes tiffBomb (std::uint32_t side = 100000);
 

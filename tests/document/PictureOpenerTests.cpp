@@ -1,6 +1,7 @@
 #include "DocumentFixtures.h"
 #include "document/PictureDocument.h"
 #include "document/PictureOpener.h"
+#include "document/PictureSaver.h"
 #include "imaging/formats/TiffPictureFile.h"
 #include "document/WorkingPicture.h"
 #include "imaging/formats/ExifOrientation.h"
@@ -9,6 +10,7 @@
 #include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
 #include "support/PngFixtures.h"
+#include "support/SavedMetadata.h"
 #include "support/TestPictures.h"
 #include "support/TestFiles.h"
 
@@ -57,7 +59,9 @@ TEST (PictureOpener, JpegTurnsUprightTakesExifResolutionAndKeepsMarkersWithOrien
 
     // The stored picture is red, green over blue, white; each orientation brings another two
     // quadrants to the top.
-    struct Case { int orientation; std::uint32_t xRes, yRes; bool bigEndian; int width, height; float dpiX, dpiY; std::uint32_t topLeft, topRight; };
+    // Orientation type 3 is the standard's SHORT, 4 a LONG as some writers store it.
+    struct Case { int orientation; std::uint32_t xRes, yRes; bool bigEndian; int width, height; float dpiX, dpiY; std::uint32_t topLeft, topRight;
+                  std::uint16_t orientationType = 3; };
     const Case cases[] = {
         { 6, 300, 300, false, 32, 64, 300.0f, 300.0f, blue, red },      // quarter turn clockwise: bottom-left comes to the top-left
         { 8, 240, 0,   true,  32, 64, 240.0f, 240.0f, green, white },   // anticlockwise; a lone XResolution serves both
@@ -67,24 +71,103 @@ TEST (PictureOpener, JpegTurnsUprightTakesExifResolutionAndKeepsMarkersWithOrien
         { 4, 0,   0,   true,  64, 32, 72.0f,  72.0f,  blue, white },    // mirrored top to bottom
         { 5, 0,   0,   false, 32, 64, 72.0f,  72.0f,  red, blue },      // mirrored about the diagonal from the top-left
         { 7, 0,   0,   true,  32, 64, 72.0f,  72.0f,  white, green },   // mirrored about the other diagonal
+        { 6, 300, 300, false, 32, 64, 300.0f, 300.0f, blue, red, 4 },
+        { 8, 0,   0,   true,  32, 64, 72.0f,  72.0f,  green, white, 4 },
+        { 4, 0,   0,   false, 64, 32, 72.0f,  72.0f,  blue, white, 4 },
     };
 
     for (const auto& c : cases)
     {
-        const auto file = scratch.getChildFile ("o" + juce::String (c.orientation) + ".jpg");
-        ASSERT_TRUE (writeJpeg (*quadrants (64, 32), jpegMarkers (exifPayload (c.orientation, c.xRes, c.yRes, c.bigEndian)), file));
+        const auto what = juce::String (c.orientation) + (c.orientationType == 4 ? " as a LONG" : "");
+        const auto file = scratch.getChildFile ("o" + juce::String (c.orientation) + "-" + juce::String (c.orientationType) + ".jpg");
+        ASSERT_TRUE (writeJpeg (*quadrants (64, 32), jpegMarkers (exifPayload (c.orientation, c.xRes, c.yRes, c.bigEndian, 0, c.orientationType)), file));
 
         const auto opened = PictureOpener::open (file);
-        ASSERT_NE (opened.fullSize, nullptr) << c.orientation;
-        EXPECT_EQ (opened.fullSize->getWidth(), c.width) << c.orientation;
-        EXPECT_EQ (opened.fullSize->getHeight(), c.height) << c.orientation;
-        EXPECT_TRUE (near (quadrantColour (*opened.fullSize, 0, 0), c.topLeft)) << c.orientation;
-        EXPECT_TRUE (near (quadrantColour (*opened.fullSize, 1, 0), c.topRight)) << c.orientation;
-        EXPECT_EQ (opened.dpiX, c.dpiX) << c.orientation;
-        EXPECT_EQ (opened.dpiY, c.dpiY) << c.orientation;
-        EXPECT_EQ (ExifOrientation::readFromProperties (opened.properties), 1) << c.orientation;
+        ASSERT_NE (opened.fullSize, nullptr) << what;
+        EXPECT_EQ (opened.fullSize->getWidth(), c.width) << what;
+        EXPECT_EQ (opened.fullSize->getHeight(), c.height) << what;
+        EXPECT_TRUE (near (quadrantColour (*opened.fullSize, 0, 0), c.topLeft)) << what;
+        EXPECT_TRUE (near (quadrantColour (*opened.fullSize, 1, 0), c.topRight)) << what;
+        EXPECT_EQ (opened.dpiX, c.dpiX) << what;
+        EXPECT_EQ (opened.dpiY, c.dpiY) << what;
+        EXPECT_EQ (ExifOrientation::readFromProperties (opened.properties), 1) << what;
         EXPECT_EQ (JpegMarkers::getCount (opened.properties), 5) << "JFIF, Exif, ICC, XMP and the comment are kept";
     }
+}
+
+TEST (PictureOpener, APhotoTurnedByALongOrientationIsSavedUprightInEveryFormat)
+{
+    // The photo is stored on its side with orientation 6 as a LONG; opened, it stands upright
+    // (blue top-left), and every saved file shows it so to a viewer: the kept Exif block of a
+    // JPEG or a PNG says 1, a TIFF says nothing that would turn it.
+    TestFiles::ScratchFolder scratch;
+    const auto photo = scratch.getChildFile ("photo.jpg");
+    ASSERT_TRUE (writeJpeg (*quadrants (64, 32), jpegMarkers (exifPayload (6, 300, 300, false, 0, 4)), photo));
+
+    const auto opened = PictureOpener::open (photo);
+    ASSERT_NE (opened.fullSize, nullptr);
+    ASSERT_EQ (opened.fullSize->getWidth(), 32);
+
+    PictureSaver::Settings settings;
+    settings.properties = opened.properties;
+
+    for (const auto& [name, orientation] : { std::pair { "saved.jpg", 1 }, { "saved.png", 1 }, { "saved.tif", 0 } })
+    {
+        auto copy = opened.fullSize->createCopy();
+        const auto file = scratch.getChildFile (name);
+        ASSERT_TRUE (PictureSaver::save (*copy, file, settings).wasOk()) << name;
+
+        const auto seen = SavedMetadata::readWithPillow (file);
+        ASSERT_TRUE (seen.read) << seen.error;
+        EXPECT_EQ (seen.width, 32) << name;
+        EXPECT_EQ (seen.height, 64) << name;
+        EXPECT_EQ (seen.exifOrientation, orientation) << name;
+        ASSERT_EQ (seen.rgba.size(), (std::size_t) 32 * 64 * 4) << name;
+        const auto* topLeft = seen.rgba.data() + 4 * (8 * 32 + 8);
+        EXPECT_TRUE (topLeft[0] < 40 && topLeft[2] > 215) << name << ": the top-left is not blue";
+    }
+}
+
+TEST (PictureOpener, ARefusalForSizeSaysSoInEveryFormatWhateverComesBeforeTheSize)
+{
+    // The shared cap is 2^28 pixels: a header claiming exactly that is refused only for the data
+    // that does not back it; one pixel more is too large, and so is a size after 80 KB of
+    // metadata. None of it costs pixel memory.
+    constexpr std::uint32_t side = 16384, capPixels = 1u << 28;
+    constexpr std::uint32_t metadata = 80 * 1024;
+
+    struct Case { const char* name; Bytes bytes; bool tooLarge; };
+    const Case cases[] = {
+        { "at the cap.png", pngClaiming (side, side), false },
+        { "a row past the cap.png", pngClaiming (side, side + 1), true },
+        { "wider than the cap.png", pngClaiming (capPixels + 1, 1), true },
+        { "at the cap.jpg", jpegClaiming (side, side), false },
+        { "a row past the cap.jpg", jpegClaiming (side, side + 1), true },
+        { "past the cap after the metadata.jpg", jpegClaiming (20000, 20000, metadata), true },
+        { "wider than libjpeg takes.jpg", jpegClaiming (65535, 1), true },
+        { "at the cap.gif", HostileFiles::gifClaiming (side, side, 0), false },
+        { "past the cap after the metadata.gif", HostileFiles::gifClaiming (20000, 20000, metadata), true },
+        { "at the cap.jra", HostileFiles::jraClaiming (side, side), false },
+        { "past the cap.jra", HostileFiles::jraClaiming (20000, 20000), true },
+        { "at the cap.tif", HostileFiles::tiffClaimingRawRows (1, capPixels, 16), false },
+        { "a pixel past the cap.tif", HostileFiles::tiffClaimingRawRows (1, capPixels + 1, 16), true },
+        { "past the cap after the data.tif", HostileFiles::tiffClaimingRawRows (20000, 20000, metadata), true },
+    };
+
+    TestFiles::ScratchFolder scratch;
+    PixelLimits::ScopedRefusal watch (2);
+
+    for (const auto& c : cases)
+    {
+        const auto file = scratch.getChildFile (c.name);
+        ASSERT_TRUE (writeBytes (file, c.bytes));
+        const auto opened = PictureOpener::open (file);
+        EXPECT_EQ (opened.fullSize, nullptr) << c.name;
+        EXPECT_EQ (opened.fileStatus, RegularFile::Status::ok) << c.name;
+        EXPECT_EQ (opened.tooLarge, c.tooLarge) << c.name;
+    }
+
+    EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
 }
 
 TEST (PictureOpener, TiffKindsOpenWithTheirResolution)

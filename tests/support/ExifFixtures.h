@@ -19,16 +19,17 @@ namespace ExifFixtures
     using Bytes = std::vector<std::uint8_t>;
 
     /** An APP1 Exif payload ("Exif\0\0" + TIFF) whose first IFD holds the orientation (omitted when
-        0), XResolution / YResolution (each omitted when 0, a whole number over 1) and the
+        0; a SHORT as the standard has it, or a LONG as some writers store it, for orientationType
+        4), XResolution / YResolution (each omitted when 0, a whole number over 1) and the
         ResolutionUnit (omitted when 0).
     */
     inline Bytes exifPayload (int orientation, std::uint32_t xResolution, std::uint32_t yResolution,
-                              bool bigEndian = false, int resolutionUnit = 0)
+                              bool bigEndian = false, int resolutionUnit = 0, std::uint16_t orientationType = 3)
     {
         struct Entry { std::uint16_t tag, type; std::uint32_t value; };
         std::vector<Entry> entries;
 
-        if (orientation != 0)      entries.push_back ({ 0x0112, 3, (std::uint32_t) orientation });
+        if (orientation != 0)      entries.push_back ({ 0x0112, orientationType, (std::uint32_t) orientation });
         if (xResolution != 0)      entries.push_back ({ 0x011a, 5, xResolution });
         if (yResolution != 0)      entries.push_back ({ 0x011b, 5, yResolution });
         if (resolutionUnit != 0)   entries.push_back ({ 0x0128, 3, (std::uint32_t) resolutionUnit });
@@ -64,6 +65,10 @@ namespace ExifFixtures
             {
                 put16 (e.value);
                 put16 (0);
+            }
+            else if (e.type == 4)
+            {
+                put32 (e.value);
             }
             else
             {

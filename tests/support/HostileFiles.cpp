@@ -57,7 +57,12 @@ Bytes tiff (std::vector<Entry> entries, const Bytes& data)
 
 Bytes tiffClaimingRawRows (std::uint32_t side, std::uint32_t dataBytes)
 {
-    return tiff (rgbEntries (side, side, 1, side, { 273, longType, 1, dataStart }, { 279, longType, 1, dataBytes }),
+    return tiffClaimingRawRows (side, side, dataBytes);
+}
+
+Bytes tiffClaimingRawRows (std::uint32_t width, std::uint32_t height, std::uint32_t dataBytes)
+{
+    return tiff (rgbEntries (width, height, 1, height, { 273, longType, 1, dataStart }, { 279, longType, 1, dataBytes }),
                   Bytes (dataBytes, 0x55));
 }
 
@@ -171,9 +176,42 @@ Bytes tiffDirectoryFirst (std::uint32_t side, bool tiled)
 
 Bytes gifClaiming (std::uint32_t side)
 {
-    const auto lo = (std::uint8_t) side, hi = (std::uint8_t) (side >> 8);
-    return { 'G', 'I', 'F', '8', '9', 'a', lo, hi, lo, hi, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
-             ',', 0, 0, 0, 0, lo, hi, lo, hi, 0, 1, 2, 0x4c, 0x01, 0, ';' };
+    return gifClaiming (side, side, 0);
+}
+
+Bytes gifClaiming (std::uint32_t width, std::uint32_t height, std::uint32_t commentBytes)
+{
+    const auto w0 = (std::uint8_t) width, w1 = (std::uint8_t) (width >> 8);
+    const auto h0 = (std::uint8_t) height, h1 = (std::uint8_t) (height >> 8);
+    Bytes out = { 'G', 'I', 'F', '8', '9', 'a', w0, w1, h0, h1, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff };
+
+    if (commentBytes > 0)
+    {
+        out.insert (out.end(), { '!', 0xfe });
+
+        for (std::uint32_t left = commentBytes; left > 0;)
+        {
+            const auto block = std::min<std::uint32_t> (left, 255);
+            out.push_back ((std::uint8_t) block);
+            out.insert (out.end(), block, 'x');
+            left -= block;
+        }
+
+        out.push_back (0);
+    }
+
+    out.insert (out.end(), { ',', 0, 0, 0, 0, w0, w1, h0, h1, 0, 1, 2, 0x4c, 0x01, 0, ';' });
+    return out;
+}
+
+Bytes jraClaiming (std::uint32_t width, std::uint32_t height)
+{
+    Bytes out = { 'J', 'R', 'A' };
+    put32 (out, width);
+    put32 (out, height);
+    put32 (out, 0);
+    out.resize (out.size() + 16, 0x55);
+    return out;
 }
 
 Bytes gifRedBlue()

@@ -29,6 +29,11 @@ namespace HostileFiles
     */
     Bytes tiffClaimingRawRows (std::uint32_t side, std::uint32_t dataBytes);
 
+    /** An uncompressed 8-bit RGB file claiming width x height pixels in one strip, backed by
+        dataBytes bytes of data, which come before its directory.
+    */
+    Bytes tiffClaimingRawRows (std::uint32_t width, std::uint32_t height, std::uint32_t dataBytes);
+
     /** A 64-pixel-wide 8-bit RGB file of `rows` strips of one row each (uncompressed, or
         PackBits when packBits), of which only the first lies inside the file: the others point
         past its end.
@@ -50,6 +55,14 @@ namespace HostileFiles
         of data.
     */
     Bytes gifClaiming (std::uint32_t side);
+
+    /** A GIF whose image claims width x height pixels (each at most 65535) over two bytes of
+        data, after a comment extension of commentBytes bytes (none for 0).
+    */
+    Bytes gifClaiming (std::uint32_t width, std::uint32_t height, std::uint32_t commentBytes);
+
+    /** A JRA stream whose header claims width x height pixels without alpha, over 16 bytes. */
+    Bytes jraClaiming (std::uint32_t width, std::uint32_t height);
 
     /** A valid 2 x 1 GIF: a red pixel, then a blue one. */
     Bytes gifRedBlue();

@@ -147,9 +147,9 @@ Pillow readWithPillow (const juce::File& file)
         "exif = bool(im.info.get('exif')) or len(im.getexif()) > 0\n"
         "try:\n"
         "    e = im.getexif()\n"
-        "    parsed = '1 %d %d %d' % (int(e.get(0x0100, 0)), int(e.get_ifd(0x8769).get(0xa002, 0)), len(e.get_ifd(-1)))\n"
+        "    parsed = '1 %d %d %d %d' % (int(e.get(0x0100, 0)), int(e.get_ifd(0x8769).get(0xa002, 0)), len(e.get_ifd(-1)), int(e.get(0x0112, 0)))\n"
         "except Exception:\n"
-        "    parsed = '0 0 0 0'\n"
+        "    parsed = '0 0 0 0 0'\n"
         "print(im.width, im.height, im.mode, float(dpi[0]), float(dpi[1]), int(exif), parsed)\n"
         "open(sys.argv[2], 'wb').write(im.convert('RGBA').tobytes())\n";
 
@@ -174,7 +174,7 @@ Pillow readWithPillow (const juce::File& file)
 
     const auto words = juce::StringArray::fromTokens (output.trim(), " ", "");
 
-    if (words.size() != 10)
+    if (words.size() != 11)
     {
         result.error = output;
         return result;
@@ -191,6 +191,7 @@ Pillow readWithPillow (const juce::File& file)
     result.exifImageWidth = (std::uint32_t) words[7].getLargeIntValue();
     result.exifPixelX = (std::uint32_t) words[8].getLargeIntValue();
     result.exifThumbnailTags = words[9].getIntValue();
+    result.exifOrientation = words[10].getIntValue();
 
     juce::MemoryBlock bytes;
     pixels.loadFileAsData (bytes);

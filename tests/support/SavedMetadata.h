@@ -53,6 +53,7 @@ namespace SavedMetadata
         std::uint32_t exifImageWidth = 0;   ///< tag 0x0100 of the first directory
         std::uint32_t exifPixelX = 0;   ///< tag 0xA002 of the Exif directory
         int exifThumbnailTags = 0;      ///< the entries of the second directory (the thumbnail's)
+        int exifOrientation = 0;        ///< tag 0x0112 of the first directory (0 when absent), as viewers turn by it
         std::vector<std::uint8_t> rgba; ///< the pixels converted to RGBA
     };
 

@@ -14,7 +14,9 @@ using namespace CodecTestHelpers;
 
 namespace
 {
-    /** An APP1 Exif payload whose first IFD holds two entries, the orientation second. */
+    /** An APP1 Exif payload whose first IFD holds two entries, the orientation second, of the
+        type given (a LONG holds it in four bytes, anything else in the first two).
+    */
     std::string makeExif (bool bigEndian, int orientation, std::uint16_t type = 3)
     {
         std::string s ("Exif\0\0", 6);
@@ -32,10 +34,21 @@ namespace
         put32 (8);
         put16 (2);
         put16 (0x010f); put16 (2); put32 (4); put32 (0x41424300);      // Make, "ABC"
-        put16 (0x0112); put16 (type); put32 (1); put16 ((std::uint16_t) orientation); put16 (0);
+        put16 (0x0112); put16 (type); put32 (1);
+
+        if (type == 4)
+            put32 ((std::uint32_t) orientation);
+        else
+            { put16 ((std::uint16_t) orientation); put16 (0); }
+
         put32 (0);
         return s;
     }
+
+    /** How an orientation tag is stored: the standard's SHORT, or a LONG as some writers store
+        it, in either byte order; all are read alike. */
+    struct Form { std::uint16_t type; bool bigEndian; };
+    constexpr Form everyForm[] = { { 3, false }, { 3, true }, { 4, false }, { 4, true } };
 }
 
 TEST (ExifOrientation, SharedOrientationSetReadsTheNumberInItsName)
@@ -61,11 +74,11 @@ TEST (ExifOrientation, AJpegFileReadsTheOrientationItsExifBlockHolds)
     TestFiles::ScratchFolder scratch;
     const auto file = scratch.getChildFile ("photo.jpg");
 
-    for (const bool bigEndian : { false, true })
+    for (const auto form : everyForm)
         for (int orientation = 0; orientation <= 8; ++orientation)
         {
             auto image = makeFrameworkPicture (16, 8, juce::Image::RGB);
-            const auto exif = makeExif (bigEndian, orientation);
+            const auto exif = makeExif (form.bigEndian, orientation, form.type);
 
             if (orientation != 0)
             {
@@ -80,17 +93,18 @@ TEST (ExifOrientation, AJpegFileReadsTheOrientationItsExifBlockHolds)
 
             juce::NamedValueSet properties;
             ASSERT_TRUE (loadPictureFile (file, &properties)) << orientation;
-            EXPECT_EQ (ExifOrientation::readFromProperties (properties), orientation) << orientation << (bigEndian ? " big-endian" : "");
+            EXPECT_EQ (ExifOrientation::readFromProperties (properties), orientation)
+                << orientation << (form.bigEndian ? " big-endian" : "") << (form.type == 4 ? " LONG" : " SHORT");
         }
 }
 
 TEST (ExifOrientation, ResetWritesOneInEitherByteOrderAndLeavesTheRestAlone)
 {
-    for (bool bigEndian : { false, true })
+    for (const auto form : everyForm)
     {
         for (int orientation = 1; orientation <= 8; ++orientation)
         {
-            auto payload = makeExif (bigEndian, orientation);
+            auto payload = makeExif (form.bigEndian, orientation, form.type);
             const auto before = payload;
             EXPECT_EQ (ExifOrientation::readFromPayload (payload.data(), payload.size()), orientation);
             ASSERT_TRUE (ExifOrientation::resetInPayload (payload.data(), payload.size()));
@@ -111,7 +125,7 @@ TEST (ExifOrientation, MalformedPayloadsGiveZeroAndAreNotTouched)
     const auto good = makeExif (false, 6);
     std::vector<std::string> bad = {
         "", "Exif", "JFIF\0\0II*\0\x08\0\0\0",
-        makeExif (false, 6, 4),                                  // LONG instead of SHORT
+        makeExif (false, 6, 8),                                  // SSHORT: neither SHORT nor LONG
         std::string ("Exif\0\0XX*\0\x08\0\0\0", 14),
         std::string ("Exif\0\0II*\0\xff\xff\xff\x7f", 14),        // IFD far outside
         std::string ("Exif\0\0II*\0\x08\0\0\0\xff\xff", 16),      // 65535 entries, none present

@@ -1,4 +1,5 @@
 #include "imaging/formats/ExifRewrite.h"
+#include "imaging/formats/ExifOrientation.h"
 #include "imaging/formats/PictureMetadata.h"
 #include "support/ExifFixtures.h"
 
@@ -61,6 +62,30 @@ TEST (ExifRewrite, SizeTagsSayTheSavedSizeAndTheThumbnailIsReplacedOrDroppedInEi
         const Bytes huge (ExifRewrite::maxPayloadBytes, 1);
         r = readBack (ExifRewrite::forSavedPicture (payload.data(), payload.size(), 40, 20, juce::MemoryBlock (huge.data(), huge.size())));
         EXPECT_FALSE (r.hasSecondIfd);
+    }
+}
+
+TEST (ExifRewrite, TheOrientationSaysTheSavedPictureIsStoredAsItIsShown)
+{
+    // A saved picture's pixels are stored upright (an opened photo is turned first): a tag that
+    // said otherwise would have a viewer turn them again. SHORT or LONG, in either byte order,
+    // it says 1 and keeps its type; nothing else changes.
+    for (const int type : { 3, 4 })
+    {
+        for (const bool bigEndian : { false, true })
+        {
+            const auto payload = exifPayload (6, 300, 300, bigEndian, 0, (std::uint16_t) type);
+            const auto rewritten = ExifRewrite::forSavedPicture (payload.data(), payload.size(), 40, 20, {});
+            ASSERT_EQ (rewritten.getSize(), payload.size());
+            EXPECT_EQ (ExifOrientation::readFromPayload (rewritten.getData(), rewritten.getSize()), 1) << type;
+
+            int changedBytes = 0;
+
+            for (std::size_t i = 0; i < payload.size(); ++i)
+                changedBytes += static_cast<const std::uint8_t*> (rewritten.getData())[i] != payload[i] ? 1 : 0;
+
+            EXPECT_EQ (changedBytes, 1) << type;
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 #include "imaging/formats/PngFormat.h"
 
 #include "CodecTestHelpers.h"
+#include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/pixels/PixelColour.h"
 #include "imaging/pixels/ParallelRows.h"
+#include "support/HostileFiles.h"
 #include "support/PngFixtures.h"
 #include "support/SavedMetadata.h"
 #include "support/TestFiles.h"
@@ -362,8 +365,14 @@ TEST (PngFormat, TruncatedFilesGiveNullOrTheRowsReadSoFar)
 
 TEST (PngFormat, RefusesPicturesAbovePixelCapBeforeDecoding)
 {
-    struct Case { std::uint32_t width, height; bool accepted; };
-    const Case cases[] = { { 16384, 16385, false }, { 100000, 100000, false }, { 0x7fffffff, 1, false }, { 2, 2, true } };
+    // Past the cap the refusal is for the size, whatever side holds it: even a side that
+    // libpng's default limits (1,000,000) would have refused as a broken header first. So is a
+    // row longer than libpng's row buffers may be (19,173,952 pixels); one that long is refused
+    // only for the data the file does not hold.
+    struct Case { std::uint32_t width, height; bool accepted, tooLarge; };
+    const Case cases[] = { { 16384, 16385, false, true }, { 100000, 100000, false, true }, { 0x7fffffff, 1, false, true },
+                           { 1, (1u << 28) + 1, false, true }, { 19173953, 1, false, true }, { 19173952, 1, false, false },
+                           { 2, 2, true, false } };
 
     for (const auto& c : cases)
     {
@@ -387,6 +396,12 @@ TEST (PngFormat, RefusesPicturesAbovePixelCapBeforeDecoding)
         PNGImageFormat png;
         const auto image = decode (png, out.getData(), out.getDataSize());
         EXPECT_EQ (image.isValid(), c.accepted) << c.width << " x " << c.height;
+
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        juce::NamedValueSet properties;
+        bool tooLarge = ! c.tooLarge;
+        EXPECT_EQ (PNGImageFormat::decodePicture (in, properties, &tooLarge) != nullptr, c.accepted);
+        EXPECT_EQ (tooLarge, c.tooLarge) << c.width << " x " << c.height;
 
         if (c.accepted)
         {
@@ -482,17 +497,44 @@ TEST (PngFormat, FilesHoldingLessThanAnEighthOfTheirRowsAreRefused)
     EXPECT_NE (decodePicture (bytes.getData(), bytes.getSize()), nullptr);
 }
 
-TEST (PngFormat, RowBuffersOutOfProportionToThePictureAreRefused)
+TEST (PngFormat, APictureOfOneRowOpensHoweverWide)
 {
-    // libpng's two row buffers grow with the width alone: a picture one row high may not make
-    // them far larger than itself.
-    const auto tooWide = makeStoredGreyPng (4000000, 1);
-    EXPECT_EQ (decodePicture (tooWide.getData(), tooWide.getSize()), nullptr);
+    // libpng's two row buffers grow with the width alone, past the picture's own size for a
+    // single row, and its default limit is 1,000,000 a side; such a picture is read all the
+    // same, up to what the buffers may take beside it.
+    const int width = 1 << 21;
+    const auto black = HostileFiles::pngBlack ((std::uint32_t) width, 1);
+    const auto wide = decodePicture (black.data(), black.size());
+    ASSERT_NE (wide, nullptr);
+    EXPECT_EQ (wide->getWidth(), width);
+    EXPECT_EQ (wide->getHeight(), 1);
+    EXPECT_EQ (wide->getPixel (0, 0), PixelColour::pack (255, 0, 0, 0));
+    EXPECT_EQ (wide->getPixel (width - 1, 0), PixelColour::pack (255, 0, 0, 0));
+}
 
-    const auto wide = makeStoredGreyPng (500000, 1);
-    const auto picture = decodePicture (wide.getData(), wide.getSize());
-    ASSERT_NE (picture, nullptr);
-    EXPECT_EQ (picture->getWidth(), 500000);
+TEST (PngFormat, PicturesPastAMillionPixelsASideAreWrittenAndReadBack)
+{
+    // libpng's writer would refuse a side above 1,000,000 as a broken header.
+    TestFiles::ScratchFolder scratch;
+    const auto file = scratch.getChildFile ("long.png");
+    const std::pair<int, int> sizes[] = { { 1048577, 1 }, { 1, 1048577 } };
+
+    for (const auto& [width, height] : sizes)
+    {
+        auto picture = KwImageRgbaBytes::create (width, height);
+        ASSERT_NE (picture, nullptr);
+        picture->setPixel (PixelColour::pack (255, 10, 20, 30), 0, 0);
+        picture->setPixel (PixelColour::pack (128, 200, 100, 50), width - 1, height - 1);
+
+        ASSERT_TRUE (writePictureToFile (*picture, {}, file).wasOk()) << width << " x " << height;
+        const auto back = loadPictureFile (file);
+        ASSERT_NE (back, nullptr) << width << " x " << height;
+        EXPECT_EQ (back->getWidth(), width);
+        EXPECT_EQ (back->getHeight(), height);
+        EXPECT_EQ (back->getPixel (0, 0), PixelColour::pack (255, 10, 20, 30));
+        EXPECT_EQ (back->getPixel (width - 1, height - 1), PixelColour::pack (128, 200, 100, 50));
+        EXPECT_EQ (back->getPixel (width / 2, height / 2), 0u);
+    }
 }
 
 TEST (PngFormat, PicturePathKeepsStraightAlphaExactly)

@@ -296,6 +296,24 @@ TEST (TiffPictureFile, APictureWhoseDataDecodesOpensUpToTheCapHoweverFewBytesItT
     EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
 }
 
+TEST (TiffPictureFile, APictureOfExactlyTheCapOpensAndOnePixelMoreIsTooLarge)
+{
+    // The cap counts pixels, whatever the shape: under a cap of 4096, 4096 of them open and
+    // 4097 are too large (the shared cap of 2^28 is held at the header in the opener's tests).
+    struct Case { int width, height; bool opens; };
+    const Case cases[] = { { 64, 64, true }, { 4096, 1, true }, { 1, 4096, true }, { 17, 241, false }, { 4097, 1, false } };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (TiffPictureFile::write (*TestPictures::makePhotoLike (c.width, c.height), 72.0f, 72.0f, bytes));
+
+        const auto read = TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize(), 4096);
+        EXPECT_EQ (read.picture != nullptr, c.opens) << c.width << " x " << c.height;
+        EXPECT_EQ (read.tooLarge, ! c.opens) << c.width << " x " << c.height;
+    }
+}
+
 TEST (TiffPictureFile, TheFuzzTargetsBombIsRefusedByItsDataAndByASmallerCap)
 {
     // Some hundred bytes that once asked for 613 MB: its fax data ends long before the rows its
