@@ -146,7 +146,9 @@ TEST (KwNamingDialog, ADialogDeletedByItsParentDuringTheSlideOutIsSkippedSafely)
         WidgetTest::pumpUntil ([&] { return ! open.dialog->getAnimator().isAnimating (open.dialog); });
         open.dialog->getNameEditor()->setText ("Gone", false);
         open.dialog->keyPressed (returnKey);
-        WidgetTest::pumpUntil ([&] { return open.safe == nullptr || open.safe->getY() < -25; });
+        // Deleted before the loop runs again: a slide-out that a loaded machine ends within one
+        // pass of the loop would have deleted the dialog already.
+        ASSERT_TRUE (open.dialog->getAnimator().isAnimating (open.dialog));
         delete open.dialog;                         // the workspace went away mid-slide
     }
     WidgetTest::pumpMessages (700);
