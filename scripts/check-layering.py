@@ -6,21 +6,28 @@ its unexported juce_argc and juce_argv), loads a library by hand (the X librarie
 framework's: their entry points come from FrameworkInternals::xlib; a test may look up the next
 definition of a function it stands in for, with RTLD_NEXT), locks or hooks the
 framework's display connection (XLockDisplay and the like, called or looked up by name), or
-writes into the framework's list of displays (a const_cast of juce::Displays). Only the display side
-includes Xlib's headers (X11/...) or sets Xlib's error handlers, which are one for the whole
-process and so stand in for the framework's own on its connection: frameworkinternals/, and the
-tests' X11 probe (tests/app/x11probe/), a program of its own that is a client of the tests' X
-server beside the one under test.
+writes into the framework's list of displays (a const_cast of juce::Displays, or of what
+getDisplays() hands out). Only the display side includes Xlib's headers (X11/...) or sets Xlib's
+error handlers, which are one for the whole process and so stand in for the framework's own on its
+connection: frameworkinternals/, and the tests' X11 probe (tests/app/x11probe/), a program of its
+own that is a client of the tests' X server beside the one under test.
 
     scripts/check-layering.py [SOURCE_DIR]
 
-Prints one line for every fault and exits with 1 when there is one. Tests, benchmarks, fuzz
-targets and tools are held to the framework rules alone (they mirror and drive the folders);
-tests/scripts/ holds the checkers' own sample trees and is not read. What only frameworkinternals/
-may do is looked for outside comments.
+Reads every C and C++ source and header (any of their suffixes, and sources to be configured,
+.in) in every folder of the tree, hidden ones too, but .git and build output (build/ and build-*/
+at the top, .cache/, Testing/, and any folder holding a CMakeCache.txt). A source in a folder that
+is not in the layering below is a fault of its own: a new folder is placed in the order before it
+holds code. Prints one line for every fault and exits with 1 when there is one. Tests,
+benchmarks, fuzz targets and the build's own helpers are held to the framework rules alone (they
+mirror and drive the folders); tests/scripts/ holds the checkers' own sample trees and is not
+read. An include is taken where the compiler finds it: a quoted name next to the including file
+first ("../widgets/X.h" is widgets'). What only frameworkinternals/ may do is looked for outside
+comments.
 """
 
 import importlib.machinery
+import os
 import pathlib
 import re
 import sys
@@ -64,14 +71,16 @@ BELOW["app"] = set(BELOW) - {"app", "tools"}
 GUI_MODULES = ("juce_gui_basics", "juce_gui_extra")
 NO_GUI = ENGINE | {"tools"}
 
-OWN_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
+OWN_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
 
 # Past the framework's interface: its private headers and its unexported copy of the command line.
-FRAMEWORK_INTERNAL = re.compile(r'^\s*#\s*include\s+<juce_\w+/native/|\bjuce_arg[cv]\b')
+FRAMEWORK_INTERNAL = re.compile(r'^\s*#\s*include\s*[<"](?:[^>"]*/)?juce_\w+/native/|\bjuce_arg[cv]\b')
 INTERNALS = "frameworkinternals"
-ALL_SOURCES = ("tests", "fuzz", "bench", "tools")
+# Held to the framework rules alone: they mirror, drive or build the folders above.
+FRAMEWORK_RULES_ONLY = ("tests", "fuzz", "bench", "cmake", "scripts")
 SAMPLE_TREES = "tests/scripts/"
+
 
 # What only frameworkinternals/ may do, each found in a file's text without comments: a pattern,
 # whether string literals are read too (an entry point looked up by its name), and what it does.
@@ -79,11 +88,12 @@ SEAM_ONLY = [
     (re.compile(r"\bdl(?:m?open|v?sym)\s*\("), False, "loads a library by hand"),
     (re.compile(r"\b(?:XLockDisplay|XUnlockDisplay|XInitThreads|XESetWireToEvent|XESetEventToWire"
                 r"|XSetAfterFunction|XPutBackEvent)\b"), True, "locks or hooks the framework's display connection"),
-    (re.compile(r"\bconst_cast\s*<[^>;]*\bDisplays\b"), False, "writes into the framework's list of displays"),
+    (re.compile(r"\bconst_cast\s*<[^>;]*\bDisplays\b|\bconst_cast\b[^;]*\bgetDisplays\b|\bdisplayList\s*\("),
+     False, "writes into the framework's list of displays"),
 ]
 # What only the display side may do, the same way: include Xlib's headers, set its error handlers.
 DISPLAY_SIDE = (INTERNALS + "/", "tests/app/x11probe/")
-XLIB_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](X11/[^>"]+)[>"]')
+XLIB_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]((?:[^>"]*/)?X11/[^>"]+)[>"]')
 DISPLAY_ONLY = [
     (re.compile(r"\bXSet(?:IO)?ErrorHandler\b"), True, "sets the process's Xlib error handler"),
 ]
@@ -93,15 +103,16 @@ TEST_NEXT_SYMBOL = re.compile(r"\bdlv?sym\s*\(\s*RTLD_NEXT\b")
 
 
 def load_source_reader():
-    """check-names.py's reader of sources, which blanks comments and string literals."""
+    """check-names.py's reader of sources, which blanks comments and string literals, and its
+    walk over the tree's C and C++ sources and headers."""
     loader = importlib.machinery.SourceFileLoader("check_names", str(pathlib.Path(__file__).with_name("check-names.py")))
     module = types.ModuleType(loader.name)
     sys.dont_write_bytecode = True   # nothing is left beside the sources
     loader.exec_module(module)
-    return module.strip_comments_and_strings
+    return module.strip_comments_and_strings, module.tree_sources
 
 
-strip_comments_and_strings = load_source_reader()
+strip_comments_and_strings, tree_sources = load_source_reader()
 
 
 def seam_faults(relative, text, rules, where):
@@ -131,7 +142,7 @@ def display_faults(relative, text):
 
 def folder_of(relative_path):
     """The layering folder a path lies in ("dormant/items" for dormant/items/X.h), or None."""
-    parts = pathlib.PurePosixPath(relative_path).parts
+    parts = pathlib.PurePosixPath(relative_path).parts[:-1]
     if len(parts) >= 2 and "/".join(parts[:2]) in BELOW:
         return "/".join(parts[:2])
     if parts and parts[0] in BELOW:
@@ -139,9 +150,29 @@ def folder_of(relative_path):
     return None
 
 
-def file_faults(relative, text):
-    """(line, fault) for every fault of one file."""
+def included(relative, name, quoted, exists):
+    """The path in the tree that an include of name from the file at relative reaches, or None
+    where it leaves the tree. A quoted name is looked for next to the including file first (a name
+    that starts with "." is only there), then, as every other, from the top of the tree; exists
+    tells whether a path in the tree is a file."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(relative), name))
+    if quoted and (name.startswith(".") or exists(beside)):
+        return None if beside == ".." or beside.startswith("../") else beside
+    return os.path.normpath(name)
+
+
+def outside_the_layering(relative):
+    """Whether a source at relative lies in no folder that the checks place."""
+    return folder_of(relative) is None and pathlib.PurePosixPath(relative).parts[0] not in FRAMEWORK_RULES_ONLY
+
+
+def file_faults(relative, text, exists=lambda path: False):
+    """(line, fault) for every fault of one file; exists tells whether a path in the tree is a file."""
     faults = []
+
+    if outside_the_layering(relative):
+        faults.append((1, f"{relative}:1: lies in no folder of the layering: place its folder in "
+                          f"scripts/check-layering.py's order, or move it to one there"))
 
     if not relative.startswith(INTERNALS + "/"):
         for number, line in enumerate(text.splitlines(), 1):
@@ -161,15 +192,16 @@ def file_faults(relative, text):
     allowed = BELOW[folder] | {folder}
 
     for number, line in enumerate(text.splitlines(), 1):
-        own = OWN_INCLUDE.match(line)
-        if own:
-            target = folder_of(own.group(1))
+        own, system = OWN_INCLUDE.match(line), SYSTEM_INCLUDE.match(line)
+        if own or system:
+            name = (own or system).group(1)
+            path = included(relative, name, own is not None, exists)
+            target = None if path is None else folder_of(path)
             if target is not None and target not in allowed:
-                faults.append((number, f"{relative}:{number}: {folder} includes {own.group(1)} "
+                faults.append((number, f"{relative}:{number}: {folder} includes {name} "
                                        f"({target} is not below {folder})"))
-            continue
+                continue
 
-        system = SYSTEM_INCLUDE.match(line)
         if system and folder in NO_GUI and system.group(1).startswith(GUI_MODULES):
             faults.append((number, f"{relative}:{number}: {folder} includes the GUI module <{system.group(1)}>"))
 
@@ -178,16 +210,13 @@ def file_faults(relative, text):
 
 def check(root):
     faults = []
+    exists = lambda relative: (root / relative).is_file()
 
-    tops = sorted({name.split("/")[0] for name in BELOW} | set(ALL_SOURCES))
-    paths = sorted(p for top in tops for p in (root / top).rglob("*")
-                   if p.suffix in (".h", ".cpp", ".inl", ".in") and p.is_file())
-
-    for path in paths:
-        relative = path.relative_to(root).as_posix()
-
-        if not relative.startswith(SAMPLE_TREES):
-            faults.extend(fault for _, fault in sorted(file_faults(relative, path.read_text(errors="replace"))))
+    for relative in tree_sources(root):
+        if relative.startswith(SAMPLE_TREES):
+            continue
+        text = (root / relative).read_text(errors="replace")
+        faults.extend(fault for _, fault in sorted(file_faults(relative, text, exists)))
 
     return faults
 

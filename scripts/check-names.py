@@ -7,22 +7,29 @@ NativePath turns text into a framework File; the others work on the system's nam
 
     scripts/check-names.py [--root SOURCE_DIR] [FOLDER ...]
 
-Checks the given folders or files (paths relative to the source folder), or every source folder:
-each top-level folder holding C or C++ sources or headers of any suffix, except tests/, bench/,
-fuzz/ and build folders. Comments and string literals are not read; a call may be split over
+Checks the given folders or files (paths relative to the source folder), or the whole tree: every
+C and C++ source and header (any of their suffixes, and sources to be configured, X.cpp.in) in
+every folder, hidden ones and the top folder too, but tests/, bench/ and fuzz/ (which make the
+files they read), .git and build output (build/ and build-*/ at the top, .cache/, Testing/, and any
+folder holding a CMakeCache.txt). Comments and string literals are not read; a call may be split over
 lines, made through "." or "->", or named as a member pointer (&juce::File::exists). A member that
 another framework class shares (a text editor's setReadOnly) is called on a line whose comment
 says "names: not a File". Prints one line per use found and exits with 1 when there is one.
 """
 
 import argparse
+import os
 import pathlib
 import re
 import sys
 
-NOT_CHECKED = {"tests", "bench", "fuzz", "scripts", "cmake", "build"}
-SUFFIXES = {".h", ".hh", ".hpp", ".hxx", ".h++", ".H", ".inl", ".ipp", ".tpp", ".txx",
-            ".c", ".cpp", ".cc", ".cxx", ".c++", ".C", ".cppm", ".ixx", ".mm"}
+NOT_CHECKED = {"tests", "bench", "fuzz"}
+# C and C++ sources and headers, by their suffix in lower case (".C" and ".H" are C++ too).
+SUFFIXES = {".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tpp", ".txx", ".tcc", ".inc",
+            ".c", ".cpp", ".cc", ".cxx", ".c++", ".cp", ".cppm", ".ixx", ".mm"}
+# Build output, never read: the build folders .gitignore names at the top, and any build tree.
+BUILD_OUTPUT_AT_TOP = re.compile(r"^(?:build|build-.*|\.cache|Testing)$")
+BUILD_TREE_MARK = "CMakeCache.txt"
 
 # A few members share their name with other framework classes' (a text editor's setReadOnly). A
 # line that calls such a one says so in a comment holding this text, and is not reported.
@@ -191,15 +198,27 @@ def strip_comments_and_strings(text, strings=True):
     return "".join(out)
 
 
-def is_source(path):
-    return path.is_file() and path.suffix in SUFFIXES
+def is_source_name(name):
+    """Whether a file name is a C or C++ source's or header's, or one's to be configured (X.h.in)."""
+    path = pathlib.PurePosixPath(name.lower())
+    if path.suffix == ".in":
+        path = path.with_suffix("")
+    return path.suffix in SUFFIXES
 
 
-def source_folders(root):
-    return sorted(p.name for p in root.iterdir()
-                  if p.is_dir() and not p.name.startswith(".") and p.name not in NOT_CHECKED
-                  and not p.name.startswith("build")
-                  and any(is_source(f) for f in p.rglob("*")))
+def tree_sources(root, under="."):
+    """The path in the tree of every C and C++ source and header under the folder under (a path
+    in the tree), but .git's and build output's."""
+    found = []
+    for folder, folders, files in os.walk(root / under):
+        inside = pathlib.Path(folder).relative_to(root)
+        folders[:] = sorted(name for name in folders
+                            if name != ".git"
+                            and not (inside == pathlib.Path(".") and BUILD_OUTPUT_AT_TOP.match(name))
+                            and not (pathlib.Path(folder) / name / BUILD_TREE_MARK).is_file())
+        found.extend((inside / name).as_posix() for name in files
+                     if is_source_name(name) and (pathlib.Path(folder) / name).is_file())
+    return sorted(found)
 
 
 def uses_in(code, relative):
@@ -231,12 +250,11 @@ def check(root, folders):
         if not base.exists():
             faults.append(f"{folder}: no such folder")
             continue
-        paths = [base] if base.is_file() else sorted(p for p in base.rglob("*") if is_source(p))
-        for path in paths:
-            relative = path.relative_to(root).as_posix()
-            if relative.split("/")[0] in NOT_CHECKED:
+        relatives = [pathlib.PurePath(folder).as_posix()] if base.is_file() else tree_sources(root, folder)
+        for relative in relatives:
+            if len(relative.split("/")) > 1 and relative.split("/")[0] in NOT_CHECKED:
                 continue
-            text = path.read_text(errors="replace")
+            text = (root / relative).read_text(errors="replace")
             lines = text.splitlines()
             for number, what, instead in uses_in(strip_comments_and_strings(text), relative):
                 if number <= len(lines) and NOT_A_FILE in lines[number - 1]:
@@ -252,8 +270,7 @@ def main():
     arguments = parser.parse_args()
 
     root = pathlib.Path(arguments.root)
-    folders = arguments.folders or source_folders(root)
-    faults = check(root, folders)
+    faults = check(root, arguments.folders or ["."])
 
     for fault in faults:
         print(fault)
@@ -262,7 +279,8 @@ def main():
         print(f"{len(faults)} name(s) handed to the framework outside NativePath")
         return 1
 
-    print(f"names reach the framework only through NativePath in {', '.join(folders)}")
+    where = ", ".join(arguments.folders) if arguments.folders else "every folder but " + ", ".join(sorted(NOT_CHECKED))
+    print(f"names reach the framework only through NativePath in {where}")
     return 0
 
 

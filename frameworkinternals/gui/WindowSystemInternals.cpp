@@ -219,11 +219,45 @@ bool hookDisplayTraffic (EventQueuedHook eventQueued, RequestMadeHook requestMad
     return true;
 }
 
-// Only the windows' rates and a test's stand-in screen are ever written; only the windows' timers
-// read the rates.
-juce::Array<juce::Displays::Display>& displayList()
+namespace
 {
-    return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
+    // Only the windows' rates and a stand-in screen are ever written; only the windows' timers
+    // read the rates.
+    juce::Array<juce::Displays::Display>& displayList()
+    {
+        return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
+    }
+
+    /** The screen addStandInScreen listed, while it is. */
+    std::optional<juce::Displays::Display> standInScreen;
+
+    bool isSameScreen (const juce::Displays::Display& a, const juce::Displays::Display& b)
+    {
+        return a.isMain == b.isMain && a.totalArea == b.totalArea && a.userArea == b.userArea
+            && a.scale == b.scale && a.dpi == b.dpi;
+    }
+}
+
+bool addStandInScreen (const juce::Displays::Display& screen)
+{
+    auto& displays = displayList();
+
+    if (! displays.isEmpty())
+        return false;
+
+    displays.add (screen);
+    standInScreen = screen;
+    return true;
+}
+
+void removeStandInScreen()
+{
+    if (! standInScreen.has_value())
+        return;
+
+    // A list the framework filled afresh meanwhile no longer holds it.
+    displayList().removeIf ([] (const auto& listed) { return isSameScreen (listed, *standInScreen); });
+    standInScreen.reset();
 }
 
 void WindowRepaintTimers::turnOff()

@@ -153,11 +153,20 @@ namespace FrameworkInternals
     // The list of displays: juce_gui_basics/desktop/juce_Displays.h (Displays::displays, which
     // juce::Desktop hands out read-only and fills afresh only when the displays change).
 
-    /** The framework's list of displays itself, which juce::Desktop hands out read-only and
-        fills afresh only when the displays change: a test's stand-in screen is written into it
-        where there is no X server (tests/support/StandInScreen.h). Message thread.
+    // juce::Desktop hands the list out read-only and fills it afresh only when the displays
+    // change; only the windows' rates above and a stand-in screen are ever written into it.
+
+    /** Lists screen as the framework's only display when its list is empty, as it is without an X
+        server, so that windows that lay themselves out on their screen can be built in-process
+        (tests/support/StandInScreen.h). Returns whether it was listed: with displays of its own
+        the framework's list is left as it is. Message thread.
     */
-    juce::Array<juce::Displays::Display>& displayList();
+    bool addStandInScreen (const juce::Displays::Display& screen);
+
+    /** Takes the screens addStandInScreen listed out of the framework's list again, and nothing
+        else. Message thread.
+    */
+    void removeStandInScreen();
 
     //==============================================================================
     // The tooltip window: juce_gui_basics/windows/juce_TooltipWindow.cpp (timerCallback).

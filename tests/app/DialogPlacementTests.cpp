@@ -11,6 +11,21 @@
 class DialogPlacement : public X11Probe::OnItsDisplay<WorkspaceTest>
 {
 protected:
+    /** A smaller screen (a whole run of the program on another display) would hold the window and
+        its dialogs inside it, away from where they are put: the test skips there. */
+    void SetUp() override
+    {
+        X11Probe::OnItsDisplay<WorkspaceTest>::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+        if (screen == nullptr || screen->totalArea.getWidth() < 1280 || screen->totalArea.getHeight() < 800)
+            GTEST_SKIP() << "needs a screen of at least 1280 x 800, as CTest gives it";
+    }
+
     /** Asks a question, notes where its box came up, and closes it. */
     static juce::Rectangle<int> askAndPlace()
     {

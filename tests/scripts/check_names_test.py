@@ -2,7 +2,8 @@
 """Runs scripts/check-names.py over the small source tree beside this file and compares what it
 reports with the "expect:" comments in that tree: every marked line is reported with what the
 mark names, and nothing else is (comments, strings, declarations, the replacements, NativePath's
-own conversions, the tests' folder and files that are not sources), and the run fails."""
+own conversions, the tests' folder, build output and files that are not sources), and the run
+fails."""
 
 import pathlib
 import re
@@ -15,12 +16,10 @@ import marked_tree
 HERE = pathlib.Path(__file__).resolve().parent
 TREE = HERE / "check-names"
 CHECKER = HERE.parent.parent / "scripts" / "check-names.py"
-SUFFIXES = {".hpp", ".cc", ".ipp", ".cxx", ".cpp"}
 
 
 def expected():
-    takes = lambda relative: relative.suffix in SUFFIXES and relative.parts[0] != "tests"
-    return {(path, number, what) for (path, number), what in marked_tree.marks(TREE, takes).items()}
+    return {(path, number, what) for (path, number), what in marked_tree.marks(TREE).items()}
 
 
 def reported(output):

@@ -9,32 +9,26 @@
     to the modal window when the keyboard is elsewhere.
 
     The screen is the main one at 0, 0 (scale 1, 96 dpi), listed only when the framework's list of
-    displays was empty, as it is without an X server, and the list is emptied again at the end.
-    With a real screen it changes nothing. Message thread.
+    displays was empty, as it is without an X server, and taken out again at the end. With a real
+    screen it changes nothing. Message thread.
 */
 class StandInScreen
 {
 public:
     StandInScreen()
     {
-        auto& displays = FrameworkInternals::displayList();
-
-        if (! displays.isEmpty())
-            return;
-
         juce::Displays::Display screen {};
         screen.isMain = true;
         screen.totalArea = screen.userArea = { 0, 0, 1024, 768 };
         screen.scale = 1.0;
         screen.dpi = 96.0;
-        displays.add (screen);
-        listed = true;
+        listed = FrameworkInternals::addStandInScreen (screen);
     }
 
     ~StandInScreen()
     {
         if (listed)
-            FrameworkInternals::displayList().clear();
+            FrameworkInternals::removeStandInScreen();
     }
 
 private:

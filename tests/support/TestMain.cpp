@@ -1,10 +1,14 @@
 #include "platform/ThreadChecks.h"
 #include "support/TestFiles.h"
+#include "support/X11Probe.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <signal.h>
 
 namespace
 {
@@ -34,6 +38,36 @@ namespace
 
         ::unsetenv ("WAYLAND_DISPLAY");
     }
+
+    /** The signals are as a shell's foreground command gets them, whatever started the program: a
+        shell script's background command (own-display.sh runs its command so) ignores SIGINT and
+        SIGQUIT, nohup SIGHUP, and what a test starts would inherit that and keep the signal
+        ignored, as the programs do for a signal ignored from the start.
+    */
+    void defaultSignals()
+    {
+        for (const int signalNumber : { SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE })
+            ::signal (signalNumber, SIG_DFL);
+
+        sigset_t none;
+        ::sigemptyset (&none);
+        ::sigprocmask (SIG_SETMASK, &none, nullptr);
+    }
+
+    /** On a display of its own with the X11 probe at hand, the probe makes the window manager's
+        atoms before any test runs: the framework looks some of them up only if they exist, once,
+        when it first opens the display, and a window of a later test would be given the missing
+        ones (None) as properties, which the server refuses (BadAtom) and the program ends. The
+        first test to open the display may be any of them, so it is done here, not in the tests
+        that look at the screen.
+    */
+    void prepareAnOwnDisplay()
+    {
+        const auto probe = X11Probe::find();
+
+        if (probe.isNotEmpty() && ! X11Probe::run (probe, { "prepare" }, false))
+            std::fprintf (stderr, "the X11 probe could not prepare the display %s\n", std::getenv ("DISPLAY"));
+    }
 }
 
 int main (int argc, char** argv)
@@ -44,6 +78,8 @@ int main (int argc, char** argv)
     // the user or the system is read.
     TestFiles::PrivateUserFolders privateFolders;
     keepOnlyAnOwnDisplay();
+    prepareAnOwnDisplay();
+    defaultSignals();
     ::unsetenv ("JUCE_FONT_PATH");
     ThreadChecks::setHandler (failTheRunningTest);
     testing::InitGoogleTest (&argc, argv);

@@ -151,6 +151,10 @@ TEST (ApplicationLoop, WithNothingToWatchALoopEndsAndAPassWaitsItsTime)
         {
             ::alarm (60);
 
+            // On a display the framework watches its connection from the first look at the
+            // screens on: it is made first, so that it is unwatched as well.
+            juce::Desktop::getInstance().getDisplays();
+
             for (const auto fd : FrameworkInternals::watchedDescriptors())
                 juce::LinuxEventLoop::unregisterFdCallback (fd);
 

@@ -159,7 +159,9 @@ TEST (KwAlertComponent, ReturnAndEscapePressItsButtonWhereverTheKeyboardIsAndThe
         EXPECT_FALSE (alert->isDismissing());
         ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return ! alert->getAnimator().isAnimating (alert); }));
 
-        // Other keys pass on; so does Space while the button does not hold the keyboard.
+        // Other keys pass on; so does Space while the button does not hold the keyboard (on a
+        // display the window's keyboard goes to it: here it is elsewhere).
+        juce::Component::unfocusAllComponents();
         EXPECT_FALSE (window->handleKeyPress (juce::KeyPress ('x', {}, 'x')));
         EXPECT_FALSE (window->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey)));
 

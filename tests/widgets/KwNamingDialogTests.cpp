@@ -16,10 +16,12 @@ namespace
         {
             names.push_back (name);
             childrenAtCall.push_back (dialog->getNumChildComponents());
+            slidingAtCall.push_back (dialog->getAnimator().isAnimating (dialog));
             dialogNames.push_back (dialog->getName());
         }
         std::vector<juce::String> names;
         std::vector<int> childrenAtCall;
+        std::vector<bool> slidingAtCall;
         std::vector<juce::String> dialogNames;
     };
 
@@ -96,13 +98,13 @@ TEST (KwNamingDialog, OkDeliversTheNameOnceAfterTheSlideOutAndAfterTheChildrenAr
     EXPECT_EQ (open.dialog->getClickedButton(), open.dialog->getOkButton());
     EXPECT_EQ (controller.events.back(), "end:PresetSaveDialog");   // not modal at once
 
-    WidgetTest::pumpUntil ([&] { return open.safe == nullptr || open.safe->getY() < -25; });
-    EXPECT_TRUE (receiver.names.empty());          // still sliding out
+    EXPECT_TRUE (receiver.names.empty());          // sliding out
     ASSERT_NE (open.safe.getComponent(), nullptr);
 
     WidgetTest::pumpUntil ([&] { return open.safe == nullptr; });
     EXPECT_EQ (receiver.names, (std::vector<juce::String> { "Watery" }));
     EXPECT_EQ (receiver.childrenAtCall, (std::vector<int> { 0 }));
+    EXPECT_EQ (receiver.slidingAtCall, (std::vector<bool> { false }));   // once the slide-out has ended
     EXPECT_EQ (receiver.dialogNames, (std::vector<juce::String> { "PresetSaveDialog" }));
     EXPECT_EQ (open.safe.getComponent(), nullptr);
     EXPECT_EQ (controller.workspace.getNumChildComponents(), 0);
@@ -146,7 +148,9 @@ TEST (KwNamingDialog, ADialogDeletedByItsParentDuringTheSlideOutIsSkippedSafely)
         WidgetTest::pumpUntil ([&] { return ! open.dialog->getAnimator().isAnimating (open.dialog); });
         open.dialog->getNameEditor()->setText ("Gone", false);
         open.dialog->keyPressed (returnKey);
-        WidgetTest::pumpUntil ([&] { return open.safe == nullptr || open.safe->getY() < -25; });
+        // Deleted before the loop runs again: a slide-out that a loaded machine ends within one
+        // pass of the loop would have deleted the dialog already.
+        ASSERT_TRUE (open.dialog->getAnimator().isAnimating (open.dialog));
         delete open.dialog;                         // the workspace went away mid-slide
     }
     WidgetTest::pumpMessages (700);

@@ -140,7 +140,9 @@ TEST (KwQuestionBox, KeysAnswerWithoutAModalLoopAndTheAnswerComesOnceTheBoxHasGo
         EXPECT_TRUE (box->isCurrentlyModal());
         ASSERT_NE (box->getPeer(), nullptr);
 
-        // Space presses only a button that holds the keyboard: here none does.
+        // Space presses only a button that holds the keyboard: here none does (on a display the
+        // box's window gives it to the default button).
+        juce::Component::unfocusAllComponents();
         box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey));
         box->getPeer()->handleKeyPress (c.key);
         EXPECT_EQ (answer, -1) << "answered before the box went";

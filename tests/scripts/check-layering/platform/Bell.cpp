@@ -1,6 +1,7 @@
 #include "platform/Bell.h"
 #include "frameworkinternals/base/FrameworkInternals.h"
 #include "widgets/Thing.h"  // expect: platform includes widgets/Thing.h
+#include "../widgets/Thing.h"  // expect: platform includes ../widgets/Thing.h
 
 // A comment may name dlopen (name, RTLD_LAZY) and XLockDisplay (display), and so may a string:
 const char* note = "dlopen (\"libX11.so.6\", RTLD_LAZY)";

@@ -1,0 +1,2 @@
+// Build output is not read.
+#include <X11/Xlib.h>

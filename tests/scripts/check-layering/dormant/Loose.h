@@ -1,0 +1,1 @@
+#pragma once  // expect: lies in no folder of the layering
