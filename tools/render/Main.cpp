@@ -33,6 +33,7 @@
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
 #include "document/PictureOpener.h"
+#include "document/PictureSaver.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
 #include "platform/OutputSignals.h"
@@ -282,6 +283,11 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
     if (input == nullptr || ! input->isValid())
         return watch.memoryRanOut() ? outOfMemory (stage, inputFile)
                                     : fail ("cannot read the picture " + inputFile.getFullPathName());
+
+    // A size the output's kind cannot hold is refused before the paint.
+    if (const auto fits = PictureSaver::checkCanHold (outputFile, thumbnailSize > 0 ? thumbnailSize : input->getWidth(),
+                                                      thumbnailSize > 0 ? thumbnailSize : input->getHeight()); fits.failed())
+        return fail (fits.getErrorMessage());
 
     stage = Stage::painting;
 
