@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
+#include <tuple>
 
 namespace
 {
@@ -42,5 +44,13 @@ const bool registered = []
         ->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
     benchmark::RegisterBenchmark ("BM_TwoToneRender/6000x4000", renderEffect<TwoTone>, 6000, 4000)
         ->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+
+    // The same pixel count in three shapes: the processor time of each should be within a
+    // small factor of the square's.
+    for (const auto& [name, width, height] : { std::tuple { "1024x1024", 1024, 1024 }, std::tuple { "1x1048576", 1, 1048576 },
+                                               std::tuple { "1048576x1", 1048576, 1 } })
+        benchmark::RegisterBenchmark ((std::string ("BM_WatercolorRender/") + name).c_str(), renderEffect<Watercolor>, width, height)
+            ->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
     return true;
 }();

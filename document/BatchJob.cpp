@@ -182,6 +182,11 @@ namespace
             return fail (inputUnreadable, "cannot read " + inputName + (reason.isEmpty() ? " as a picture" : ": " + reason));
         }
 
+        // A size the output's kind cannot hold is refused before any paint work.
+        if (const auto* picture = document.getFullSizePicture(); picture != nullptr)
+            if (const auto fits = PictureSaver::checkCanHold (target, picture->getWidth(), picture->getHeight()); fits.failed())
+                return fail (outputNotWritten, fits.getErrorMessage());
+
         stage = Stage::preparing;
         LayerManager stack;
         FullResolutionRender::StackOwner owner (stack);

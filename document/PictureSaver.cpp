@@ -7,6 +7,7 @@
 #include "imaging/formats/JuceImageConversion.h"
 #include "imaging/formats/PngFormat.h"
 #include "imaging/pixels/Compositing.h"
+#include "imaging/pixels/PixelLimits.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
 
@@ -25,6 +26,56 @@ Kind kindOf (const juce::String& path)
     if (extension.equalsIgnoreCase ("jpg") || extension.equalsIgnoreCase ("jpeg"))
         return Kind::jpeg;
     return Kind::none;
+}
+
+namespace
+{
+    /** A count with its thousands grouped ("65,500"), as a line shows it. */
+    juce::String grouped (std::int64_t n)
+    {
+        auto digits = juce::String (n);
+        juce::String text;
+
+        for (int i = 0; i < digits.length(); ++i)
+        {
+            if (i > 0 && (digits.length() - i) % 3 == 0)
+                text << ",";
+
+            text << digits.substring (i, i + 1);
+        }
+
+        return text;
+    }
+
+    /** The bytes a classic TIFF's 32-bit offsets reach, less room for the directories, the
+        strip tables and the metadata (profile, packet, Exif) that go beside the pixels. */
+    constexpr std::uint64_t classicTiffPixelBytes = (std::uint64_t (1) << 32) - (std::uint64_t (256) << 20);
+}
+
+juce::String whyKindCannotHold (Kind kind, int width, int height)
+{
+    if (kind == Kind::none || width <= 0 || height <= 0)
+        return {};
+
+    const auto size = "the picture is " + grouped (width) + " x " + grouped (height);
+
+    if (! PixelLimits::isAcceptableSize (width, height))
+        return "a picture holds at most " + grouped (PixelLimits::maxPixels) + " pixels, and " + size;
+
+    if (kind == Kind::jpeg && (width > maxJpegSide || height > maxJpegSide))
+        return "a JPEG holds at most " + grouped (maxJpegSide) + " pixels a side, and " + size;
+
+    // Four bytes a pixel, as the TIFF writer stores them.
+    if (kind == Kind::tiff && std::uint64_t (width) * std::uint64_t (height) * 4 > classicTiffPixelBytes)
+        return "a TIFF holds at most 4 GiB (" + grouped ((std::int64_t) (classicTiffPixelBytes / 4)) + " pixels), and " + size;
+
+    return {};
+}
+
+juce::Result checkCanHold (const juce::File& target, int width, int height)
+{
+    const auto why = whyKindCannotHold (kindOf (target.getFullPathName()), width, height);
+    return why.isEmpty() ? juce::Result::ok() : juce::Result::fail ("Cannot write " + target.getFullPathName() + ": " + why);
 }
 
 juce::File withExtension (const juce::File& target, const juce::String& fallbackExtension)
@@ -132,6 +183,9 @@ namespace
         if (! picture.isValid())
             return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": there is no picture");
 
+        if (const auto fits = checkCanHold (target, picture.getWidth(), picture.getHeight()); fits.failed())
+            return fits;
+
         if (kind == Kind::tiff)
         {
             return write (target, [&] (juce::OutputStream& out)
@@ -218,6 +272,9 @@ juce::Result saveJpegRowsAsNewFile (PixelRows::Source& rows, const juce::File& t
 
     if (kindOf (target.getFullPathName()) != Kind::jpeg)
         return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": the name must end in .jpg or .jpeg");
+
+    if (const auto fits = checkCanHold (target, rows.getWidth(), rows.getHeight()); fits.failed())
+        return fits;
 
     // The rows are still being painted: the Exif block cannot show them yet, so its thumbnail goes.
     RowsOntoWhite flattened (rows);

@@ -63,6 +63,26 @@ namespace PictureSaver
     */
     Kind kindOf (const juce::String& path);
 
+    /** The most pixels a side of a JPEG the encoder writes: libjpeg's own limit, a little
+        under the 65,535 the format's header could say. */
+    constexpr int maxJpegSide = 65500;
+
+    /** Why a file of this kind cannot hold a width x height picture, in words that name the
+        limit ("a JPEG holds at most 65,500 pixels a side, and the picture is 70,000 x 1"), or
+        empty when it can.
+
+        A PNG holds every picture within the readers' pixel cap (PixelLimits::maxPixels); a JPEG
+        at most maxJpegSide pixels a side; a TIFF (classic, with 32-bit offsets) every picture
+        whose file stays under 4 GiB, which is every picture within the cap. Kind::none, and a
+        size that is not positive, are refused elsewhere: empty.
+    */
+    juce::String whyKindCannotHold (Kind kind, int width, int height);
+
+    /** whyKindCannotHold for target's kind (kindOf), as a failed result ("Cannot write TARGET:
+        a JPEG holds ..."), else ok. Cheap: callers ask it before they paint.
+    */
+    juce::Result checkCanHold (const juce::File& target, int width, int height);
+
     /** target, with fallbackExtension (with or without its dot) appended when target's name has
         no extension (NativePath::getFileExtension), in the same folder. */
     juce::File withExtension (const juce::File& target, const juce::String& fallbackExtension);
@@ -81,7 +101,8 @@ namespace PictureSaver
     /** Writes the picture to target (which must already carry its extension).
 
         The picture's buffer is used up: it may be flattened or turned into the framework's layout.
-        @returns ok, or a failed result whose message says why (an unknown ending, a folder, a
+        @returns ok, or a failed result whose message says why (an unknown ending, a size the
+                 kind cannot hold (checkCanHold, before anything is encoded), a folder, a
                  missing or read-only folder, an encoder or write failure); nothing is left
                  behind on failure
     */

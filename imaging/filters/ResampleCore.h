@@ -52,6 +52,11 @@ namespace ResampleCore
         int inFirst, inEnd, count;
     };
 
+    inline bool operator== (const AreaTap& a, const AreaTap& b) noexcept
+    {
+        return a.inFirst == b.inFirst && a.inEnd == b.inEnd && a.count == b.count;
+    }
+
     inline AreaTap areaTap (float start, float end, int size) noexcept
     {
         if (! (end > start))
@@ -179,11 +184,26 @@ namespace ResampleCore
 
         return ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
+            // A destination taller than its source gives many rows in turn the same row box: each
+            // such row is the row made before it. A picture far taller than the source (a texture
+            // put under a 1 x 1,000,000 picture) would otherwise average whole source rows again
+            // for every destination row.
+            const std::uint8_t* made = nullptr;
+            AreaTap madeTap {};
+
             for (int r = r0; r < r1; ++r)
             {
                 const int y = job.rows.first + r;
-                areaAverageRow<Channels> (job.src, taps.data(), n, areaTap (job.sourceY (y), job.sourceY (y + 1), srcH),
-                                          job.dst.getRowPointer (y) + job.cols.first * Channels);
+                const AreaTap ty = areaTap (job.sourceY (y), job.sourceY (y + 1), srcH);
+                std::uint8_t* d = job.dst.getRowPointer (y) + job.cols.first * Channels;
+
+                if (made != nullptr && ty == madeTap)
+                    std::memcpy (d, made, static_cast<std::size_t> (n) * Channels);
+                else
+                    areaAverageRow<Channels> (job.src, taps.data(), n, ty, d);
+
+                made = d;
+                madeTap = ty;
             }
         }, bandsFor (job.rows.count(), n));
     }

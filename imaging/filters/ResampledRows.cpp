@@ -77,9 +77,17 @@ const std::uint8_t* ResampledRows::row (int y, Cursor& cursor) const noexcept
             return out;
 
         case Mode::areaAverage:
-            ResampleCore::areaAverageRow<4> (source, areaColumns.data(), width,
-                                             ResampleCore::areaTap (sourceY (y), sourceY (y + 1), source.getHeight()), out);
+        {
+            const auto ty = ResampleCore::areaTap (sourceY (y), sourceY (y + 1), source.getHeight());
+
+            if (! (cursor.outTap && *cursor.outTap == ty))
+            {
+                ResampleCore::areaAverageRow<4> (source, areaColumns.data(), width, ty, out);
+                cursor.outTap = ty;
+            }
+
             return out;
+        }
     }
 
     return out;

@@ -28,7 +28,9 @@ public:
     */
     ResampledRows (const KwImageRgbaBytes& source, int width, int height, bool flipHorizontal, bool flipVertical);
 
-    /** One band's scratch: the row last made and the source rows a bilinear reader keeps. */
+    /** One band's scratch: the row last made (an averaged row made again for the next row
+        that reads the same source rows is the same row) and the source rows a bilinear reader
+        keeps. */
     class Cursor
     {
     public:
@@ -38,6 +40,7 @@ public:
         friend class ResampledRows;
         std::vector<std::uint8_t> out;
         ResampleCore::MixedRowPair pair;
+        std::optional<ResampleCore::AreaTap> outTap;   ///< the row box out was averaged over
     };
 
     int getWidth() const noexcept  { return width; }

@@ -161,6 +161,22 @@ TEST_F (WorkspaceSaveTest, CancelWritesNothingAndAFailedWriteSaysWhyAndKeepsTheO
     EXPECT_FALSE (home.getChildFile ("missing").exists());
 }
 
+// A painting wider than a JPEG holds was refused by the encoder with "the picture could not be
+// encoded": the alert names the limit, and nothing is written.
+TEST_F (WorkspaceSaveTest, ASizeTheChosenKindCannotHoldIsSaidWithItsLimit)
+{
+    openAndWait (writePicture ("long.png", *TestPictures::makePhotoLike (65501, 1, 5)));
+    const auto target = home.getChildFile ("long.jpg");
+
+    pressSave (target);
+    ASSERT_EQ (controller->alerts.size(), 1);
+    EXPECT_TRUE (controller->alerts[0].startsWith ("Save Image: The picture could not be saved.")) << controller->alerts[0];
+    EXPECT_TRUE (controller->alerts[0].contains ("a JPEG holds at most 65,500 pixels a side, and the picture is 65,501 x 1"))
+        << controller->alerts[0];
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (home.get().findChildFiles (juce::File::findFiles, false, ".morvane-*").size(), 0) << "no temporary left";
+}
+
 TEST_F (WorkspaceSaveTest, TheProposedNameFollowsImagePathAndTheOpenedPictureInAFolderThatExists)
 {
     // The name is the stored "ImagePath"'s (".png" for an ending that is not a picture's), else

@@ -1207,3 +1207,47 @@ TEST_F (BatchJobProcess, ANumberedNameCountsTheSystemsBytes)
     ASSERT_EQ (RegularFile::read (juce::File (NativePath::toText (taken.c_str())), 16, mine), RegularFile::Status::ok);
     EXPECT_EQ (mine.toString(), "mine");
 }
+
+// A picture wider than a JPEG's encoder takes was painted whole, then refused by the encoder
+// ("the picture could not be encoded"). The size is refused before any paint work, in one line
+// that names the limit, with nothing written.
+TEST_F (BatchJobProcess, ASizeTheOutputCannotHoldIsRefusedInOneLineNamingTheLimit)
+{
+    ASSERT_TRUE (PictureSaver::save (*quadrants (70000, 1), work.getChildFile ("long.png"), {}).wasOk());
+
+    const auto run = morvane ({ "-r", "long.png,out.jpg" });
+    EXPECT_EQ (run.exitCode, 3) << run.standardError;
+    EXPECT_EQ (run.standardError.trim(), "morvane: Cannot write " + work.getChildFile ("out.jpg").getFullPathName()
+                                         + ": a JPEG holds at most 65,500 pixels a side, and the picture is 70,000 x 1");
+    EXPECT_EQ (workFiles(), juce::StringArray ({ "long.png" })) << "nothing written, no temporary";
+    EXPECT_TRUE (cacheIsEmpty());
+}
+
+TEST (BatchJob, ASizeTheOutputCannotHoldIsRefusedBeforeAnyPaintWork)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("long.png");
+    ASSERT_TRUE (PictureSaver::save (*quadrants (1, 70000), input, {}).wasOk());
+    const auto output = scratch.getChildFile ("out.jpeg");
+
+    // Memory refused after 0, 1, 2 ... pixel allocations: the job runs out while it reads the
+    // picture, or refuses its size; it never gets as far as preparing or painting it.
+    BatchJob::Outcome outcome;
+    outcome.status = BatchJob::outOfMemory;
+
+    for (int allowed = 0; allowed < 64 && outcome.status == BatchJob::outOfMemory; ++allowed)
+    {
+        const PixelLimits::ScopedRefusal noMemory (1000000, allowed);
+        outcome = BatchJob::run (input.getFullPathName(), output.getFullPathName());
+
+        if (outcome.status == BatchJob::outOfMemory)
+        {
+            EXPECT_TRUE (outcome.message.startsWith ("morvane: out of memory while reading ")) << outcome.message;
+        }
+    }
+
+    EXPECT_EQ (outcome.status, BatchJob::outputNotWritten);
+    EXPECT_EQ (outcome.message, "morvane: Cannot write " + output.getFullPathName()
+                                + ": a JPEG holds at most 65,500 pixels a side, and the picture is 1 x 70,000");
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "only the input";
+}

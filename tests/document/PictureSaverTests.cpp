@@ -664,3 +664,58 @@ TEST (PictureSaver, TheKindIsTheWholeExtensionAndNumberedNamesFitTheSystemsLimit
 
     EXPECT_EQ (PictureSaver::numberedName (folder.getChildFile ("short.png"), 3), folder.getChildFile ("short (3).png"));
 }
+
+// A JPEG wider or higher than its encoder takes was painted, then refused by the encoder with
+// "the picture could not be encoded". The size is refused first, in words that name the limit;
+// the encoder really takes the limit itself, and every kind holds what the readers take.
+TEST (PictureSaver, ASizeTheKindCannotHoldIsRefusedNamingTheLimitAndTheLimitItselfIsWritten)
+{
+    using PictureSaver::Kind;
+    struct Case { Kind kind; int width, height; const char* says; };
+    const Case cases[] = {
+        { Kind::jpeg, 65500, 1, nullptr }, { Kind::jpeg, 1, 65500, nullptr }, { Kind::jpeg, 65500, 4096, nullptr },
+        { Kind::jpeg, 65501, 1, "a JPEG holds at most 65,500 pixels a side, and the picture is 65,501 x 1" },
+        { Kind::jpeg, 1, 1048576, "a JPEG holds at most 65,500 pixels a side, and the picture is 1 x 1,048,576" },
+        { Kind::png, 1, 1 << 28, nullptr }, { Kind::png, 1 << 28, 1, nullptr }, { Kind::png, 16384, 16384, nullptr },
+        { Kind::tiff, 1, 1 << 28, nullptr }, { Kind::tiff, 1 << 28, 1, nullptr }, { Kind::tiff, 16384, 16384, nullptr },
+        { Kind::png, 16385, 16384, "at most 268,435,456 pixels" },
+        { Kind::tiff, 1 << 30, 1, "at most 268,435,456 pixels" },
+        { Kind::none, 70000, 1, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto why = PictureSaver::whyKindCannotHold (c.kind, c.width, c.height);
+        SCOPED_TRACE (juce::String ((int) c.kind) + ": " + juce::String (c.width) + " x " + juce::String (c.height));
+
+        if (c.says == nullptr)
+            EXPECT_TRUE (why.isEmpty()) << why;
+        else
+            EXPECT_TRUE (why.contains (c.says)) << why;
+    }
+
+    // The encoder takes the longest side allowed; one more is refused before anything is written.
+    TestFiles::ScratchFolder scratch;
+
+    for (const auto& [width, height] : { std::pair { 65500, 2 }, std::pair { 2, 65500 } })
+    {
+        const auto file = scratch.getChildFile ("long.jpg");
+        auto picture = KwImageRgbaBytes::create (width, height);
+        picture->fill (0xff336699u);
+        ASSERT_TRUE (PictureSaver::save (*picture, file, {}).wasOk());
+
+        const auto read = PictureOpener::open (file);
+        ASSERT_NE (read.fullSize, nullptr);
+        EXPECT_EQ (read.fullSize->getWidth(), width);
+        EXPECT_EQ (read.fullSize->getHeight(), height);
+        ASSERT_TRUE (file.deleteFile());
+    }
+
+    auto tooWide = KwImageRgbaBytes::create (65501, 2);
+    juce::File written;
+    const auto refused = PictureSaver::saveAsNewFile (*tooWide, scratch.getChildFile ("wide.jpg"), {}, written);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("wide.jpg: a JPEG holds at most 65,500 pixels a side")) << refused.getErrorMessage();
+    EXPECT_EQ (written, juce::File());
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing, not even a temporary";
+}

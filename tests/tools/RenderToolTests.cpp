@@ -455,3 +455,28 @@ TEST (RenderTool, AnInputItCannotPaintIsRefusedWithTheOpenersReason)
         EXPECT_FALSE (NativePath::exists (work.getChildFile ("painted.png")));
     }
 }
+
+// A picture wider than a JPEG's encoder takes was painted whole, then refused by the encoder.
+// The size of what would be written is refused before the paint; a thumbnail of it fits.
+TEST (RenderTool, ASizeTheOutputCannotHoldIsRefusedBeforeThePaintAndAThumbnailOfItIsWritten)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (writePhoto (work.getChildFile ("long.png"), 70000, 1, 4));
+    const auto tool = TestFiles::binaryDir().getChildFile ("tools/render/morvane-render");
+
+    const auto refused = TestProcess::run (tool, { "long.png", "out.jpg" }, scratch.getChildFile ("home"), work);
+    EXPECT_EQ (refused.exitCode, 1) << refused.standardError;
+    EXPECT_EQ (refused.standardError.trimEnd(), "morvane-render: Cannot write " + work.getChildFile ("out.jpg").getFullPathName()
+                                                + ": a JPEG holds at most 65,500 pixels a side, and the picture is 70,000 x 1");
+    EXPECT_FALSE (work.getChildFile ("out.jpg").exists());
+    EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary left";
+
+    const auto thumbnail = TestProcess::run (tool, { "--thumbnail", "24", "long.png", "thumb.jpg" }, scratch.getChildFile ("home"), work);
+    EXPECT_EQ (thumbnail.exitCode, 0) << thumbnail.standardError;
+    const auto written = loadPictureFile (work.getChildFile ("thumb.jpg"));
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getWidth(), 24);
+    EXPECT_EQ (written->getHeight(), 24);
+}

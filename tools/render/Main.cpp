@@ -36,6 +36,7 @@
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
 #include "document/PictureOpener.h"
+#include "document/PictureSaver.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
 #include "platform/OutputSignals.h"
@@ -330,6 +331,11 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
         return watch.memoryRanOut() || inputStatus == RegularFile::Status::outOfMemory
                  ? outOfMemory (stage, inputFile)
                  : fail ("cannot read " + inputFile.getFullPathName() + whyTheInputCannotBeRead (inputFile, inputStatus, inputTooLarge));
+
+    // A size the output's kind cannot hold is refused before the paint.
+    if (const auto fits = PictureSaver::checkCanHold (outputFile, thumbnailSize > 0 ? thumbnailSize : input->getWidth(),
+                                                      thumbnailSize > 0 ? thumbnailSize : input->getHeight()); fits.failed())
+        return fail (fits.getErrorMessage());
 
     stage = Stage::painting;
 

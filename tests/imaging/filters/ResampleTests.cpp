@@ -306,6 +306,67 @@ TEST (Resample, DegenerateSizesAndRectangles)
     }
 }
 
+namespace
+{
+    /** The area average of src at width x height, each row made on its own from its boxes. */
+    template <int Channels, class Picture>
+    std::vector<std::uint8_t> areaAverageRowByRow (const Picture& src, int width, int height)
+    {
+        const float kx = static_cast<float> (src.getWidth()) / static_cast<float> (width);
+        const float ky = static_cast<float> (src.getHeight()) / static_cast<float> (height);
+        std::vector<ResampleCore::AreaTap> columns;
+
+        for (int x = 0; x < width; ++x)
+            columns.push_back (ResampleCore::areaTap (static_cast<float> (x) * kx, static_cast<float> (x + 1) * kx, src.getWidth()));
+
+        const auto rowBytes = static_cast<std::size_t> (width) * Channels;
+        std::vector<std::uint8_t> bytes (rowBytes * static_cast<std::size_t> (height));
+
+        for (int y = 0; y < height; ++y)
+            ResampleCore::areaAverageRow<Channels> (src, columns.data(), width,
+                                                    ResampleCore::areaTap (static_cast<float> (y) * ky, static_cast<float> (y + 1) * ky, src.getHeight()),
+                                                    bytes.data() + rowBytes * static_cast<std::size_t> (y));
+        return bytes;
+    }
+
+    template <int Channels, class Picture>
+    std::vector<std::uint8_t> rowsOf (const Picture& picture)
+    {
+        std::vector<std::uint8_t> bytes;
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            bytes.insert (bytes.end(), picture.getRowPointer (y), picture.getRowPointer (y) + picture.getWidth() * Channels);
+
+        return bytes;
+    }
+}
+
+// A destination narrower but far taller than its source (a texture put under a picture one
+// pixel wide) gives runs of rows the same source box: each row holds the average of its own box.
+TEST (Resample, AreaAverageIntoAFarTallerPictureAveragesEachRowsOwnBox)
+{
+    const Rgba photo = TestPictures::makePhotoLike (37, 23, 3);
+    const Mask mask = noiseMask (37, 23, 3);
+
+    for (const int bands : { 1, 0 })
+    {
+        BandLimit limit (bands);
+
+        for (const auto& [width, height] : { std::pair { 1, 3000 }, std::pair { 3, 97 }, std::pair { 20, 61 }, std::pair { 36, 5000 } })
+        {
+            SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ", bands " + juce::String (bands));
+
+            Rgba image = photo->createCopy();
+            ASSERT_TRUE (resize (*image, width, height, ResampleType::areaAverage));
+            EXPECT_TRUE (rowsOf<4> (*image) == (areaAverageRowByRow<4> (*photo, width, height)));
+
+            Mask m = mask->createCopy();
+            ASSERT_TRUE (resize (*m, width, height, ResampleType::areaAverage));
+            EXPECT_TRUE (rowsOf<1> (*m) == (areaAverageRowByRow<1> (*mask, width, height)));
+        }
+    }
+}
+
 TEST (Resample, BandsGiveTheSameBytes)
 {
     const Rgba photo = TestPictures::makePhotoLike (301, 197, 8);

@@ -30,6 +30,8 @@ TEST (ResampledRows, RowsEqualTheResizedAndFlippedPicture)
         { 100, 60, 370, 222 },   // 3.7x
         { 33, 21, 301, 77 },     // odd widths, tails shorter than a vector
         { 7, 5, 29, 13 },        // narrower than a vector's pixels
+        { 37, 23, 1, 300 },      // a texture under a picture one pixel wide: rows repeat
+        { 37, 23, 3, 97 },
     };
 
     for (const auto& c : cases)
