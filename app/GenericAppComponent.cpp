@@ -30,15 +30,23 @@ GenericAppComponent* GenericAppComponent::instance = nullptr;
 namespace
 {
 /** The workspace's key commands, which wait while a dialog holds the window: the key then goes
-    on as though no command had it (to the controller's own keys, which look after the canvas). */
+    on as though no command had it (to the controller's own keys, which look after the canvas).
+    Under the preset strip's badges, which are no dialog, a command's key does what the window's
+    close does: the badges go, and the command acts. */
 class HeldWindowKeys : public juce::KeyListener
 {
 public:
-    HeldWindowKeys (const GenericAppComponent& c, juce::KeyPressMappingSet& m) : controller (c), mappings (m) {}
+    HeldWindowKeys (GenericAppComponent& c, juce::KeyPressMappingSet& m) : controller (c), mappings (m) {}
 
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override
     {
-        return ! controller.isWindowHeld() && mappings.keyPressed (key, origin);
+        if (controller.isWindowHeld())
+            return false;
+
+        if (mappings.findCommandForKeyPress (key) != 0)
+            controller.hidePresetBadges();
+
+        return mappings.keyPressed (key, origin);
     }
 
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override
@@ -47,7 +55,7 @@ public:
     }
 
 private:
-    const GenericAppComponent& controller;
+    GenericAppComponent& controller;
     juce::KeyPressMappingSet& mappings;
 };
 
