@@ -386,7 +386,7 @@ void GenericAppComponent::fitCanvasToWindow()
         canvas->fitInWindow (false);
 }
 
-void GenericAppComponent::openOverWork (const juce::File& next, std::function<void()> open)
+void GenericAppComponent::openOverWork (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
@@ -394,9 +394,10 @@ void GenericAppComponent::openOverWork (const juce::File& next, std::function<vo
         return;
 
     // This request is newer than one that waits for what is under way to end: that one never
-    // opens after it.
+    // opens after it, and what an older one read is not what this one opens.
     waitingOpening = {};
     stopTimer (openWaitingId);
+    readAhead = {};
 
     // One question at a time: the answer goes to the newest request.
     if (isAskingBeforeOpening())
@@ -406,6 +407,16 @@ void GenericAppComponent::openOverWork (const juce::File& next, std::function<vo
     }
 
     if (! hasUnsavedChanges() || ! NativePath::isFile (next) || asksSaveImageBeforeOpening (next))
+    {
+        open();
+        return;
+    }
+
+    // A picture that cannot be opened loses nothing: its alert comes, and no question.
+    if (readFirst == nullptr && ! isProjectName (next))
+        readFirst = [this, next] { return readPictureAhead (next); };
+
+    if (readFirst != nullptr && ! readFirst())
     {
         open();
         return;
@@ -424,12 +435,15 @@ void GenericAppComponent::settleOpening (SaveChangesAnswer answer)
     const auto open = std::exchange (pendingOpening, nullptr);
 
     if (open == nullptr || answer == SaveChangesAnswer::cancel || (answer == SaveChangesAnswer::yes && hasUnsavedChanges()))
+    {
+        readAhead = {};
         return;   // kept: cancelled, or the save was cancelled or failed (its alert says why)
+    }
 
     open();
 }
 
-void GenericAppComponent::openWhenFree (const juce::File& next, std::function<void()> open)
+void GenericAppComponent::openWhenFree (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
@@ -439,7 +453,7 @@ void GenericAppComponent::openWhenFree (const juce::File& next, std::function<vo
     // The question already asked answers for the newest request.
     if (isAskingBeforeOpening())
     {
-        openOverWork (next, std::move (open));
+        openOverWork (next, std::move (open), std::move (readFirst));
         return;
     }
 
@@ -447,7 +461,7 @@ void GenericAppComponent::openWhenFree (const juce::File& next, std::function<vo
     // one stands.
     if (isDialogOrSaveUnderWay() || waitingOpening.open != nullptr)
     {
-        waitingOpening = { next, std::move (open) };
+        waitingOpening = { next, std::move (open), std::move (readFirst) };
 
         if (! isTimerRunning (openWaitingId))
             startTimer (openWaitingId, 50);
@@ -455,7 +469,7 @@ void GenericAppComponent::openWhenFree (const juce::File& next, std::function<vo
         return;
     }
 
-    openOverWork (next, std::move (open));
+    openOverWork (next, std::move (open), std::move (readFirst));
 }
 
 bool GenericAppComponent::isDialogOrSaveUnderWay() const
@@ -534,16 +548,31 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
     return false;
 }
 
+bool GenericAppComponent::readPictureAhead (const juce::File& file)
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
+    document.setOptions (pictureOptionsOf (*this));
+    readAhead = document.read (file);
+    return readAhead.status == PictureDocument::OpenStatus::opened;
+}
+
 bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpening)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
+
+    auto picture = std::exchange (readAhead, {});
 
     if (layerStack == nullptr || isRendering())
         return false;
 
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
     document.setOptions (pictureOptionsOf (*this));
-    lastOpenStatus = document.open (file);
+
+    if (picture.file != file || file == juce::File())
+        picture = document.read (file);
+
+    lastOpenStatus = document.adopt (std::move (picture));
 
     if (lastOpenStatus != PictureDocument::OpenStatus::opened)
         return false;
@@ -817,7 +846,7 @@ void GenericAppComponent::timerCallback (int timerID)
             stopTimer (openWaitingId);
 
             if (auto waiting = std::exchange (waitingOpening, {}); waiting.open != nullptr && ! shuttingDown)
-                openOverWork (waiting.next, std::move (waiting.open));
+                openOverWork (waiting.next, std::move (waiting.open), std::move (waiting.readFirst));
 
             return;
 
@@ -924,14 +953,24 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
                                              : juce::String ("None of the dropped files could be opened as a picture.");
 
     // The first of the dropped files that opens as a picture becomes the document; when none
-    // does, the alert says so (it too waits for a dialog under way, as the last drop).
+    // does, the alert says so (it too waits for a dialog under way, as the last drop). Over
+    // changed work they are read before the question, which only a picture that opens gets;
+    // the files before the one read could not be opened then.
     openWhenFree (candidates.isEmpty() ? juce::File() : candidates.getFirst(), [this, candidates, alertText]
     {
-        for (const auto& file : candidates)
-            if (openPicture (file, false))
+        for (int i = juce::jmax (0, candidates.indexOf (readAhead.file)); i < candidates.size(); ++i)
+            if (openPicture (candidates.getReference (i), false))
                 return;
 
         showFileAlert ("Open Image", alertText);
+    },
+    [this, candidates]
+    {
+        for (const auto& file : candidates)
+            if (readPictureAhead (file))
+                return true;
+
+        return false;
     });
 }
 
