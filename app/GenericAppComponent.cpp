@@ -32,7 +32,9 @@ namespace
 /** The workspace's key commands, which wait while a dialog holds the window: the key then goes
     on as though no command had it (to the controller's own keys, which look after the canvas).
     Under the preset strip's badges, which are no dialog, a command's key does what the window's
-    close does: the badges go, and the command acts. */
+    close does: the badges go, and the command acts; Escape takes them down. It reaches this
+    listener wherever the keyboard is: on the strip, or on the browser's delete button that
+    showed the badges (it keeps the keyboard after its click). */
 class HeldWindowKeys : public juce::KeyListener
 {
 public:
@@ -42,6 +44,9 @@ public:
     {
         if (controller.isWindowHeld())
             return false;
+
+        if (key.isKeyCode (juce::KeyPress::escapeKey) && controller.hidePresetBadges())
+            return true;
 
         if (mappings.findCommandForKeyPress (key) != 0)
             controller.hidePresetBadges();
@@ -494,12 +499,19 @@ bool GenericAppComponent::isWindowHeld() const
     return false;
 }
 
-void GenericAppComponent::hidePresetBadges()
+bool GenericAppComponent::hidePresetBadges()
 {
+    bool hidden = false;
+
     for (int i = juce::Component::getNumCurrentlyModalComponents(); --i >= 0;)
         if (auto* strip = dynamic_cast<PresetImageList*> (juce::Component::getCurrentlyModalComponent (i)))
             if (strip->areBadgesShown())
+            {
                 strip->inputAttemptWhenModal();
+                hidden = true;
+            }
+
+    return hidden;
 }
 
 bool GenericAppComponent::openDocumentFile (const juce::File& file)

@@ -243,8 +243,10 @@ public:
         the canvas where the dialog lets them) and the window's close and the quit request wait.
     */
     bool isWindowHeld() const;
-    /** Hides the preset strip's badges if they show, as a click elsewhere does. */
-    void hidePresetBadges();
+    /** Hides the preset strip's badges if they show, as a click elsewhere does.
+        @returns true when they showed
+    */
+    bool hidePresetBadges();
     /** Opens a picture, or a project by its name (isProjectName), at once: what the command line
         names. A picture must be a file (NativePath::isFile); an alert says why one that is does
         not open. @returns true when it opened

@@ -641,15 +641,6 @@ void PresetImageList::inputAttemptWhenModal()
         toggleBadges();
 }
 
-bool PresetImageList::keyPressed (const juce::KeyPress& key)
-{
-    if (! badgesShown || key.getKeyCode() != juce::KeyPress::escapeKey)
-        return false;
-
-    toggleBadges();
-    return true;
-}
-
 bool PresetImageList::canModalEventBeSentToComponent (const juce::Component* target)
 {
     // Hidden here as the click began, the badges would come back with the button's click.

@@ -43,8 +43,8 @@ struct PresetRenderedCacheImage
     A long press (one second) or the owner's delete button shows badges on every thumbnail: a
     delete badge removes the preset and its thumbnail file at once, a favourite badge marks or
     unmarks it (stored in "presetFavString"); while the badges show, the strip is modal and a
-    click elsewhere or Escape hides them (a click on the owner's button for them reaches that
-    button, which hides them itself). Thumbnails come from a ".jpg" of the preset's name, else from the
+    click elsewhere hides them (a click on the owner's button for them reaches that button, which
+    hides them itself). Thumbnails come from a ".jpg" of the preset's name, else from the
     JPEG inside a "VER3" preset file (PresetThumbnailFiles::loadThumbnail); rendered previews
     replace them. The stored thumbnails are read on a worker (PresetThumbnailLoader) started by
     every rebuild, in the order the tiles stand, and each shows as soon as it is read: a
@@ -102,8 +102,6 @@ public:
     void paint (juce::Graphics&) override {}
     void resized() override;
     void inputAttemptWhenModal() override;
-    /** Escape hides the badges when they show; every other key goes on. */
-    bool keyPressed (const juce::KeyPress& key) override;
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
 
     /** The thumbnail edge and the name label height below it. */
