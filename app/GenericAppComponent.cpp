@@ -424,6 +424,7 @@ void GenericAppComponent::openOverWork (const juce::File& next, std::function<vo
     if (readFirst != nullptr && ! readFirst())
     {
         open();
+        readAhead = {};   // not taken where the opening went another way (the file gone meanwhile)
         return;
     }
 
@@ -446,6 +447,7 @@ void GenericAppComponent::settleOpening (SaveChangesAnswer answer)
     }
 
     open();
+    readAhead = {};
 }
 
 void GenericAppComponent::openWhenFree (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst)

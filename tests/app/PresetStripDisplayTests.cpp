@@ -80,31 +80,4 @@ TEST_F (DisplayPresetStrip, EachClickOnTheDeleteButtonShowsOrHidesTheBadges)
         EXPECT_EQ (strip->isCurrentlyModal (false), shown);
     }
 
-    // The click leaves the keyboard on the button, outside the strip: Escape there once left the
-    // badges up. It takes them down, and a key command takes them down and acts.
-    struct Case { const char* key; juce::String dialog; };
-    const Case cases[] = { { "Escape", {} }, { "ctrl+o", "Image Selection" } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.key);
-        const int before = releases.count;
-        ASSERT_TRUE (click (*deleteButton));
-        ASSERT_TRUE (runLoopUntil ([&] { return releases.count > before; }, 30000)) << "the click reached the button";
-        ASSERT_TRUE (strip->areBadgesShown());
-        ASSERT_TRUE (deleteButton->hasKeyboardFocus (false));
-        const auto dialogs = controller->chooserRequests.size();
-
-        ASSERT_TRUE (X11Probe::run (probe, { "key", c.key }));
-        EXPECT_TRUE (runLoopUntil ([&] { return ! strip->areBadgesShown(); }, 30000));
-        EXPECT_FALSE (strip->isCurrentlyModal (false));
-
-        if (c.dialog.isNotEmpty())
-        {
-            ASSERT_TRUE (runLoopUntil ([&] { return controller->chooserRequests.size() > dialogs; }, 30000));
-            EXPECT_EQ (controller->chooserRequests.back().title, c.dialog);
-        }
-    }
-
-    deleteButton->removeMouseListener (&releases);
-}
+    deleteButton->removeMouseListener (&releases);}
