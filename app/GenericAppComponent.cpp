@@ -30,15 +30,28 @@ GenericAppComponent* GenericAppComponent::instance = nullptr;
 namespace
 {
 /** The workspace's key commands, which wait while a dialog holds the window: the key then goes
-    on as though no command had it (to the controller's own keys, which look after the canvas). */
+    on as though no command had it (to the controller's own keys, which look after the canvas).
+    Under the preset strip's badges, which are no dialog, a command's key does what the window's
+    close does: the badges go, and the command acts; Escape takes them down. It reaches this
+    listener wherever the keyboard is: on the strip, or on the browser's delete button that
+    showed the badges (it keeps the keyboard after its click). */
 class HeldWindowKeys : public juce::KeyListener
 {
 public:
-    HeldWindowKeys (const GenericAppComponent& c, juce::KeyPressMappingSet& m) : controller (c), mappings (m) {}
+    HeldWindowKeys (GenericAppComponent& c, juce::KeyPressMappingSet& m) : controller (c), mappings (m) {}
 
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override
     {
-        return ! controller.isWindowHeld() && mappings.keyPressed (key, origin);
+        if (controller.isWindowHeld())
+            return false;
+
+        if (key.isKeyCode (juce::KeyPress::escapeKey) && controller.hidePresetBadges())
+            return true;
+
+        if (mappings.findCommandForKeyPress (key) != 0)
+            controller.hidePresetBadges();
+
+        return mappings.keyPressed (key, origin);
     }
 
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override
@@ -47,7 +60,7 @@ public:
     }
 
 private:
-    const GenericAppComponent& controller;
+    GenericAppComponent& controller;
     juce::KeyPressMappingSet& mappings;
 };
 
@@ -378,7 +391,7 @@ void GenericAppComponent::fitCanvasToWindow()
         canvas->fitInWindow (false);
 }
 
-void GenericAppComponent::openOverWork (const juce::File& next, std::function<void()> open)
+void GenericAppComponent::openOverWork (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
@@ -386,9 +399,10 @@ void GenericAppComponent::openOverWork (const juce::File& next, std::function<vo
         return;
 
     // This request is newer than one that waits for what is under way to end: that one never
-    // opens after it.
+    // opens after it, and what an older one read is not what this one opens.
     waitingOpening = {};
     stopTimer (openWaitingId);
+    readAhead = {};
 
     // One question at a time: the answer goes to the newest request.
     if (isAskingBeforeOpening())
@@ -400,6 +414,17 @@ void GenericAppComponent::openOverWork (const juce::File& next, std::function<vo
     if (! hasUnsavedChanges() || ! NativePath::isFile (next) || asksSaveImageBeforeOpening (next))
     {
         open();
+        return;
+    }
+
+    // A picture that cannot be opened loses nothing: its alert comes, and no question.
+    if (readFirst == nullptr && ! isProjectName (next))
+        readFirst = [this, next] { return readPictureAhead (next); };
+
+    if (readFirst != nullptr && ! readFirst())
+    {
+        open();
+        readAhead = {};   // not taken where the opening went another way (the file gone meanwhile)
         return;
     }
 
@@ -416,12 +441,16 @@ void GenericAppComponent::settleOpening (SaveChangesAnswer answer)
     const auto open = std::exchange (pendingOpening, nullptr);
 
     if (open == nullptr || answer == SaveChangesAnswer::cancel || (answer == SaveChangesAnswer::yes && hasUnsavedChanges()))
+    {
+        readAhead = {};
         return;   // kept: cancelled, or the save was cancelled or failed (its alert says why)
+    }
 
     open();
+    readAhead = {};
 }
 
-void GenericAppComponent::openWhenFree (const juce::File& next, std::function<void()> open)
+void GenericAppComponent::openWhenFree (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
@@ -431,7 +460,7 @@ void GenericAppComponent::openWhenFree (const juce::File& next, std::function<vo
     // The question already asked answers for the newest request.
     if (isAskingBeforeOpening())
     {
-        openOverWork (next, std::move (open));
+        openOverWork (next, std::move (open), std::move (readFirst));
         return;
     }
 
@@ -439,7 +468,7 @@ void GenericAppComponent::openWhenFree (const juce::File& next, std::function<vo
     // one stands.
     if (isDialogOrSaveUnderWay() || waitingOpening.open != nullptr)
     {
-        waitingOpening = { next, std::move (open) };
+        waitingOpening = { next, std::move (open), std::move (readFirst) };
 
         if (! isTimerRunning (openWaitingId))
             startTimer (openWaitingId, 50);
@@ -447,7 +476,7 @@ void GenericAppComponent::openWhenFree (const juce::File& next, std::function<vo
         return;
     }
 
-    openOverWork (next, std::move (open));
+    openOverWork (next, std::move (open), std::move (readFirst));
 }
 
 bool GenericAppComponent::isDialogOrSaveUnderWay() const
@@ -472,12 +501,19 @@ bool GenericAppComponent::isWindowHeld() const
     return false;
 }
 
-void GenericAppComponent::hidePresetBadges()
+bool GenericAppComponent::hidePresetBadges()
 {
+    bool hidden = false;
+
     for (int i = juce::Component::getNumCurrentlyModalComponents(); --i >= 0;)
         if (auto* strip = dynamic_cast<PresetImageList*> (juce::Component::getCurrentlyModalComponent (i)))
             if (strip->areBadgesShown())
+            {
                 strip->inputAttemptWhenModal();
+                hidden = true;
+            }
+
+    return hidden;
 }
 
 bool GenericAppComponent::openDocumentFile (const juce::File& file)
@@ -526,16 +562,31 @@ bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpenin
     return false;
 }
 
+bool GenericAppComponent::readPictureAhead (const juce::File& file)
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
+    document.setOptions (pictureOptionsOf (*this));
+    readAhead = document.read (file);
+    return readAhead.status == PictureDocument::OpenStatus::opened;
+}
+
 bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpening)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
+
+    auto picture = std::exchange (readAhead, {});
 
     if (layerStack == nullptr || isRendering())
         return false;
 
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
     document.setOptions (pictureOptionsOf (*this));
-    lastOpenStatus = document.open (file);
+
+    if (picture.file != file || file == juce::File())
+        picture = document.read (file);
+
+    lastOpenStatus = document.adopt (std::move (picture));
 
     if (lastOpenStatus != PictureDocument::OpenStatus::opened)
         return false;
@@ -809,7 +860,7 @@ void GenericAppComponent::timerCallback (int timerID)
             stopTimer (openWaitingId);
 
             if (auto waiting = std::exchange (waitingOpening, {}); waiting.open != nullptr && ! shuttingDown)
-                openOverWork (waiting.next, std::move (waiting.open));
+                openOverWork (waiting.next, std::move (waiting.open), std::move (waiting.readFirst));
 
             return;
 
@@ -916,14 +967,24 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
                                              : juce::String ("None of the dropped files could be opened as a picture.");
 
     // The first of the dropped files that opens as a picture becomes the document; when none
-    // does, the alert says so (it too waits for a dialog under way, as the last drop).
+    // does, the alert says so (it too waits for a dialog under way, as the last drop). Over
+    // changed work they are read before the question, which only a picture that opens gets;
+    // the files before the one read could not be opened then.
     openWhenFree (candidates.isEmpty() ? juce::File() : candidates.getFirst(), [this, candidates, alertText]
     {
-        for (const auto& file : candidates)
-            if (openPicture (file, false))
+        for (int i = juce::jmax (0, candidates.indexOf (readAhead.file)); i < candidates.size(); ++i)
+            if (openPicture (candidates.getReference (i), false))
                 return;
 
         showFileAlert ("Open Image", alertText);
+    },
+    [this, candidates]
+    {
+        for (const auto& file : candidates)
+            if (readPictureAhead (file))
+                return true;
+
+        return false;
     });
 }
 

@@ -188,8 +188,16 @@ public:
         be opened (the open document then stays as it was).
     */
     virtual bool openImage (const juce::File& file, bool fitAfterOpening);
-    /** openImage without the alert. */
+    /** openImage without the alert. A picture of that file read before a question
+        (readPictureAhead) is taken instead of reading it again.
+    */
     bool openPicture (const juce::File& file, bool fitAfterOpening);
+    /** Reads a picture before a question over the work is asked about opening it, so that one
+        that cannot be opened is said so without a question; the next openPicture of the same
+        file takes it, and any other opening drops it. The document does not change.
+        @returns true when the picture can be opened
+    */
+    bool readPictureAhead (const juce::File& file);
     /** Names the opened picture or project in the main window's title (the application's name
         before one), as text a person reads whatever bytes the name holds (0xe0 shows as "\u00e0").
     */
@@ -200,23 +208,29 @@ public:
         and opens only once the picture is written, "Don't Save" opens, "Cancel" (or a save
         cancelled or failed) keeps everything as it was. Without changes, for a name that is no
         file (the opening says why) or where the opening asks the product's own "Save Image?"
-        (asksSaveImageBeforeOpening), it opens at once. The question returns at once, so a drop
+        (asksSaveImageBeforeOpening), it opens at once. Before the question the picture is read
+        (readFirst; by default next, unless it is a project: readPictureAhead): one that cannot be
+        opened opens at once too, so its alert comes and nothing is asked, and one that can is
+        not read again. The question returns at once, so a drop
         or a hand-over never runs a modal loop from its handler; a request made before the answer
         takes the place of the one waiting, and a hand-over or drop that still waits for what is
         under way (openWhenFree) is dropped: the newest opening wins. Message thread.
-        @param next  what opens (the question's subject)
-        @param open  the opening itself; run at most once, now or once answered
+        @param next       what opens (the question's subject)
+        @param open       the opening itself; run at most once, now or once answered
+        @param readFirst  reads what opens before the question (a drop's pictures); false when
+                          nothing of it can be opened; null: next is read when it is a picture
     */
-    void openOverWork (const juce::File& next, std::function<void()> open);
+    void openOverWork (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst = nullptr);
     /** openOverWork for what arrives from outside (a second launch's hand-over, a drop), once
         nothing is under way (isDialogOrSaveUnderWay). Until then it waits, and one that arrives
         later takes its place: of several, the last one opens. While an opening's question waits
         for its answer (or the save that answer started runs) the answer goes to it as to any
         newer request (openOverWork). Nothing waits once the application quits. Message thread.
-        @param next  what opens (the question's subject)
-        @param open  the opening itself; run at most once
+        @param next       what opens (the question's subject)
+        @param open       the opening itself; run at most once
+        @param readFirst  as for openOverWork
     */
-    void openWhenFree (const juce::File& next, std::function<void()> open);
+    void openWhenFree (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst = nullptr);
     /** True while something is under way that an opening must not act under: whatever holds the
         window (isWindowHeld), or a render.
     */
@@ -229,8 +243,10 @@ public:
         the canvas where the dialog lets them) and the window's close and the quit request wait.
     */
     bool isWindowHeld() const;
-    /** Hides the preset strip's badges if they show, as a click elsewhere does. */
-    void hidePresetBadges();
+    /** Hides the preset strip's badges if they show, as a click elsewhere does.
+        @returns true when they showed
+    */
+    bool hidePresetBadges();
     /** Opens a picture, or a project by its name (isProjectName), at once: what the command line
         names. A picture must be a file (NativePath::isFile); an alert says why one that is does
         not open. @returns true when it opened
@@ -811,6 +827,9 @@ protected:
     PictureDocument document;
     /** How the last picture the window tried to open went (the open alert says why it failed). */
     PictureDocument::OpenStatus lastOpenStatus = PictureDocument::OpenStatus::opened;
+    /** The picture read before an opening's question (readPictureAhead), until it is opened or
+        the opening goes. */
+    PictureDocument::ReadPicture readAhead;
     /** The crop panel while it is open, and the last applied frame. */
     CropSession crop;
     juce::String currentDocumentFile;
@@ -989,6 +1008,7 @@ protected:
     {
         juce::File next;
         std::function<void()> open;
+        std::function<bool()> readFirst;
     };
     WaitingOpening waitingOpening;
     /** The first fresh project of the run has reset the view (resetViewAfterLoad). */

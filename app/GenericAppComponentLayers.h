@@ -34,7 +34,8 @@ public:
     /** Whether opening a picture asks to save first; never. */
     virtual bool hasSomethingToSave() { return false; }
     /** Opens a picture as the base does; when the work has changed since it was opened or saved
-        and hasSomethingToSave answers true, asks "Save Image?" first (saveChangesBeforeOpening).
+        and hasSomethingToSave answers true, asks "Save Image?" first (saveChangesBeforeOpening),
+        once the picture has been read: one that cannot be opened gets its alert and no question.
     */
     bool openImage (const juce::File& file, bool fitAfterOpening) override;
     /** The base's answer, and for a picture whether openImage asks "Save Image?" itself. */

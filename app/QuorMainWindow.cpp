@@ -6,6 +6,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "frameworkinternals/gui/WindowBackground.h"
+#include "widgets/AlertBell.h"
 #include "widgets/KwMainWindowLookAndFeel.h"
 #include "widgets/KwSharedLookAndFeels.h"
 #include "widgets/KwWorkspaceController.h"
@@ -136,14 +137,16 @@ void QuorMainWindow::closeButtonPressed()
     // The window manager that sent the close may keep the release of its keys (Alt of Alt+F4).
     modifierKeys.read();
 
-    // Under a dialog the close waits, and does what a click on the window does: the dialog comes
-    // forward with the keyboard, and the alert sound plays.
+    // Under a dialog the close waits: the dialog comes forward with the keyboard, and the alert
+    // sound plays. Whatever the dialog: the look-and-feel's sound follows the controller's alert
+    // flag, which the pop-ups inside the window (the crop box, the share menu) leave off so that
+    // a click beside them is quiet.
     if (controller != nullptr && controller->isWindowHeld())
     {
         if (juce::Component::getNumCurrentlyModalComponents() > 0)
         {
             juce::ModalComponentManager::getInstance()->bringModalComponentsToFront();
-            controller->getLookAndFeel().playAlertSound();
+            AlertBell::ring();
         }
 
         return;

@@ -1,5 +1,5 @@
 // The layered controller's picture opening: its own unsaved-work question ("Save Image?") before a
-// picture replaces the work.
+// picture that can be opened replaces the work.
 
 #include "app/GenericAppComponentLayers.h"
 
@@ -20,8 +20,12 @@ bool GenericAppComponentLayers::asksSaveImageBeforeOpening (const juce::File& ne
 
 bool GenericAppComponentLayers::openImage (const juce::File& file, bool fitAfterOpening)
 {
-    if (asksSaveImageBeforePicture() && ! saveChangesBeforeOpening (file))
+    // The picture is read before "Save Image?": one that cannot be opened gets its alert alone.
+    if (asksSaveImageBeforePicture() && readPictureAhead (file) && ! saveChangesBeforeOpening (file))
+    {
+        readAhead = {};
         return false;
+    }
 
     return GenericAppComponent::openImage (file, fitAfterOpening);
 }

@@ -8,27 +8,50 @@
 
 PictureDocument::OpenStatus PictureDocument::open (const juce::File& newFile)
 {
+    return adopt (read (newFile));
+}
+
+PictureDocument::ReadPicture PictureDocument::read (const juce::File& newFile) const
+{
+    ReadPicture picture;
+    picture.file = newFile;
     auto opened = PictureOpener::open (newFile);
 
     if (opened.fullSize == nullptr)
-        return opened.tooLarge ? OpenStatus::tooLarge : OpenStatus::unreadable;
+    {
+        picture.status = opened.tooLarge ? OpenStatus::tooLarge : OpenStatus::unreadable;
+        return picture;
+    }
 
     opened.fullSize = WorkingPicture::limitSize (std::move (opened.fullSize), options.maxFullSizeSide);
 
     if (opened.fullSize == nullptr)
-        return OpenStatus::unreadable;
+        return picture;
 
-    auto newWorking = WorkingPicture::make (*opened.fullSize, options.working);
+    picture.working = WorkingPicture::make (*opened.fullSize, options.working);
 
-    if (newWorking == nullptr)
-        return OpenStatus::unreadable;
+    if (picture.working == nullptr)
+        return picture;
 
-    fullSize = std::move (opened.fullSize);
-    working = std::move (newWorking);
-    file = newFile;
-    properties = std::move (opened.properties);
-    dpiX = opened.dpiX;
-    dpiY = opened.dpiY;
+    picture.fullSize = std::move (opened.fullSize);
+    picture.properties = std::move (opened.properties);
+    picture.dpiX = opened.dpiX;
+    picture.dpiY = opened.dpiY;
+    picture.status = OpenStatus::opened;
+    return picture;
+}
+
+PictureDocument::OpenStatus PictureDocument::adopt (ReadPicture&& picture)
+{
+    if (picture.status != OpenStatus::opened || picture.fullSize == nullptr || picture.working == nullptr)
+        return picture.status == OpenStatus::opened ? OpenStatus::unreadable : picture.status;
+
+    fullSize = std::move (picture.fullSize);
+    working = std::move (picture.working);
+    file = picture.file;
+    properties = std::move (picture.properties);
+    dpiX = picture.dpiX;
+    dpiY = picture.dpiY;
 
     writeCacheFile();
     return OpenStatus::opened;

@@ -52,9 +52,29 @@ public:
         full-size picture (reduced to the options' longest side when it has one), the file, the
         properties and the resolution are replaced, the working picture is made from the new
         picture (remakeWorkingPicture) and the full-size picture is written to the cache file
-        (writeCacheFile).
+        (writeCacheFile). The same as adopt (read (file)).
     */
     OpenStatus open (const juce::File& file);
+
+    /** A picture file read and made ready to become the document (read), or why it cannot. */
+    struct ReadPicture
+    {
+        OpenStatus status = OpenStatus::unreadable;   ///< opened when the pictures below are there
+        juce::File file;                              ///< the file read
+        KwRef<KwImageRgbaBytes> fullSize, working;
+        juce::NamedValueSet properties;
+        float dpiX = 72.0f, dpiY = 72.0f;
+    };
+
+    /** Reads a picture file as open() does, with the options in effect now, and changes nothing:
+        what it returns becomes the document later (adopt), once it is known that it may.
+    */
+    ReadPicture read (const juce::File& file) const;
+
+    /** Makes a picture read by read() the document, as open() does; a failed read changes
+        nothing. @returns the read's status
+    */
+    OpenStatus adopt (ReadPicture&& picture);
 
     /** Writes the full-size picture to the cache file (cacheFile()), which the crop reads back:
         opening a picture and opening a project do. A cache file that cannot be written (no

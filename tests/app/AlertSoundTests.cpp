@@ -63,7 +63,8 @@ TEST_F (AlertSoundTest, AClickBesideAnAlertRingsTheBellAndAQuietPopUpDoesNot)
 
 // The window's close (its button, Alt+F4) under a dialog drawn inside the window is refused with
 // the bell, as a click beside the dialog is, and leaves the dialog up. The about box once made no
-// sound. The preset strip's badges are no dialog: a close under them leaves them and rings nothing.
+// sound, nor did the crop box and the share menu, pop-ups whose click beside is quiet. The preset
+// strip's badges are no dialog: a close under them leaves them and rings nothing.
 using WindowCloseTest = AppTest;
 
 TEST_F (WindowCloseTest, UnderADialogItRingsAndKeepsTheDialogAndUnderTheBadgesItGoesOn)
@@ -76,12 +77,34 @@ TEST_F (WindowCloseTest, UnderADialogItRingsAndKeepsTheDialogAndUnderTheBadgesIt
     QuorMainWindow window (new WorkspaceController());
     auto& workspace = *dynamic_cast<WorkspaceController*> (window.getController());
     workspace.quitAnswer = WorkspaceController::SaveChangesAnswer::cancel;
+    workspace.createShareController();
+
+    // The crop box needs a picture.
+    const auto photo = home.getChildFile ("photo.png");
+    {
+        juce::FileOutputStream out (photo);
+        ASSERT_TRUE (PNGImageFormat::writePicture (*TestPictures::makePhotoLike (80, 60, 4), {}, out));
+    }
+    ASSERT_TRUE (workspace.openImage (photo, false));
+    ASSERT_TRUE (runLoopUntil ([&] { return ! workspace.isRendering(); }, 60000));
+
+    // A toolbar button, clicked as the mouse does.
+    const auto click = [&] (const char* name)
+    {
+        auto* button = dynamic_cast<juce::Button*> (workspace.findControl (name));
+        ASSERT_NE (button, nullptr) << name;
+        ASSERT_TRUE (button->isEnabled()) << name;
+        button->triggerClick();
+        ASSERT_TRUE (runLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 30000)) << name;
+    };
 
     struct Case { const char* what; std::function<void()> show; };
     const Case cases[] = {
         { "the about box", [&] { workspace.showAboutBox(); } },
         { "an alert", [&] { workspace.GenericAppComponent::showFileAlert ("Open Image", "The file \"x.jpg\" does not exist."); } },
         { "the preferences", [&] { workspace.showPreferences(); } },
+        { "the crop box", [&] { click ("cropButton"); } },
+        { "the share menu", [&] { click ("savePhotoButton"); } },
     };
 
     for (const auto& c : cases)
@@ -110,13 +133,6 @@ TEST_F (WindowCloseTest, UnderADialogItRingsAndKeepsTheDialogAndUnderTheBadgesIt
 
     // With the badges up the close goes on: they go, and the question over the changed work is
     // asked (and here cancelled).
-    const auto photo = home.getChildFile ("photo.png");
-    {
-        juce::FileOutputStream out (photo);
-        ASSERT_TRUE (PNGImageFormat::writePicture (*TestPictures::makePhotoLike (80, 60, 4), {}, out));
-    }
-    ASSERT_TRUE (workspace.openImage (photo, false));
-    ASSERT_TRUE (runLoopUntil ([&] { return ! workspace.isRendering(); }, 60000));
     auto* layer = dynamic_cast<Watercolor*> (workspace.getLayerStack()->getEffectLayer());
     ASSERT_NE (layer, nullptr);
     auto settings = layer->getSettings();

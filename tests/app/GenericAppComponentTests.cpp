@@ -9,6 +9,7 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerPrototypeList.h"
 #include "layers/StaticImageLayer.h"
+#include "panels/PresetManager.h"
 #include "platform/NativePath.h"
 #include "AppTestSupport.h"
 #include "WorkspaceTestSupport.h"
@@ -390,6 +391,54 @@ TEST_F (InWindowDialogTest, NoKeyCommandAndNoQuitActsUnderThemAndBothDoOnceTheyH
         }
     }
 
+    controller->removeFromDesktop();
+}
+
+// Under the preset strip's badges Ctrl+O and Ctrl+S once did nothing and Escape left the badges
+// up. The badges are no dialog: a key command does what the window's close does (the badges go,
+// then the command acts), and Escape takes them down.
+TEST_F (InWindowDialogTest, UnderTheBadgesAKeyCommandLeavesThemAndActsAndEscapeLeavesThem)
+{
+    StandInScreen screen;
+    controller->setVisible (true);
+    controller->addToDesktop (0);
+    openAndWait (writePicture ("photo.png", *TestPictures::makePhotoLike (80, 60, 4)));
+
+    const auto press = [this] (const juce::KeyPress& key) { controller->getPeer()->handleKeyPress (key); };
+    const auto atRest = [this] { return runLoopUntil ([this] { return isWorkspaceAtRest (*controller); }, 30000); };
+    auto* strip = controller->getStyleBrowser()->getImageList();
+    ASSERT_NE (strip, nullptr);
+    const auto presets = strip->getPresetFiles();
+
+    struct Case { const char* what; juce::KeyPress key; juce::String dialog; };
+    const Case cases[] = {
+        { "Escape", juce::KeyPress (juce::KeyPress::escapeKey), {} },
+        { "Ctrl+O", juce::KeyPress ('o', juce::ModifierKeys::commandModifier, 0), "Image Selection" },
+        { "Ctrl+S", juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 0), "Save Image Location" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (atRest());
+        strip->toggleBadges();   // as the browser's delete button does
+        ASSERT_TRUE (strip->areBadgesShown());
+        ASSERT_TRUE (strip->isCurrentlyModal (false));
+        const auto dialogs = controller->chooserRequests.size();
+
+        press (c.key);
+        ASSERT_TRUE (atRest());
+        EXPECT_FALSE (strip->areBadgesShown());
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+        ASSERT_EQ (controller->chooserRequests.size(), dialogs + (c.dialog.isEmpty() ? 0 : 1));
+
+        if (c.dialog.isNotEmpty())
+        {
+            EXPECT_EQ (controller->chooserRequests.back().title, c.dialog);
+        }
+    }
+
+    EXPECT_EQ (strip->getPresetFiles(), presets) << "a key deleted a preset";
     controller->removeFromDesktop();
 }
 

@@ -41,6 +41,17 @@ namespace
             imageOpenings.push_back (file);
             return WorkspaceController::openImage (file, fitAfterOpening);
         }
+
+        /** Run once, while the next opening's "Save changes?" is up. */
+        std::function<void()> whileAsking;
+
+        void askToSaveBeforeOpening (const juce::File& next, std::function<void (SaveChangesAnswer)> answered) override
+        {
+            if (auto run = std::exchange (whileAsking, nullptr))
+                run();
+
+            WorkspaceController::askToSaveBeforeOpening (next, std::move (answered));
+        }
     };
 
     /** Runs action once, from the message loop, as soon as ready() holds (looked at every 10 ms):
@@ -775,6 +786,76 @@ TEST_F (OpeningPicturesTest, AnOpeningMadeAfterAHandOverBeganToWaitSupersedesIt)
         EXPECT_EQ (product.imageOpenings, std::vector<juce::File> { c.opens });
         EXPECT_EQ (openedFile(), c.opens);
     }
+}
+
+// A second launch naming a picture that could not be opened, over changed work, once asked "Save
+// changes?" first, then said that the file could not be opened. The picture is read before the
+// question: one that cannot be opened gets its alert alone, and the work stays as it was.
+TEST_F (OpeningPicturesTest, APictureThatCannotBeOpenedGetsItsAlertAndNoQuestionOverChangedWork)
+{
+    auto& product = hooked();
+
+    // Its header is whole and its pixels cut short: only reading it shows it cannot be opened.
+    const auto truncated = home.getChildFile ("truncated.png");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (other.loadFileAsData (bytes));
+        ASSERT_TRUE (truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    }
+
+    const auto getPhoto = [this] (const juce::File& f) { controller->chosenFiles.push_back (f); controller->getPhoto(); };
+    const auto drop = [this] (const juce::File& f) { controller->filesDropped ({ f.getFullPathName() }, 10, 10); };
+    const auto handOver = [this] (const juce::File& f) { controller->openHandedOver (f); };
+    const auto handOverUnderADialog = [this] (const juce::File& f)
+    {
+        juce::Component dialog;
+        dialog.enterModalState (false);
+        controller->openHandedOver (f);
+        dialog.exitModalState (0);
+        EXPECT_TRUE (runLoopUntil ([this] { return ! controller->isTimerRunning (GenericAppComponent::openWaitingId); }));
+    };
+
+    struct Path { const char* name; std::function<void (const juce::File&)> open; bool productAsksFirst; };
+    const Path paths[] = {
+        { "Get Photo", getPhoto, false }, { "a drop", drop, false }, { "a hand-over", handOver, false },
+        { "a hand-over that waited under a dialog", handOverUnderADialog, false },
+        { "a hand-over where the product asks \"Save Image?\"", handOver, true },
+    };
+
+    openGoodAndChangeIt();
+    const auto* pictureBefore = controller->getFullSizePicture();
+
+    for (const auto& path : paths)
+        for (const auto& file : { broken, truncated })
+        {
+            SCOPED_TRACE (path.name + juce::String (", ") + file.getFileName());
+            product.savesFirst = path.productAsksFirst;
+            const auto questions = controller->openQuestions + controller->saveQuestions;
+            controller->alerts.clear();
+
+            path.open (file);
+            waitForRender();
+
+            EXPECT_EQ (controller->openQuestions + controller->saveQuestions, questions);
+            EXPECT_EQ (controller->alerts.joinIntoString ("\n"), "Open Image: The file \"" + file.getFileName() + "\" could not be opened.");
+            EXPECT_EQ (controller->getFullSizePicture(), pictureBefore);
+            EXPECT_EQ (openedFile(), good);
+            EXPECT_TRUE (controller->hasUnsavedChanges());
+        }
+
+    // A drop whose first file cannot be opened asks before the one after it, which opens as it
+    // was read before the question: replaced while the question is up, it opens as it was.
+    product.savesFirst = false;
+    controller->alerts.clear();
+    product.whileAsking = [this] { writePicture ("other.png", *TestPictures::makePhotoLike (30, 20, 2)); };
+    const auto questions = controller->openQuestions;
+    controller->filesDropped ({ broken.getFullPathName(), other.getFullPathName() }, 10, 10);
+    waitForRender();
+    EXPECT_EQ (controller->openQuestions, questions + 1);
+    EXPECT_EQ (openedFile(), other);
+    ASSERT_NE (controller->getFullSizePicture(), nullptr);
+    EXPECT_EQ (controller->getFullSizePicture()->getWidth(), 60);
+    EXPECT_TRUE (controller->alerts.isEmpty()) << controller->alerts.joinIntoString ("\n");
 }
 
 // A second launch naming a file that is not there exited 0 and showed nothing.

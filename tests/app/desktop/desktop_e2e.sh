@@ -484,6 +484,28 @@ edit)
     answer_question Escape "Save changes?"
     wait_rest
     poll 20 tiles_are hidden || fail "the badges stayed after the close ($d)"
+    # Escape takes them down, and a key command under them does what the close does: they go,
+    # and the command acts.
+    show_badges() {
+        wait_focus "$title"
+        "$probe" click $((wx + ww - 33)) $((wy + wh - 131))
+        "$probe" move 0 0
+        wait_rest
+        poll 20 tiles_are shown || fail "a click on the delete button showed no badges ($d)"
+    }
+    show_badges
+    "$probe" key Escape
+    poll 20 tiles_are hidden || fail "Escape left the badges ($d)"
+    for command in "ctrl+o:Image Selection" "ctrl+s:Save Image Location"; do
+        show_badges
+        "$probe" key "${command%%:*}"
+        "$probe" wait "${command#*:}" 30000 || fail "${command%%:*} under the badges opened no \"${command#*:}\""
+        wait_focus "${command#*:}"
+        "$probe" key Escape
+        wait_gone "${command#*:}"
+        wait_rest
+        poll 20 tiles_are hidden || fail "the badges stayed after ${command%%:*} ($d)"
+    done
     quit_without_saving
     ;;
 save)
@@ -834,8 +856,10 @@ dialogs)
 
     # The alert of a picture that cannot be opened closes with its button, on Return, and on
     # Space (its button holds the keyboard, even when the question box gave it back just before).
-    # Over the changed work the opening asks first: "Don't Save", and the alert comes.
+    # The picture is read before anything is asked: over the changed work the alert comes alone,
+    # for a second launch naming the picture as for the open dialog, and no "Save changes?".
     printf 'not a picture' > "$HOME/broken.jpg"
+    mkdir -p "$HOME/other"
     open_broken() {
         press_until_window ctrl+o "Image Selection"
         read -r dx dy dw dh < <("$probe" geometry "Image Selection")
@@ -844,9 +868,10 @@ dialogs)
         "$probe" type "$HOME/broken.jpg"
         "$probe" key Return
         wait_gone "Image Selection"
-        "$probe" wait "Save changes?" 10000 || fail "opening over the changed work asked nothing"
-        wait_focus "Save changes?"
-        answer_question d "Save changes?"
+    }
+    hand_over_broken() { hand_over "$HOME/broken.jpg"; }
+    asked_nothing() {
+        [ "$("$probe" count "Save changes?")" -eq 0 ] || fail "opening broken.jpg over the changed work asked \"Save changes?\""
     }
     # A press while the alert still slides in is ignored, as it is for a user: pressed again.
     close_alert() {   # the press: a command
@@ -858,11 +883,16 @@ dialogs)
             done
         done
     }
-    popup_opens "the alert" open_broken
+    popup_opens "the alert" hand_over_broken
+    asked_nothing
     popup_closes "the alert" close_alert "$probe" click $((wx + ww / 2)) $((top + 139))
     popup_opens "the alert" open_broken
+    asked_nothing
     popup_closes "the alert" close_alert "$probe" key Return
+    ask_to_quit
+    answer_question Escape "Save changes?"
     popup_opens "the alert" open_broken
+    asked_nothing
     popup_closes "the alert" close_alert "$probe" key space
     quit_without_saving
     ;;
@@ -1295,9 +1325,12 @@ keys)
         wait_exit "$first" 60
         [ "$status" -eq 0 ] || fail "exit status $status after Alt+F4 $1"
     }
-    refused_close_then_escape() {   # what: the dialog is up and at rest; Alt+F4 rings, Escape closes it
+    refused_close_then_escape() {   # what: the dialog is up and at rest; Alt+F4 and the title
+                                    # bar's close ring, Escape closes it
         alt_f4 bell || fail "Alt+F4 over $1 rang no bell"
         ended && fail "Alt+F4 over $1 ended the program"
+        "$probe" close-bell "$title" 30000 || fail "the title bar's close over $1 rang no bell"
+        ended && fail "the title bar's close over $1 ended the program"
         wait_rest
         band_is "$HOME/open.png" same || fail "Alt+F4 changed the window under $1 (difference $d)"
         "$probe" key Escape
@@ -1305,31 +1338,32 @@ keys)
         quit_with_alt_f4 "once $1 had closed"
     }
 
-    # The alert of a launch naming a missing file.
-    start_with_photo
-    "$probe" move 0 0
-    wait_rest
-    "$probe" screenshot "$HOME/before.png"
-    hand_over "$HOME/other/missing.jpg"
-    poll 60 band_is "$HOME/before.png" changed || fail "no alert said that missing.jpg does not exist (difference $d)"
-    wait_rest
-    "$probe" screenshot "$HOME/open.png"
-    refused_close_then_escape "the alert"
-
-    # The preferences (File, Preferences).
-    start_with_photo
-    "$probe" move 0 0
-    wait_rest
-    "$probe" screenshot "$HOME/before.png"
-    "$probe" click $((wx + 24)) $((wy + 10))
-    poll 60 popup_up || fail "the File menu did not open"
-    sleep 0.3   # a menu takes no click in its first quarter second
-    "$probe" click $((wx + 60)) $((wy + 123))
-    "$probe" move 0 0
-    poll 60 band_is "$HOME/before.png" changed || fail "the preferences did not open (difference $d)"
-    wait_rest
-    "$probe" screenshot "$HOME/open.png"
-    refused_close_then_escape "the preferences"
+    # Each dialog drawn inside the window, opened over the photo: the alert of a launch naming a
+    # missing file, the preferences (File, Preferences), and the pop-ups of the toolbar, the
+    # share menu (its second button) and the crop box, whose click beside is quiet but whose
+    # refused close rings as every other dialog's does.
+    open_alert() { hand_over "$HOME/other/missing.jpg"; }
+    open_preferences() {
+        "$probe" click $((wx + 24)) $((wy + 10))
+        poll 60 popup_up || fail "the File menu did not open"
+        sleep 0.3   # a menu takes no click in its first quarter second
+        "$probe" click $((wx + 60)) $((wy + 123))
+    }
+    open_share_menu() { "$probe" click $((wx + 106)) $((top + 16)); }
+    open_crop_box() { "$probe" click $((wx + 325)) $((top + 16)); }
+    for dialog in "the alert:open_alert" "the preferences:open_preferences" \
+                  "the share menu:open_share_menu" "the crop box:open_crop_box"; do
+        start_with_photo
+        "$probe" move 0 0
+        wait_rest
+        "$probe" screenshot "$HOME/before.png"
+        ${dialog#*:}
+        "$probe" move 0 0
+        poll 60 band_is "$HOME/before.png" changed || fail "${dialog%%:*} did not open (difference $d)"
+        wait_rest
+        "$probe" screenshot "$HOME/open.png"
+        refused_close_then_escape "${dialog%%:*}"
+    done
 
     # The save dialog closed with Escape, at once Alt+F4: the close asks "Save changes?", whose
     # Escape keeps the window; Ctrl+S then opens the save dialog again.
