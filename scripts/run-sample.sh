@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Morvane in Release and paints the sample photograph with the program's batch job:
+# Builds Morvane in Release (the program and everything `cmake --install` takes) and paints the
+# sample photograph with the program's batch job:
 #   morvane -r assets/sample-coffee.jpg,OUTPUT
 #   scripts/run-sample.sh [output]   (default build/release/sample-painted.jpg; an existing file is
 #                                     never replaced: the job writes "sample-painted (1).jpg" ...)

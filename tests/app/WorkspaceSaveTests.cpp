@@ -186,31 +186,49 @@ TEST_F (WorkspaceSaveTest, TheProposedNameFollowsImagePathAndTheOpenedPictureInA
     const auto gone = home.getChildFile ("gone");
     ASSERT_TRUE (home.getChildFile ("elsewhere").createDirectory());
 
-    struct Case { const char* stored; bool opened; bool picturesFolder; juce::File expected; };
+    // The picture opened: none, the photo in HOME, or one in "album", a folder removed once the
+    // picture is open.
+    enum class Opened { none, thePhoto, inRemovedFolder };
+    struct Case { const char* stored; Opened opened; bool picturesFolder; juce::File expected; };
     const Case cases[] = {
-        { "work.mvd",            false, false, home.getChildFile ("work.png") },
-        { "scan.TIF",            false, false, home.getChildFile ("scan.TIF") },
-        { "",                    false, false, home.getChildFile ("Untitled.png") },
-        { "",                    false, true,  pictures.getChildFile ("Untitled.png") },
-        { "gone/old.jpg",        false, false, home.getChildFile ("old.jpg") },
-        { "gone/old.jpg",        false, true,  pictures.getChildFile ("old.jpg") },
-        { "elsewhere/other.png", true,  false, home.getChildFile ("elsewhere/other.jpg") },
-        { "gone/other.png",      true,  true,  home.getChildFile ("other.jpg") },
-        { "",                    true,  true,  home.getChildFile ("photo (1).jpg") },   // Get Photo cancelled
+        { "work.mvd",            Opened::none,            false, home.getChildFile ("work.png") },
+        { "scan.TIF",            Opened::none,            false, home.getChildFile ("scan.TIF") },
+        { "",                    Opened::none,            false, home.getChildFile ("Untitled.png") },
+        { "",                    Opened::none,            true,  pictures.getChildFile ("Untitled.png") },
+        { "gone/old.jpg",        Opened::none,            false, home.getChildFile ("old.jpg") },
+        { "gone/old.jpg",        Opened::none,            true,  pictures.getChildFile ("old.jpg") },
+        { "elsewhere/other.png", Opened::thePhoto,        false, home.getChildFile ("elsewhere/other.jpg") },
+        { "gone/other.png",      Opened::thePhoto,        true,  home.getChildFile ("other.jpg") },
+        { "",                    Opened::thePhoto,        true,  home.getChildFile ("photo (1).jpg") },   // Get Photo cancelled
+        { "",                    Opened::inRemovedFolder, true,  pictures.getChildFile ("shot.png") },
+        { "",                    Opened::inRemovedFolder, false, home.getChildFile ("shot.png") },
     };
+
+    const auto album = home.getChildFile ("album");
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.stored) + (c.opened ? ", opened" : "") + (c.picturesFolder ? ", pictures folder" : ""));
+        SCOPED_TRACE (juce::String (c.stored) + (c.opened == Opened::thePhoto ? ", opened" : "")
+                      + (c.opened == Opened::inRemovedFolder ? ", opened in a removed folder" : "")
+                      + (c.picturesFolder ? ", pictures folder" : ""));
         ASSERT_TRUE (c.picturesFolder ? pictures.createDirectory().wasOk() : pictures.deleteRecursively());
 
-        if (c.opened && controller->getDocument().getFile() != photo)
+        if (c.opened == Opened::thePhoto && controller->getDocument().getFile() != photo)
             openPhoto();
+
+        if (c.opened == Opened::inRemovedFolder && controller->getDocument().getFile() != album.getChildFile ("shot.png"))
+        {
+            ASSERT_TRUE (album.createDirectory());
+            const auto shot = writePicture ("album/shot.png", *TestPictures::makePhotoLike (40, 30, 5));
+            openAndWait (shot);
+            ASSERT_TRUE (album.deleteRecursively());
+        }
 
         settings().setValue (SettingsKeys::imagePath, juce::String (c.stored).isEmpty() ? juce::String()
                                                                                         : home.getChildFile (c.stored).getFullPathName());
-        EXPECT_EQ (controller->getDefaultSaveTarget(), c.expected);
+        EXPECT_EQ (controller->getDefaultSaveTarget().getFullPathName(), c.expected.getFullPathName());
         EXPECT_FALSE (gone.exists());
+        EXPECT_FALSE (album.exists());
     }
 
     // With "useImageLocation" off a save moves "ImagePath" to what was written.

@@ -254,6 +254,8 @@ TEST (DesktopEntries, ExecLinesSplitIntoArguments)
         { R"(echo "a\qb" a\\b)", { "echo", "a\\qb", "a\\b", "/tmp/a b.png" } },
         { R"(my\sviewer "two\swords" "tab\there" %f)", { "my", "viewer", "two words", "tab\there", "/tmp/a b.png" } },
         { R"(run "line\nbreak\r")", { "run", "line\nbreak\r", "/tmp/a b.png" } },
+        { "viewer\t--fullscreen\t%f", { "viewer", "--fullscreen", "/tmp/a b.png" } },   // tabs as written
+        { R"(viewer\t-f\n%f)", { "viewer", "-f", "/tmp/a b.png" } },                      // and as escapes
     };
     for (auto& c : cases)
         EXPECT_EQ (DesktopEntries::buildArguments (c.exec, file), c.expected) << c.exec;

@@ -96,6 +96,31 @@ public:
         return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     }
 
+    /** Waits for the launch to end, for at most limitMs: its exit status, -1 when it did not
+        exit, stillRunning when it had not ended by then (it is killed when this object goes). */
+    int waitAtMost (int limitMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+
+        for (;;)
+        {
+            int status = 0;
+
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            }
+
+            if (juce::Time::getMillisecondCounter() >= end)
+                return stillRunning;
+
+            juce::Thread::sleep (10);
+        }
+    }
+
+    static constexpr int stillRunning = -2;
+
 private:
     pid_t pid;
 };
@@ -657,10 +682,19 @@ TEST (SingleInstance, ALaunchThatIsNotAnsweredIsNotTakenForHandedOver)
     ASSERT_EQ (::bind (deaf, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
     ASSERT_EQ (::listen (deaf, 8), 0);
 
-    EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, "/home/u/photo.jpg", 200));
+    // Each launch runs in a child held to a bound far above its own limit, so that one waiting
+    // for the answer without a deadline fails here in seconds rather than hanging the suite.
+    const auto launch = [&] (const juce::String& line)
+    {
+        ChildLaunch child ([&] { return SingleInstance::sendToRunningInstance (socketFile, line, 200) ? 1 : 0; });
+        return child.waitAtMost (10000);
+    };
+
+    EXPECT_EQ (launch ("/home/u/photo.jpg"), 0) << "1: taken for handed over; -2: still waiting after 10 s";
 
     // A long command line fills the socket's buffer: the launch once waited there for good.
-    EXPECT_FALSE (SingleInstance::sendToRunningInstance (socketFile, juce::String::repeatedString ("/home/u/photo.jpg ", 100000), 200));
+    EXPECT_EQ (launch (juce::String::repeatedString ("/home/u/photo.jpg ", 100000)), 0)
+        << "1: taken for handed over; -2: still waiting after 10 s";
     ::close (deaf);
 }
 

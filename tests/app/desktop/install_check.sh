@@ -23,4 +23,18 @@ if [ "$expectIcon" = 1 ]; then
     [ "$(bytes 0 8)" = 89504e470d0a1a0a ] && [ "$(bytes 12 4)" = 49484452 ] || { echo "FAIL: $icon is not a PNG"; exit 1; }
     [ "$(bytes 16 8)" = 0000020000000200 ] || { echo "FAIL: $icon is not 512 x 512 (its header: $(bytes 16 8))"; exit 1; }
 fi
+
+# With a file to install missing (here the pack, renamed in a copy of the install script), the
+# install stops before it has installed anything, naming the file and the command that builds it.
+short=$(mktemp -d)
+trap 'rm -rf "$prefix" "$short"' EXIT
+sed "s|$build/Morvane.bin|$build/Missing.bin|g" "$build/cmake_install.cmake" > "$short/cmake_install.cmake"
+grep -q Missing.bin "$short/cmake_install.cmake" || { echo "FAIL: the install script does not name the pack"; exit 1; }
+said=$(cmake -DCMAKE_INSTALL_PREFIX="$short/prefix" -P "$short/cmake_install.cmake" 2>&1) && { echo "FAIL: an install without the pack succeeded"; exit 1; }
+[ -z "$(find "$short/prefix" ! -type d 2>/dev/null)" ] || { echo "FAIL: an install without the pack installed:"; find "$short/prefix"; exit 1; }
+said=$(echo "$said" | tr -s ' \n' ' ')
+case "$said" in
+    *"nothing was installed: $build/Missing.bin is missing; build it first: cmake --build $build --target morvane"*) ;;
+    *) echo "FAIL: the install without the pack said: $said"; exit 1 ;;
+esac
 echo PASS
