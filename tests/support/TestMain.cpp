@@ -59,11 +59,21 @@ namespace
         when it first opens the display, and a window of a later test would be given the missing
         ones (None) as properties, which the server refuses (BadAtom) and the program ends. The
         first test to open the display may be any of them, so it is done here, not in the tests
-        that look at the screen.
+        that look at the screen. A program run by hand under own-display.sh has no
+        MORVANE_X11_PROBE: the probe built beside it prepares the display then (the tests that
+        act through the probe still skip without the variable).
     */
     void prepareAnOwnDisplay()
     {
-        const auto probe = X11Probe::find();
+        auto probe = X11Probe::find();
+
+        if (probe.isEmpty() && NativePath::environment ("MORVANE_TEST_DISPLAY").isNotEmpty())
+        {
+            const auto built = TestFiles::binaryDir().getChildFile ("tests/morvane-x11-probe");
+
+            if (NativePath::exists (built))
+                probe = built.getFullPathName();
+        }
 
         if (probe.isNotEmpty() && ! X11Probe::run (probe, { "prepare" }, false))
             std::fprintf (stderr, "the X11 probe could not prepare the display %s\n", std::getenv ("DISPLAY"));
