@@ -58,7 +58,11 @@ namespace ExifOrientation
         TiffStructure::Directory first;
         const auto* entry = findOrientation (payload, numBytes, tiff, first);
 
-        if (entry == nullptr)
+        // A hostile entry may place its value over the TIFF header (an offset below 8), which a
+        // rewrite must keep: such a block is left as it came.
+        constexpr std::size_t tiffHeaderBytes = 8;
+
+        if (entry == nullptr || entry->valueOffset < tiffHeaderBytes)
             return false;
 
         if (entry->type == TiffStructure::longType)

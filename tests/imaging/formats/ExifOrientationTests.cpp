@@ -147,6 +147,12 @@ TEST (ExifOrientation, MalformedPayloadsGiveZeroAndAreNotTouched)
     // A well-formed tag holding a value outside 1 to 8 reads as unknown.
     for (const auto& outOfRange : { makeExif (false, 9), makeExif (true, 0) })
         EXPECT_EQ (ExifOrientation::readFromPayload (outOfRange.data(), outOfRange.size()), 0);
+
+    // Three SHORTs placed at offset 2, over the TIFF header: a reset would break the header.
+    std::string overHeader ("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x03\0\0\0\x02\0\0\0\0\0\0\0", 32);
+    const auto before = overHeader;
+    EXPECT_FALSE (ExifOrientation::resetInPayload (overHeader.data(), overHeader.size()));
+    EXPECT_EQ (overHeader, before);
 }
 
 TEST (ExifOrientation, ResetInPropertiesSurvivesSavingTheJpeg)
