@@ -1,3 +1,4 @@
+#include "app/RestReport.h"
 #include "panels/PresetManager.h"
 #include "support/X11Probe.h"
 #include "WorkspaceTestSupport.h"
@@ -63,8 +64,9 @@ TEST_F (DisplayPresetStrip, EachClickOnTheDeleteButtonShowsOrHidesTheBadges)
 
     ASSERT_TRUE (runLoopUntil ([&]
     {
+        // At rest: a render still running or a deferred step still to come may take the click.
         return ! browser->isSliding() && deleteButton->isShowing() && deleteButton->isEnabled()
-            && window.getScreenBounds().contains (deleteButton->getScreenBounds());
+            && window.getScreenBounds().contains (deleteButton->getScreenBounds()) && isWorkspaceAtRest (*controller);
     }, 30000)) << "the browser's button within the window: " << deleteButton->getScreenBounds().toString();
 
     ButtonReleases releases;
