@@ -480,40 +480,76 @@ TEST (OutputSignals, ASignalEndsTheProgramWithinTwoSecondsWhenStandardErrorTakes
     }
 }
 
-// A temporary whose folder was made read-only under it stays: the line said "nothing was written".
-TEST (OutputSignals, ATemporaryThatCannotBeRemovedIsNamedInTheLine)
+// A temporary whose folder was made read-only under it once stayed with its bytes, and the
+// line said "nothing was written"; a failure's discard or a writer gone without a commit then
+// forgot it, so a signal after either did not name it.
+TEST (OutputSignals, ATemporaryThatCannotBeRemovedIsEmptiedAndNamedInTheLine)
 {
-    TestFiles::UserFolder scratch;
-    TestFiles::ScratchFolder errors;
-    const auto folder = NativePath::toBytes (scratch.get());
-    const auto errorPath = NativePath::toBytes (errors.getChildFile ("stderr"));
-    const pid_t child = ::fork();
+    enum class Then { signalled, failed, writerGone };
 
-    if (child == 0)
+    for (const auto then : { Then::signalled, Then::failed, Then::writerGone })
     {
-        const int errorFd = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        TestFiles::UserFolder scratch;
+        TestFiles::ScratchFolder errors;
+        const auto folderFile = scratch.getChildFile ("read only");   // a space is no character to escape
+        const auto folder = NativePath::toBytes (folderFile);
+        const auto errorPath = NativePath::toBytes (errors.getChildFile ("stderr"));
         const int user = TestFiles::userModesBind();
+        ASSERT_EQ (::mkdir (folder.c_str(), 0755), 0);
+        ASSERT_TRUE (user < 0 || ::chown (folder.c_str(), (uid_t) user, (gid_t) user) == 0);
+        const pid_t child = ::fork();
 
-        if (errorFd < 0 || ::dup2 (errorFd, STDERR_FILENO) < 0
-            || (user >= 0 && (::setgroups (0, nullptr) != 0 || ::setgid ((gid_t) user) != 0 || ::setuid ((uid_t) user) != 0)))
-            ::_exit (20);
+        if (child == 0)
+        {
+            const int errorFd = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-        OutputSignals::arm ("test");
-        AtomicFileWriter writer (scratch.getChildFile ("painted.png"));
+            if (errorFd < 0 || ::dup2 (errorFd, STDERR_FILENO) < 0
+                || (user >= 0 && (::setgroups (0, nullptr) != 0 || ::setgid ((gid_t) user) != 0 || ::setuid ((uid_t) user) != 0)))
+                ::_exit (20);
 
-        if (writer.open().failed() || ! writer.getStream()->write ("half", 4) || ::chmod (folder.c_str(), 0555) != 0)
-            ::_exit (21);
+            OutputSignals::arm ("test");
+            const auto target = folderFile.getChildFile ("painted.png");
+            const auto makeReadOnly = [&] { return ::chmod (folder.c_str(), 0555) == 0; };
 
-        ::raise (SIGTERM);
-        ::_exit (7);
+            if (then == Then::failed)
+            {
+                // The failure's line names the temporary, and so does the signal's after it.
+                const auto written = AtomicFileWriter::write (target, [&] (juce::OutputStream& out)
+                {
+                    return out.write ("half", 4) && (out.flush(), makeReadOnly()) && false;
+                });
+                OutputSignals::sayLine ((written.getErrorMessage() + "\n").toRawUTF8());
+            }
+            else
+            {
+                auto writer = std::make_unique<AtomicFileWriter> (target);
+
+                if (writer->open().failed() || ! writer->getStream()->write ("half", 4) || (writer->getStream()->flush(), ! makeReadOnly()))
+                    ::_exit (21);
+
+                if (then == Then::writerGone)
+                    writer.reset();
+
+                ::raise (SIGTERM);
+            }
+
+            ::raise (SIGTERM);
+            ::_exit (7);
+        }
+
+        int waitStatus = 0;
+        ASSERT_EQ (::waitpid (child, &waitStatus, 0), child);
+        ::chmod (folder.c_str(), 0755);
+        const auto names = RawNames::namesIn (folder);
+        SCOPED_TRACE ((int) then);
+
+        EXPECT_TRUE (WIFSIGNALED (waitStatus) && WTERMSIG (waitStatus) == SIGTERM) << waitStatus;
+        ASSERT_EQ (names.size(), 1u);
+        const auto temporary = folder + "/" + *names.begin();
+        const auto failure = then == Then::failed ? "Cannot write " + folder + "/painted.png: the data could not be written; the temporary "
+                                                    + temporary + " could not be removed (Permission denied)\n"
+                                                  : std::string();
+        EXPECT_EQ (RawNames::read (errorPath), failure + "test: stopped by SIGTERM; the temporary " + temporary + " could not be removed\n");
+        EXPECT_EQ (RawNames::read (temporary), "") << "its bytes stayed";
     }
-
-    int waitStatus = 0;
-    ASSERT_EQ (::waitpid (child, &waitStatus, 0), child);
-    ::chmod (folder.c_str(), 0755);
-    const auto names = RawNames::namesIn (folder);
-
-    EXPECT_TRUE (WIFSIGNALED (waitStatus) && WTERMSIG (waitStatus) == SIGTERM) << waitStatus;
-    ASSERT_EQ (names.size(), 1u);
-    EXPECT_EQ (RawNames::read (errorPath), "test: stopped by SIGTERM; the temporary " + folder + "/" + *names.begin() + " could not be removed\n");
 }
