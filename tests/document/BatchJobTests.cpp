@@ -470,8 +470,8 @@ TEST (BatchJob, ASignalTheMomentTheOutputIsRenamedSaysTheFreeNameItTook)
 }
 
 // With standard error a pipe nobody reads (a supervisor's full log pipe, a paused terminal), an
-// ending signal once held the job until the pipe was read: the handler's line and the job's own
-// last line both waited for the stream.
+// ending signal ends the job within about 2 s: neither the handler's line nor the job's own last
+// line holds it.
 TEST_F (BatchJobProcess, AnEndingSignalEndsTheJobWithinTwoSecondsWhenStandardErrorTakesNothing)
 {
     ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (1200, 900, 8), {}, work.getChildFile ("in.jpg")));
@@ -513,9 +513,8 @@ TEST_F (BatchJobProcess, AnEndingSignalEndsTheJobWithinTwoSecondsWhenStandardErr
     }
 }
 
-// "mv o o2" right before the rename, right after it or at the folder's fsync: the picture landed
-// in o2/out.png and the line said "wrote o/out.png", where no file is, with or without a link
-// put at the old name.
+// "mv o o2" right before the rename, right after it or at the folder's fsync: the picture lands
+// in o2/out.png and the line names it there, with or without a link put at the old name.
 TEST (BatchJob, TheLineNamesTheFileWhereItsFolderWasMovedAsItWasWritten)
 {
     TestFiles::ScratchFolder scratch;

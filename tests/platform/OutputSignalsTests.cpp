@@ -430,9 +430,9 @@ TEST (OutputSignals, TheProgramsOwnLastLineIsSaidOnceAndAClosedStandardErrorChan
     }
 }
 
-// A standard error that takes nothing (a full pipe nobody reads, a paused terminal) once held an
-// ending signal for as long as nobody read it: the handler's line, the program's own line and
-// the wait for it all blocked.
+// A standard error that takes nothing (a full pipe nobody reads, a paused terminal) holds no
+// ending signal: the handler's line, the program's own line and the wait for a line another
+// thread says each end within the 2 s.
 TEST (OutputSignals, ASignalEndsTheProgramWithinTwoSecondsWhenStandardErrorTakesNothing)
 {
     struct Case
@@ -480,9 +480,9 @@ TEST (OutputSignals, ASignalEndsTheProgramWithinTwoSecondsWhenStandardErrorTakes
     }
 }
 
-// A temporary whose folder was made read-only under it once stayed with its bytes, and the
-// line said "nothing was written"; a failure's discard or a writer gone without a commit then
-// forgot it, so a signal after either did not name it.
+// A temporary whose folder was made read-only under it is emptied and named by the signal's
+// line, whether the signal comes while it is written, after a failure's discard or after its
+// writer is gone without a commit.
 TEST (OutputSignals, ATemporaryThatCannotBeRemovedIsEmptiedAndNamedInTheLine)
 {
     enum class Then { signalled, failed, writerGone };
