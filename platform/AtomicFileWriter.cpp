@@ -398,10 +398,10 @@ struct AtomicFileWriter::FolderPath
     char bytes[4096];
     std::size_t size = 0;   // 0: the system cannot say (no /proc, or the folder was removed)
 
-    explicit FolderPath (int folderFd) noexcept
+    explicit FolderPath (int descriptor) noexcept
     {
         char link[48];
-        std::snprintf (link, sizeof (link), "/proc/self/fd/%d", folderFd);
+        std::snprintf (link, sizeof (link), "/proc/self/fd/%d", descriptor);
         const auto length = ::readlink (link, bytes, sizeof (bytes));
         constexpr std::size_t deletedBytes = sizeof (" (deleted)") - 1;
 
