@@ -553,7 +553,7 @@ bool AtomicFileWriter::renamedWhole (const std::string& line, const FolderPath& 
     // The line is settled only while the folder is where it says: moved since it was made, the
     // general line stands until the line is made again for the folder's new path.
     const bool named = writtenThroughLink || FolderPath (folderFd).sameAs (namedIn);
-    OutputSignals::noteOutputWhole (named && ! line.empty() ? line.c_str() : nullptr);
+    OutputSignals::noteOutputWhole (named && ! line.empty() ? line.c_str() : nullptr, writtenThroughLink ? -1 : folderFd);
     return named;
 }
 
@@ -576,7 +576,7 @@ void AtomicFileWriter::settleWhereItIs (const std::string& name, const LineForOu
             same = FolderPath (folderFd).sameAs (before);
 
             if (same && ! line.empty())
-                OutputSignals::noteOutputWhole (line.c_str());
+                OutputSignals::noteOutputWhole (line.c_str(), folderFd);
         }
 
         if (same)

@@ -79,6 +79,13 @@ namespace
     char programLine[maxProgramLineBytes] {};
     std::size_t programLineBytes = 0;   // 0: the general line is said once the output is whole
 
+    // The folder the program's line names, as it was when the line was settled: a handler says
+    // the line only while the folder is still there (else the general line, never a wrong path).
+    constexpr std::size_t maxPathBytes = 4096;
+    int lineFolderFd = -1;
+    char lineFolderPath[maxPathBytes] {};
+    std::size_t lineFolderPathBytes = 0;
+
     // For the line that names a temporary that could not be removed, made by the handler.
     constexpr std::size_t maxProgramNameBytes = 64;
     char programName[maxProgramNameBytes] {};
@@ -320,11 +327,9 @@ namespace
         }
     };
 
-    /** Makes, in a handler, "PROGRAM: stopped by SIGNAL; the temporary PATH could not be
-        removed" for the temporary name in the folder open as folderFd.
-        @returns the line's length, 0 when it does not fit
-    */
-    std::size_t makeTemporaryLeftLine (int signalNumber, int folderFd, const char* name) noexcept
+    /** Reads, without allocating (in a handler or a step), the path the folder open as folderFd
+        has now. @returns its length in path, 0 when the system cannot say */
+    std::size_t readFolderPath (int folderFd, char (&path)[maxPathBytes]) noexcept
     {
         char link[32] = "/proc/self/fd/";
         char digits[16];
@@ -339,8 +344,30 @@ namespace
             link[at++] = digits[--count];
 
         link[at] = 0;
-        char folder[4096];
-        const auto folderBytes = ::readlink (link, folder, sizeof (folder));
+        const auto length = folderFd >= 0 ? ::readlink (link, path, maxPathBytes) : -1;
+        return length > 0 && (std::size_t) length < maxPathBytes ? (std::size_t) length : 0;
+    }
+
+    /** True while the folder the program's line names is where it was when the line was
+        settled (or the line names no folder of its own). */
+    bool lineFolderIsWhereItWas() noexcept
+    {
+        if (lineFolderFd < 0)
+            return true;
+
+        char now[maxPathBytes];
+        const auto bytes = readFolderPath (lineFolderFd, now);
+        return bytes > 0 && bytes == lineFolderPathBytes && std::memcmp (now, lineFolderPath, bytes) == 0;
+    }
+
+    /** Makes, in a handler, "PROGRAM: stopped by SIGNAL; the temporary PATH could not be
+        removed" for the temporary name in the folder open as folderFd.
+        @returns the line's length, 0 when it does not fit
+    */
+    std::size_t makeTemporaryLeftLine (int signalNumber, int folderFd, const char* name) noexcept
+    {
+        char folder[maxPathBytes];
+        const auto folderBytes = readFolderPath (folderFd, folder);
         const char* signalName = "a signal";
 
         for (int i = 0; i < numEndingSignals; ++i)
@@ -349,7 +376,7 @@ namespace
 
         HandlerLine line { temporaryLeftLine, sizeof (temporaryLeftLine) };
         const bool made = line.add (programName) && line.add (": stopped by ") && line.add (signalName) && line.add ("; the temporary ")
-                           && (folderBytes <= 0 || (line.addName (folder, (std::size_t) folderBytes) && line.add ("/")))
+                           && (folderBytes == 0 || (line.addName (folder, folderBytes) && line.add ("/")))
                            && line.addName (name, std::strlen (name)) && line.add (" could not be removed\n");
         return made ? line.used : 0;
     }
@@ -421,7 +448,7 @@ namespace
         {
             if (! lastBegun)
             {
-                if (programLineBytes > 0)
+                if (programLineBytes > 0 && lineFolderIsWhereItWas())
                     stream.write (programLine, programLineBytes, deadline);
                 else
                     say (signalNumber, wholeLines, wholeLineBytes, stream, deadline);
@@ -648,17 +675,22 @@ void forgetTemporary (int note) noexcept
     temporary.taken.store (false);
 }
 
-void noteOutputWhole (const char* line) noexcept
+void noteOutputWhole (const char* line, int folderFd) noexcept
 {
     if (! armed.load() || severalFiles.load())
         return;
 
     // Read by a handler only once no step runs: never half-copied.
-    if (const auto length = line != nullptr ? std::strlen (line) : 0; length > 0 && length < maxProgramLineBytes)
-    {
-        std::memcpy (programLine, line, length);
-        programLineBytes = length;
-    }
+    const auto length = line != nullptr ? std::strlen (line) : 0;
+    programLineBytes = length < maxProgramLineBytes ? length : 0;
+    if (programLineBytes > 0)
+        std::memcpy (programLine, line, programLineBytes);
+
+    if (lineFolderFd >= 0)
+        ::close (lineFolderFd);
+
+    lineFolderFd = programLineBytes > 0 && folderFd >= 0 ? ::fcntl (folderFd, F_DUPFD_CLOEXEC, 0) : -1;
+    lineFolderPathBytes = readFolderPath (lineFolderFd, lineFolderPath);
 
     outputWhole.store (true);
 }

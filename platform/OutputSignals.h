@@ -112,10 +112,13 @@ namespace OutputSignals
     /** Notes that the output was renamed whole: an ending signal from now on ends the program
         with status 0, saying line (ending in a newline; copied) when it is not null, else the
         general line; inside the Step that renamed it, or, when its folder has been moved since,
-        a later step that names the file where it now is. Ignored under Writes::severalFiles. A line
-        longer than the room kept for it (16 KB) leaves the general one.
+        a later step that names the file where it now is. Ignored under Writes::severalFiles. A
+        line longer than the room kept for it (16 KB) leaves the general one.
+        @param folderFd  the folder the line names (-1: none of its own, a link's path): should
+                         it be moved before a signal comes, the signal says the general line
+                         rather than a path where the file no longer is
     */
-    void noteOutputWhole (const char* line = nullptr) noexcept;
+    void noteOutputWhole (const char* line = nullptr, int folderFd = -1) noexcept;
 
     /** Writes a line (ending in a newline) to the standard error stream that is not the last
         (a warning). The line goes as far as the stream takes it; a stream that takes no more

@@ -528,6 +528,7 @@ TEST (BatchJob, TheLineNamesTheFileWhereItsFolderWasMovedAsItWasWritten)
         const char* name;
         bool linkAtTheOldName = false;
         bool fullStandardError = false;   // a signal once the file has its name, standard error taking nothing
+        bool signalAfterTheMove = false;  // said by the handler: the general line, never a path where no file is
     };
 
     const Case cases[] = {
@@ -536,6 +537,8 @@ TEST (BatchJob, TheLineNamesTheFileWhereItsFolderWasMovedAsItWasWritten)
         { Point::renaming, "out.png", true }, { Point::renamed, "out.png", true }, { Point::syncingFolder, "out.png", true },
         { Point::renaming, "out.jpg", true }, { Point::renamed, "out.jpg", true }, { Point::syncingFolder, "out.jpg", true },
         { Point::renamed, "out.png", false, true }, { Point::renamed, "out.jpg", false, true },
+        { Point::renaming, "out.png", false, false, true }, { Point::renamed, "out.jpg", true, false, true },
+        { Point::syncingFolder, "out.png", true, false, true },
     };
 
     for (const auto& c : cases)
@@ -567,13 +570,13 @@ TEST (BatchJob, TheLineNamesTheFileWhereItsFolderWasMovedAsItWasWritten)
                         || (c.linkAtTheOldName && ::symlink ("o2", NativePath::toBytes (folder).c_str()) != 0)))
                     ::_exit (21);
 
-                if (c.fullStandardError)
+                if (c.fullStandardError || c.signalAfterTheMove)
                     ::raise (SIGTERM);
             };
 
             const auto outcome = BatchJob::run (input.getFullPathName(), folder.getChildFile (c.name).getFullPathName());
             OutputSignals::sayLastLine ((outcome.message + "\n").toRawUTF8());
-            ::_exit (c.fullStandardError ? 7 : outcome.status);
+            ::_exit (c.fullStandardError || c.signalAfterTheMove ? 7 : outcome.status);
         }
 
         int waitStatus = 0;
@@ -581,7 +584,7 @@ TEST (BatchJob, TheLineNamesTheFileWhereItsFolderWasMovedAsItWasWritten)
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
         const auto landed = c.fullStandardError ? folder : moved;
         SCOPED_TRACE (juce::String (c.name) + " moved at point " + juce::String ((int) c.movedAt) + (c.linkAtTheOldName ? ", a link at o" : "")
-                      + (c.fullStandardError ? ", a signal, standard error full" : ""));
+                      + (c.fullStandardError ? ", a signal, standard error full" : "") + (c.signalAfterTheMove ? ", a signal" : ""));
 
         EXPECT_TRUE (WIFEXITED (waitStatus) && WEXITSTATUS (waitStatus) == 0) << waitStatus;
         EXPECT_NE (PictureOpener::open (landed.getChildFile (c.name)).fullSize, nullptr);
@@ -589,6 +592,8 @@ TEST (BatchJob, TheLineNamesTheFileWhereItsFolderWasMovedAsItWasWritten)
 
         if (c.fullStandardError)
             EXPECT_LT (seconds, 10.0) << "the paint and the signal";
+        else if (c.signalAfterTheMove)
+            EXPECT_EQ (RawNames::read (errorPath), "morvane: SIGTERM came once the output was whole; it was kept\n");
         else
             EXPECT_EQ (RawNames::read (errorPath), ("morvane: wrote " + moved.getChildFile (c.name).getFullPathName() + "\n").toStdString());
 
