@@ -13,7 +13,6 @@
 #include "platform/AppFolders.h"
 #include "platform/HeldFolder.h"
 #include "platform/NativePath.h"
-#include "platform/OutputSignals.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,9 +27,8 @@ namespace BatchJob
 {
 namespace
 {
-    /** For the job's lifetime: no picture cache file (the job keeps its pictures in memory), the
-        job's document taken away from the effect prototypes when it ends, whichever way, and the
-        line that names the output made by the job only while it runs.
+    /** For the job's lifetime: no picture cache file (the job keeps its pictures in memory), and
+        the job's document taken away from the effect prototypes when it ends, whichever way.
     */
     struct JobScope
     {
@@ -40,8 +38,6 @@ namespace
 
         ~JobScope()
         {
-            OutputSignals::setLineForOutput (nullptr);
-
             for (int i = 0; i < gLayerEffectRegistry.size(); ++i)
                 gLayerEffectRegistry.getPrototype (i)->setCallback (nullptr);
 
@@ -204,8 +200,8 @@ namespace
         juce::File savedFile;
 
         // From the moment the output has its name, an ending signal ends the job with the line
-        // that names it, the free name the writer chose.
-        OutputSignals::setLineForOutput ([] (const juce::File& file) { return (wroteLine (file) + "\n").toStdString(); });
+        // that names it, the free name the writer chose, where its folder is.
+        settings.lineForOutput = [] (const juce::File& file) { return (wroteLine (file) + "\n").toStdString(); };
 
         // The effects paint their paper, washes and blooms from the pack, as the window does.
         if (getAssetPackIndex()->groups.empty() && warn != nullptr)

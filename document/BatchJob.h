@@ -43,7 +43,8 @@ namespace BatchJob
 
         In a program that armed OutputSignals, the line that names the file written ("morvane:
         wrote PATH", the free name the writer chose) is settled with the rename, so an ending
-        signal at any moment after it says that line (OutputSignals::setLineForOutput).
+        signal at any moment after it says that line (AtomicFileWriter::LineForOutput), naming
+        the file where its folder is then.
 
         @param input   the picture to paint (an existing path), taken as the system takes it
                        (CommandLine::toFile: relative to the current folder, "~" an ordinary

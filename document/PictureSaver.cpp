@@ -236,9 +236,10 @@ namespace
 {
     Writer newFileWriter (const NameSeries& names, const Settings& settings, juce::File& written)
     {
-        return [names, folder = settings.folder, &written] (const juce::File&, const auto& writeContents, const juce::String& whatFailed)
+        return [names, folder = settings.folder, lineFor = settings.lineForOutput, &written]
+               (const juce::File&, const auto& writeContents, const juce::String& whatFailed)
         {
-            return AtomicFileWriter::writeNewFile (names, maxNumberedNames, writeContents, whatFailed, written, folder);
+            return AtomicFileWriter::writeNewFile (names, maxNumberedNames, writeContents, whatFailed, written, folder, lineFor);
         };
     }
 

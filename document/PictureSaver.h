@@ -2,6 +2,7 @@
 
 #include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/HeldFolder.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -41,6 +42,10 @@ namespace PictureSaver
             batch job opens it when it starts), where the file lands wherever it has been moved
             since; null: the folder is opened by the target's path when the write begins. */
         std::shared_ptr<const HeldFolder> folder;
+
+        /** For a save as a new file in an armed program: the line that names the file written,
+            settled with its rename (AtomicFileWriter::commitAsNewFile); null: none. */
+        AtomicFileWriter::LineForOutput lineForOutput;
     };
 
     /** The properties a written file carries: settings.properties with "resX" and "resY" set to

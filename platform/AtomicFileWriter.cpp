@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
-
 #include <mutex>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -392,6 +391,37 @@ private:
 };
 
 //==============================================================================
+/** The path a folder open as a descriptor has now (it may have been moved since it was opened),
+    read without allocating, so inside an OutputSignals step. */
+struct AtomicFileWriter::FolderPath
+{
+    char bytes[4096];
+    std::size_t size = 0;   // 0: the system cannot say (no /proc, or the folder was removed)
+
+    explicit FolderPath (int descriptor) noexcept
+    {
+        char link[48];
+        std::snprintf (link, sizeof (link), "/proc/self/fd/%d", descriptor);
+        const auto length = ::readlink (link, bytes, sizeof (bytes));
+        constexpr std::size_t deletedBytes = sizeof (" (deleted)") - 1;
+
+        if (length > 0 && (std::size_t) length < sizeof (bytes) && bytes[0] == '/'
+            && ! ((std::size_t) length > deletedBytes && std::memcmp (bytes + length - deletedBytes, " (deleted)", deletedBytes) == 0))
+            size = (std::size_t) length;
+    }
+
+    bool sameAs (const FolderPath& other) const noexcept
+    {
+        return size == other.size && std::memcmp (bytes, other.bytes, size) == 0;
+    }
+
+    bool sameAs (const std::string& other) const noexcept
+    {
+        return size == other.size() && std::memcmp (bytes, other.data(), size) == 0;
+    }
+};
+
+//==============================================================================
 std::function<void (const juce::File&)> AtomicFileWriter::afterOpeningForTests;
 std::function<void (AtomicFileWriter::StepPoint)> AtomicFileWriter::insideStepForTests;
 
@@ -469,8 +499,10 @@ juce::String AtomicFileWriter::discardTemporary()
 
             if (::unlinkat (folderFd, temporaryName.c_str(), 0) != 0 && errno != ENOENT)
                 error = errno;
+            else
+                OutputSignals::forgetTemporary (signalNote);
 
-            OutputSignals::forgetTemporary (signalNote);
+            // One that cannot be removed stays noted: a signal later empties and names it.
             signalNote = 0;
         }
 
@@ -504,19 +536,56 @@ juce::Result AtomicFileWriter::discardAndFail (const juce::String& reason)
     return failure (reason + left);
 }
 
-juce::File AtomicFileWriter::fileNamed (const juce::String& name) const
+juce::File AtomicFileWriter::fileIn (const FolderPath& folder, const juce::String& name) const
 {
-    return NativePath::child (currentPathOf (folderFd, target.getParentDirectory()), name);
+    const auto path = folder.size > 0 ? NativePath::resolve (NativePath::toText (folder.bytes, folder.size)) : juce::File();
+    return NativePath::child (path != juce::File() ? path : target.getParentDirectory(), name);
 }
 
-void AtomicFileWriter::renamedWhole (const std::string& line)
+bool AtomicFileWriter::renamedWhole (const std::string& line, const FolderPath& namedIn)
 {
     if (insideStepForTests != nullptr)
         insideStepForTests (StepPoint::renamed);
 
     OutputSignals::forgetTemporary (signalNote);
     signalNote = 0;
-    OutputSignals::noteOutputWhole (line.empty() ? nullptr : line.c_str());
+
+    // The line is settled only while the folder is where it says: moved since it was made, the
+    // general line stands until the line is made again for the folder's new path.
+    const bool named = writtenThroughLink || FolderPath (folderFd).sameAs (namedIn);
+    OutputSignals::noteOutputWhole (named && ! line.empty() ? line.c_str() : nullptr, writtenThroughLink ? -1 : folderFd);
+    return named;
+}
+
+void AtomicFileWriter::settleWhereItIs (const std::string& name, const LineForOutput& lineFor, bool lineSettled)
+{
+    constexpr int maxAttempts = 16;   // a folder moved again and again keeps the last name made
+
+    for (int attempt = 0; attempt < maxAttempts; ++attempt)
+    {
+        const FolderPath before (folderFd);
+
+        if (before.size == 0 || (lineSettled && before.sameAs (settledFolder)))
+            return;
+
+        const auto file = fileIn (before, NativePath::toText (name.c_str()));
+        const auto line = lineFor != nullptr && OutputSignals::isArmed() ? lineFor (file) : std::string();
+        bool same = false;
+        {
+            const OutputSignals::Step step;
+            same = FolderPath (folderFd).sameAs (before);
+
+            if (same && ! line.empty())
+                OutputSignals::noteOutputWhole (line.c_str(), folderFd);
+        }
+
+        if (same)
+        {
+            committedFile = file;
+            settledFolder.assign (before.bytes, before.size);
+            return;
+        }
+    }
 }
 
 juce::File AtomicFileWriter::getTemporaryFile() const { return temporary; }
@@ -692,7 +761,8 @@ juce::Result AtomicFileWriter::closeTemporary()
     return juce::Result::ok();
 }
 
-void AtomicFileWriter::finishCommit (const juce::File& written)
+void AtomicFileWriter::finishCommit (const juce::File& written, const std::string& name, const LineForOutput& lineFor,
+                                     bool lineSettled)
 {
     committed = true;
     committedFile = written;
@@ -705,6 +775,9 @@ void AtomicFileWriter::finishCommit (const juce::File& written)
 
     lockFd = -1;
 
+    if (insideStepForTests != nullptr)
+        insideStepForTests (StepPoint::syncingFolder);
+
     // Makes the rename itself durable; a folder that cannot be synced changes nothing above.
     const int syncFd = ::openat (folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
@@ -713,9 +786,14 @@ void AtomicFileWriter::finishCommit (const juce::File& written)
         ::fsync (syncFd);
         ::close (syncFd);
     }
+
+    // The file is named where it is now: a folder moved before the rename, during it or since
+    // gets its new path, in the line as in getCommittedFile(). A link is named as it was given.
+    if (! writtenThroughLink)
+        settleWhereItIs (name, lineFor, lineSettled);
 }
 
-juce::Result AtomicFileWriter::commit()
+juce::Result AtomicFileWriter::commit (const LineForOutput& lineFor)
 {
     const auto closed = closeTemporary();
 
@@ -735,14 +813,20 @@ juce::Result AtomicFileWriter::commit()
 
     // Written through a link, the link is the file's name. The line that names it is made
     // before the rename and settled with it.
-    const auto written = writtenThroughLink ? target : fileNamed (NativePath::toText (landingName.c_str()));
-    const auto line = OutputSignals::lineForOutput (written);
+    const FolderPath folder (folderFd);
+    settledFolder.assign (folder.bytes, folder.size);
+    const auto written = writtenThroughLink ? target : fileIn (folder, NativePath::toText (landingName.c_str()));
+    const auto line = lineFor != nullptr && OutputSignals::isArmed() ? lineFor (written) : std::string();
     int error = 0;
+    bool lineSettled = false;
     {
         const OutputSignals::Step step;
 
+        if (insideStepForTests != nullptr)
+            insideStepForTests (StepPoint::renaming);
+
         if (::renameat (folderFd, temporaryName.c_str(), folderFd, landingName.c_str()) == 0)
-            renamedWhole (line);
+            lineSettled = renamedWhole (line, folder);
         else
             error = errno;
     }
@@ -750,11 +834,11 @@ juce::Result AtomicFileWriter::commit()
     if (error != 0)
         return discardAndFail (systemReason (error));
 
-    finishCommit (written);
+    finishCommit (written, landingName, lineFor, lineSettled);
     return juce::Result::ok();
 }
 
-juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int maxNames)
+juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int maxNames, const LineForOutput& lineFor)
 {
     const auto closed = closeTemporary();
 
@@ -767,19 +851,25 @@ juce::Result AtomicFileWriter::commitAsNewFile (const NameSeries& nameFor, int m
         const auto name = NativePath::toBytes (candidate.getFileName());
 
         // The line that names the free name is made before the rename and settled with it.
-        const auto written = fileNamed (candidate.getFileName());
-        const auto line = OutputSignals::lineForOutput (written);
+        const FolderPath folder (folderFd);
+        settledFolder.assign (folder.bytes, folder.size);
+        const auto written = fileIn (folder, candidate.getFileName());
+        const auto line = lineFor != nullptr && OutputSignals::isArmed() ? lineFor (written) : std::string();
         int error = 0;
+        bool lineSettled = false;
         {
             const OutputSignals::Step step;
 
+            if (insideStepForTests != nullptr)
+                insideStepForTests (StepPoint::renaming);
+
             if ((error = renameWithoutReplacing (folderFd, temporaryName.c_str(), name.c_str())) == 0)
-                renamedWhole (line);
+                lineSettled = renamedWhole (line, folder);
         }
 
         if (error == 0)
         {
-            finishCommit (written);
+            finishCommit (written, name, lineFor, lineSettled);
             return juce::Result::ok();
         }
 
@@ -826,12 +916,12 @@ juce::Result AtomicFileWriter::write (const juce::File& target,
 juce::Result AtomicFileWriter::writeNewFile (const NameSeries& nameFor, int maxNames,
                                              const std::function<bool (juce::OutputStream&)>& writeContents,
                                              const juce::String& whatFailed, juce::File& written,
-                                             std::shared_ptr<const HeldFolder> folder)
+                                             std::shared_ptr<const HeldFolder> folder, const LineForOutput& lineFor)
 {
     written = juce::File();
     const auto result = writeWith (nameFor (0), writeContents, whatFailed, false, std::move (folder), [&] (AtomicFileWriter& writer)
     {
-        auto committedResult = writer.commitAsNewFile (nameFor, maxNames);
+        auto committedResult = writer.commitAsNewFile (nameFor, maxNames, lineFor);
         written = writer.getCommittedFile();
         return committedResult;
     });

@@ -65,9 +65,12 @@
 
     In a program that armed OutputSignals (a command-line program writing one file), the
     temporary is made, renamed and removed inside OutputSignals steps, so a signal that ends the
-    program removes it and never comes between a rename and the note that the output is whole;
-    the program's line for the file (OutputSignals::setLineForOutput), made for the name about
-    to be taken, is settled in the step of the rename.
+    program removes it and never comes between a rename and the note that the output is whole.
+    The program's line for the file (the LineForOutput a commit is given) is settled in the step
+    of the rename while the folder is where the line says, and settled again, naming the file
+    where it now is, when the folder has been moved before the commit ends; getCommittedFile()
+    names the same place. A temporary that cannot be removed stays noted, so that a signal
+    later empties and names it.
 
     A new file gets the usual permissions (0666 less the process umask); a replaced file keeps
     the permission bits it had.
@@ -108,12 +111,19 @@ public:
     */
     juce::OutputStream* getStream() noexcept;
 
+    /** Makes the line that names an output once it is whole ("morvane: wrote PATH\n"), for
+        OutputSignals::noteOutputWhole. Called outside any step; may allocate.
+    */
+    using LineForOutput = std::function<std::string (const juce::File& output)>;
+
     /** Flushes, fsyncs and closes the temporary, then renames it over the target (over what the
         target's links lead to, for a link).
+        @param lineFor  in an armed program, the line that names the file written (for a link,
+                        the link's path); null: the general line
         @returns ok, or the first failure's reason (the temporary is then removed and the target
                  left as it was)
     */
-    juce::Result commit();
+    juce::Result commit (const LineForOutput& lineFor = {});
 
     /** Gives the n-th name to try when committing without replacing (n counts from 0). */
     using NameSeries = std::function<juce::File (int n)>;
@@ -128,13 +138,14 @@ public:
         @param nameFor   the names to try, all in the target's folder (only their file names are
                          used, in the folder the writer opened)
         @param maxNames  how many names to try before giving up
+        @param lineFor   in an armed program, the line that names the file written (see commit)
         @returns ok (getCommittedFile() then names the file written), or the failure's reason
                  (the temporary is then removed)
     */
-    juce::Result commitAsNewFile (const NameSeries& nameFor, int maxNames);
+    juce::Result commitAsNewFile (const NameSeries& nameFor, int maxNames, const LineForOutput& lineFor = {});
 
-    /** The file the last successful commit wrote, in the folder's path at that moment (empty
-        before one). */
+    /** The file the last successful commit wrote, in the folder's path as the commit ended
+        (empty before one). */
     juce::File getCommittedFile() const { return committedFile; }
 
     /** The temporary file's path (empty before open()); for tests. */
@@ -155,11 +166,13 @@ public:
 
     /** The same as write, committed with commitAsNewFile: never replaces anything.
         @param written  receives the file written (empty on failure)
+        @param folder   the folder held since earlier (setFolder), or null
+        @param lineFor  the line that names the file written (commitAsNewFile)
     */
     static juce::Result writeNewFile (const NameSeries& nameFor, int maxNames,
                                       const std::function<bool (juce::OutputStream&)>& writeContents,
                                       const juce::String& whatFailed, juce::File& written,
-                                      std::shared_ptr<const HeldFolder> folder = {});
+                                      std::shared_ptr<const HeldFolder> folder = {}, const LineForOutput& lineFor = {});
 
     /** From now on no writer of this process replaces file (the file its path names now, through
         links: its device and inode), whatever name or link leads to it: open() and commit() fail
@@ -191,11 +204,14 @@ public:
     enum class StepPoint
     {
         temporaryMade,   ///< the temporary exists, not yet noted for OutputSignals
-        renamed          ///< the output has its name, not yet noted whole
+        renaming,        ///< the line is made, the temporary about to be renamed
+        renamed,         ///< the output has its name, not yet noted whole
+        syncingFolder    ///< noted whole, its folder about to be synced (outside any step)
     };
 
     /** Test hook: called on the writing thread at each point, inside the OutputSignals step
-        that holds it (null: nothing). A test raises a signal there.
+        that holds it for the first three (null: nothing). A test raises a signal there, or moves
+        the folder.
     */
     static std::function<void (StepPoint)> insideStepForTests;
 
@@ -214,14 +230,16 @@ private:
     bool followsLinks = true;   // off for writers that commit as a new file
     int signalNote = 0;         // the temporary as OutputSignals knows it
     std::shared_ptr<const HeldFolder> heldFolder;
-
+    std::string settledFolder;  // the folder's path (bytes) that committedFile and the settled line name
 
     juce::Result failure (const juce::String& reason) const;
     juce::Result discardAndFail (const juce::String& reason);
     juce::Result closeTemporary();
-    juce::File fileNamed (const juce::String& name) const;
-    void finishCommit (const juce::File& written);
-    void renamedWhole (const std::string& line);
+    struct FolderPath;
+    juce::File fileIn (const FolderPath& folder, const juce::String& name) const;
+    void finishCommit (const juce::File& written, const std::string& name, const LineForOutput& lineFor, bool lineSettled);
+    bool renamedWhole (const std::string& line, const FolderPath& namedIn);
+    void settleWhereItIs (const std::string& name, const LineForOutput& lineFor, bool lineSettled);
     juce::String discardTemporary();   // empty, or "; the temporary PATH could not be removed (REASON)"
     void closeFolder();
     juce::String refusalForProtectedFile() const;

@@ -4,14 +4,27 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+/** The tests' seams (declared in the tests' own header, not in the program's interface). */
+namespace OutputSignalsSeams
+{
+    /** Called by sayLastLine on its thread once the line is begun, before a byte is written. */
+    void (*lastLineBegun)() = nullptr;
+
+    /** Called by a handler, in the handler, when it begins to wait for a line another thread writes. */
+    void (*handlerWaitsForALine)() = nullptr;
+}
 
 namespace
 {
@@ -23,12 +36,15 @@ namespace
     constexpr std::size_t maxNameBytes = 64;
     constexpr std::size_t maxLineBytes = 320;
 
+    /** From a signal's arrival to the end of the process, whatever the stream does. */
+    constexpr long maxEndingNanoseconds = 2'000'000'000;
+
     /** A temporary being written, as the handler removes it. Its fields are written inside a
         step and read by a handler only once no step runs. */
     struct Temporary
     {
         std::atomic<bool> taken { false };
-        int folderFd = -1;
+        int folderFd = -1;   // the note's own descriptor of the folder
         char name[maxNameBytes] {};
     };
 
@@ -38,10 +54,15 @@ namespace
     std::atomic<bool> severalFiles { false };
     std::atomic<bool> outputWhole { false };
 
-    /** Where the program's last line is: once begun, a handler says nothing more. */
-    enum LastLine { notBegun, beingWritten, written };
-    std::atomic<int> lastLine { notBegun };
-    constexpr long maxWaitForTheLastLineNanoseconds = 2'000'000'000;   // a stream that blocks (a full pipe) ends the wait
+    /** The line being said (sayLine, sayLastLine): its thread (0 when none), its bytes and how
+        many of them the stream has taken. A handler on that thread says the rest; a handler on
+        another thread waits for it. Once the last line is begun, a handler says nothing of its own.
+    */
+    std::atomic<pid_t> lineThread { 0 };
+    std::atomic<const char*> lineText { nullptr };
+    std::atomic<std::size_t> lineSize { 0 };
+    std::atomic<std::size_t> lineDone { 0 };
+    std::atomic<bool> lastLineBegun { false };
 
     // A handler sets deciding, then waits for the running steps to end; a step counts itself in,
     // then backs off while a handler decides. Both in this order, so one of them sees the other.
@@ -58,14 +79,17 @@ namespace
     char programLine[maxProgramLineBytes] {};
     std::size_t programLineBytes = 0;   // 0: the general line is said once the output is whole
 
+    // The folder the program's line names, as it was when the line was settled: a handler says
+    // the line only while the folder is still there (else the general line, never a wrong path).
+    constexpr std::size_t maxPathBytes = 4096;
+    int lineFolderFd = -1;
+    char lineFolderPath[maxPathBytes] {};
+    std::size_t lineFolderPathBytes = 0;
+
     // For the line that names a temporary that could not be removed, made by the handler.
     constexpr std::size_t maxProgramNameBytes = 64;
     char programName[maxProgramNameBytes] {};
     char temporaryLeftLine[8192] {};
-
-    // How the program's line names its output (setLineForOutput); never touched by a handler.
-    std::mutex lineForOutputLock;
-    OutputSignals::LineForOutput lineForOutputMaker;
 
     // The handling before arm(), for disarm().
     struct sigaction before[numEndingSignals] {};
@@ -73,7 +97,9 @@ namespace
     struct sigaction pipeBefore {};
     bool pipeReplaced = false;
 
-    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free
+                    && std::atomic<pid_t>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free
+                    && std::atomic<const char*>::is_always_lock_free,
                    "the handler needs atomics without locks");
 
     void onFileSizeLimit (int) {}
@@ -96,6 +122,16 @@ namespace
         return set;
     }
 
+    /** A moment on the monotonic clock, in nanoseconds. */
+    long long now() noexcept
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_MONOTONIC, &t);
+        return (long long) t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+    }
+
+    constexpr long long noDeadline = -1;
+
     /** Ends the process with the signal's usual status: its default action, or 128 + its number
         should the default action not end it. */
     [[noreturn]] void endWith (int signalNumber) noexcept
@@ -114,31 +150,131 @@ namespace
         ::_exit (128 + signalNumber);
     }
 
-    /** Writes bytes to the standard error stream, as much as it takes; a stream that takes
-        nothing more (a pipe whose reader is gone) drops the rest. */
-    void writeToStandardError (const char* bytes, std::size_t count) noexcept
+    /** The standard error stream as a descriptor whose writes never wait: the stream opened
+        again with O_NONBLOCK (that opening's own flag, never the one the descriptor shares
+        with other processes) where writes may wait (a pipe, a terminal), descriptor 2 itself
+        for a file or a socket (sent without waiting). Async-signal-safe.
+    */
+    struct ErrorStream
     {
-        while (count > 0)
+        int fd = -1;            // -1: the stream takes nothing (a pipe whose reader is gone)
+        bool socket = false;
+        bool mayWait = false;   // descriptor 2 of a pipe or terminal (no /proc): polled before each write
+        bool reopened = false;
+
+        ErrorStream() noexcept
         {
-            const auto written = ::write (STDERR_FILENO, bytes, count);
+            struct stat info {};
 
-            if (written < 0 && errno == EINTR)
-                continue;
-
-            if (written <= 0)
+            if (::fstat (STDERR_FILENO, &info) != 0)
                 return;
 
-            bytes += written;
-            count -= (std::size_t) written;
+            if (S_ISREG (info.st_mode) || S_ISBLK (info.st_mode) || S_ISSOCK (info.st_mode))
+            {
+                fd = STDERR_FILENO;
+                socket = S_ISSOCK (info.st_mode);
+                return;
+            }
+
+            fd = ::open ("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            reopened = fd >= 0;
+
+            // A pipe without a reader cannot be opened (ENXIO), nor written.
+            if (fd < 0 && errno != ENXIO)
+            {
+                fd = STDERR_FILENO;
+                mayWait = true;
+            }
         }
-    }
+
+        ~ErrorStream()
+        {
+            if (reopened)
+                ::close (fd);
+        }
+
+        ErrorStream (const ErrorStream&) = delete;
+        ErrorStream& operator= (const ErrorStream&) = delete;
+
+        /** Waits until the stream may take bytes or the deadline passes; false at the deadline
+            or when the stream is gone. */
+        bool waitForRoom (long long deadline) const noexcept
+        {
+            for (;;)
+            {
+                const auto left = deadline == noDeadline ? -1LL : deadline - now();
+
+                if (deadline != noDeadline && left <= 0)
+                    return false;
+
+                pollfd watched { fd, POLLOUT, 0 };
+                const int ready = ::poll (&watched, 1, left < 0 ? -1 : (int) ((left + 999'999) / 1'000'000));
+
+                if (ready > 0)
+                    return (watched.revents & (POLLERR | POLLNVAL)) == 0;
+
+                if (ready < 0 && errno != EINTR)
+                    return false;
+            }
+        }
+
+        /** Writes bytes as far as the stream takes them before the deadline (noDeadline: as long
+            as it takes them), adding to done what goes. With blockEnding, the ending signals are
+            blocked around each write (which never waits), so that done is exact for a handler
+            on this thread; never while it waits for the stream.
+        */
+        void write (const char* bytes, std::size_t count, long long deadline, std::atomic<std::size_t>& done,
+                    bool blockEnding) const noexcept
+        {
+            const auto ending = endingSignalSet();
+
+            while (fd >= 0 && count > 0)
+            {
+                if (mayWait && ! waitForRoom (deadline))
+                    return;
+
+                sigset_t saved;
+
+                if (blockEnding)
+                    ::pthread_sigmask (SIG_BLOCK, &ending, &saved);
+
+                const auto chunk = mayWait ? juce::jmin (count, (std::size_t) PIPE_BUF) : count;
+                const auto written = socket ? ::send (fd, bytes, chunk, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write (fd, bytes, chunk);
+                const int error = errno;
+
+                if (written > 0)
+                {
+                    bytes += written;
+                    count -= (std::size_t) written;
+                    done.fetch_add ((std::size_t) written);
+                }
+
+                if (blockEnding)
+                    ::pthread_sigmask (SIG_SETMASK, &saved, nullptr);
+
+                if (written > 0 || (written < 0 && error == EINTR))
+                    continue;
+
+                if (written < 0 && (error == EAGAIN || error == EWOULDBLOCK) && waitForRoom (deadline))
+                    continue;
+
+                return;
+            }
+        }
+
+        void write (const char* bytes, std::size_t count, long long deadline) const noexcept
+        {
+            std::atomic<std::size_t> done { 0 };
+            write (bytes, count, deadline, done, false);
+        }
+    };
 
     void say (int signalNumber, const char (&said)[numEndingSignals][maxLineBytes],
-              const std::size_t (&bytes)[numEndingSignals]) noexcept
+              const std::size_t (&bytes)[numEndingSignals], const ErrorStream& stream, long long deadline) noexcept
     {
         for (int i = 0; i < numEndingSignals; ++i)
             if (endingSignals[i] == signalNumber && bytes[i] > 0)
-                writeToStandardError (said[i], bytes[i]);
+                stream.write (said[i], bytes[i], deadline);
     }
 
     std::size_t makeLine (char (&line)[maxLineBytes], const char* format, const char* program, const char* signalName)
@@ -176,9 +312,14 @@ namespace
             for (std::size_t i = 0; i < count; ++i)
             {
                 const auto byte = (unsigned char) name[i];
+                bool added = false;
 
-                if (byte >= 0x20 && byte != 0x7f && byte != '\\' ? ! add (name + i, 1)
-                                                                  : ! add ("\\x", 2) || ! add (hex + (byte >> 4), 1) || ! add (hex + (byte & 15), 1))
+                if (byte >= 0x20 && byte != 0x7f && byte != '\\')
+                    added = add (name + i, 1);
+                else
+                    added = add ("\\x", 2) && add (hex + (byte >> 4), 1) && add (hex + (byte & 15), 1);
+
+                if (! added)
                     return false;
             }
 
@@ -186,11 +327,9 @@ namespace
         }
     };
 
-    /** Makes, in a handler, "PROGRAM: stopped by SIGNAL; the temporary PATH could not be
-        removed" for the temporary name in the folder open as folderFd.
-        @returns the line's length, 0 when it does not fit
-    */
-    std::size_t makeTemporaryLeftLine (int signalNumber, int folderFd, const char* name) noexcept
+    /** Reads, without allocating (in a handler or a step), the path the folder open as folderFd
+        has now. @returns its length in path, 0 when the system cannot say */
+    std::size_t readFolderPath (int folderFd, char (&path)[maxPathBytes]) noexcept
     {
         char link[32] = "/proc/self/fd/";
         char digits[16];
@@ -205,8 +344,30 @@ namespace
             link[at++] = digits[--count];
 
         link[at] = 0;
-        char folder[4096];
-        const auto folderBytes = ::readlink (link, folder, sizeof (folder));
+        const auto length = folderFd >= 0 ? ::readlink (link, path, maxPathBytes) : -1;
+        return length > 0 && (std::size_t) length < maxPathBytes ? (std::size_t) length : 0;
+    }
+
+    /** True while the folder the program's line names is where it was when the line was
+        settled (or the line names no folder of its own). */
+    bool lineFolderIsWhereItWas() noexcept
+    {
+        if (lineFolderFd < 0)
+            return true;
+
+        char now[maxPathBytes];
+        const auto bytes = readFolderPath (lineFolderFd, now);
+        return bytes > 0 && bytes == lineFolderPathBytes && std::memcmp (now, lineFolderPath, bytes) == 0;
+    }
+
+    /** Makes, in a handler, "PROGRAM: stopped by SIGNAL; the temporary PATH could not be
+        removed" for the temporary name in the folder open as folderFd.
+        @returns the line's length, 0 when it does not fit
+    */
+    std::size_t makeTemporaryLeftLine (int signalNumber, int folderFd, const char* name) noexcept
+    {
+        char folder[maxPathBytes];
+        const auto folderBytes = readFolderPath (folderFd, folder);
         const char* signalName = "a signal";
 
         for (int i = 0; i < numEndingSignals; ++i)
@@ -215,29 +376,44 @@ namespace
 
         HandlerLine line { temporaryLeftLine, sizeof (temporaryLeftLine) };
         const bool made = line.add (programName) && line.add (": stopped by ") && line.add (signalName) && line.add ("; the temporary ")
-                           && (folderBytes <= 0 || (line.addName (folder, (std::size_t) folderBytes) && line.add ("/")))
+                           && (folderBytes == 0 || (line.addName (folder, folderBytes) && line.add ("/")))
                            && line.addName (name, std::strlen (name)) && line.add (" could not be removed\n");
         return made ? line.used : 0;
     }
 
-    /** Waits, within a limit, for the program's last line, which another thread writes. */
-    void waitForTheLastLine() noexcept
+    /** Empties, in a handler, the temporary name in the folder open as folderFd, which could not
+        be removed: its bytes at least go. */
+    void emptyTemporary (int folderFd, const char* name) noexcept
     {
-        timespec start {}, now {};
-        ::clock_gettime (CLOCK_MONOTONIC, &start);
+        const int fd = ::openat (folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 
-        while (lastLine.load() == beingWritten)
+        if (fd < 0)
+            return;
+
+        struct stat info {};
+
+        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
         {
-            waitBriefly();
-            ::clock_gettime (CLOCK_MONOTONIC, &now);
-
-            if ((now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec) > maxWaitForTheLastLineNanoseconds)
-                return;
+            [[maybe_unused]] const int emptied = ::ftruncate (fd, 0);
         }
+
+        ::close (fd);
+    }
+
+    /** Waits, until the deadline, for the line another thread says. */
+    void waitForTheLine (long long deadline) noexcept
+    {
+        if (OutputSignalsSeams::handlerWaitsForALine != nullptr)
+            OutputSignalsSeams::handlerWaitsForALine();
+
+        while (lineThread.load() != 0 && now() < deadline)
+            waitBriefly();
     }
 
     void onEndingSignal (int signalNumber)
     {
+        const auto deadline = now() + maxEndingNanoseconds;
+
         if (deciding.exchange (true))
         {
             // Another thread's handler decides, and ends the program: one line in all.
@@ -250,23 +426,32 @@ namespace
         while (stepsRunning.load() != 0)
             waitBriefly();
 
-        // The program's last line, once begun, is the last: it is let end (its thread takes no
-        // ending signal while it writes it) and nothing more is said.
-        const bool lastLineBegun = lastLine.load() != notBegun;
+        // A line being said goes first, as far as the stream takes it by the deadline: said on
+        // this thread, the handler writes its rest; said on another thread, it waits for it.
+        // Once the program's last line is begun, nothing more is said.
+        const ErrorStream stream;
+        const bool lastBegun = lastLineBegun.load();
 
-        if (lastLineBegun)
-            waitForTheLastLine();
+        if (const auto sayer = lineThread.load(); sayer == ::gettid())
+        {
+            const auto done = lineDone.load();
+            stream.write (lineText.load() + done, lineSize.load() - done, deadline);
+        }
+        else if (sayer != 0)
+        {
+            waitForTheLine (deadline);
+        }
 
         // Ended at once whatever the program was doing: once the output is whole nothing it
         // still does may hold the process (status 0), and before, nothing half-written stays.
         if (outputWhole.load())
         {
-            if (! lastLineBegun)
+            if (! lastBegun)
             {
-                if (programLineBytes > 0)
-                    writeToStandardError (programLine, programLineBytes);
+                if (programLineBytes > 0 && lineFolderIsWhereItWas())
+                    stream.write (programLine, programLineBytes, deadline);
                 else
-                    say (signalNumber, wholeLines, wholeLineBytes);
+                    say (signalNumber, wholeLines, wholeLineBytes, stream, deadline);
             }
 
             ::_exit (0);
@@ -275,26 +460,69 @@ namespace
         std::size_t leftLineBytes = 0;
 
         for (auto& temporary : temporaries)
-            if (temporary.taken.load() && ::unlinkat (temporary.folderFd, temporary.name, 0) != 0 && errno != ENOENT
-                && leftLineBytes == 0)
-                leftLineBytes = makeTemporaryLeftLine (signalNumber, temporary.folderFd, temporary.name);
+        {
+            if (! temporary.taken.load() || ::unlinkat (temporary.folderFd, temporary.name, 0) == 0 || errno == ENOENT)
+                continue;
 
-        if (! lastLineBegun)
+            emptyTemporary (temporary.folderFd, temporary.name);
+
+            if (leftLineBytes == 0)
+                leftLineBytes = makeTemporaryLeftLine (signalNumber, temporary.folderFd, temporary.name);
+        }
+
+        if (! lastBegun)
         {
             if (leftLineBytes > 0)
-                writeToStandardError (temporaryLeftLine, leftLineBytes);
+                stream.write (temporaryLeftLine, leftLineBytes, deadline);
             else
-                say (signalNumber, lines, lineBytes);
+                say (signalNumber, lines, lineBytes, stream, deadline);
         }
 
         endWith (signalNumber);
+    }
+
+    /** Says a line on this thread (see sayLine). */
+    void sayOnThisThread (const char* line, bool last) noexcept
+    {
+        const auto size = std::strlen (line);
+
+        if (! armed.load())
+        {
+            const ErrorStream stream;
+            stream.write (line, size, noDeadline);
+            return;
+        }
+
+        {
+            // Begun in a step: a handler that decided first ends the program with its own line
+            // (the step never begins); one that decides later finds this line under way.
+            const OutputSignals::Step step;
+            lineText.store (line);
+            lineSize.store (size);
+            lineDone.store (0);
+            lineThread.store (::gettid());
+
+            if (last)
+                lastLineBegun.store (true);
+        }
+
+        if (last && OutputSignalsSeams::lastLineBegun != nullptr)
+            OutputSignalsSeams::lastLineBegun();
+
+        const ErrorStream stream;
+        stream.write (line, size, noDeadline, lineDone, true);
+
+        // Said: a handler no longer waits for it.
+        const auto ending = endingSignalSet();
+        sigset_t saved;
+        ::pthread_sigmask (SIG_BLOCK, &ending, &saved);
+        lineThread.store (0);
+        ::pthread_sigmask (SIG_SETMASK, &saved, nullptr);
     }
 }
 
 namespace OutputSignals
 {
-std::function<void()> lastLineBegunForTests;
-
 void catchFileSizeLimit()
 {
     struct sigaction action {};
@@ -420,7 +648,15 @@ int noteTemporary (int folderFd, const char* name) noexcept
         if (temporaries[i].taken.exchange (true))
             continue;
 
-        temporaries[i].folderFd = folderFd;
+        // A descriptor of its own: a temporary left behind stays noted once its writer is gone.
+        temporaries[i].folderFd = ::fcntl (folderFd, F_DUPFD_CLOEXEC, 0);
+
+        if (temporaries[i].folderFd < 0)
+        {
+            temporaries[i].taken.store (false);
+            return -1;
+        }
+
         std::memcpy (temporaries[i].name, name, length + 1);
         return i + 1;
     }
@@ -430,64 +666,42 @@ int noteTemporary (int folderFd, const char* name) noexcept
 
 void forgetTemporary (int note) noexcept
 {
-    if (note > 0 && note <= maxTemporaries)
-        temporaries[note - 1].taken.store (false);
+    if (note <= 0 || note > maxTemporaries)
+        return;
+
+    auto& temporary = temporaries[note - 1];
+    ::close (temporary.folderFd);
+    temporary.folderFd = -1;
+    temporary.taken.store (false);
 }
 
-void noteOutputWhole (const char* line) noexcept
+void noteOutputWhole (const char* line, int folderFd) noexcept
 {
     if (! armed.load() || severalFiles.load())
         return;
 
     // Read by a handler only once no step runs: never half-copied.
-    if (const auto length = line != nullptr ? std::strlen (line) : 0; length > 0 && length < maxProgramLineBytes)
-    {
-        std::memcpy (programLine, line, length);
-        programLineBytes = length;
-    }
+    const auto length = line != nullptr ? std::strlen (line) : 0;
+    programLineBytes = length < maxProgramLineBytes ? length : 0;
+    if (programLineBytes > 0)
+        std::memcpy (programLine, line, programLineBytes);
+
+    if (lineFolderFd >= 0)
+        ::close (lineFolderFd);
+
+    lineFolderFd = programLineBytes > 0 && folderFd >= 0 ? ::fcntl (folderFd, F_DUPFD_CLOEXEC, 0) : -1;
+    lineFolderPathBytes = readFolderPath (lineFolderFd, lineFolderPath);
 
     outputWhole.store (true);
 }
 
-void setLineForOutput (LineForOutput lineFor)
-{
-    const std::lock_guard<std::mutex> hold (lineForOutputLock);
-    lineForOutputMaker = std::move (lineFor);
-}
-
-std::string lineForOutput (const juce::File& output)
-{
-    if (! armed.load() || severalFiles.load())
-        return {};
-
-    const std::lock_guard<std::mutex> hold (lineForOutputLock);
-    return lineForOutputMaker != nullptr ? lineForOutputMaker (output) : std::string();
-}
-
 void sayLine (const char* line) noexcept
 {
-    writeToStandardError (line, std::strlen (line));
+    sayOnThisThread (line, false);
 }
 
 void sayLastLine (const char* line) noexcept
 {
-    // This thread takes no ending signal until the line is written; a handler on another thread
-    // that decides before the line is begun ends the program with its own line (the step never
-    // begins), one that decides after waits for the line.
-    const auto ending = endingSignalSet();
-    sigset_t saved;
-    ::pthread_sigmask (SIG_BLOCK, &ending, &saved);
-
-    {
-        const Step step;
-        lastLine.store (beingWritten);
-    }
-
-    if (lastLineBegunForTests != nullptr)
-        lastLineBegunForTests();
-
-    writeToStandardError (line, std::strlen (line));
-    lastLine.store (written);
-    ::pthread_sigmask (SIG_SETMASK, &saved, nullptr);
+    sayOnThisThread (line, true);
 }
 }

@@ -2,9 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-#include <string>
-
 #include <signal.h>
 
 /** How a command-line program that writes one file (the "-r" batch job, the render tool) meets
@@ -12,21 +9,24 @@
     whatever the moment, its output is left whole or not at all, never as a temporary.
 
     Once armed, SIGTERM (a log-out), SIGHUP (a closed terminal) and SIGINT (Ctrl+C) end the
-    program at once, thus:
+    program within about 2 s of their arrival, whatever its threads are doing and whatever its
+    standard error stream is (a full pipe, a paused terminal), thus:
     - before the output is whole: the temporaries of the AtomicFileWriters that are open are
       removed, one line "PROGRAM: stopped by SIGTERM; nothing was written" goes to the standard
       error stream, and the signal ends the process with its usual status (128 + its number in a
-      shell); a temporary that cannot be removed (its folder made read-only under it) is named
-      instead: "PROGRAM: stopped by SIGTERM; the temporary PATH could not be removed";
+      shell); a temporary that cannot be removed (its folder made read-only under it) is emptied
+      and named instead: "PROGRAM: stopped by SIGTERM; the temporary PATH could not be removed";
     - once a writer has committed (the output is whole): the process ends with status 0 and one
-      line, the program's own, settled with the rename (setLineForOutput: the batch job's "wrote
-      PATH", naming the file the writer chose), or without one, "PROGRAM: SIGTERM came once the
-      output was whole; it was kept";
+      line, the program's own, settled with the rename (the line a writer's commit is given: the
+      batch job's "wrote PATH", naming the file where it is), or without one, "PROGRAM: SIGTERM
+      came once the output was whole; it was kept";
     - once the program has begun its last line (sayLastLine): the process ends as above, without
-      a second line, once that line is written.
+      a second line, once that line is written or the 2 s are up.
     A second signal meanwhile adds nothing: one line in all. A signal that was ignored when the
-    program started (nohup) stays ignored. A standard error stream that nobody reads (a closed
-    pipe) changes no status: SIGPIPE is caught, and a line that cannot be written is dropped.
+    program started (nohup) stays ignored. Every line goes as far as the stream takes it: a stream
+    that takes nothing more (a closed pipe, a full pipe at the end of the 2 s) drops the rest, and
+    changes no status (SIGPIPE is caught). No ending signal is blocked while a write may wait for
+    the stream.
 
     A writer makes, renames and removes its temporary inside a Step; a signal that comes meanwhile
     waits for the step to end (the step's own thread takes no ending signal during it, another
@@ -40,7 +40,8 @@
     never taken as the whole output. The window does not stay armed: it takes these signals as a
     quit of its own (disarm).
 
-    Thread: a handler runs on whichever thread takes the signal; steps run on any thread.
+    Thread: a handler runs on whichever thread takes the signal; steps run on any thread; one
+    thread at a time says a line.
 */
 namespace OutputSignals
 {
@@ -76,8 +77,8 @@ namespace OutputSignals
     /** A step that makes, renames or removes a temporary. While it lives the calling thread
         takes no ending signal, and a handler on another thread waits for it to end; a step that
         begins while a handler is deciding never returns: the handler ends the program. A step
-        inside another step of the same thread is part of the outer one. Does nothing unless armed. What a step does takes
-        no lock and allocates nothing (system calls on names and descriptors), so a handler that
+        inside another step of the same thread is part of the outer one. Does nothing unless
+        armed. What a step does takes no lock and allocates nothing (system calls on names and descriptors), so a handler that
         waits for it never waits on what the thread it interrupted holds.
     */
     class Step
@@ -95,52 +96,42 @@ namespace OutputSignals
         sigset_t savedMask {};   // the thread's signal mask before the step
     };
 
-    /** Notes a temporary just made, named name in the folder open as folderFd (which stays open
-        until forgetTemporary); inside a Step.
+    /** Notes a temporary just made, named name in the folder open as folderFd (the note keeps a
+        descriptor of its own for the folder); inside a Step. A temporary that could not be
+        removed stays noted, so that a signal later empties and names it.
         @returns the note's number for forgetTemporary; 0 when not armed; -1 when too many
                  temporaries are open at once or the name is too long to keep (the caller then
                  removes the temporary and fails)
     */
     int noteTemporary (int folderFd, const char* name) noexcept;
 
-    /** Forgets a note of noteTemporary (0 and -1 are no note); inside a Step. */
+    /** Forgets a note of noteTemporary (0 and -1 are no note), once its temporary is gone or
+        renamed; inside a Step. */
     void forgetTemporary (int note) noexcept;
 
     /** Notes that the output was renamed whole: an ending signal from now on ends the program
         with status 0, saying line (ending in a newline; copied) when it is not null, else the
-        general line; inside the Step that renamed it. Ignored under Writes::severalFiles. A line
-        longer than the room kept for it (16 KB) leaves the general one.
+        general line; inside the Step that renamed it, or, when its folder has been moved since,
+        a later step that names the file where it now is. Ignored under Writes::severalFiles. A
+        line longer than the room kept for it (16 KB) leaves the general one.
+        @param folderFd  the folder the line names (-1: none of its own, a link's path): should
+                         it be moved before a signal comes, the signal says the general line
+                         rather than a path where the file no longer is
     */
-    void noteOutputWhole (const char* line = nullptr) noexcept;
-
-    /** Makes the line that names an output once it is whole ("morvane: wrote PATH\n"). */
-    using LineForOutput = std::function<std::string (const juce::File& output)>;
-
-    /** How the program's own line names its output: a writer asks lineForOutput for the line of
-        the file it is about to name, then settles it in the step that renames the file
-        (noteOutputWhole), so a signal at any moment after the rename names the file written,
-        the free name it chose included. Null (the default) leaves the general line.
-        Thread: set while no writer commits (before the write and after it).
-    */
-    void setLineForOutput (LineForOutput lineFor);
-
-    /** The line setLineForOutput's function makes for output; empty when not armed or none is
-        set. Allocates: call it outside a Step. */
-    std::string lineForOutput (const juce::File& output);
+    void noteOutputWhole (const char* line = nullptr, int folderFd = -1) noexcept;
 
     /** Writes a line (ending in a newline) to the standard error stream that is not the last
-        (a warning); a stream that takes it not is no failure. */
+        (a warning). The line goes as far as the stream takes it; a stream that takes no more
+        (closed, or a pipe nobody reads when a signal comes) is no failure: the rest is dropped.
+        While it waits for the stream, an ending signal ends the program as usual, after the
+        rest of the line where the stream takes it within the 2 s.
+    */
     void sayLine (const char* line) noexcept;
 
-    /** Writes the program's last line (ending in a newline) to the standard error stream; a
-        stream that takes it not (closed, a pipe nobody reads) is no failure. From now on an
-        ending signal says nothing more: it ends the process with status 0 when the output is
-        whole, else with the signal's usual status, once the line is written (a signal taken by
-        another thread meanwhile waits a moment for it; this thread takes none meanwhile).
+    /** Writes the program's last line (ending in a newline) to the standard error stream, as
+        sayLine does. From the moment it begins, an ending signal says nothing more: it ends the
+        process with status 0 when the output is whole, else with the signal's usual status, once
+        the line is written or the 2 s since the signal are up.
     */
     void sayLastLine (const char* line) noexcept;
-
-    /** Test hook: called by sayLastLine on its thread once the line is begun, before a byte of
-        it is written (null: nothing). A test raises a signal there. */
-    extern std::function<void()> lastLineBegunForTests;
 }

@@ -14,6 +14,7 @@
 #include "support/AddressSpaceLimit.h"
 #include "support/HostileFiles.h"
 #include "support/ExifFixtures.h"
+#include "support/FullPipe.h"
 #include "support/PictureFileWalkers.h"
 #include "support/PngFixtures.h"
 #include "support/SavedMetadata.h"
@@ -37,6 +38,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <tuple>
@@ -465,6 +467,140 @@ TEST (BatchJob, ASignalTheMomentTheOutputIsRenamedSaysTheFreeNameItTook)
     }
 
     EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (folder)), (std::set<std::string> { "o.png", "o (1).png", "o.jpg", "o (1).jpg" }));
+}
+
+// With standard error a pipe nobody reads (a supervisor's full log pipe, a paused terminal), an
+// ending signal ends the job within about 2 s: neither the handler's line nor the job's own last
+// line holds it.
+TEST_F (BatchJobProcess, AnEndingSignalEndsTheJobWithinTwoSecondsWhenStandardErrorTakesNothing)
+{
+    ASSERT_TRUE (writeJpeg (*TestPictures::makePhotoLike (1200, 900, 8), {}, work.getChildFile ("in.jpg")));
+    ASSERT_TRUE (RawNames::write (NativePath::toBytes (work.getChildFile ("notpic.jpg")), "not a picture"));
+
+    // A refusal on one thread (the signal before, during or after its line: the same end), and
+    // a paint on many.
+    struct Case { const char* input; int signal; };
+    const Case cases[] = { { "notpic.jpg", SIGTERM }, { "in.jpg", SIGINT } };
+
+    for (const auto& c : cases)
+    {
+        FullPipe full;
+        ASSERT_TRUE (full.isFull());
+        TestProcess::OpenWatch inputRead (work.getChildFile (c.input));
+        bool signalled = false;
+        TestProcess::Options options;
+        options.standardError = full.writingEnd();
+        options.killAfterSeconds = 10;
+        options.whileRunning = [&] (int processId) { signalled = inputRead.waitForOpen (processId) && ::kill (processId, c.signal) == 0; };
+
+        const auto run = morvane ({ "-r", juce::String (c.input) + ",out.png" }, options);
+        SCOPED_TRACE (c.input);
+        ASSERT_TRUE (signalled);
+        EXPECT_LT (run.secondsAfterWhileRunning, 5.0);
+
+        // Ended by the signal with nothing written, or, the output whole before it came, with 0.
+        if (run.exitCode == 0)
+        {
+            EXPECT_NE (PictureOpener::open (work.getChildFile ("out.png")).fullSize, nullptr);
+            work.getChildFile ("out.png").deleteFile();
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 128 + c.signal);
+        }
+
+        EXPECT_EQ (workFiles().joinIntoString (", "), "in.jpg, notpic.jpg");
+    }
+}
+
+// "mv o o2" right before the rename, right after it or at the folder's fsync: the picture lands
+// in o2/out.png and the line names it there, with or without a link put at the old name.
+TEST (BatchJob, TheLineNamesTheFileWhereItsFolderWasMovedAsItWasWritten)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("in.jpg");
+    ASSERT_TRUE (writeJpeg (*quadrants (48, 32), {}, input));
+    using Point = AtomicFileWriter::StepPoint;
+
+    struct Case
+    {
+        Point movedAt;
+        const char* name;
+        bool linkAtTheOldName = false;
+        bool fullStandardError = false;   // a signal once the file has its name, standard error taking nothing
+        bool signalAfterTheMove = false;  // said by the handler: the general line, never a path where no file is
+    };
+
+    const Case cases[] = {
+        { Point::renaming, "out.png" }, { Point::renamed, "out.png" }, { Point::syncingFolder, "out.png" },
+        { Point::renaming, "out.jpg" }, { Point::renamed, "out.jpg" }, { Point::syncingFolder, "out.jpg" },
+        { Point::renaming, "out.png", true }, { Point::renamed, "out.png", true }, { Point::syncingFolder, "out.png", true },
+        { Point::renaming, "out.jpg", true }, { Point::renamed, "out.jpg", true }, { Point::syncingFolder, "out.jpg", true },
+        { Point::renamed, "out.png", false, true }, { Point::renamed, "out.jpg", false, true },
+        { Point::renaming, "out.png", false, false, true }, { Point::renamed, "out.jpg", true, false, true },
+        { Point::syncingFolder, "out.png", true, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto folder = scratch.getChildFile ("o"), moved = scratch.getChildFile ("o2");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto errorPath = NativePath::toBytes (scratch.getChildFile ("stderr"));
+        FullPipe full;
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+
+        if (child == 0)
+        {
+            const int errorFd = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+            if (errorFd < 0 || ::dup2 (c.fullStandardError ? full.writingEnd() : errorFd, STDERR_FILENO) < 0)
+                ::_exit (20);
+
+            // This process's workers are not in the child: it paints on its one thread.
+            ParallelRows::setMaxBands (1);
+            OutputSignals::arm ("morvane");
+            AtomicFileWriter::insideStepForTests = [&] (Point point)
+            {
+                if (point != c.movedAt)
+                    return;
+
+                if (! c.fullStandardError
+                    && (::rename (NativePath::toBytes (folder).c_str(), NativePath::toBytes (moved).c_str()) != 0
+                        || (c.linkAtTheOldName && ::symlink ("o2", NativePath::toBytes (folder).c_str()) != 0)))
+                    ::_exit (21);
+
+                if (c.fullStandardError || c.signalAfterTheMove)
+                    ::raise (SIGTERM);
+            };
+
+            const auto outcome = BatchJob::run (input.getFullPathName(), folder.getChildFile (c.name).getFullPathName());
+            OutputSignals::sayLastLine ((outcome.message + "\n").toRawUTF8());
+            ::_exit (c.fullStandardError || c.signalAfterTheMove ? 7 : outcome.status);
+        }
+
+        int waitStatus = 0;
+        ASSERT_EQ (::waitpid (child, &waitStatus, 0), child);
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        const auto landed = c.fullStandardError ? folder : moved;
+        SCOPED_TRACE (juce::String (c.name) + " moved at point " + juce::String ((int) c.movedAt) + (c.linkAtTheOldName ? ", a link at o" : "")
+                      + (c.fullStandardError ? ", a signal, standard error full" : "") + (c.signalAfterTheMove ? ", a signal" : ""));
+
+        EXPECT_TRUE (WIFEXITED (waitStatus) && WEXITSTATUS (waitStatus) == 0) << waitStatus;
+        EXPECT_NE (PictureOpener::open (landed.getChildFile (c.name)).fullSize, nullptr);
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (landed)), std::set<std::string> { c.name });
+
+        if (c.fullStandardError)
+            EXPECT_LT (seconds, 10.0) << "the paint and the signal";
+        else if (c.signalAfterTheMove)
+            EXPECT_EQ (RawNames::read (errorPath), "morvane: SIGTERM came once the output was whole; it was kept\n");
+        else
+            EXPECT_EQ (RawNames::read (errorPath), ("morvane: wrote " + moved.getChildFile (c.name).getFullPathName() + "\n").toStdString());
+
+        NativePath::removeFile (folder);
+        ASSERT_TRUE (folder.deleteRecursively() || ! folder.exists());
+        ASSERT_TRUE (moved.deleteRecursively() || ! moved.exists());
+    }
 }
 
 // A folder made read-only while the job wrote into it kept the job's ".morvane-*.tmp" (exit 3,

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -61,6 +62,9 @@ namespace
             ::close (unread[0]);
             errFd = unread[1];
         }
+
+        if (options.standardError >= 0)
+            errFd = options.standardError;
 
         if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2 (inFd, 0) < 0 || ::dup2 (outFd, 1) < 0 || ::dup2 (errFd, 2) < 0
             || ::chdir (work.c_str()) != 0)
@@ -156,7 +160,8 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
 
     const auto outPath = NativePath::toBytes (outFile), errPath = NativePath::toBytes (errFile);
     const auto workPath = NativePath::toBytes (workingFolder);
-    const pid_t pid = options.limits.empty() && options.userId < 0 && ! options.closedStandardError ? spawn (argv, envp, outPath, errPath, workPath)
+    const pid_t pid = options.limits.empty() && options.userId < 0 && ! options.closedStandardError
+                        && options.standardError < 0 ? spawn (argv, envp, outPath, errPath, workPath)
                                                                    : forkAndExec (argv, envp, outPath, errPath, workPath, options);
 
     if (pid <= 0)
@@ -165,8 +170,37 @@ Result run (const juce::File& executable, const juce::StringArray& arguments,
     if (options.whileRunning != nullptr)
         options.whileRunning ((int) pid);
 
+    const auto since = juce::Time::getMillisecondCounterHiRes();
     int status = 0;
-    while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+
+    if (options.killAfterSeconds > 0)
+    {
+        // Watched until it ends, or killed at the limit.
+        bool killed = false;
+
+        for (;;)
+        {
+            const auto ended = waitpid (pid, &status, WNOHANG);
+
+            if (ended == pid || (ended < 0 && errno != EINTR))
+                break;
+
+            if (! killed && juce::Time::getMillisecondCounterHiRes() - since > options.killAfterSeconds * 1000.0)
+            {
+                ::kill (pid, SIGKILL);
+                killed = true;
+            }
+
+            const timespec pause { 0, 2 * 1000 * 1000 };
+            ::nanosleep (&pause, nullptr);
+        }
+    }
+    else
+    {
+        while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+
+    result.secondsAfterWhileRunning = (juce::Time::getMillisecondCounterHiRes() - since) / 1000.0;
 
     result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : WIFSIGNALED (status) ? 128 + WTERMSIG (status) : -1;
     const auto readText = [] (const juce::File& file)

@@ -16,6 +16,7 @@ namespace TestProcess
     struct Result
     {
         int exitCode = -1;       ///< the exit status, or 128 + the signal that ended it
+        double secondsAfterWhileRunning = 0;   ///< from Options::whileRunning's return to the child's end
         juce::String standardOutput;
         juce::String standardError;
     };
@@ -49,6 +50,14 @@ namespace TestProcess
         /** When true, the child's standard error is a pipe whose reading end is closed (a caller
             that stopped reading): every write to it fails, or raises SIGPIPE. */
         bool closedStandardError = false;
+
+        /** When not negative, the child's standard error is this descriptor (a FullPipe's
+            writing end); the result's standardError is then empty. */
+        int standardError = -1;
+
+        /** When above 0, a child still running this many seconds after whileRunning returned is
+            ended with SIGKILL (exitCode 128 + 9), so that a test of a hang fails, never hangs. */
+        int killAfterSeconds = 0;
     };
 
     /** Runs executable with arguments and waits for it.

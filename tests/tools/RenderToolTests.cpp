@@ -6,6 +6,7 @@
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
 #include "support/HostileFiles.h"
+#include "support/FullPipe.h"
 #include "support/RawNames.h"
 #include "support/TestFiles.h"
 #include "support/TestPictures.h"
@@ -368,6 +369,57 @@ TEST (RenderTool, WritingTheStylesASignalLeavesEachWholeOrAbsentAndNoTemporary)
         {
             EXPECT_FALSE (RawNames::namesIn (NativePath::toBytes (styles.getChildFile ("Watercolor"))).empty());
         }
+    }
+}
+
+// With standard error a pipe nobody reads, an ending signal ends the tool within about 2 s,
+// painting, refusing or writing the styles, and leaves no temporary.
+TEST (RenderTool, AnEndingSignalEndsItWithinTwoSecondsWhenStandardErrorTakesNothing)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto work = scratch.getChildFile ("work");
+    ASSERT_TRUE (NativePath::createFolder (work));
+    ASSERT_TRUE (NativePath::createFolder (work.getChildFile ("styles/Watercolor")));
+    ASSERT_TRUE (NativePath::createFolder (work.getChildFile ("styles/TwoTone")));
+    ASSERT_TRUE (writePhoto (work.getChildFile ("photo.png"), 1200, 900, 4));
+    ASSERT_TRUE (RawNames::write (NativePath::toBytes (work.getChildFile ("notpic.png")), "not a picture"));
+
+    struct Case { juce::StringArray arguments; const char* watched; int signal; };
+    const Case cases[] = {
+        { { "notpic.png", "painted.png" }, "notpic.png", SIGTERM },   // a refusal, on one thread
+        { { "photo.png", "painted.png" }, "photo.png", SIGHUP },       // a paint, on many
+        { { "--write-styles", "styles" }, "styles/Watercolor", SIGINT },
+    };
+
+    for (const auto& c : cases)
+    {
+        FullPipe full;
+        ASSERT_TRUE (full.isFull());
+        const auto watched = work.getChildFile (c.watched);
+        TestProcess::OpenWatch inputRead (watched);
+        bool signalled = false;
+        TestProcess::Options options;
+        options.standardError = full.writingEnd();
+        options.killAfterSeconds = 10;
+        options.whileRunning = [&] (int processId)
+        {
+            if (watched.getFileName() == "Watercolor")
+                signalled = TestProcess::whileATemporaryIsThere (processId, watched, [&] { ::kill (processId, c.signal); });
+            else
+                signalled = inputRead.waitForOpen (processId) && ::kill (processId, c.signal) == 0;
+        };
+
+        const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"), c.arguments,
+                                           scratch.getChildFile ("home"), work, options);
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        ASSERT_TRUE (signalled);
+        EXPECT_LT (run.secondsAfterWhileRunning, 5.0);
+        EXPECT_EQ (run.exitCode, 128 + c.signal);
+        EXPECT_EQ (RawNames::namesIn (NativePath::toBytes (work)), (std::set<std::string> { "notpic.png", "photo.png", "styles" }));
+
+        for (const char* effect : { "Watercolor", "TwoTone" })
+            for (const auto& name : RawNames::namesIn (NativePath::toBytes (work.getChildFile ("styles").getChildFile (effect))))
+                EXPECT_FALSE (juce::String (name).startsWith (AtomicFileWriter::temporaryPrefix)) << effect << "/" << name;
     }
 }
 
