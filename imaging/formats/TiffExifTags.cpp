@@ -13,6 +13,7 @@ namespace
     constexpr std::uint16_t exifIfdTag = 0x8769, gpsIfdTag = 0x8825;
     constexpr std::uint16_t interoperabilityIfdTag = 0xa005, makerNoteTag = 0x927c;
     constexpr std::uint16_t resolutionUnitTag = 0x0128;
+    constexpr std::uint16_t pixelXDimensionTag = 0xa002, pixelYDimensionTag = 0xa003;
     constexpr std::size_t entryBytes = 12;
 
     constexpr std::uint16_t descriptiveTags[] = { TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_SOFTWARE,
@@ -118,6 +119,18 @@ namespace
                     put16 (at + 2, TiffStructure::longType);
                     put32 (at + 4, 1);
                     put32 (at + 8, interopAt);
+                    continue;
+                }
+
+                std::uint32_t size = 0;
+
+                if ((e.tag == pixelXDimensionTag || e.tag == pixelYDimensionTag) && e.type == TiffStructure::shortType
+                     && e.count == 1 && block.tiff.readInteger (e, 0, size))
+                {
+                    put16 (at, e.tag);
+                    put16 (at + 2, TiffStructure::longType);
+                    put32 (at + 4, 1);
+                    put32 (at + 8, size);
                     continue;
                 }
 

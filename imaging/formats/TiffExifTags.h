@@ -18,7 +18,9 @@
     The Exif, GPS and interoperability IFDs are laid out here, not by libtiff, so their values
     stay exactly as they came: every entry keeps its tag, type, count and value bytes (a RATIONAL
     its numerator and denominator), and the file is written in the block's byte order so that
-    no value is converted. Only what cannot hold outside the block is left out: the maker's note
+    no value is converted, but for the pixel size (PixelXDimension / PixelYDimension), which the
+    standard takes as SHORT or LONG and libtiff reads only as LONG: a SHORT one is written as a
+    LONG of the same value. Only what cannot hold outside the block is left out: the maker's note
     (whose offsets only hold inside the block it came from), entries of an unknown type or whose
     value does not lie inside the block, a repeated tag, and values past the block's own size in
     all (entries of a hostile block pointing many times at the same bytes). Entries are written

@@ -419,6 +419,7 @@ TEST (TiffPictureFile, TheExifDirectoriesKeepEveryValueAsItCameInEitherByteOrder
                                  { 0x9202, 5, 1, rationals ({ 10, 1 }) },
                                  { 0x9204, 10, 1, rationals ({ (std::uint32_t) -2, 3 }) },
                                  { 0x927c, 7, 8, { 'N', 'i', 'k', 'o', 'n', 0, 1, 2 } },
+                                 { 0xa002, 3, 1, n (6, 2) },
                                  { 0xa005, 4, 1, {} },
                                  { 0xc000, 4, 1, n (7, 4) } });
         layout.ifds.push_back ({ { 0x0001, 2, 4, { 'R', '9', '8', 0 } },
@@ -480,6 +481,16 @@ TEST (TiffPictureFile, TheExifDirectoriesKeepEveryValueAsItCameInEitherByteOrder
                 }
 
                 ASSERT_NE (kept, nullptr) << std::hex << e.tag << (bigEndian ? " big-endian" : "");
+
+                // A pixel size as a SHORT becomes a LONG, the type libtiff reads.
+                if (e.tag == 0xa002)
+                {
+                    std::uint32_t width = 0;
+                    EXPECT_EQ (kept->type, TiffStructure::longType);
+                    EXPECT_TRUE (written.readInteger (*kept, 0, width) && width == 6u);
+                    continue;
+                }
+
                 EXPECT_EQ (kept->type, e.type) << std::hex << e.tag;
                 ASSERT_EQ (kept->count, e.count) << std::hex << e.tag;
                 ASSERT_TRUE (kept->valueInside);
@@ -507,6 +518,7 @@ TEST (TiffPictureFile, TheExifDirectoriesKeepEveryValueAsItCameInEitherByteOrder
         const auto read = SavedMetadata::readTiff (path);
         ASSERT_TRUE (read.hasExifDirectory);
         EXPECT_EQ (read.isoSpeed, 200u);
+        EXPECT_EQ (read.pixelX, 6u);
         EXPECT_EQ (read.make, "Cam");
         EXPECT_EQ (read.dateTaken, "2024:05:06 07:08:09");
         const auto back = TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize());
