@@ -7,14 +7,18 @@
 #include "imaging/formats/PictureMetadata.h"
 #include "imaging/formats/PngFormat.h"
 #include "imaging/formats/TiffPictureFile.h"
+#include "imaging/formats/XmpOrientation.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 // The input is the TIFF structure of an Exif block (and, the same bytes, a block of image
 // resources). It is rewritten for a saved picture (with and without a new thumbnail), then
-// carried into a PNG, a TIFF (its tags handed to libtiff one by one) and a JPEG, as a save does.
-// The same bytes are also an XMP packet that loses its pointer to an extension.
+// carried into a PNG, a TIFF (its directories laid out beside libtiff's) and a JPEG, as a save
+// does. The same bytes are also an XMP packet that loses its pointer to an extension, and one
+// whose orientation, and its extension's, a save says is upright.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (size > ExifRewrite::maxPayloadBytes - 6)
@@ -54,9 +58,46 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                    || ExtendedXmp::pointerGuid (withoutPointer.getData(), withoutPointer.getSize(), guid))))
         std::abort();
 
-    // The same bytes as a block of image resources (APP13), whose thumbnails a save drops.
+    // Saying the XMP orientation is upright changes digits only, never the length.
+    {
+        std::vector<char> text (data, data + size);
+        XmpOrientation::makeUpright (text.data(), text.size());
+
+        for (std::size_t i = 0; i < size; ++i)
+            if (text[i] != (char) data[i] && (text[i] != '1' || data[i] < '2' || data[i] > '8'))
+                std::abort();
+    }
+
+    // The same bytes as a block of image resources (APP13), whose thumbnails a save drops, and
+    // as an XMP packet naming an extension made of the same bytes in two segments.
     juce::NamedValueSet properties;
     PictureMetadata::addExifTiff (properties, data, size);
+
+    {
+        const int m = JpegMarkers::getCount (properties) + 1;
+        properties.set (JpegMarkers::codeKey (m), 0xe1);
+        JpegMarkers::setPayload (properties, m, xmp.getData(), xmp.getSize());
+        properties.set ("markerCount", m);
+
+        static constexpr char extensionName[] = "http://ns.adobe.com/xmp/extension/";
+        const auto half = size / 2;
+
+        for (const auto& [from, to] : { std::pair { half, size }, { (std::size_t) 0, half } })
+        {
+            juce::MemoryBlock segment (extensionName, sizeof (extensionName));
+            segment.append (size >= 32 ? data : (const std::uint8_t*) "0123456789ABCDEF0123456789ABCDEF", 32);
+            const std::uint8_t numbers[] = { (std::uint8_t) (size >> 24), (std::uint8_t) (size >> 16), (std::uint8_t) (size >> 8),
+                                             (std::uint8_t) size, (std::uint8_t) (from >> 24), (std::uint8_t) (from >> 16),
+                                             (std::uint8_t) (from >> 8), (std::uint8_t) from };
+            segment.append (numbers, sizeof (numbers));
+            segment.append (data + from, to - from);
+            const int n = JpegMarkers::getCount (properties) + 1;
+            properties.set (JpegMarkers::codeKey (n), 0xe1);
+            JpegMarkers::setPayload (properties, n, segment.getData(), segment.getSize());
+            properties.set ("markerCount", n);
+        }
+    }
+
     juce::MemoryBlock resources ("Photoshop 3.0", 14);
     resources.append (data, size);
     const int k = JpegMarkers::getCount (properties) + 1;

@@ -29,9 +29,12 @@ namespace
         if (! tiff.isValid() || ! tiff.readDirectory (tiff.firstDirectoryOffset(), first))
             return nullptr;
 
-        // The standard's SHORT, or a LONG as some writers store it: both are read alike.
+        // The standard's SHORT, or a LONG or a signed form as some writers store it: all are read
+        // alike. Whatever entry is found here, resetInPayload can say 1 in it.
         const auto* entry = first.find (orientationTag);
-        const bool integer = entry != nullptr && (entry->type == TiffStructure::shortType || entry->type == TiffStructure::longType);
+        const bool integer = entry != nullptr
+                              && (entry->type == TiffStructure::shortType || entry->type == TiffStructure::longType
+                                   || entry->type == TiffStructure::sshortType || entry->type == TiffStructure::slongType);
         return integer && entry->count >= 1 && entry->valueInside ? entry : nullptr;
     }
 }
@@ -58,17 +61,24 @@ namespace ExifOrientation
         TiffStructure::Directory first;
         const auto* entry = findOrientation (payload, numBytes, tiff, first);
 
-        // A hostile entry may place its value over the TIFF header (an offset below 8), which a
-        // rewrite must keep: such a block is left as it came.
-        constexpr std::size_t tiffHeaderBytes = 8;
-
-        if (entry == nullptr || entry->valueOffset < tiffHeaderBytes)
+        if (entry == nullptr)
             return false;
 
-        if (entry->type == TiffStructure::longType)
-            tiff.write32 (entry->valueOffset, 1);
+        const bool wide = entry->type == TiffStructure::longType || entry->type == TiffStructure::slongType;
+
+        // A value stored outside the entry (more than one value) may lie anywhere, over the TIFF
+        // header or another entry (a hostile offset): the entry becomes one value held inside
+        // itself, so the rewrite touches no byte but its own.
+        if (entry->valueBytes > 4)
+        {
+            tiff.write32 (entry->entryOffset + 4, 1);
+            tiff.write32 (entry->entryOffset + 8, 0);
+        }
+
+        if (wide)
+            tiff.write32 (entry->entryOffset + 8, 1);
         else
-            tiff.write16 (entry->valueOffset, 1);
+            tiff.write16 (entry->entryOffset + 8, 1);
 
         return true;
     }

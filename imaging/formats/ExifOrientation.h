@@ -12,8 +12,12 @@
     the picture is stored turned or mirrored (orientation 2 to 8). When the opening code turns
     such a picture upright, the kept block must say 1 (upright) or a viewer would turn the saved
     picture again. These functions read and rewrite the tag (0x0112 in the first IFD), stored as
-    the standard's SHORT or as a LONG (as some writers store it), read alike; the TIFF structure
-    is walked in either byte order with every offset checked against the payload.
+    the standard's SHORT or as a LONG, SSHORT or SLONG (as some writers store it), read alike; the
+    TIFF structure is walked in either byte order with every offset checked against the payload.
+    Reading and rewriting find the tag alike, so every orientation that turns a picture can be
+    reset: the first value is the one read, wherever it lies (over the TIFF header too, as other
+    readers take it), and a reset writes the entry as one value of its own type held inside the
+    entry, touching no other byte.
     turnUpright turns a decoded picture as the tag asks.
 
     Thread: pure functions over the caller's bytes and pictures.
@@ -26,8 +30,9 @@ namespace ExifOrientation
     */
     int readFromPayload (const void* payload, std::size_t numBytes) noexcept;
 
-    /** Rewrites the orientation tag of an APP1 payload in place to 1, keeping its type.
-        @returns true when a well-formed orientation tag was found and now says 1
+    /** Rewrites the orientation tag of an APP1 payload in place to 1, keeping its type; an entry
+        of several values becomes an entry of one, held inside it.
+        @returns true when an orientation tag readFromPayload finds (whatever its value) now says 1
     */
     bool resetInPayload (void* payload, std::size_t numBytes) noexcept;
 

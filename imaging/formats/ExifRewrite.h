@@ -9,7 +9,7 @@
     An opened photo's Exif block (an APP1 payload "Exif\0\0" followed by a TIFF structure)
     describes the photo: its size and a small picture of it (the thumbnail in the second IFD).
     The saved picture is a painting of it, perhaps cropped, so before the block goes into a file:
-    - the orientation (0x0112, SHORT or LONG) says 1: a saved picture's pixels are stored as
+    - the orientation (0x0112, as ExifOrientation::resetInPayload writes it) says 1: a saved picture's pixels are stored as
       they are shown (the opened photo was turned upright);
     - the size tags say the saved size: ImageWidth / ImageLength (0x0100 / 0x0101) of the first
       IFD and PixelXDimension / PixelYDimension (0xA002 / 0xA003) of the Exif IFD, where present

@@ -276,6 +276,26 @@ juce::MemoryBlock withoutPointer (const void* payload, std::size_t numBytes)
     return withoutPointers (payload, numBytes, [] (const Property&) { return true; });
 }
 
+bool renamePointer (void* payload, std::size_t numBytes, const Guid& from, const Guid& to) noexcept
+{
+    const auto text = packetText (app1, payload, numBytes);
+    auto* bytes = static_cast<char*> (payload);
+    bool renamed = false;
+
+    forEachProperty (text, [&] (const Property& property)
+    {
+        if (property.value == std::string_view (from.data(), from.size()))
+        {
+            std::memcpy (bytes + (property.value.data() - static_cast<const char*> (payload)), to.data(), to.size());
+            renamed = true;
+        }
+
+        return true;
+    });
+
+    return renamed;
+}
+
 //==============================================================================
 bool Tracker::keepsPastTheCount (int code, const std::uint8_t* head, std::size_t headBytes) const noexcept
 {

@@ -68,6 +68,13 @@ namespace ExtendedXmp
     */
     juce::MemoryBlock withoutPointer (const void* payload, std::size_t numBytes);
 
+    /** Makes every HasExtendedXMP property in the forms pointerGuid reads that names one
+        extension name another (same length, so every other byte stays), in place.
+        @param payload   a whole APP1 XMP payload, its name included
+        @returns true when a pointer was renamed
+    */
+    bool renamePointer (void* payload, std::size_t numBytes, const Guid& from, const Guid& to) noexcept;
+
     /** Follows the extended XMP of one file as the JPEG reader keeps or skips its markers. */
     class Tracker
     {

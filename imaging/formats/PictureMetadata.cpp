@@ -3,6 +3,7 @@
 #include "imaging/formats/ExifRewrite.h"
 #include "imaging/formats/ExtendedXmp.h"
 #include "imaging/formats/JpegMarkers.h"
+#include "imaging/formats/XmpOrientation.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -367,6 +368,7 @@ juce::NamedValueSet forSavedPicture (const juce::NamedValueSet& properties, int 
         return true;
     });
 
+    XmpOrientation::makeUprightInProperties (result);
     return result;
 }
 }

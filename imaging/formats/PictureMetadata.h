@@ -91,9 +91,12 @@ namespace PictureMetadata
           data (larger previews, further frames), which the saved file does not hold;
         - an APP13 "Photoshop 3.0" block loses its thumbnail resources (0x0409, 0x040C), small
           pictures of the photo; its other resources (IPTC and the rest) stay;
-        - everything else (the profile, XMP, comments, other properties) stays as it is, its
-          payloads shared with properties rather than copied; the kept markers are numbered again
-          from 1.
+        - every XMP packet, main or extended, says the orientation is 1 where it said 2 to 8
+          (XmpOrientation::makeUprightInProperties), as the Exif block does: the saved pixels
+          are stored as they are shown;
+        - everything else (the profile, the rest of the XMP, comments, other properties) stays
+          as it is, its payloads shared with properties rather than copied; the kept markers are
+          numbered again from 1.
     */
     juce::NamedValueSet forSavedPicture (const juce::NamedValueSet& properties, int width, int height,
                                          const std::function<juce::MemoryBlock()>& makeThumbnail);

@@ -2,10 +2,9 @@
 
 #include "imaging/formats/TiffStructure.h"
 
+#include <algorithm>
 #include <cstring>
-#include <limits>
 #include <string>
-#include <vector>
 
 namespace TiffExifTags
 {
@@ -13,6 +12,9 @@ namespace
 {
     constexpr std::uint16_t exifIfdTag = 0x8769, gpsIfdTag = 0x8825;
     constexpr std::uint16_t interoperabilityIfdTag = 0xa005, makerNoteTag = 0x927c;
+    constexpr std::uint16_t resolutionUnitTag = 0x0128;
+    constexpr std::uint16_t pixelXDimensionTag = 0xa002, pixelYDimensionTag = 0xa003;
+    constexpr std::size_t entryBytes = 12;
 
     constexpr std::uint16_t descriptiveTags[] = { TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_SOFTWARE,
                                                   TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT };
@@ -28,10 +30,10 @@ namespace
             haveFirst = tiff.isValid() && tiff.readDirectory (tiff.firstDirectoryOffset(), first);
         }
 
-        /** The directory a pointer entry of the first IFD leads to. */
-        bool readSubDirectory (std::uint16_t pointerTag, TiffStructure::Directory& out) const
+        /** The directory a pointer entry of ifd leads to. */
+        bool readSubDirectory (const TiffStructure::Directory& ifd, std::uint16_t pointerTag, TiffStructure::Directory& out) const
         {
-            const auto* pointer = haveFirst ? first.find (pointerTag) : nullptr;
+            const auto* pointer = ifd.find (pointerTag);
             std::uint32_t offset = 0;
             return pointer != nullptr && tiff.readInteger (*pointer, 0, offset) && tiff.readDirectory (offset, out);
         }
@@ -49,192 +51,179 @@ namespace
         bool haveFirst = false;
     };
 
-    /** Value i of an entry stored into dest as the element libtiff's field holds. */
-    bool storeElement (const Block& block, const TiffStructure::Entry& e, std::uint32_t i, TIFFDataType type, int size,
-                       std::uint8_t* dest)
+    /** Appends directories in the block's byte order, their offsets counted from base. */
+    class Writer
     {
-        const bool rawBytes = (e.type == TiffStructure::byteType || e.type == TiffStructure::undefinedType
-                                || e.type == TiffStructure::sbyteType)
-                              && size == 1;
-
-        if (rawBytes)
+    public:
+        Writer (const Block& blockToUse, std::uint32_t baseOffset)
+            : block (blockToUse), base (baseOffset), bigEndian (blockToUse.tiff.isBigEndian())
         {
-            *dest = block.bytes[e.valueOffset + i];
-            return true;
         }
 
-        double v = 0.0;
-
-        if (! block.tiff.readNumber (e, i, v))
-            return false;
-
-        const auto put = [dest] (auto value) { std::memcpy (dest, &value, sizeof (value)); };
-
-        // A stored number out of the field's range (a negative or huge value, or NaN from a
-        // rational of 0 / 0) is limited to it before the conversion, which is undefined outside.
-        const auto fitted = [v] (auto zero)
+        /** Writes one directory: its kept entries in tag order, each value as it came; a
+            pointer to an interoperability IFD names interopAt (left out when 0).
+            @returns its file offset, or 0 when no entry is kept
+        */
+        std::uint32_t directory (const TiffStructure::Directory& ifd, std::uint32_t interopAt)
         {
-            using T = decltype (zero);
+            std::vector<const TiffStructure::Entry*> kept;
 
-            if (! (v == v))
-                return zero;
-
-            if (v <= static_cast<double> (std::numeric_limits<T>::lowest()))
-                return std::numeric_limits<T>::lowest();
-
-            if (v >= static_cast<double> (std::numeric_limits<T>::max()))
-                return std::numeric_limits<T>::max();
-
-            return static_cast<T> (v);
-        };
-
-        switch (type)
-        {
-            case TIFF_RATIONAL: case TIFF_SRATIONAL: case TIFF_FLOAT: case TIFF_DOUBLE:
-                if (size == 8) put (v); else put ((float) v);
-                return true;
-
-            case TIFF_SBYTE: case TIFF_SSHORT: case TIFF_SLONG: case TIFF_SLONG8:
-                if (size == 1) put (fitted (std::int8_t {})); else if (size == 2) put (fitted (std::int16_t {}));
-                else if (size == 4) put (fitted (std::int32_t {})); else put (fitted (std::int64_t {}));
-                return true;
-
-            case TIFF_NOTYPE: case TIFF_BYTE: case TIFF_ASCII: case TIFF_SHORT: case TIFF_LONG: case TIFF_UNDEFINED:
-            case TIFF_IFD: case TIFF_LONG8: case TIFF_IFD8:
-            default:
-                if (size == 1) put (fitted (std::uint8_t {})); else if (size == 2) put (fitted (std::uint16_t {}));
-                else if (size == 4) put (fitted (std::uint32_t {})); else put (fitted (std::uint64_t {}));
-                return true;
-        }
-    }
-
-    /** Hands one entry to libtiff as its field for the tag wants it. */
-    void setField (TIFF* tif, const Block& block, const TiffStructure::Entry& e)
-    {
-        const TIFFField* field = TIFFFindField (tif, e.tag, TIFF_ANY);
-
-        if (field == nullptr || TIFFFieldIsAnonymous (field) || ! e.valueInside || e.count == 0)
-            return;
-
-        const auto type = TIFFFieldDataType (field);
-        const bool passCount = TIFFFieldPassCount (field) != 0;
-        const int writeCount = TIFFFieldWriteCount (field);
-
-        if (type == TIFF_ASCII)
-        {
-            if (e.type == TiffStructure::asciiType && ! passCount)
-                TIFFSetField (tif, e.tag, block.text (e).c_str());
-            return;
-        }
-
-        const int size = TIFFFieldSetGetSize (field);
-
-        if (size <= 0 || size > 8 || (! passCount && writeCount != 1 && (writeCount <= 0 || (std::uint32_t) writeCount != e.count)))
-            return;
-
-        std::vector<std::uint8_t> values ((std::size_t) e.count * (std::size_t) size);
-
-        for (std::uint32_t i = 0; i < e.count; ++i)
-            if (! storeElement (block, e, i, type, size, values.data() + (std::size_t) i * (std::size_t) size))
-                return;
-
-        if (passCount)
-        {
-            if (TIFFFieldSetGetCountSize (field) == 2)
+            for (const auto& e : ifd.entries)
             {
-                if (e.count <= 0xffff)
-                    TIFFSetField (tif, e.tag, (int) e.count, values.data());
-            }
-            else
-            {
-                TIFFSetField (tif, e.tag, (std::uint32_t) e.count, values.data());
+                const bool pointer = e.tag == exifIfdTag || e.tag == gpsIfdTag || e.tag == interoperabilityIfdTag;
+
+                if (e.tag == makerNoteTag || (pointer && (e.tag != interoperabilityIfdTag || interopAt == 0)))
+                    continue;
+
+                if (! pointer && (! e.valueInside || e.count == 0 || e.valueBytes == 0))
+                    continue;
+
+                kept.push_back (&e);
             }
 
-            return;
+            std::stable_sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) { return a->tag < b->tag; });
+            kept.erase (std::unique (kept.begin(), kept.end(), [] (const auto* a, const auto* b) { return a->tag == b->tag; }),
+                        kept.end());
+
+            // Values beyond the block's own size in all are a hostile block's repeats.
+            std::size_t valueBudget = block.bytes.size();
+            kept.erase (std::remove_if (kept.begin(), kept.end(), [&] (const auto* e)
+            {
+                if (e->valueBytes <= 4)
+                    return false;
+
+                if (e->valueBytes > valueBudget)
+                    return true;
+
+                valueBudget -= e->valueBytes;
+                return false;
+            }), kept.end());
+
+            if (kept.empty())
+                return 0;
+
+            align();
+            const auto start = bytes.size();
+            const auto tableBytes = 2 + kept.size() * entryBytes + 4;
+            bytes.resize (start + tableBytes, 0);
+            put16 (start, (std::uint16_t) kept.size());
+
+            for (std::size_t i = 0; i < kept.size(); ++i)
+            {
+                const auto& e = *kept[i];
+                const auto at = start + 2 + i * entryBytes;
+
+                if (e.tag == interoperabilityIfdTag)
+                {
+                    put16 (at, e.tag);
+                    put16 (at + 2, TiffStructure::longType);
+                    put32 (at + 4, 1);
+                    put32 (at + 8, interopAt);
+                    continue;
+                }
+
+                std::uint32_t size = 0;
+
+                if ((e.tag == pixelXDimensionTag || e.tag == pixelYDimensionTag) && e.type == TiffStructure::shortType
+                     && e.count == 1 && block.tiff.readInteger (e, 0, size))
+                {
+                    put16 (at, e.tag);
+                    put16 (at + 2, TiffStructure::longType);
+                    put32 (at + 4, 1);
+                    put32 (at + 8, size);
+                    continue;
+                }
+
+                put16 (at, e.tag);
+                put16 (at + 2, e.type);
+                put32 (at + 4, e.count);
+                const auto* value = block.bytes.data() + e.valueOffset;
+
+                if (e.valueBytes <= 4)
+                {
+                    std::memcpy (bytes.data() + at + 8, value, e.valueBytes);
+                    continue;
+                }
+
+                align();
+                put32 (at + 8, fileOffset (bytes.size()));
+                bytes.insert (bytes.end(), value, value + e.valueBytes);
+            }
+
+            return fileOffset (start);
         }
 
-        if (writeCount != 1)
+        std::vector<std::uint8_t> bytes;
+
+    private:
+        void align()
         {
-            TIFFSetField (tif, e.tag, values.data());
-            return;
+            if (bytes.size() % 2 != 0)
+                bytes.push_back (0);
         }
 
-        // One value, passed as C's variable arguments promote it.
-        double number = 0.0;
-        std::uint64_t whole = 0;
-        std::memcpy (&whole, values.data(), (std::size_t) size);
+        std::uint32_t fileOffset (std::size_t at) const { return base + (std::uint32_t) at; }
 
-        switch (type)
+        void put16 (std::size_t at, std::uint16_t v)
         {
-            case TIFF_RATIONAL: case TIFF_SRATIONAL: case TIFF_FLOAT: case TIFF_DOUBLE:
-                if (size == 8) std::memcpy (&number, values.data(), 8);
-                else { float f; std::memcpy (&f, values.data(), 4); number = f; }
-                TIFFSetField (tif, e.tag, number);
-                return;
-
-            case TIFF_LONG8: case TIFF_SLONG8: case TIFF_IFD8:
-                TIFFSetField (tif, e.tag, whole);
-                return;
-
-            case TIFF_LONG: case TIFF_SLONG: case TIFF_IFD:
-                TIFFSetField (tif, e.tag, (std::uint32_t) whole);
-                return;
-
-            case TIFF_SBYTE:  TIFFSetField (tif, e.tag, (int) (std::int8_t) whole);  return;
-            case TIFF_SSHORT: TIFFSetField (tif, e.tag, (int) (std::int16_t) whole); return;
-
-            case TIFF_NOTYPE: case TIFF_BYTE: case TIFF_ASCII: case TIFF_SHORT: case TIFF_UNDEFINED:
-            default:          TIFFSetField (tif, e.tag, (int) whole);                return;
+            bytes[at]     = (std::uint8_t) (bigEndian ? v >> 8 : v);
+            bytes[at + 1] = (std::uint8_t) (bigEndian ? v : v >> 8);
         }
-    }
 
-    /** Writes one custom directory from a block's IFD; 0 when it has nothing libtiff keeps. */
-    std::uint64_t writeDirectory (TIFF* tif, const Block& block, std::uint16_t pointerTag, bool gps, bool& created)
-    {
-        TiffStructure::Directory directory;
+        void put32 (std::size_t at, std::uint32_t v)
+        {
+            put16 (at,     (std::uint16_t) (bigEndian ? v >> 16 : v));
+            put16 (at + 2, (std::uint16_t) (bigEndian ? v : v >> 16));
+        }
 
-        if (! block.readSubDirectory (pointerTag, directory) || directory.entries.empty())
-            return 0;
-
-        created = true;
-
-        if ((gps ? TIFFCreateGPSDirectory (tif) : TIFFCreateEXIFDirectory (tif)) != 0)
-            return 0;
-
-        for (const auto& e : directory.entries)
-            if (e.tag != interoperabilityIfdTag && e.tag != makerNoteTag)
-                setField (tif, block, e);
-
-        // Writing leaves the directory's values allocated: they are freed here, or they leak.
-        std::uint64_t offset = 0;
-        const bool written = TIFFWriteCustomDirectory (tif, &offset) == 1;
-        TIFFFreeDirectory (tif);
-        return written ? offset : 0;
-    }
+        const Block& block;
+        const std::uint32_t base;
+        const bool bigEndian;
+    };
 }
 
-Offsets writeDirectories (TIFF* tif, const juce::MemoryBlock& exifTiff)
+bool isBigEndian (const juce::MemoryBlock& exifTiff) noexcept
 {
-    Offsets offsets;
+    return exifTiff.getSize() >= 2 && std::memcmp (exifTiff.getData(), "MM", 2) == 0;
+}
+
+Directories layOut (const juce::MemoryBlock& exifTiff, std::uint32_t base)
+{
+    jassert (base % 2 == 0);
+    Directories result;
     const Block block (exifTiff);
 
     if (! block.haveFirst)
-        return offsets;
+        return result;
 
-    bool created = false;
-    offsets.exif = writeDirectory (tif, block, exifIfdTag, false, created);
-    offsets.gps = writeDirectory (tif, block, gpsIfdTag, true, created);
+    Writer writer (block, base);
+    TiffStructure::Directory exif, interop, gps;
 
-    if (created)
+    // The interoperability IFD goes first, so the Exif IFD can point at it.
+    if (block.readSubDirectory (block.first, exifIfdTag, exif))
     {
-        TIFFFreeDirectory (tif);
-        TIFFCreateDirectory (tif);
+        const auto interopAt = block.readSubDirectory (exif, interoperabilityIfdTag, interop) ? writer.directory (interop, 0) : 0;
+        result.exif = writer.directory (exif, interopAt);
     }
 
-    return offsets;
+    if (block.readSubDirectory (block.first, gpsIfdTag, gps))
+        result.gps = writer.directory (gps, 0);
+
+    result.bytes = std::move (writer.bytes);
+    return result;
 }
 
-bool setMainTags (TIFF* tif, const juce::MemoryBlock& exifTiff, const Offsets& offsets)
+std::uint16_t resolutionUnit (const juce::MemoryBlock& exifTiff)
+{
+    const Block block (exifTiff);
+    std::uint32_t unit = 0;
+    const auto* e = block.haveFirst ? block.first.find (resolutionUnitTag) : nullptr;
+
+    return e != nullptr && block.tiff.readInteger (*e, 0, unit) && unit == RESUNIT_CENTIMETER ? RESUNIT_CENTIMETER
+                                                                                                : RESUNIT_INCH;
+}
+
+bool setMainTags (TIFF* tif, const juce::MemoryBlock& exifTiff, const Directories& directories)
 {
     const Block block (exifTiff);
 
@@ -243,7 +232,7 @@ bool setMainTags (TIFF* tif, const juce::MemoryBlock& exifTiff, const Offsets& o
             if (const auto* e = block.first.find (tag); e != nullptr && e->type == TiffStructure::asciiType && e->valueInside)
                 TIFFSetField (tif, tag, block.text (*e).c_str());
 
-    return (offsets.exif == 0 || TIFFSetField (tif, TIFFTAG_EXIFIFD, offsets.exif) == 1)
-        && (offsets.gps == 0 || TIFFSetField (tif, TIFFTAG_GPSIFD, offsets.gps) == 1);
+    return (directories.exif == 0 || TIFFSetField (tif, TIFFTAG_EXIFIFD, (std::uint64_t) directories.exif) == 1)
+        && (directories.gps == 0 || TIFFSetField (tif, TIFFTAG_GPSIFD, (std::uint64_t) directories.gps) == 1);
 }
 }

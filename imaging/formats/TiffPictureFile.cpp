@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -156,10 +157,26 @@ namespace
 
         static int onWarning (TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-        /** Opens the file for writing (libtiff writes its header at once); null when libtiff
-            cannot.
+        /** Stores bytes of our own at the file's end (at an even offset), where libtiff, which
+            places everything it writes at the end it finds, leaves them.
+            @returns their offset, or 0 when the stream refused them
         */
-        TIFF* open()
+        std::uint32_t append (const std::vector<std::uint8_t>& bytes)
+        {
+            const auto at = (size + 1) & ~(std::int64_t) 1;
+
+            if (bytes.empty() || at > (std::int64_t) std::numeric_limits<std::uint32_t>::max() - (std::int64_t) bytes.size())
+                return 0;
+
+            position = at;
+            return writeProc (this, const_cast<std::uint8_t*> (bytes.data()), (tmsize_t) bytes.size()) == (tmsize_t) bytes.size()
+                       ? (std::uint32_t) at : 0;
+        }
+
+        /** Opens the file for writing (libtiff writes its header at once), in the byte order
+            asked for; null when libtiff cannot.
+        */
+        TIFF* open (bool bigEndian = false)
         {
             TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
 
@@ -171,7 +188,7 @@ namespace
 
             TIFFOpenOptionsSetErrorHandlerExtR (options, onError, this);
             TIFFOpenOptionsSetWarningHandlerExtR (options, onWarning, this);
-            TIFF* tif = TIFFClientOpenExt ("picture", "w", this, readProc, writeProc, seekProc, closeProc,
+            TIFF* tif = TIFFClientOpenExt ("picture", bigEndian ? "wb" : "wl", this, readProc, writeProc, seekProc, closeProc,
                                            sizeProc, mapProc, unmapProc, options);
             TIFFOpenOptionsFree (options);
             return tif;
@@ -412,11 +429,16 @@ namespace
         TIFFGetField (tif, TIFFTAG_IMAGEWIDTH, &width);
         TIFFGetField (tif, TIFFTAG_IMAGELENGTH, &height);
 
+        // A resolution in dots per centimetre is turned into dots per inch.
         float resolution = 0.0f;
+        std::uint16_t unit = RESUNIT_INCH;
+        TIFFGetField (tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+        const float perInch = unit == RESUNIT_CENTIMETER ? 2.54f : 1.0f;
+
         if (TIFFGetField (tif, TIFFTAG_XRESOLUTION, &resolution) == 1)
-            result.dpiX = resolution;
+            result.dpiX = resolution * perInch;
         if (TIFFGetField (tif, TIFFTAG_YRESOLUTION, &resolution) == 1)
-            result.dpiY = resolution;
+            result.dpiY = resolution * perInch;
 
         // The colour profile (an RGB one: the picture is read as RGB) and the XMP packet.
         std::uint32_t metadataBytes = 0;
@@ -592,18 +614,39 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
     if (! PictureMetadata::isRgbProfile (icc))
         icc.reset();
 
+    // The Exif directories keep their values as they came: the file takes the block's byte order.
     OutputTiff file (out);
-    TIFF* tif = file.open();
+    TIFF* tif = file.open (TiffExifTags::isBigEndian (exif));
     bool ok = tif != nullptr;
 
     if (ok)
     {
         const std::uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
 
-        // The Exif and GPS directories go first, so the image's directory can point at them.
-        const auto exifOffsets = TiffExifTags::writeDirectories (tif, exif);
+        // The Exif, interoperability and GPS directories go first, right after the header, so
+        // the image's directory can point at them.
+        TiffExifTags::Directories exifDirectories;
+        std::uint16_t unit = RESUNIT_INCH;
 
-        ok = TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, width) == 1
+        try
+        {
+            exifDirectories = TiffExifTags::layOut (exif, (std::uint32_t) ((file.size + 1) & ~(std::int64_t) 1));
+            unit = TiffExifTags::resolutionUnit (exif);
+        }
+        catch (const std::bad_alloc&)
+        {
+            PixelLimits::noteFailedAllocation();
+            ok = false;
+        }
+
+        if (ok && ! exifDirectories.bytes.empty())
+            ok = file.append (exifDirectories.bytes) != 0;
+
+        // The resolution in the unit the Exif block gave it in.
+        const double perUnit = unit == RESUNIT_CENTIMETER ? 1.0 / 2.54 : 1.0;
+
+        ok = ok
+          && TIFFSetField (tif, TIFFTAG_IMAGEWIDTH, width) == 1
           && TIFFSetField (tif, TIFFTAG_IMAGELENGTH, height) == 1
           && TIFFSetField (tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1
           && TIFFSetField (tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) == 1
@@ -612,11 +655,12 @@ bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce:
           && TIFFSetField (tif, TIFFTAG_SAMPLESPERPIXEL, 4) == 1
           && TIFFSetField (tif, TIFFTAG_EXTRASAMPLES, 1, extraSamples) == 1
           && TIFFSetField (tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) == 1
-          && TIFFSetField (tif, TIFFTAG_XRESOLUTION, dpiX) == 1
-          && TIFFSetField (tif, TIFFTAG_YRESOLUTION, dpiY) == 1
+          && TIFFSetField (tif, TIFFTAG_XRESOLUTION, (double) dpiX * perUnit) == 1
+          && TIFFSetField (tif, TIFFTAG_YRESOLUTION, (double) dpiY * perUnit) == 1
+          && TIFFSetField (tif, TIFFTAG_RESOLUTIONUNIT, unit) == 1
           && (icc.getSize() == 0 || TIFFSetField (tif, TIFFTAG_ICCPROFILE, (std::uint32_t) icc.getSize(), icc.getData()) == 1)
           && (xmp.getSize() == 0 || TIFFSetField (tif, TIFFTAG_XMLPACKET, (std::uint32_t) xmp.getSize(), xmp.getData()) == 1)
-          && TiffExifTags::setMainTags (tif, exif, exifOffsets);
+          && TiffExifTags::setMainTags (tif, exif, exifDirectories);
 
         // Each strip's rows are put in RGBA order in our buffer and handed over as they are to
         // be stored: libtiff writes them to the stream at once and keeps no buffer for them.

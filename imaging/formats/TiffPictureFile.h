@@ -10,7 +10,8 @@
 
 /** TIFF pictures through libtiff.
 
-    Reading takes width (tag 256), height (257), XResolution (282) and YResolution (283) and
+    Reading takes width (tag 256), height (257), XResolution (282) and YResolution (283) (in
+    dots per inch: a ResolutionUnit (296) of centimetres turns them into inches) and
     decodes every kind libtiff's RGBA interface knows (palette, grey, 8/16-bit, LZW, deflate,
     JPEG, LogLuv, fax ...) into a straight-alpha picture (libtiff hands colours multiplied by
     alpha; they are divided back).
@@ -91,7 +92,10 @@ namespace TiffPictureFile
 
     /** write() with the metadata of a picture's properties (PictureMetadata): an RGB ICC profile
         as tag 34675, the XMP packet as tag 700, and the Exif block's tags (TiffExifTags: the
-        descriptive ones in the image's directory, its Exif and GPS IFDs as the file's).
+        descriptive ones in the image's directory, its Exif, interoperability and GPS IFDs as
+        the file's, every value as it came, the file in the block's byte order). The resolution
+        is written in the unit of the block's ResolutionUnit (centimetres or inches; inches
+        without a block).
     */
     bool write (const KwImageRgbaBytes& picture, float dpiX, float dpiY, const juce::NamedValueSet& metadata,
                 juce::MemoryBlock& out);

@@ -5,6 +5,8 @@
 #include "imaging/formats/TiffPictureFile.h"
 #include "document/WorkingPicture.h"
 #include "imaging/formats/ExifOrientation.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/PictureMetadata.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "support/HostileFiles.h"
@@ -125,6 +127,84 @@ TEST (PictureOpener, APhotoTurnedByALongOrientationIsSavedUprightInEveryFormat)
         ASSERT_EQ (seen.rgba.size(), (std::size_t) 32 * 64 * 4) << name;
         const auto* topLeft = seen.rgba.data() + 4 * (8 * 32 + 8);
         EXPECT_TRUE (topLeft[0] < 40 && topLeft[2] > 215) << name << ": the top-left is not blue";
+    }
+}
+
+TEST (PictureOpener, EveryStoredOrientationTurnsThePhotoAndEveryBlockOfEverySavedFileSaysUpright)
+{
+    // Editors write the orientation twice, in Exif and in XMP (as an attribute or an element).
+    // Whatever form the Exif entry takes (a SSHORT, several values over the TIFF header in
+    // either byte order), the photo is turned as other readers turn it, and every saved file
+    // says 1 in its Exif (a TIFF says nothing) and in its XMP, so no viewer turns it again.
+    const auto overHeader = [] (bool bigEndian)
+    {
+        // One entry of three SHORTs at offset 4 (6 big-endian): the header's IFD offset, 8.
+        const std::string tiff = bigEndian ? std::string ("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x03\0\0\0\x06\0\0\0\0", 26)
+                                           : std::string ("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x03\0\0\0\x04\0\0\0\0\0\0\0", 26);
+        Bytes payload { 'E', 'x', 'i', 'f', 0, 0 };
+        payload.insert (payload.end(), tiff.begin(), tiff.end());
+        return payload;
+    };
+
+    const std::string attribute = "<rdf:Description tiff:Orientation=\"6\" tiff:Make=\"Cam\"/>";
+    const std::string element = "<rdf:Description><tiff:Orientation>8</tiff:Orientation></rdf:Description>";
+
+    // The stored picture is red, green over blue, white: a quarter turn clockwise (6) brings
+    // blue to the top-left, anticlockwise (8) green.
+    struct Case { const char* what; Bytes exif; std::string xmp; int width; int topLeftChannel; };
+    const Case cases[] = {
+        { "SHORT 6 and XMP 6", exifPayload (6, 300, 300), attribute, 32, 2 },
+        { "SSHORT 6", exifPayload (6, 300, 300, true, 0, 8), attribute, 32, 2 },
+        { "over the header", overHeader (false), element, 32, 1 },
+        { "over the big-endian header", overHeader (true), element, 32, 1 },
+    };
+
+    TestFiles::ScratchFolder scratch;
+
+    for (const auto& c : cases)
+    {
+        const auto photo = scratch.getChildFile ("photo.jpg");
+        ASSERT_TRUE (writeJpeg (*quadrants (64, 32), jpegMarkers (c.exif, c.xmp), photo)) << c.what;
+        const auto opened = PictureOpener::open (photo);
+        ASSERT_NE (opened.fullSize, nullptr) << c.what;
+        EXPECT_EQ (opened.fullSize->getWidth(), c.width) << c.what;
+
+        PictureSaver::Settings settings;
+        settings.properties = opened.properties;
+
+        for (const auto& [name, orientation] : { std::pair { "saved.jpg", 1 }, { "saved.png", 1 }, { "saved.tif", 0 } })
+        {
+            auto copy = opened.fullSize->createCopy();
+            const auto file = scratch.getChildFile (name);
+            ASSERT_TRUE (PictureSaver::save (*copy, file, settings).wasOk()) << name;
+
+            const auto seen = SavedMetadata::readWithPillow (file);
+            ASSERT_TRUE (seen.read) << seen.error;
+            EXPECT_EQ (seen.width, c.width) << c.what << " " << name;
+            EXPECT_EQ (seen.exifOrientation, orientation) << c.what << " " << name;
+            ASSERT_EQ (seen.rgba.size(), (std::size_t) seen.width * (std::size_t) seen.height * 4) << name;
+            const auto* topLeft = seen.rgba.data() + 4 * (8 * seen.width + 8);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ (topLeft[channel] > 128, channel == c.topLeftChannel) << c.what << " " << name << " channel " << channel;
+
+            juce::String xmp;
+
+            if (juce::String (name).endsWith ("png"))
+                xmp = SavedMetadata::readPng (file).xmp;
+            else if (juce::String (name).endsWith ("tif"))
+                xmp = SavedMetadata::readTiff (file).xmp;
+            else
+            {
+                juce::NamedValueSet properties;
+                ASSERT_TRUE (loadPictureFile (file, &properties)) << name;
+                const auto packet = PictureMetadata::xmpPacket (properties);
+                xmp = juce::String::fromUTF8 (static_cast<const char*> (packet.getData()), (int) packet.getSize());
+            }
+
+            auto expected = c.xmp;
+            expected[expected.find ("Orientation") + (expected.find ("=\"") != std::string::npos ? 13 : 12)] = '1';
+            EXPECT_EQ (xmp.toStdString(), expected) << c.what << " " << name;
+        }
     }
 }
 

@@ -19,8 +19,8 @@ namespace ExifFixtures
     using Bytes = std::vector<std::uint8_t>;
 
     /** An APP1 Exif payload ("Exif\0\0" + TIFF) whose first IFD holds the orientation (omitted when
-        0; a SHORT as the standard has it, or a LONG as some writers store it, for orientationType
-        4), XResolution / YResolution (each omitted when 0, a whole number over 1) and the
+        0; a SHORT as the standard has it, or the type orientationType gives: a LONG (4), SSHORT (8)
+        or SLONG (9) as some writers store it), XResolution / YResolution (each omitted when 0, a whole number over 1) and the
         ResolutionUnit (omitted when 0).
     */
     inline Bytes exifPayload (int orientation, std::uint32_t xResolution, std::uint32_t yResolution,
@@ -61,12 +61,12 @@ namespace ExifFixtures
             put16 (e.type);
             put32 (1);
 
-            if (e.type == 3)
+            if (e.type == 3 || e.type == 8)
             {
                 put16 (e.value);
                 put16 (0);
             }
-            else if (e.type == 4)
+            else if (e.type == 4 || e.type == 9)
             {
                 put32 (e.value);
             }
@@ -124,13 +124,13 @@ namespace ExifFixtures
     }
 
     /** Properties that make the JPEG writer keep markers: APP1 with exif, APP2 "ICC_PROFILE",
-        APP1 XMP and a COM marker, in that order.
+        APP1 XMP (the packet given) and a COM marker, in that order.
     */
-    inline juce::NamedValueSet jpegMarkers (const Bytes& exif)
+    inline juce::NamedValueSet jpegMarkers (const Bytes& exif, const std::string& xmpPacket = "<x:xmpmeta/>")
     {
         juce::NamedValueSet properties;
         const std::string icc = std::string ("ICC_PROFILE\0", 12) + "\x01\x01" + "not a real profile";
-        const std::string xmp = std::string ("http://ns.adobe.com/xap/1.0/\0", 29) + "<x:xmpmeta/>";
+        const std::string xmp = std::string ("http://ns.adobe.com/xap/1.0/\0", 29) + xmpPacket;
         const std::string comment = "painted test picture";
 
         int k = 0;
@@ -164,7 +164,9 @@ namespace ExifFixtures
 
     /** Lays out a TIFF structure: header, then each IFD (its entries, a link to the next one of
         the list or 0, then the values that do not fit in an entry), then trailing bytes. An IFD
-        entry whose tag is 0x8769 (Exif IFD) gets the offset of the IFD at index exifIfdIndex.
+        entry whose tag is 0x8769 (Exif IFD) gets the offset of the IFD at index exifIfdIndex,
+        one of 0xA005 (interoperability IFD) or 0x8825 (GPS IFD) that of interopIfdIndex or
+        gpsIfdIndex.
         The first IFD links to the one at index linkedIfd (0: no link). The offsets of the JPEG
         thumbnail entries (0x0201) of any IFD point at the trailing bytes.
     */
@@ -173,6 +175,7 @@ namespace ExifFixtures
         bool bigEndian = false;
         std::vector<std::vector<IfdEntry>> ifds;
         std::size_t exifIfdIndex = 0, linkedIfd = 0;
+        std::size_t interopIfdIndex = 0, gpsIfdIndex = 0;   ///< for entries 0xA005 and 0x8825
         Bytes trailing;
 
         void put (Bytes& b, std::uint32_t v, int bytes) const
@@ -220,6 +223,10 @@ namespace ExifFixtures
                     Bytes value = e.value;
                     if (e.tag == 0x8769)
                         value = number (starts[exifIfdIndex], 4);
+                    if (e.tag == 0xa005)
+                        value = number (starts[interopIfdIndex], 4);
+                    if (e.tag == 0x8825)
+                        value = number (starts[gpsIfdIndex], 4);
                     if (e.tag == 0x0201)
                         value = number (trailingStart, 4);
 

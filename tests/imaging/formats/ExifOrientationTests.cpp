@@ -36,7 +36,7 @@ namespace
         put16 (0x010f); put16 (2); put32 (4); put32 (0x41424300);      // Make, "ABC"
         put16 (0x0112); put16 (type); put32 (1);
 
-        if (type == 4)
+        if (type == 4 || type == 9)
             put32 ((std::uint32_t) orientation);
         else
             { put16 ((std::uint16_t) orientation); put16 (0); }
@@ -45,10 +45,16 @@ namespace
         return s;
     }
 
-    /** How an orientation tag is stored: the standard's SHORT, or a LONG as some writers store
-        it, in either byte order; all are read alike. */
+    /** How an orientation tag is stored: the standard's SHORT, or a LONG, SSHORT or SLONG as
+        some writers store it, in either byte order; all are read alike. */
     struct Form { std::uint16_t type; bool bigEndian; };
-    constexpr Form everyForm[] = { { 3, false }, { 3, true }, { 4, false }, { 4, true } };
+    constexpr Form everyForm[] = { { 3, false }, { 3, true }, { 4, false }, { 4, true },
+                                   { 8, false }, { 8, true }, { 9, false }, { 9, true } };
+
+    const char* typeName (std::uint16_t type)
+    {
+        return type == 3 ? " SHORT" : type == 4 ? " LONG" : type == 8 ? " SSHORT" : " SLONG";
+    }
 }
 
 TEST (ExifOrientation, SharedOrientationSetReadsTheNumberInItsName)
@@ -94,7 +100,7 @@ TEST (ExifOrientation, AJpegFileReadsTheOrientationItsExifBlockHolds)
             juce::NamedValueSet properties;
             ASSERT_TRUE (loadPictureFile (file, &properties)) << orientation;
             EXPECT_EQ (ExifOrientation::readFromProperties (properties), orientation)
-                << orientation << (form.bigEndian ? " big-endian" : "") << (form.type == 4 ? " LONG" : " SHORT");
+                << orientation << (form.bigEndian ? " big-endian" : "") << typeName (form.type);
         }
 }
 
@@ -115,7 +121,7 @@ TEST (ExifOrientation, ResetWritesOneInEitherByteOrderAndLeavesTheRestAlone)
             for (std::size_t i = 0; i < payload.size(); ++i)
                 changedBytes += payload[i] != before[i] ? 1 : 0;
 
-            EXPECT_LE (changedBytes, 1);
+            EXPECT_LE (changedBytes, 1) << typeName (form.type);
         }
     }
 }
@@ -125,7 +131,7 @@ TEST (ExifOrientation, MalformedPayloadsGiveZeroAndAreNotTouched)
     const auto good = makeExif (false, 6);
     std::vector<std::string> bad = {
         "", "Exif", "JFIF\0\0II*\0\x08\0\0\0",
-        makeExif (false, 6, 8),                                  // SSHORT: neither SHORT nor LONG
+        makeExif (false, 6, 5),                                  // RATIONAL: no integer
         std::string ("Exif\0\0XX*\0\x08\0\0\0", 14),
         std::string ("Exif\0\0II*\0\xff\xff\xff\x7f", 14),        // IFD far outside
         std::string ("Exif\0\0II*\0\x08\0\0\0\xff\xff", 16),      // 65535 entries, none present
@@ -147,12 +153,48 @@ TEST (ExifOrientation, MalformedPayloadsGiveZeroAndAreNotTouched)
     // A well-formed tag holding a value outside 1 to 8 reads as unknown.
     for (const auto& outOfRange : { makeExif (false, 9), makeExif (true, 0) })
         EXPECT_EQ (ExifOrientation::readFromPayload (outOfRange.data(), outOfRange.size()), 0);
+}
 
-    // Three SHORTs placed at offset 2, over the TIFF header: a reset would break the header.
-    std::string overHeader ("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x03\0\0\0\x02\0\0\0\0\0\0\0", 32);
-    const auto before = overHeader;
-    EXPECT_FALSE (ExifOrientation::resetInPayload (overHeader.data(), overHeader.size()));
-    EXPECT_EQ (overHeader, before);
+TEST (ExifOrientation, AValueStoredAnywhereIsReadAsOtherReadersTakeItAndResetInsideItsEntry)
+{
+    // An entry of several values keeps them at an offset, which a hostile block may place over
+    // the TIFF header or the directory itself: the first value is read there (as other readers
+    // read it), and the reset makes the entry one value of its own type held inside itself, so
+    // the header and the rest stay as they came.
+    struct Case { const char* what; std::string payload; int read; };
+    const Case cases[] = {
+        // Three SHORTs at offset 4: the header's "08 00" reads 8.
+        { "over the header", std::string ("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x03\0\0\0\x04\0\0\0\0\0\0\0", 32), 8 },
+        // Big-endian, three SHORTs at offset 6: "00 08" reads 8.
+        { "over the big-endian header", std::string ("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x03\0\0\0\x06\0\0\0\0", 32), 8 },
+        // Two LONGs over the directory's own count and entry: reads 0x01120001, no orientation.
+        { "over the directory", std::string ("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x04\0\x02\0\0\0\x08\0\0\0\0\0\0\0", 32), 0 },
+        // Two SSHORTs after the directory.
+        { "after the directory", std::string ("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x08\0\x03\0\0\0\x1a\0\0\0\0\0\0\0\x06\0\x06\0\x06\0", 38), 6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto payload = c.payload;
+        EXPECT_EQ (ExifOrientation::readFromPayload (payload.data(), payload.size()), c.read) << c.what;
+        ASSERT_TRUE (ExifOrientation::resetInPayload (payload.data(), payload.size())) << c.what;
+        EXPECT_EQ (ExifOrientation::readFromPayload (payload.data(), payload.size()), 1) << c.what;
+
+        // Only the entry (its count and value) changed: 6 + 10 to 6 + 22.
+        for (std::size_t i = 0; i < payload.size(); ++i)
+        {
+            const bool inEntry = i >= 6 + 10 && i < 6 + 22;
+            EXPECT_TRUE (inEntry || payload[i] == c.payload[i]) << c.what << " byte " << i;
+        }
+
+        std::uint32_t count = 0;
+        const bool big = payload[6] == 'M';
+
+        for (int b = 0; b < 4; ++b)
+            count |= (std::uint32_t) (std::uint8_t) payload[6 + 14 + (std::size_t) b] << (8 * (big ? 3 - b : b));
+
+        EXPECT_EQ (count, 1u) << c.what;
+    }
 }
 
 TEST (ExifOrientation, ResetInPropertiesSurvivesSavingTheJpeg)

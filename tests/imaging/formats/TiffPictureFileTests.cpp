@@ -1,5 +1,6 @@
 #include "imaging/formats/TiffPictureFile.h"
 #include "imaging/formats/PictureMetadata.h"
+#include "imaging/formats/TiffStructure.h"
 #include "CodecTestHelpers.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "support/AddressSpaceLimit.h"
@@ -384,6 +385,147 @@ TEST (TiffPictureFile, HostileExifEntriesAreLeftOutAndTheRestIsWritten)
     EXPECT_EQ (read.isoSpeed, 0u);
     EXPECT_EQ (read.make, "") << "a text whose count reaches past the block is left out";
     EXPECT_NE (TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize()).picture, nullptr);
+}
+
+TEST (TiffPictureFile, TheExifDirectoriesKeepEveryValueAsItCameInEitherByteOrder)
+{
+    // A camera's block: rationals that a float cannot hold (1/160), unreduced (28/10) or signed,
+    // a GPS position, an interoperability IFD, entries out of tag order, a tag nobody knows and
+    // a maker's note; its first IFD gives the resolution in centimetres.
+    for (const bool bigEndian : { false, true })
+    {
+        ExifFixtures::TiffLayout layout;
+        layout.bigEndian = bigEndian;
+        const auto n = [&layout] (std::uint32_t v, int bytes) { return layout.number (v, bytes); };
+        const auto rationals = [&layout] (std::initializer_list<std::uint32_t> parts)
+        {
+            ExifFixtures::Bytes b;
+            for (const auto v : parts)
+                layout.put (b, v, 4);
+            return b;
+        };
+        const ExifFixtures::Bytes dateTaken { '2', '0', '2', '4', ':', '0', '5', ':', '0', '6', ' ', '0', '7', ':', '0', '8', ':', '0', '9', 0 };
+
+        layout.ifds.push_back ({ { 0x010f, 2, 4, { 'C', 'a', 'm', 0 } },
+                                 { 0x011a, 5, 1, rationals ({ 118, 1 }) },
+                                 { 0x011b, 5, 1, rationals ({ 118, 1 }) },
+                                 { 0x0128, 3, 1, n (3, 2) },
+                                 { 0x8769, 4, 1, {} },
+                                 { 0x8825, 4, 1, {} } });
+        layout.ifds.push_back ({ { 0x8827, 3, 1, n (200, 2) },
+                                 { 0x829a, 5, 1, rationals ({ 1, 160 }) },
+                                 { 0x829d, 5, 1, rationals ({ 28, 10 }) },
+                                 { 0x9003, 2, 20, dateTaken },
+                                 { 0x9202, 5, 1, rationals ({ 10, 1 }) },
+                                 { 0x9204, 10, 1, rationals ({ (std::uint32_t) -2, 3 }) },
+                                 { 0x927c, 7, 8, { 'N', 'i', 'k', 'o', 'n', 0, 1, 2 } },
+                                 { 0xa002, 3, 1, n (6, 2) },
+                                 { 0xa005, 4, 1, {} },
+                                 { 0xc000, 4, 1, n (7, 4) } });
+        layout.ifds.push_back ({ { 0x0001, 2, 4, { 'R', '9', '8', 0 } },
+                                 { 0x0002, 7, 4, { '0', '1', '0', '0' } } });
+        layout.ifds.push_back ({ { 0x0000, 1, 4, { 2, 3, 0, 0 } },
+                                 { 0x0002, 5, 3, rationals ({ 51, 1, 30, 1, 1234, 100 }) } });
+        layout.exifIfdIndex = 1;
+        layout.interopIfdIndex = 2;
+        layout.gpsIfdIndex = 3;
+        auto block = layout.build();
+
+        juce::NamedValueSet properties;
+        PictureMetadata::addExifTiff (properties, block.data(), block.size());
+        const auto picture = TestPictures::makePhotoLike (6, 4, 1);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (TiffPictureFile::write (*picture, 118.0f * 2.54f, 118.0f * 2.54f, properties, bytes));
+
+        // Every directory of the block is found in the file, each entry with its type, count and
+        // value bytes as they came; only the maker's note is left out.
+        std::vector<std::uint8_t> file (static_cast<const std::uint8_t*> (bytes.getData()),
+                                        static_cast<const std::uint8_t*> (bytes.getData()) + bytes.getSize());
+        TiffStructure written (file.data(), file.size()), source (block.data(), block.size());
+        ASSERT_TRUE (written.isValid());
+        EXPECT_EQ (written.isBigEndian(), bigEndian);
+
+        TiffStructure::Directory image, from[4];
+        ASSERT_TRUE (written.readDirectory (written.firstDirectoryOffset(), image));
+        ASSERT_TRUE (source.readDirectory (source.firstDirectoryOffset(), from[0]));
+
+        const auto linked = [] (const TiffStructure& tiff, const TiffStructure::Directory& ifd, std::uint16_t tag, TiffStructure::Directory& out)
+        {
+            // libtiff stores its pointers as the type IFD (13), the block as LONG.
+            const auto* e = ifd.find (tag);
+            const auto offset = e != nullptr && (e->type == 4 || e->type == 13) && e->count == 1 ? tiff.read32 (e->valueOffset) : 0;
+            return offset != 0 && tiff.readDirectory (offset, out);
+        };
+
+        TiffStructure::Directory exif, interop, gps;
+        ASSERT_TRUE (linked (written, image, 0x8769, exif)) << bigEndian;
+        ASSERT_TRUE (linked (written, exif, 0xa005, interop)) << bigEndian;
+        ASSERT_TRUE (linked (written, image, 0x8825, gps)) << bigEndian;
+        ASSERT_TRUE (linked (source, from[0], 0x8769, from[1]));
+        ASSERT_TRUE (linked (source, from[1], 0xa005, from[2]));
+        ASSERT_TRUE (linked (source, from[0], 0x8825, from[3]));
+
+        const std::pair<const TiffStructure::Directory*, const TiffStructure::Directory*> pairs[] = {
+            { &from[1], &exif }, { &from[2], &interop }, { &from[3], &gps } };
+
+        for (const auto& [was, now] : pairs)
+        {
+            for (const auto& e : was->entries)
+            {
+                const auto* kept = now->find (e.tag);
+
+                if (e.tag == 0x927c || e.tag == 0xa005)
+                {
+                    EXPECT_EQ (kept == nullptr, e.tag == 0x927c) << std::hex << e.tag;
+                    continue;
+                }
+
+                ASSERT_NE (kept, nullptr) << std::hex << e.tag << (bigEndian ? " big-endian" : "");
+
+                // A pixel size as a SHORT becomes a LONG, the type libtiff reads.
+                if (e.tag == 0xa002)
+                {
+                    std::uint32_t width = 0;
+                    EXPECT_EQ (kept->type, TiffStructure::longType);
+                    EXPECT_TRUE (written.readInteger (*kept, 0, width) && width == 6u);
+                    continue;
+                }
+
+                EXPECT_EQ (kept->type, e.type) << std::hex << e.tag;
+                ASSERT_EQ (kept->count, e.count) << std::hex << e.tag;
+                ASSERT_TRUE (kept->valueInside);
+                EXPECT_EQ (std::memcmp (file.data() + kept->valueOffset, block.data() + e.valueOffset, e.valueBytes), 0)
+                    << std::hex << e.tag << (bigEndian ? " big-endian" : "");
+            }
+
+            for (std::size_t i = 1; i < now->entries.size(); ++i)
+                EXPECT_LT (now->entries[i - 1].tag, now->entries[i].tag) << "entries in tag order";
+        }
+
+        // The image's own directory gives its resolution in the unit the block gave it in.
+        std::uint32_t unit = 0;
+        double xResolution = 0.0;
+        ASSERT_NE (image.find (0x0128), nullptr);
+        ASSERT_TRUE (written.readInteger (*image.find (0x0128), 0, unit));
+        EXPECT_EQ (unit, 3u);
+        ASSERT_TRUE (written.readNumber (*image.find (0x011a), 0, xResolution));
+        EXPECT_NEAR (xResolution, 118.0, 1e-4);
+
+        // libtiff reads it all back, and the picture too.
+        TestFiles::ScratchFolder scratch;
+        const auto path = scratch.getChildFile ("exact.tif");
+        ASSERT_TRUE (path.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto read = SavedMetadata::readTiff (path);
+        ASSERT_TRUE (read.hasExifDirectory);
+        EXPECT_EQ (read.isoSpeed, 200u);
+        EXPECT_EQ (read.pixelX, 6u);
+        EXPECT_EQ (read.make, "Cam");
+        EXPECT_EQ (read.dateTaken, "2024:05:06 07:08:09");
+        const auto back = TiffPictureFile::readFromMemory (bytes.getData(), bytes.getSize());
+        ASSERT_NE (back.picture, nullptr);
+        EXPECT_EQ (back.picture->getPixel (3, 2), picture->getPixel (3, 2));
+        EXPECT_NEAR (back.dpiX, 118.0 * 2.54, 1e-3);
+    }
 }
 
 TEST (TiffPictureFile, AFileAnotherThreadShortensWhileItIsReadIsRefusedAndNothingElse)
