@@ -5,6 +5,7 @@
 #include "document/FreshProject.h"
 #include "document/FullResolutionRender.h"
 #include "document/PictureDocument.h"
+#include "document/PictureOpener.h"
 #include "document/PictureSaver.h"
 #include "imaging/assetpack/AssetPack.h"
 #include "imaging/formats/FinishedRowsSource.h"
@@ -161,6 +162,12 @@ namespace
         if (settings.folder == nullptr)
             return fail (outputNotWritten, "Cannot write " + target.getFullPathName() + ": " + folderFailure);
 
+        // A size the output's kind cannot hold is refused from the input's header, before the
+        // picture is decoded.
+        if (int width = 0, height = 0; inputFile != juce::File() && PictureOpener::readSize (inputFile, width, height))
+            if (const auto fits = PictureSaver::checkCanHold (target, width, height); fits.failed())
+                return fail (outputNotWritten, fits.getErrorMessage());
+
         const AllocationWatch watch;
         PictureDocument document;
 
@@ -178,7 +185,7 @@ namespace
             return fail (inputUnreadable, "cannot read " + inputName + (reason.isEmpty() ? " as a picture" : ": " + reason));
         }
 
-        // A size the output's kind cannot hold is refused before any paint work.
+        // And from the decoded picture, before any paint work: the file may have changed since.
         if (const auto* picture = document.getFullSizePicture(); picture != nullptr)
             if (const auto fits = PictureSaver::checkCanHold (target, picture->getWidth(), picture->getHeight()); fits.failed())
                 return fail (outputNotWritten, fits.getErrorMessage());

@@ -7,6 +7,8 @@
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/TiffPictureFile.h"
 
+#include <utility>
+
 namespace PictureOpener
 {
 Opened open (const juce::File& file)
@@ -81,5 +83,32 @@ Opened open (const juce::File& file)
 
     result.fullSize = std::move (picture);
     return result;
+}
+
+bool readSize (const juce::File& file, int& width, int& height)
+{
+    RegularFile::Status status;
+    const auto stream = RegularFile::open (file, maxPictureFileBytes, status);
+
+    if (stream == nullptr)
+        return false;
+
+    const bool isTiff = TiffPictureFile::canUnderstand (*stream);
+    stream->setPosition (0);
+
+    if (isTiff)
+        return TiffPictureFile::readPictureSize (*stream, width, height);
+
+    juce::BufferedInputStream buffered (*stream, 65536);
+    juce::NamedValueSet markers;
+
+    if (! readPictureSizeFromStream (buffered, width, height, &markers))
+        return false;
+
+    // open() turns only a JPEG, and only a JPEG's header gives kept markers.
+    if (const int orientation = ExifOrientation::readFromProperties (markers); orientation >= 5 && orientation <= 8)
+        std::swap (width, height);
+
+    return true;
 }
 }

@@ -41,4 +41,13 @@ namespace PictureOpener
                  side above what libjpeg takes)
     */
     Opened open (const juce::File& file);
+
+    /** The size open() gives the file's picture, upright (a JPEG whose Exif orientation is 5 to
+        8 has its sides swapped), read by its format's own header reader alone: no pixels are
+        decoded, so a caller can refuse a size before it opens the file. The file is opened as
+        open() opens it.
+        @returns false when the file cannot be opened, no reader understands it or its header
+                 is refused (for its size among other reasons): open() then says why
+    */
+    bool readSize (const juce::File& file, int& width, int& height);
 }

@@ -47,9 +47,10 @@ namespace
         return text;
     }
 
-    /** The bytes a classic TIFF's 32-bit offsets reach, less room for the directories, the
-        strip tables and the metadata (profile, packet, Exif) that go beside the pixels. */
-    constexpr std::uint64_t classicTiffPixelBytes = (std::uint64_t (1) << 32) - (std::uint64_t (256) << 20);
+    // A TIFF's pixels (four bytes each, as the writer stores them) within the cap take at most
+    // 1 GiB, far inside what a classic TIFF's 32-bit offsets reach with room for the directories,
+    // strip tables and metadata beside them: the cap's check holds for TIFF too.
+    static_assert (std::uint64_t (PixelLimits::maxPixels) * 4 <= (std::uint64_t (1) << 32) - (std::uint64_t (256) << 20));
 }
 
 juce::String whyKindCannotHold (Kind kind, int width, int height)
@@ -64,10 +65,6 @@ juce::String whyKindCannotHold (Kind kind, int width, int height)
 
     if (kind == Kind::jpeg && (width > maxJpegSide || height > maxJpegSide))
         return "a JPEG holds at most " + grouped (maxJpegSide) + " pixels a side, and " + size;
-
-    // Four bytes a pixel, as the TIFF writer stores them.
-    if (kind == Kind::tiff && std::uint64_t (width) * std::uint64_t (height) * 4 > classicTiffPixelBytes)
-        return "a TIFF holds at most 4 GiB (" + grouped ((std::int64_t) (classicTiffPixelBytes / 4)) + " pixels), and " + size;
 
     return {};
 }

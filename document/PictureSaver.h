@@ -77,14 +77,15 @@ namespace PictureSaver
         empty when it can.
 
         A PNG holds every picture within the readers' pixel cap (PixelLimits::maxPixels); a JPEG
-        at most maxJpegSide pixels a side; a TIFF (classic, with 32-bit offsets) every picture
-        whose file stays under 4 GiB, which is every picture within the cap. Kind::none, and a
-        size that is not positive, are refused elsewhere: empty.
+        at most maxJpegSide pixels a side; a TIFF (classic, with 32-bit offsets, under 4 GiB)
+        every picture within the cap. Kind::none, and a size that is not positive, are refused
+        elsewhere: empty.
     */
     juce::String whyKindCannotHold (Kind kind, int width, int height);
 
     /** whyKindCannotHold for target's kind (kindOf), as a failed result ("Cannot write TARGET:
-        a JPEG holds ..."), else ok. Cheap: callers ask it before they paint.
+        a JPEG holds ..."), else ok. Cheap: callers ask it with the size the input's header
+        gives (PictureOpener::readSize) before they decode it, and again before they paint.
     */
     juce::Result checkCanHold (const juce::File& target, int width, int height);
 

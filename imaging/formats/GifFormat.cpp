@@ -396,12 +396,21 @@ namespace
         bool tooLarge = false;              // refused for its size: above the shared pixel cap
     };
 
+    /** How far readImageHeader reads. */
+    enum class HeaderPart
+    {
+        size,           ///< up to the image descriptor and the check of its size
+        whole           ///< up to the image data, with every check before the picture is allocated
+    };
+
     /** Reads a GIF stream up to its first image's data, with every check of the class notes
-        that comes before the picture is allocated.
+        that comes before the picture is allocated (or, for HeaderPart::size, only as far as the
+        image's size and its check against the cap; nothing of the image data is read).
         @param maxPixels  when above 0, the most pixels the image may declare
         @returns false when the stream is refused
     */
-    bool readImageHeader (juce::InputStream& input, GifImage& image, std::int64_t maxPixels = 0)
+    bool readImageHeader (juce::InputStream& input, GifImage& image, std::int64_t maxPixels = 0,
+                          HeaderPart part = HeaderPart::whole)
     {
         std::uint8_t screen[13];
 
@@ -446,6 +455,9 @@ namespace
 
         if (maxPixels > 0 && (std::int64_t) image.width * image.height > maxPixels)
             return false;
+
+        if (part == HeaderPart::size)
+            return true;
 
         const bool hasLocalTable = (descriptor[8] & 0x80) != 0;
 
@@ -539,6 +551,18 @@ KwRef<KwImageRgbaBytes> GIFImageFormat::decodePicture (juce::InputStream& input,
 
     properties.set ("originalImageHadAlpha", image.transparent >= 0);
     return picture;
+}
+
+bool GIFImageFormat::readPictureSize (juce::InputStream& input, int& width, int& height)
+{
+    GifImage image;
+
+    if (! readImageHeader (input, image, 0, HeaderPart::size))
+        return false;
+
+    width = image.width;
+    height = image.height;
+    return true;
 }
 
 KwRef<KwImageRgbaBytes> GIFImageFormat::decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,

@@ -63,6 +63,12 @@ public:
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
                                                   bool* refusedForSize = nullptr);
 
+    /** Reads only the blocks before the first image's data: the size decodePicture() would
+        give, checked against PixelLimits::maxPixels, with no image data read.
+        @returns false when the stream has no image or its size is refused
+    */
+    static bool readPictureSize (juce::InputStream& input, int& width, int& height);
+
     /** Decodes a GIF stream at a size no larger than maxEdge on either side, with no picture at
         the file's own size on the way.
 

@@ -116,6 +116,28 @@ KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::N
     return picture;
 }
 
+bool readPictureSizeFromStream (juce::InputStream& input, int& width, int& height, juce::NamedValueSet* properties)
+{
+    if (properties != nullptr)
+        properties->clear();
+
+    auto* format = findImageFormatForStream (input);
+
+    if (dynamic_cast<PNGImageFormat*> (format) != nullptr)
+        return PNGImageFormat::readPictureSize (input, width, height);
+
+    if (dynamic_cast<JPEGImageFormat*> (format) != nullptr)
+        return JPEGImageFormat::readPictureSize (input, width, height, properties);
+
+    if (dynamic_cast<GIFImageFormat*> (format) != nullptr)
+        return GIFImageFormat::readPictureSize (input, width, height);
+
+    if (dynamic_cast<RAWJuceImageFormat*> (format) != nullptr)
+        return RAWJuceImageFormat::readPictureSize (input, width, height);
+
+    return false;
+}
+
 KwRef<KwImageRgbaBytes> loadPictureFromMemory (const void* data, size_t numBytes, juce::NamedValueSet* properties)
 {
     if (properties != nullptr)

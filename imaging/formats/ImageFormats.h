@@ -72,6 +72,16 @@ juce::Image loadImageFromMemory (const void* data, size_t numBytes);
 KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties = nullptr,
                                                bool* refusedForSize = nullptr);
 
+/** The size loadPictureFromStream would give the stream's picture, from the format's own header
+    reader alone (the same one, with the checks it makes before the pixels), no pixels decoded.
+
+    @param input       the stream, at the file's first byte; its position afterwards is unspecified
+    @param properties  when not null, receives a JPEG's kept markers (see
+                       JPEGImageFormat::readPictureSize), else is cleared
+    @returns false when no format understands the stream or its header reader refuses it
+*/
+bool readPictureSizeFromStream (juce::InputStream& input, int& width, int& height, juce::NamedValueSet* properties = nullptr);
+
 /** loadPictureFromStream over bytes in memory; null for a null pointer or fewer than 5 bytes. */
 KwRef<KwImageRgbaBytes> loadPictureFromMemory (const void* data, size_t numBytes, juce::NamedValueSet* properties = nullptr);
 

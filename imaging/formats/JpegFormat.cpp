@@ -487,8 +487,11 @@ bool JPEGImageFormat::canUnderstand (juce::InputStream& input)
     return input.read (header, 24) == 24 && header[0] == 0xff && header[1] == 0xd8 && header[2] == 0xff;
 }
 
-bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int& height)
+bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int& height, juce::NamedValueSet* properties)
 {
+    if (properties != nullptr)
+        properties->clear();
+
     const auto total = input.getTotalLength();
     const auto streamBytes = total - input.getPosition();
 
@@ -496,10 +499,17 @@ bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int
         return false;
 
     auto state = std::make_unique<JpegReadState> (input, streamBytes);
-    state->keepsMarkers = false;
+    state->keepsMarkers = properties != nullptr;
 
     if (! readJpegHeader (*state))
         return false;
+
+    if (properties != nullptr && ! keepMarkers (*state, *properties))
+    {
+        PixelLimits::noteFailedAllocation();
+        properties->clear();
+        return false;
+    }
 
     width = (int) state->cinfo.output_width;
     height = (int) state->cinfo.output_height;

@@ -99,9 +99,13 @@ public:
 
     /** Reads only the header of a JPEG stream: the size decodePicture() would give, with the
         same checks, and no pixels decoded.
+        @param properties  when not null, receives the kept markers decodePicture() would give
+                           (cleared first; an Exif block's orientation is read from them), and
+                           nothing else
         @returns false when the header is refused
     */
-    static bool readPictureSize (juce::InputStream& input, int& width, int& height);
+    static bool readPictureSize (juce::InputStream& input, int& width, int& height,
+                                 juce::NamedValueSet* properties = nullptr);
 
     /** decodePicture() as a framework RGB picture carrying the properties; the null picture on
         failure.

@@ -97,6 +97,18 @@ bool RAWJuceImageFormat::canUnderstand (juce::InputStream& input)
     return input.read (header, 3) == 3 && header[0] == 'J' && header[1] == 'R' && header[2] == 'A';
 }
 
+bool RAWJuceImageFormat::readPictureSize (juce::InputStream& input, int& width, int& height)
+{
+    JraHeader header;
+
+    if (! readHeader (input, header))
+        return false;
+
+    width = header.width;
+    height = header.height;
+    return true;
+}
+
 KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& input, bool* refusedForSize)
 {
     JraHeader header;

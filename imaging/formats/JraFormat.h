@@ -46,6 +46,12 @@ public:
     */
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, bool* refusedForSize = nullptr);
 
+    /** Reads only the header of a JRA stream (positioned at its "JRA"): the size
+        decodePicture() would give, with the same checks, and no pixels read.
+        @returns false when the header is refused
+    */
+    static bool readPictureSize (juce::InputStream& input, int& width, int& height);
+
     /** Decodes a JRA stream at a size no larger than maxEdge on either side, with no picture
         at the file's own size on the way: decodePicture()'s picture when it fits, else
         ReducedDecode::reducedSize with each pixel the box average of the file's (as

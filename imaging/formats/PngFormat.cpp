@@ -644,6 +644,19 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
     return picture;
 }
 
+bool PNGImageFormat::readPictureSize (juce::InputStream& input, int& width, int& height)
+{
+    PngReadState state;
+
+    if (! openPng (state, input))
+        return false;
+
+    png_destroy_read_struct (&state.png, &state.info, nullptr);
+    width = (int) state.width;
+    height = (int) state.height;
+    return true;
+}
+
 KwRef<KwImageRgbaBytes> PNGImageFormat::decodeReducedPicture (juce::InputStream& input, int maxEdge, bool& hasAlpha,
                                                                const std::atomic<bool>* stop, std::int64_t maxSourcePixels)
 {

@@ -77,6 +77,12 @@ public:
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
                                                   bool* refusedForSize = nullptr);
 
+    /** Reads only the chunks before the image data: the size decodePicture() would give,
+        with the same checks of the header, and no pixels decoded.
+        @returns false when the header is refused
+    */
+    static bool readPictureSize (juce::InputStream& input, int& width, int& height);
+
     /** Decodes a PNG stream at a size no larger than maxEdge on either side, with no picture
         at the file's own size on the way.
 

@@ -541,6 +541,28 @@ Decoded readFromStream (juce::InputStream& input, std::int64_t maxPixels)
     return decodeAndClose (source.open(), source, maxPixels);
 }
 
+bool readPictureSize (juce::InputStream& input, int& width, int& height)
+{
+    silenceLibtiff();
+    StreamTiff source (input);
+    TIFF* tif = source.open();
+
+    if (tif == nullptr)
+        return false;
+
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField (tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField (tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFClose (tif);
+
+    if (! PixelLimits::isAcceptableSize (w, h))
+        return false;
+
+    width = (int) w;
+    height = (int) h;
+    return true;
+}
+
 Decoded read (const juce::File& file, std::int64_t maxPixels)
 {
     RegularFile::Status status;

@@ -78,6 +78,13 @@ namespace TiffPictureFile
     */
     Decoded readFromStream (juce::InputStream& input, std::int64_t maxPixels = PixelLimits::maxPixels);
 
+    /** Reads only the first image's directory from a seekable stream's position: the size
+        readFromStream() would give, within the shared pixel cap, with none of the stored data
+        read. The stream's position afterwards is unspecified.
+        @returns false when libtiff cannot read the directory or the size is refused
+    */
+    bool readPictureSize (juce::InputStream& input, int& width, int& height);
+
     /** Reads TIFF bytes in memory, as read() reads a file. */
     Decoded readFromMemory (const void* data, std::size_t numBytes, std::int64_t maxPixels = PixelLimits::maxPixels);
 

@@ -161,8 +161,8 @@ TEST_F (WorkspaceSaveTest, CancelWritesNothingAndAFailedWriteSaysWhyAndKeepsTheO
     EXPECT_FALSE (home.getChildFile ("missing").exists());
 }
 
-// A painting wider than a JPEG holds was refused by the encoder with "the picture could not be
-// encoded": the alert names the limit, and nothing is written.
+// A painting wider than a JPEG holds is refused with an alert that names the limit, and nothing
+// is written.
 TEST_F (WorkspaceSaveTest, ASizeTheChosenKindCannotHoldIsSaidWithItsLimit)
 {
     openAndWait (writePicture ("long.png", *TestPictures::makePhotoLike (65501, 1, 5)));

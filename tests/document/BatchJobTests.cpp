@@ -1038,9 +1038,9 @@ TEST (BatchJob, OneLineEscapesWhatWouldBreakIt)
 
 TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
 {
-    // A fifo nobody writes and a link to a device that never ends once blocked or ran the job
-    // out of memory, and a folder is no picture either; a GIF and TIFFs whose headers claim pictures their data cannot hold were
-    // painted after minutes, gigabytes and exit 0.
+    // A fifo nobody writes, a link to a device that never ends, a folder, and a GIF and TIFFs
+    // whose headers claim pictures their data cannot hold: each is refused at once, without
+    // blocking and without the memory its claim would take.
     ASSERT_EQ (::mkfifo (work.getChildFile ("fifo.jpg").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (work.getChildFile ("zero.png"), true));
     ASSERT_TRUE (work.getChildFile ("folder.jpg").createDirectory());
@@ -1064,8 +1064,8 @@ TEST_F (BatchJobProcess, HostileAndNonRegularInputsAreRefusedAtOnce)
         EXPECT_TRUE (run.standardError.startsWith ("morvane: cannot read " + work.getChildFile (name).getFullPathName())) << run.standardError;
         EXPECT_FALSE (work.getChildFile ("out.png").exists()) << name;
         // The whole run, the process's start included: several seconds under the sanitizers on
-        // a loaded machine, so bounded only against the minutes these inputs once took; the
-        // reading itself is timed in process by the readers' own tests.
+        // a loaded machine, so bounded only against minutes; the reading itself is timed in
+        // process by the readers' own tests.
         EXPECT_LT (elapsed, 60000u) << name;
     }
 }
@@ -1344,19 +1344,42 @@ TEST_F (BatchJobProcess, ANumberedNameCountsTheSystemsBytes)
     EXPECT_EQ (mine.toString(), "mine");
 }
 
-// A picture wider than a JPEG's encoder takes was painted whole, then refused by the encoder
-// ("the picture could not be encoded"). The size is refused before any paint work, in one line
-// that names the limit, with nothing written.
-TEST_F (BatchJobProcess, ASizeTheOutputCannotHoldIsRefusedInOneLineNamingTheLimit)
+// A size the output's kind cannot hold is refused in one line that names the limit, with
+// nothing written. It is decided from the input's header, before the picture is decoded: inputs
+// whose headers claim such a size over data that could never be decoded are refused for the
+// size too. A JPEG input is never wider than a JPEG holds: its own reader refuses that first.
+TEST_F (BatchJobProcess, ASizeTheOutputCannotHoldIsRefusedFromTheInputsHeaderInOneLineNamingTheLimit)
 {
     ASSERT_TRUE (PictureSaver::save (*quadrants (70000, 1), work.getChildFile ("long.png"), {}).wasOk());
 
-    const auto run = morvane ({ "-r", "long.png,out.jpg" });
-    EXPECT_EQ (run.exitCode, 3) << run.standardError;
-    EXPECT_EQ (run.standardError.trim(), "morvane: Cannot write " + work.getChildFile ("out.jpg").getFullPathName()
-                                         + ": a JPEG holds at most 65,500 pixels a side, and the picture is 70,000 x 1");
-    EXPECT_EQ (workFiles(), juce::StringArray ({ "long.png" })) << "nothing written, no temporary";
-    EXPECT_TRUE (cacheIsEmpty());
+    struct Case { const char* input; Bytes bytes; const char* says; int status; };
+    const Case cases[] = {
+        { "long.png", {}, "the picture is 70,000 x 1", 3 },
+        { "claims long.png", pngClaiming (70000, 1), "the picture is 70,000 x 1", 3 },
+        { "claims long.tif", HostileFiles::tiffClaimingRawRows (1u << 28, 1, 16), "the picture is 268,435,456 x 1", 3 },
+        { "claims tall.tif", HostileFiles::tiffClaimingRawRows (1, 70000, 16), "the picture is 1 x 70,000", 3 },
+        { "claims long.gif", HostileFiles::gifClaiming (65535, 2, 1024), "the picture is 65,535 x 2", 3 },
+        { "claims long.jpg", jpegClaiming (65535, 1), nullptr, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.bytes.empty() || writeBytes (work.getChildFile (c.input), c.bytes));
+
+        const auto run = morvane ({ "-r", juce::String (c.input) + ",out.jpg" });
+        SCOPED_TRACE (c.input);
+        EXPECT_EQ (run.exitCode, c.status) << run.standardError;
+
+        const auto line = c.says != nullptr ? "morvane: Cannot write " + work.getChildFile ("out.jpg").getFullPathName()
+                                                  + ": a JPEG holds at most 65,500 pixels a side, and " + c.says
+                                            : "morvane: cannot read " + work.getChildFile (c.input).getFullPathName()
+                                                  + ": the picture is too large";
+        EXPECT_EQ (run.standardError.trim(), line);
+
+        EXPECT_FALSE (NativePath::exists (work.getChildFile ("out.jpg"))) << "nothing written";
+        EXPECT_EQ (work.findChildFiles (juce::File::findFiles, false, ".morvane-*").size(), 0) << "no temporary";
+        EXPECT_TRUE (cacheIsEmpty());
+    }
 }
 
 TEST (BatchJob, ASizeTheOutputCannotHoldIsRefusedBeforeAnyPaintWork)
@@ -1366,12 +1389,13 @@ TEST (BatchJob, ASizeTheOutputCannotHoldIsRefusedBeforeAnyPaintWork)
     ASSERT_TRUE (PictureSaver::save (*quadrants (1, 70000), input, {}).wasOk());
     const auto output = scratch.getChildFile ("out.jpeg");
 
-    // Memory refused after 0, 1, 2 ... pixel allocations: the job runs out while it reads the
-    // picture, or refuses its size; it never gets as far as preparing or painting it.
+    // Memory refused after 0, 1, 2 ... pixel allocations: the job refuses the size before it
+    // asks for any, so the picture is never decoded, prepared or painted.
     BatchJob::Outcome outcome;
     outcome.status = BatchJob::outOfMemory;
+    int runs = 0;
 
-    for (int allowed = 0; allowed < 64 && outcome.status == BatchJob::outOfMemory; ++allowed)
+    for (int allowed = 0; allowed < 64 && outcome.status == BatchJob::outOfMemory; ++allowed, ++runs)
     {
         const PixelLimits::ScopedRefusal noMemory (1000000, allowed);
         outcome = BatchJob::run (input.getFullPathName(), output.getFullPathName());
@@ -1382,6 +1406,7 @@ TEST (BatchJob, ASizeTheOutputCannotHoldIsRefusedBeforeAnyPaintWork)
         }
     }
 
+    EXPECT_EQ (runs, 1) << "pixel memory was asked for before the refusal";
     EXPECT_EQ (outcome.status, BatchJob::outputNotWritten);
     EXPECT_EQ (outcome.message, "morvane: Cannot write " + output.getFullPathName()
                                 + ": a JPEG holds at most 65,500 pixels a side, and the picture is 1 x 70,000");

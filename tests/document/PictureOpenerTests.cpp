@@ -250,6 +250,68 @@ TEST (PictureOpener, ARefusalForSizeSaysSoInEveryFormatWhateverComesBeforeTheSiz
     EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
 }
 
+TEST (PictureOpener, TheHeaderGivesTheSizeTheOpenedPictureHasWithoutDecodingIt)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto fileOf = [&] (const char* name, const Bytes& bytes)
+    {
+        const auto file = scratch.getChildFile (name);
+        EXPECT_TRUE (writeBytes (file, bytes)) << name;
+        return file;
+    };
+
+    // Pictures that open: the header's size is the opened picture's, turned as the opener turns it.
+    const auto png = scratch.getChildFile ("wide.png");
+    ASSERT_TRUE (PictureSaver::save (*quadrants (40, 20), png, {}).wasOk());
+    const auto tiff = scratch.getChildFile ("wide.tif");
+    ASSERT_TRUE (writeTiff (tiff, 40, 20, {}));
+    std::vector<juce::File> opening { png, tiff, fileOf ("two.gif", HostileFiles::gifRedBlue()) };
+
+    for (const int orientation : { 1, 3, 5, 6, 7, 8 })
+    {
+        opening.push_back (scratch.getChildFile ("turned " + juce::String (orientation) + ".jpg"));
+        ASSERT_TRUE (writeJpeg (*quadrants (64, 32), jpegMarkers (exifPayload (orientation, 72, 72)), opening.back()));
+    }
+
+    for (const auto& file : opening)
+    {
+        const auto opened = PictureOpener::open (file);
+        ASSERT_NE (opened.fullSize, nullptr) << file.getFileName();
+        int width = 0, height = 0;
+        EXPECT_TRUE (PictureOpener::readSize (file, width, height)) << file.getFileName();
+        EXPECT_EQ (juce::Point<int> (width, height), juce::Point<int> (opened.fullSize->getWidth(), opened.fullSize->getHeight()))
+            << file.getFileName();
+    }
+
+    // Headers whose data cannot back them: the size is what the header claims, wherever it
+    // stands, and no pixel memory is asked for. Headers the readers refuse give none.
+    struct Case { const char* name; Bytes bytes; int width, height; };
+    const Case cases[] = {
+        { "long.png", pngClaiming (70000, 1), 70000, 1 },
+        { "tall.tif", HostileFiles::tiffClaimingRawRows (1, 70000, 16), 1, 70000 },
+        { "wide after a comment.gif", HostileFiles::gifClaiming (65535, 1, 80 * 1024), 65535, 1 },
+        { "wide after the metadata.jpg", jpegClaiming (65500, 2, 80 * 1024), 65500, 2 },
+        { "past the cap.png", pngClaiming ((1u << 28) + 1, 1), 0, 0 },
+        { "past the cap.tif", HostileFiles::tiffClaimingRawRows (1, (1u << 28) + 1, 16), 0, 0 },
+        { "wider than libjpeg takes.jpg", jpegClaiming (65535, 1), 0, 0 },
+        { "text.png", { 'h', 'e', 'l', 'l', 'o', '\n' }, 0, 0 },
+    };
+
+    PixelLimits::ScopedRefusal watch (2);
+
+    for (const auto& c : cases)
+    {
+        const auto file = fileOf (c.name, c.bytes);
+        int width = 0, height = 0;
+        EXPECT_EQ (PictureOpener::readSize (file, width, height), c.width > 0) << c.name;
+        EXPECT_EQ (juce::Point<int> (width, height), juce::Point<int> (c.width, c.height)) << c.name;
+    }
+
+    int width = 0, height = 0;
+    EXPECT_FALSE (PictureOpener::readSize (scratch.getChildFile ("missing.png"), width, height));
+    EXPECT_EQ (PixelLimits::pendingRefusals(), 2) << "pixel memory was asked for";
+}
+
 TEST (PictureOpener, TiffKindsOpenWithTheirResolution)
 {
     TestFiles::ScratchFolder scratch;

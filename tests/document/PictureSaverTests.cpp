@@ -665,9 +665,9 @@ TEST (PictureSaver, TheKindIsTheWholeExtensionAndNumberedNamesFitTheSystemsLimit
     EXPECT_EQ (PictureSaver::numberedName (folder.getChildFile ("short.png"), 3), folder.getChildFile ("short (3).png"));
 }
 
-// A JPEG wider or higher than its encoder takes was painted, then refused by the encoder with
-// "the picture could not be encoded". The size is refused first, in words that name the limit;
-// the encoder really takes the limit itself, and every kind holds what the readers take.
+// A JPEG wider or higher than its encoder takes is refused before anything is encoded, in words
+// that name the limit; the encoder really takes the limit itself, and every kind holds what the
+// readers take.
 TEST (PictureSaver, ASizeTheKindCannotHoldIsRefusedNamingTheLimitAndTheLimitItselfIsWritten)
 {
     using PictureSaver::Kind;

@@ -508,9 +508,10 @@ TEST (RenderTool, AnInputItCannotPaintIsRefusedWithTheOpenersReason)
     }
 }
 
-// A picture wider than a JPEG's encoder takes was painted whole, then refused by the encoder.
-// The size of what would be written is refused before the paint; a thumbnail of it fits.
-TEST (RenderTool, ASizeTheOutputCannotHoldIsRefusedBeforeThePaintAndAThumbnailOfItIsWritten)
+// The size of what would be written is refused when the output's kind cannot hold it, from the
+// input's header before the picture is decoded: inputs whose headers claim such a size over data
+// that could never be decoded are refused for the size too. A thumbnail of such a picture fits.
+TEST (RenderTool, ASizeTheOutputCannotHoldIsRefusedFromTheHeaderAndAThumbnailOfItIsWritten)
 {
     TestFiles::ScratchFolder scratch;
     const auto work = scratch.getChildFile ("work");
@@ -518,12 +519,37 @@ TEST (RenderTool, ASizeTheOutputCannotHoldIsRefusedBeforeThePaintAndAThumbnailOf
     ASSERT_TRUE (writePhoto (work.getChildFile ("long.png"), 70000, 1, 4));
     const auto tool = TestFiles::binaryDir().getChildFile ("tools/render/morvane-render");
 
-    const auto refused = TestProcess::run (tool, { "long.png", "out.jpg" }, scratch.getChildFile ("home"), work);
-    EXPECT_EQ (refused.exitCode, 1) << refused.standardError;
-    EXPECT_EQ (refused.standardError.trimEnd(), "morvane-render: Cannot write " + work.getChildFile ("out.jpg").getFullPathName()
-                                                + ": a JPEG holds at most 65,500 pixels a side, and the picture is 70,000 x 1");
-    EXPECT_FALSE (work.getChildFile ("out.jpg").exists());
-    EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary left";
+    const std::pair<const char*, HostileFiles::Bytes> claims[] = {
+        { "claims long.tif", HostileFiles::tiffClaimingRawRows (1u << 28, 1, 16) },
+        { "claims long.gif", HostileFiles::gifClaiming (65535, 2, 0) },
+    };
+
+    for (const auto& [name, bytes] : claims)
+        ASSERT_TRUE (RawNames::write (NativePath::toBytes (work.getChildFile (name)), std::string (bytes.begin(), bytes.end())));
+
+    struct Case { const char* input; const char* size; };
+    const Case cases[] = {
+        { "long.png", "70,000 x 1" }, { "claims long.tif", "268,435,456 x 1" }, { "claims long.gif", "65,535 x 2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto refused = TestProcess::run (tool, { c.input, "out.jpg" }, scratch.getChildFile ("home"), work);
+        SCOPED_TRACE (c.input);
+        EXPECT_EQ (refused.exitCode, 1) << refused.standardError;
+        EXPECT_EQ (refused.standardError.trimEnd(), "morvane-render: Cannot write " + work.getChildFile ("out.jpg").getFullPathName()
+                                                    + ": a JPEG holds at most 65,500 pixels a side, and the picture is " + c.size);
+        EXPECT_FALSE (work.getChildFile ("out.jpg").exists());
+        EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "no temporary left";
+    }
+
+    // A thumbnail is what is written: its size fits, so a claim is read on, and refused as no picture.
+    const auto claimed = TestProcess::run (tool, { "--thumbnail", "24", "claims long.tif", "thumb.jpg" },
+                                           scratch.getChildFile ("home"), work);
+    EXPECT_EQ (claimed.exitCode, 1);
+    EXPECT_EQ (claimed.standardError.trimEnd(), "morvane-render: cannot read " + work.getChildFile ("claims long.tif").getFullPathName()
+                                                + " as a picture");
+    EXPECT_FALSE (work.getChildFile ("thumb.jpg").exists());
 
     const auto thumbnail = TestProcess::run (tool, { "--thumbnail", "24", "long.png", "thumb.jpg" }, scratch.getChildFile ("home"), work);
     EXPECT_EQ (thumbnail.exitCode, 0) << thumbnail.standardError;

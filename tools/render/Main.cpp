@@ -300,6 +300,19 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
         layer->loadSettings (preset, {});
     }
 
+    // What is written: the picture, or the thumbnail's square.
+    const auto fitsTheOutput = [&] (int width, int height)
+    {
+        return PictureSaver::checkCanHold (outputFile, thumbnailSize > 0 ? thumbnailSize : width,
+                                           thumbnailSize > 0 ? thumbnailSize : height);
+    };
+
+    // A size the output's kind cannot hold is refused from the input's header, before the
+    // picture is decoded.
+    if (int width = 0, height = 0; PictureOpener::readSize (inputFile, width, height))
+        if (const auto fits = fitsTheOutput (width, height); fits.failed())
+            return fail (fits.getErrorMessage());
+
     // The layer's render on the tool's own output picture: the effect's settings and colour
     // step, the fixed seed, the scale of the whole picture. The pack's paper, wash and bloom load
     // on other threads while the input decodes (each runs on one core; without threads they run
@@ -332,9 +345,8 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
                  ? outOfMemory (stage, inputFile)
                  : fail ("cannot read " + inputFile.getFullPathName() + whyTheInputCannotBeRead (inputFile, inputStatus, inputTooLarge));
 
-    // A size the output's kind cannot hold is refused before the paint.
-    if (const auto fits = PictureSaver::checkCanHold (outputFile, thumbnailSize > 0 ? thumbnailSize : input->getWidth(),
-                                                      thumbnailSize > 0 ? thumbnailSize : input->getHeight()); fits.failed())
+    // And from the decoded picture, before the paint: the file may have changed since.
+    if (const auto fits = fitsTheOutput (input->getWidth(), input->getHeight()); fits.failed())
         return fail (fits.getErrorMessage());
 
     stage = Stage::painting;
