@@ -130,6 +130,36 @@ TEST (RenderTool, MemoryRunningOutIsSaidAsSuchAndWritesNothing)
     }
 }
 
+// Memory running out while the input was read could be said as "cannot read", no test telling
+// the two apart; and an input that is not there was said to have run out of memory when the
+// pack's pictures, loading beside it, had.
+TEST (RenderTool, AnInputIsSaidToRunOutOfMemoryOnlyWhenItsReadDid)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("photo.png");
+    const auto missing = scratch.getChildFile ("missing.png");
+    const auto output = scratch.getChildFile ("painted.png");
+    ASSERT_TRUE (writePhoto (input, 48, 32, 6));
+
+    // The first picture memory is the input's or the pack's, both taken while the input is read.
+    const ToolRun first = runRenderTool ({ input.getFullPathName(), output.getFullPathName() }, 0);
+    EXPECT_EQ (first.exitCode, 1);
+    EXPECT_EQ (first.output, "morvane-render: out of memory while reading " + input.getFullPathName() + "\n");
+
+    // Whichever allocation is refused, the input is never said to be unreadable.
+    for (int refuseAfter = 1; refuseAfter < 6; ++refuseAfter)
+    {
+        const ToolRun run = runRenderTool ({ input.getFullPathName(), output.getFullPathName() }, refuseAfter);
+        EXPECT_TRUE (run.output.startsWith ("morvane-render: out of memory while ")) << run.output;
+        EXPECT_FALSE (output.exists());
+    }
+
+    const ToolRun gone = runRenderTool ({ missing.getFullPathName(), output.getFullPathName() }, 0);
+    EXPECT_EQ (gone.exitCode, 1);
+    EXPECT_EQ (gone.output, "morvane-render: cannot read " + missing.getFullPathName() + ": it does not exist\n");
+    EXPECT_FALSE (output.exists());
+}
+
 TEST (RenderTool, FindsThePackTheBuildPutBesideItOrWarnsOnceWithout)
 {
     TestFiles::ScratchFolder scratch;

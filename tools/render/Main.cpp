@@ -288,8 +288,15 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
         return std::move (opened.fullSize);
     }();
 
+    // The pack's pictures load while the input is read: memory they ran out of ran out then.
+    const bool ranOutWhileReading = watch.memoryRanOut();
+
+    // A file that could not be opened at all says why, whatever the pack's loading met meanwhile.
+    const bool fileRefused = inputStatus != RegularFile::Status::ok && inputStatus != RegularFile::Status::outOfMemory
+                              && inputStatus != RegularFile::Status::readError;
+
     if (input == nullptr || ! input->isValid())
-        return watch.memoryRanOut() || inputStatus == RegularFile::Status::outOfMemory
+        return ! fileRefused && (ranOutWhileReading || inputStatus == RegularFile::Status::outOfMemory)
                  ? outOfMemory (stage, inputFile)
                  : fail ("cannot read " + inputFile.getFullPathName() + PictureOpener::whyNotOpened (inputStatus, inputTooLarge, inputFile));
 
@@ -310,7 +317,7 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
     };
 
     if (! packPicturesLoaded)
-        return renderFailed();
+        return ranOutWhileReading ? outOfMemory (Stage::reading, inputFile) : renderFailed();
 
     if (const auto packWarning = assetPackWarning(); packWarning.isNotEmpty())
         warn (packWarning);
