@@ -586,6 +586,7 @@ bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpen
     if (picture.file != file || file == juce::File())
         picture = document.read (file);
 
+    const auto rows = picture.rows;
     lastOpenStatus = document.adopt (std::move (picture));
 
     if (lastOpenStatus != PictureDocument::OpenStatus::opened)
@@ -610,6 +611,12 @@ bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpen
     // A picture named at start is fitted again once the panels have slid into place.
     if (fitAfterOpening)
         startTimer (fitAfterOpeningId, 1500);
+
+    // A picture whose data ended early is painted with the rest filled, and said.
+    if (rows.endsEarly())
+        showFileAlert ("Open Image", "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" ends early: "
+                                     + juce::String (rows.read) + " of " + juce::String (rows.height)
+                                     + " rows were read, the rest is filled.");
 
     return true;
 }

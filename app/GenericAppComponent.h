@@ -188,8 +188,10 @@ public:
         be opened (the open document then stays as it was).
     */
     virtual bool openImage (const juce::File& file, bool fitAfterOpening);
-    /** openImage without the alert. A picture of that file read before a question
-        (readPictureAhead) is taken instead of reading it again.
+    /** openImage without the alert of a failure. A picture of that file read before a question
+        (readPictureAhead) is taken instead of reading it again. A picture whose data ended early
+        opens with the rest filled, and an alert after the opening says how far its data reached
+        ('The file "x.jpg" ends early: R of H rows were read, the rest is filled.').
     */
     bool openPicture (const juce::File& file, bool fitAfterOpening);
     /** Reads a picture before a question over the work is asked about opening it, so that one

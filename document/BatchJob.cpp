@@ -1,5 +1,7 @@
 #include "document/BatchJob.h"
 
+#include "document/AllocationWatch.h"
+#include "document/AssetPackWarning.h"
 #include "document/CommandLine.h"
 #include "document/EffectCatalogue.h"
 #include "document/FreshProject.h"
@@ -63,25 +65,6 @@ namespace
         return output.endsWithChar ('/') || last == "." || last == "..";
     }
 
-    /** Why the system refuses to open the path for reading ("permission denied", "too many
-        levels of symbolic links" ...), or empty when it opens it. A relative path is taken from
-        the current folder, by the system itself.
-    */
-    juce::String whyItCannotBeOpened (const juce::String& path)
-    {
-        const int fd = ::open (NativePath::toBytes (path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-
-        if (fd >= 0)
-        {
-            ::close (fd);
-            return {};
-        }
-
-        const int error = errno == EPERM ? EACCES : errno;
-        const juce::String reason (std::strerror (error));
-        return reason.substring (0, 1).toLowerCase() + reason.substring (1);
-    }
-
     /** A path of the line for a message: the file it names, or, where the system cannot follow
         one of its "..", the path as written, from the current folder.
     */
@@ -93,15 +76,6 @@ namespace
         return NativePath::isAbsolute (path) ? path
                                              : juce::File::addTrailingSeparator (NativePath::getCurrentFolder().getFullPathName()) + path;
     }
-
-    /** Watches the pixel allocations of one step: a step that fails after one of them failed
-        ran out of memory, whatever else it says.
-    */
-    struct AllocationWatch
-    {
-        const int failuresBefore = PixelLimits::failedAllocations();
-        bool memoryRanOut() const noexcept { return PixelLimits::failedAllocations() != failuresBefore; }
-    };
 
     /** What the job is doing, for the line that says memory ran out. */
     enum class Stage { reading, preparing, painting, writing };
@@ -171,19 +145,28 @@ namespace
         const AllocationWatch watch;
         PictureDocument document;
 
-        const auto status = inputFile == juce::File() ? PictureDocument::OpenStatus::unreadable : document.open (inputFile);
+        if (inputFile == juce::File())
+        {
+            const auto reason = PictureOpener::whySystemRefuses (input);
+            return fail (inputUnreadable, "cannot read " + inputName + (reason.isEmpty() ? " as a picture" : ": " + reason));
+        }
+
+        auto read = document.read (inputFile);
+        const auto fileStatus = read.fileStatus;
+        const auto rowsRead = read.rows;
+        const auto status = document.adopt (std::move (read));
 
         if (status != PictureDocument::OpenStatus::opened)
         {
-            if (watch.memoryRanOut())
+            if (watch.memoryRanOut() || fileStatus == RegularFile::Status::outOfMemory)
                 return fail (outOfMemory, outOfMemoryWhile (stage, inputName));
 
-            if (status == PictureDocument::OpenStatus::tooLarge)
-                return fail (inputUnreadable, "cannot read " + inputName + ": the picture is too large");
-
-            const auto reason = whyItCannotBeOpened (inputFile != juce::File() ? inputFile.getFullPathName() : input);
-            return fail (inputUnreadable, "cannot read " + inputName + (reason.isEmpty() ? " as a picture" : ": " + reason));
+            return fail (inputUnreadable, "cannot read " + inputName
+                                          + PictureOpener::whyNotOpened (fileStatus, status == PictureDocument::OpenStatus::tooLarge, inputFile));
         }
+
+        if (rowsRead.endsEarly() && warn != nullptr)
+            warn ("morvane: warning: " + escapeForOneLine (inputName) + " " + PictureOpener::describeEarlyEnd (rowsRead));
 
         // And from the decoded picture, before any paint work: the file may have changed since.
         if (const auto* picture = document.getFullSizePicture(); picture != nullptr)
@@ -211,9 +194,8 @@ namespace
         settings.lineForOutput = [] (const juce::File& file) { return (wroteLine (file) + "\n").toStdString(); };
 
         // The effects paint their paper, washes and blooms from the pack, as the window does.
-        if (getAssetPackIndex()->groups.empty() && warn != nullptr)
-            warn ("morvane: warning: no asset pack at " + escapeForOneLine (findAssetPackFile().getFullPathName())
-                  + "; painting without paper texture, washes and blooms");
+        if (const auto packWarning = assetPackWarning(); packWarning.isNotEmpty() && warn != nullptr)
+            warn ("morvane: " + packWarning);
 
         // A JPEG is encoded while the render paints its last rows (when the effect reports them).
         // The writer reads the painted rows in place: it ends before the picture goes.

@@ -52,9 +52,11 @@ namespace BatchJob
         @param output  the path to save to, taken the same way; without an extension the input's
                        is appended; a path ending in a separator (or in "." or "..") names a
                        folder and is refused
-        @param warn    called before the paint with "morvane: warning: no asset pack at PATH;
-                       painting without paper texture, washes and blooms" when the asset pack is
-                       missing (the picture is painted all the same)
+        @param warn    called before the paint with each warning line: "morvane: warning: INPUT
+                       ends early: R of H rows read, the rest is filled" when the input's data
+                       ended early (PictureOpener::describeEarlyEnd), and the asset pack's
+                       warning (assetPackWarning) when it is missing or damaged (the picture is
+                       painted all the same)
     */
     Outcome run (const juce::String& input, const juce::String& output, const Warn& warn = {});
 

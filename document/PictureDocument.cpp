@@ -16,10 +16,12 @@ PictureDocument::ReadPicture PictureDocument::read (const juce::File& newFile) c
     ReadPicture picture;
     picture.file = newFile;
     auto opened = PictureOpener::open (newFile);
+    picture.fileStatus = opened.fileStatus;
 
     if (opened.fullSize == nullptr)
     {
-        picture.status = opened.tooLarge ? OpenStatus::tooLarge : OpenStatus::unreadable;
+        picture.status = opened.tooLarge || opened.fileStatus == RegularFile::Status::tooLarge ? OpenStatus::tooLarge
+                                                                                              : OpenStatus::unreadable;
         return picture;
     }
 
@@ -37,6 +39,7 @@ PictureDocument::ReadPicture PictureDocument::read (const juce::File& newFile) c
     picture.properties = std::move (opened.properties);
     picture.dpiX = opened.dpiX;
     picture.dpiY = opened.dpiY;
+    picture.rows = opened.rows;
     picture.status = OpenStatus::opened;
     return picture;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "document/WorkingPicture.h"
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "layers/LayerCallback.h"
+#include "platform/RegularFile.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -32,7 +34,8 @@ public:
     {
         opened,       ///< the document holds the new picture
         unreadable,   ///< missing, a folder, or no reader could decode it; nothing changed
-        tooLarge      ///< refused for its size (more pixels than the shared cap); nothing changed
+        tooLarge      ///< refused for its size (more pixels than the shared cap, or a file larger
+                      ///< than the opener takes); nothing changed
     };
 
     /** How the document makes its pictures; the defaults are the shipped product's. */
@@ -64,6 +67,8 @@ public:
         KwRef<KwImageRgbaBytes> fullSize, working;
         juce::NamedValueSet properties;
         float dpiX = 72.0f, dpiY = 72.0f;
+        RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< the opener's, why the file could not be opened
+        TruncationRule::RowsRead rows;                              ///< how far the data reached (PictureOpener::Opened::rows)
     };
 
     /** Reads a picture file as open() does, with the options in effect now, and changes nothing:

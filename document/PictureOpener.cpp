@@ -6,6 +6,13 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/TiffPictureFile.h"
+#include "platform/NativePath.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -29,6 +36,7 @@ Opened open (const juce::File& file)
         result.dpiX = tiff.dpiX;
         result.dpiY = tiff.dpiY;
         result.tooLarge = tiff.tooLarge;
+        result.rows = tiff.rows;
 
         if (result.fullSize != nullptr)
             result.properties = std::move (tiff.metadata);
@@ -38,11 +46,12 @@ Opened open (const juce::File& file)
 
     juce::BufferedInputStream buffered (*stream, 65536);
     const bool isJpeg = dynamic_cast<JPEGImageFormat*> (findImageFormatForStream (buffered)) != nullptr;
-    auto picture = takePicture (loadPictureFromStream (buffered, &result.properties, &result.tooLarge));
+    auto picture = takePicture (loadPictureFromStream (buffered, &result.properties, &result.tooLarge, &result.rows));
 
     if (picture == nullptr || ! picture->isValid())
     {
         result.properties.clear();
+        result.rows = {};
         return result;
     }
 
@@ -60,6 +69,7 @@ Opened open (const juce::File& file)
             if (picture == nullptr)
             {
                 result.properties.clear();
+                result.rows = {};
                 return result;
             }
 
@@ -110,5 +120,42 @@ bool readSize (const juce::File& file, int& width, int& height)
         std::swap (width, height);
 
     return true;
+}
+
+juce::String whyNotOpened (RegularFile::Status fileStatus, bool tooLarge, const juce::File& file)
+{
+    if (tooLarge || fileStatus == RegularFile::Status::tooLarge)
+        return ": the picture is too large";
+
+    if (fileStatus == RegularFile::Status::permissionDenied)
+        return ": permission denied";
+
+    if (fileStatus == RegularFile::Status::missing)
+        return ": it does not exist";
+
+    const auto reason = fileStatus == RegularFile::Status::readError ? whySystemRefuses (file.getFullPathName()) : juce::String();
+    return reason.isNotEmpty() ? ": " + reason : juce::String (" as a picture");
+}
+
+juce::String whySystemRefuses (const juce::String& path)
+{
+    const int fd = ::open (NativePath::toBytes (path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd >= 0)
+    {
+        ::close (fd);
+        return {};
+    }
+
+    const juce::String reason (std::strerror (errno == EPERM ? EACCES : errno));
+    return reason.substring (0, 1).toLowerCase() + reason.substring (1);
+}
+
+juce::String describeEarlyEnd (const TruncationRule::RowsRead& rows)
+{
+    if (! rows.endsEarly())
+        return {};
+
+    return "ends early: " + juce::String (rows.read) + " of " + juce::String (rows.height) + " rows read, the rest is filled";
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "platform/RegularFile.h"
 
@@ -31,6 +32,9 @@ namespace PictureOpener
         float dpiY = 72.0f;                 ///< vertical resolution in dots per inch
         RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< why the file could not be opened
         bool tooLarge = false;              ///< refused for its size, as its format's own header reader found it
+        TruncationRule::RowsRead rows;      ///< how far the data reached, in the rows of the picture as
+                                            ///< stored (before a turn): read below height when the data
+                                            ///< ended early and the rest is filled; zero when unreadable
     };
 
     /** Reads the file.
@@ -50,4 +54,27 @@ namespace PictureOpener
                  is refused (for its size among other reasons): open() then says why
     */
     bool readSize (const juce::File& file, int& width, int& height);
+
+    /** Why a file could not be opened as a picture, as every program says it right after the
+        file's name: ": the picture is too large" for a refusal for its size (its header claims
+        more pixels than the shared cap, or the file is larger than maxPictureFileBytes), ":
+        permission denied", ": it does not exist", the system's reason when the system failed
+        otherwise (whySystemRefuses: ": too many levels of symbolic links"), else " as a picture"
+        (a folder, a fifo, bytes no reader decodes). Running out of memory is the caller's to say.
+        @param fileStatus  the opener's fileStatus
+        @param tooLarge    the opener's tooLarge
+        @param file        the file it opened
+    */
+    juce::String whyNotOpened (RegularFile::Status fileStatus, bool tooLarge, const juce::File& file);
+
+    /** The system's reason for refusing to open path for reading, lower-case first ("permission
+        denied", "too many levels of symbolic links" ...), or empty when it opens it (without
+        blocking). A relative path is taken from the current folder, by the system itself.
+    */
+    juce::String whySystemRefuses (const juce::String& path);
+
+    /** The words that tell the user a picture was read only in part, after the file's name:
+        "ends early: R of H rows read, the rest is filled"; empty when rows.endsEarly() is false.
+    */
+    juce::String describeEarlyEnd (const TruncationRule::RowsRead& rows);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <juce_core/juce_core.h>
@@ -35,10 +36,12 @@ int fuzzPictureReader (const std::uint8_t* data, std::size_t size, Decode&& deco
     return 0;
 }
 
-/** A decoder for fuzzPictureReader that also asks whether the stream was refused for its size,
-    and holds it to its word: a decoder that hands back a picture never says so.
+/** A decoder for fuzzPictureReader that also asks whether the stream was refused for its size
+    and how far its data reached, and holds it to its word: a decoder that hands back a picture
+    never says it refused it, and reports its height with at most that many rows read.
 
-    @param decode  (juce::InputStream&, juce::NamedValueSet&, bool* refusedForSize) -> KwRef<KwImageRgbaBytes>
+    @param decode  (juce::InputStream&, juce::NamedValueSet&, bool* refusedForSize,
+                    TruncationRule::RowsRead*) -> KwRef<KwImageRgbaBytes>
 */
 template <class Decode>
 auto withSizeRefusalChecked (Decode decode)
@@ -46,9 +49,10 @@ auto withSizeRefusalChecked (Decode decode)
     return [decode] (juce::InputStream& in, juce::NamedValueSet& properties)
     {
         bool refusedForSize = false;
-        auto picture = decode (in, properties, &refusedForSize);
+        TruncationRule::RowsRead rows;
+        auto picture = decode (in, properties, &refusedForSize, &rows);
 
-        if (picture != nullptr && refusedForSize)
+        if (picture != nullptr && (refusedForSize || rows.height != picture->getHeight() || rows.read < 0 || rows.read > rows.height))
             std::abort();
 
         return picture;

@@ -502,23 +502,32 @@ namespace
     /** Decodes the image data into rows.
         @returns false when the data is corrupt or ends before the truncation rule's eighth
         @param complete  receives whether every pixel was decoded
+        @param rowsDone  when not null, receives the rows written whole (of every pass, for an
+                         interlaced image)
     */
     template <class Rows>
-    bool decodeImageData (juce::InputStream& input, const GifImage& image, Rows& rows, bool& complete)
+    bool decodeImageData (juce::InputStream& input, const GifImage& image, Rows& rows, bool& complete,
+                          std::int64_t* rowsDone = nullptr)
     {
         SubBlockBits bits (input);
         PixelWriter<Rows> writer (rows, image.width, image.height, image.table, image.interlaced);
         const auto end = decodeLzw (bits, image.minCodeSize, writer);
         complete = end == LzwEnd::pictureFull;
 
+        if (rowsDone != nullptr)
+            *rowsDone = complete ? image.height : writer.getRowsDone();
+
         return end != LzwEnd::corrupt && (end != LzwEnd::dataEnded || writer.getRowsDone() >= image.rowsNeeded);
     }
 }
 
 KwRef<KwImageRgbaBytes> GIFImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
-                                                       bool* refusedForSize)
+                                                       bool* refusedForSize, TruncationRule::RowsRead* rowsRead)
 {
     properties.clear();
+
+    if (rowsRead != nullptr)
+        *rowsRead = {};
 
     GifImage image;
     const bool headerRead = readImageHeader (input, image);
@@ -536,9 +545,13 @@ KwRef<KwImageRgbaBytes> GIFImageFormat::decodePicture (juce::InputStream& input,
 
     PictureRows rows (*picture);
     bool complete = false;
+    std::int64_t rowsDone = 0;
 
-    if (! decodeImageData (input, image, rows, complete))
+    if (! decodeImageData (input, image, rows, complete, &rowsDone))
         return {};
+
+    if (rowsRead != nullptr)
+        *rowsRead = { (int) rowsDone, image.height };
 
     // Pixels never written are still zero: transparent black, or made opaque black here.
     if (! complete && image.transparent < 0)

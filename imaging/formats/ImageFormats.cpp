@@ -83,8 +83,10 @@ juce::Image loadImageFromMemory (const void* data, size_t numBytes)
     return loadImageFromStream (stream);
 }
 
-KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties, bool* refusedForSize)
+KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties, bool* refusedForSize,
+                                               TruncationRule::RowsRead* rowsRead)
 {
+    TruncationRule::RowsRead rows;
     juce::NamedValueSet decoded;
     KwRef<KwImageRgbaBytes> picture;
     bool tooLarge = false;
@@ -92,23 +94,26 @@ KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::N
 
     if (dynamic_cast<PNGImageFormat*> (format) != nullptr)
     {
-        picture = PNGImageFormat::decodePicture (input, decoded, &tooLarge);
+        picture = PNGImageFormat::decodePicture (input, decoded, &tooLarge, &rows);
     }
     else if (dynamic_cast<JPEGImageFormat*> (format) != nullptr)
     {
-        picture = JPEGImageFormat::decodePicture (input, decoded, &tooLarge);
+        picture = JPEGImageFormat::decodePicture (input, decoded, &tooLarge, &rows);
     }
     else if (dynamic_cast<GIFImageFormat*> (format) != nullptr)
     {
-        picture = GIFImageFormat::decodePicture (input, decoded, &tooLarge);
+        picture = GIFImageFormat::decodePicture (input, decoded, &tooLarge, &rows);
     }
     else if (dynamic_cast<RAWJuceImageFormat*> (format) != nullptr)
     {
-        picture = RAWJuceImageFormat::decodePicture (input, &tooLarge);
+        picture = RAWJuceImageFormat::decodePicture (input, &tooLarge, &rows);
     }
 
     if (refusedForSize != nullptr)
         *refusedForSize = picture == nullptr && tooLarge;
+
+    if (rowsRead != nullptr)
+        *rowsRead = picture != nullptr ? rows : TruncationRule::RowsRead();
 
     if (properties != nullptr)
         *properties = picture != nullptr ? decoded : juce::NamedValueSet();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/formats/PixelRows.h"
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/KwSmartPtr.h"
 
@@ -66,11 +67,15 @@ juce::Image loadImageFromMemory (const void* data, size_t numBytes);
                            size, as its own header reader found it (whatever comes before the
                            size in the file): more pixels than PixelLimits::maxPixels, or a JPEG
                            side above what the library takes
+    @param rowsRead        when not null, receives how far the picture's data reached (rows read
+                           of its stored height, TruncationRule::RowsRead): read is below height
+                           when the data ended early and the rest was filled; zero without a picture
     @returns the picture, or null when no format understands the stream, the decoder refuses it
              or memory runs out
 */
 KwRef<KwImageRgbaBytes> loadPictureFromStream (juce::InputStream& input, juce::NamedValueSet* properties = nullptr,
-                                               bool* refusedForSize = nullptr);
+                                               bool* refusedForSize = nullptr,
+                                               TruncationRule::RowsRead* rowsRead = nullptr);
 
 /** The size loadPictureFromStream would give the stream's picture, from the format's own header
     reader alone (the same one, with the checks it makes before the pixels), no pixels decoded.

@@ -53,6 +53,9 @@ namespace
         if ((std::int64_t) rowsReached * TruncationRule::minRowFractionDenominator < (std::int64_t) cinfo->total_iMCU_rows)
             cinfo->err->error_exit (reinterpret_cast<j_common_ptr> (cinfo));
 
+        if (! state.dataEnded)
+            state.iMcuRowsAtEnd = (int) cinfo->input_iMCU_row;
+
         // As the library's own sources do: an inserted end-of-image marker, so the rest decodes
         // to the deterministic fill.
         state.dataEnded = true;
@@ -76,6 +79,21 @@ JpegDecodeState::~JpegDecodeState()
 {
     if (created)
         jpeg_destroy_decompress (&cinfo);
+}
+
+TruncationRule::RowsRead JpegDecodeState::rowsRead() const noexcept
+{
+    TruncationRule::RowsRead rows;
+    rows.height = (int) cinfo.image_height;
+    rows.read = rows.height;
+
+    if (dataEnded)
+    {
+        const auto rowsPerIMcuRow = (std::int64_t) std::max (1, cinfo.max_v_samp_factor) * DCTSIZE;
+        rows.read = (int) std::min<std::int64_t> (rows.height, (std::int64_t) iMcuRowsAtEnd * rowsPerIMcuRow);
+    }
+
+    return rows;
 }
 
 JpegDecodeState& JpegDecodeState::of (j_common_ptr cinfo) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/formats/JpegErrorManager.h"
+#include "imaging/formats/TruncationRule.h"
 
 #include <juce_core/juce_core.h>
 
@@ -89,6 +90,12 @@ struct JpegDecodeState
     /** True once another thread has asked the decode to stop. */
     bool stopAsked() const noexcept  { return stop != nullptr && stop->load (std::memory_order_relaxed); }
 
+    /** The rows of the file's picture (at full scale) whose data was read before it ended, of
+        its height; every row when the data did not end early. For a file of several scans, the
+        rows the scan under way when the data ended had reached. Meaningful once the header is read.
+    */
+    TruncationRule::RowsRead rowsRead() const noexcept;
+
     /** The state a library object of ours belongs to. */
     static JpegDecodeState& of (j_common_ptr cinfo) noexcept;
 
@@ -118,6 +125,7 @@ struct JpegDecodeState
     juce::HeapBlock<JOCTET> buffer;
     std::int64_t bytesRead = 0;
     bool dataEnded = false;
+    int iMcuRowsAtEnd = 0;      // the iMCU rows of the scan under way when the data ended
     int maxScans;
 
     bool tooLarge = false;      // readHeader refused the file for its size

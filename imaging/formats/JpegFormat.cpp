@@ -332,7 +332,7 @@ namespace
     }
 
     KwRef<KwImageRgbaBytes> decodeFromStream (juce::InputStream& input, std::int64_t streamBytes, juce::NamedValueSet& properties,
-                                              bool& refusedForSize)
+                                              bool& refusedForSize, TruncationRule::RowsRead& rowsRead)
     {
         const auto startPosition = input.getPosition();
 
@@ -381,6 +381,7 @@ namespace
             if (decoded || bandsEnd >= 0)
             {
                 setResolution (state->cinfo, properties);
+                rowsRead = state->rowsRead();
 
                 input.setPosition (startPosition + (bandsEnd >= 0 ? bandsEnd : state->bytesConsumed()));
                 decoded = true;
@@ -517,15 +518,16 @@ bool JPEGImageFormat::readPictureSize (juce::InputStream& input, int& width, int
 }
 
 KwRef<KwImageRgbaBytes> JPEGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
-                                                        bool* refusedForSize)
+                                                        bool* refusedForSize, TruncationRule::RowsRead* rowsRead)
 {
     properties.clear();
     bool tooLarge = false;
+    TruncationRule::RowsRead rows;
     KwRef<KwImageRgbaBytes> picture;
 
     if (const auto total = input.getTotalLength(); total >= 0)
     {
-        picture = decodeFromStream (input, total - input.getPosition(), properties, tooLarge);
+        picture = decodeFromStream (input, total - input.getPosition(), properties, tooLarge, rows);
     }
     else
     {
@@ -535,12 +537,15 @@ KwRef<KwImageRgbaBytes> JPEGImageFormat::decodePicture (juce::InputStream& input
         if (input.readIntoMemoryBlock (whole, maxUnknownStreamBytes + 1) <= (size_t) maxUnknownStreamBytes)
         {
             juce::MemoryInputStream memory (whole, false);
-            picture = decodeFromStream (memory, (std::int64_t) whole.getSize(), properties, tooLarge);
+            picture = decodeFromStream (memory, (std::int64_t) whole.getSize(), properties, tooLarge, rows);
         }
     }
 
     if (refusedForSize != nullptr)
         *refusedForSize = tooLarge;
+
+    if (rowsRead != nullptr)
+        *rowsRead = picture != nullptr ? rows : TruncationRule::RowsRead();
 
     return picture;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/formats/PixelRows.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
@@ -92,10 +93,13 @@ public:
                                its frame header, after whatever markers come before it, claims
                                more than PixelLimits::maxPixels or a side above the library's
                                65,500
+        @param rowsRead        when not null, receives the rows the data reached of the
+                               picture's height (TruncationRule::RowsRead), set with the picture
         @returns the picture, or null when the file is refused or memory runs out
     */
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
-                                                  bool* refusedForSize = nullptr);
+                                                  bool* refusedForSize = nullptr,
+                                                  TruncationRule::RowsRead* rowsRead = nullptr);
 
     /** Reads only the header of a JPEG stream: the size decodePicture() would give, with the
         same checks, and no pixels decoded.

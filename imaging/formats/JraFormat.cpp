@@ -54,12 +54,13 @@ namespace
     }
 
     /** Reads the rows through readRow (y, destination of rowBytes) until the stream ends.
+        @param rowsRead  when not null, receives the rows read whole
         @returns false when the stream ended before the truncation rule's eighth of the rows, or
                  stop (when not null) was set
     */
     template <class RowDestination, class RowDone>
     bool readRows (juce::InputStream& input, const JraHeader& header, RowDestination&& destination, RowDone&& done,
-                   const std::atomic<bool>* stop = nullptr)
+                   const std::atomic<bool>* stop = nullptr, int* rowsRead = nullptr)
     {
         int wholeRows = 0;
         bool anyRead = false;
@@ -83,6 +84,9 @@ namespace
 
             ++wholeRows;
         }
+
+        if (rowsRead != nullptr)
+            *rowsRead = wholeRows;
 
         return anyRead && (std::int64_t) wholeRows * TruncationRule::minRowFractionDenominator >= (std::int64_t) header.height;
     }
@@ -109,8 +113,12 @@ bool RAWJuceImageFormat::readPictureSize (juce::InputStream& input, int& width, 
     return true;
 }
 
-KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& input, bool* refusedForSize)
+KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& input, bool* refusedForSize,
+                                                           TruncationRule::RowsRead* rowsRead)
 {
+    if (rowsRead != nullptr)
+        *rowsRead = {};
+
     JraHeader header;
     const bool headerRead = readHeader (input, header);
 
@@ -128,7 +136,7 @@ KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& in
     // Rows are read into one scratch row (zeroed for a short read) and converted into the picture.
     juce::HeapBlock<std::uint8_t> scratch (header.rowBytes, true);
     const int width = header.width;
-    int rowsReached = 0;
+    int rowsReached = 0, wholeRows = 0;
 
     const bool ok = readRows (input, header,
         [&] (int) { std::memset (scratch, 0, header.rowBytes); return scratch.get(); },
@@ -139,10 +147,13 @@ KwRef<KwImageRgbaBytes> RAWJuceImageFormat::decodePicture (juce::InputStream& in
                 PixelRows::frameworkArgbToStraight (scratch, picture->getRowPointer (y), width);
             else
                 PixelRows::frameworkRgbToStraight (scratch, picture->getRowPointer (y), width);
-        });
+        }, nullptr, &wholeRows);
 
     if (! ok)
         return {};
+
+    if (rowsRead != nullptr)
+        *rowsRead = { wholeRows, header.height };
 
     // Rows the stream did not reach: opaque black without alpha (transparent black already).
     if (! header.hasAlpha)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -42,9 +43,12 @@ public:
         un-premultiplied as the framework does it; opaque without alpha). No properties are set.
         @param refusedForSize  when not null, receives whether the stream was refused for its
                                size: its header claims more than PixelLimits::maxPixels
+        @param rowsRead        when not null, receives the rows the data reached of the
+                               picture's height (TruncationRule::RowsRead), set with the picture
         @returns the picture, or null on failure (see the class notes)
     */
-    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, bool* refusedForSize = nullptr);
+    static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, bool* refusedForSize = nullptr,
+                                                  TruncationRule::RowsRead* rowsRead = nullptr);
 
     /** Reads only the header of a JRA stream (positioned at its "JRA"): the size
         decodePicture() would give, with the same checks, and no pixels read.

@@ -583,8 +583,11 @@ bool PNGImageFormat::canUnderstand (juce::InputStream& input)
 }
 
 KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
-                                                       bool* refusedForSize)
+                                                       bool* refusedForSize, TruncationRule::RowsRead* rowsRead)
 {
+    if (rowsRead != nullptr)
+        *rowsRead = {};
+
     properties.clear();
 
     PngReadState state;
@@ -597,7 +600,7 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
         return {};
 
     auto picture = KwImageRgbaBytes::create ((int) state.width, (int) state.height);
-    bool usable = false;
+    bool usable = false, complete = false;
 
     if (picture != nullptr)
     {
@@ -606,7 +609,7 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
         // A stream that ends inside the pixel data keeps the rows read so far when they reach
         // the truncation rule's eighth. Any other failure (bad CRC, corrupt data) refuses it.
         const auto allRows = (std::int64_t) state.numPasses * (std::int64_t) state.height;
-        const bool complete = readPngRows (&state);
+        complete = readPngRows (&state);
         usable = complete || (state.streamEnded && state.rowsRead * TruncationRule::minRowFractionDenominator >= allRows && state.rowsRead > 0);
 
         // Pixels never written are still zero: transparent black, or made opaque black here.
@@ -626,6 +629,14 @@ KwRef<KwImageRgbaBytes> PNGImageFormat::decodePicture (juce::InputStream& input,
 
     if (! usable)
         return {};
+
+    // An interlaced file's rows are read once a pass: its share of them, in the picture's rows.
+    if (rowsRead != nullptr)
+    {
+        const auto allRows = (std::int64_t) state.numPasses * (std::int64_t) state.height;
+        rowsRead->height = (int) state.height;
+        rowsRead->read = complete ? rowsRead->height : (int) (state.rowsRead * (std::int64_t) state.height / allRows);
+    }
 
     properties.set ("originalImageHadAlpha", state.hasAlpha);
 

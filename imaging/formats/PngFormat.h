@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -72,10 +73,13 @@ public:
         @param refusedForSize  when not null, receives whether the file was refused for its size:
                                its header claims more than PixelLimits::maxPixels, or rows too
                                long for libpng's row buffers (see the class notes)
+        @param rowsRead        when not null, receives the rows the data reached of the
+                               picture's height (TruncationRule::RowsRead), set with the picture
         @returns the picture, or null when the file is refused or memory runs out
     */
     static KwRef<KwImageRgbaBytes> decodePicture (juce::InputStream& input, juce::NamedValueSet& properties,
-                                                  bool* refusedForSize = nullptr);
+                                                  bool* refusedForSize = nullptr,
+                                                  TruncationRule::RowsRead* rowsRead = nullptr);
 
     /** Reads only the chunks before the image data: the size decodePicture() would give,
         with the same checks of the header, and no pixels decoded.

@@ -3,6 +3,7 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/PictureMetadata.h"
 #include "imaging/formats/TiffExifTags.h"
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/PixelLimits.h"
 #include "platform/RegularFile.h"
 
@@ -315,13 +316,19 @@ namespace
     /** The largest tile the check decodes: 64 MB. */
     constexpr std::int64_t maxCheckedTileBytes = std::int64_t (64) << 20;
 
-    /** True when every strip (or tile) of the current image lies inside the file, and an
-        uncompressed one holds all the bytes of its rows there.
+    /** The rows of the current image whose data lies inside the file: height when every strip
+        (or tile) does, and an uncompressed one holds all the bytes of its rows there. A file cut
+        short (the truncation rule) keeps the rows of its strips before the first that runs past
+        its end, when they reach an eighth of the rows; only a file of strips in one plane, stored
+        top row first, is kept so.
+        @returns the rows, or -1 when the file is refused
     */
-    bool storedDataFitsTheFile (TIFF* tif, std::uint32_t height, std::int64_t fileBytes)
+    std::int64_t rowsInTheFile (TIFF* tif, std::uint32_t height, std::int64_t fileBytes)
     {
-        std::uint16_t compression = COMPRESSION_NONE;
+        std::uint16_t compression = COMPRESSION_NONE, planarConfig = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
         TIFFGetFieldDefaulted (tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted (tif, TIFFTAG_PLANARCONFIG, &planarConfig);
+        TIFFGetFieldDefaulted (tif, TIFFTAG_ORIENTATION, &orientation);
         const bool tiled = TIFFIsTiled (tif) != 0;
         const auto count = tiled ? TIFFNumberOfTiles (tif) : TIFFNumberOfStrips (tif);
 
@@ -329,9 +336,11 @@ namespace
         TIFFGetFieldDefaulted (tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
         rowsPerStrip = std::max<std::uint32_t> (1, std::min (rowsPerStrip, height));
         const auto stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+        const bool mayBeCut = ! tiled && planarConfig == PLANARCONFIG_CONTIG && orientation == ORIENTATION_TOPLEFT;
+        std::int64_t rows = height;
 
         if (count == 0)
-            return false;
+            return -1;
 
         for (std::uint32_t i = 0; i < count; ++i)
         {
@@ -346,11 +355,67 @@ namespace
                 const auto needed = tiled ? (std::int64_t) TIFFTileSize64 (tif) : (std::int64_t) TIFFVStripSize64 (tif, stripRows);
 
                 if (needed <= 0 || bytes < needed)
-                    return false;
+                    return -1;
             }
 
-            if (offset < 0 || bytes < 0 || offset > fileBytes || bytes > fileBytes - offset)
+            if (offset < 0 || bytes < 0)
+                return -1;
+
+            if (offset > fileBytes || bytes > fileBytes - offset)
+            {
+                if (! mayBeCut)
+                    return -1;
+
+                rows = std::min (rows, (std::int64_t) i * rowsPerStrip);
+            }
+        }
+
+        if (rows < height && (rows == 0 || rows * TruncationRule::minRowFractionDenominator < (std::int64_t) height))
+            return -1;
+
+        return rows;
+    }
+
+    /** Reads the first rows of a file cut short (rowsInTheFile) into the top of picture, strip
+        by strip, each strip through the picture's own rows, and fills the rest: transparent
+        black for a file with alpha, else opaque black.
+        @returns false when a strip fails to decode
+    */
+    bool readRowsBeforeTheCut (TIFF* tif, KwImageRgbaBytes& picture, int rows)
+    {
+        std::uint32_t rowsPerStrip = (std::uint32_t) picture.getHeight();
+        TIFFGetFieldDefaulted (tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        rowsPerStrip = std::max<std::uint32_t> (1, std::min (rowsPerStrip, (std::uint32_t) picture.getHeight()));
+        const auto width = (std::size_t) picture.getWidth();
+        std::vector<std::uint8_t> swap (width * 4);
+
+        for (int row = 0; row < rows; row += (int) rowsPerStrip)
+        {
+            // Whole strips only: rows is a multiple of the strip's rows, and each comes bottom row first.
+            auto* raster = reinterpret_cast<std::uint32_t*> (picture.getRowPointer (row));
+
+            if (TIFFReadRGBAStripExt (tif, (std::uint32_t) row, raster, 1) != 1)
                 return false;
+
+            for (int top = row, bottom = row + (int) rowsPerStrip - 1; top < bottom; ++top, --bottom)
+            {
+                std::memcpy (swap.data(), picture.getRowPointer (top), width * 4);
+                std::memcpy (picture.getRowPointer (top), picture.getRowPointer (bottom), width * 4);
+                std::memcpy (picture.getRowPointer (bottom), swap.data(), width * 4);
+            }
+        }
+
+        std::uint16_t extraSamples = 0;
+        std::uint16_t* kinds = nullptr;
+        TIFFGetFieldDefaulted (tif, TIFFTAG_EXTRASAMPLES, &extraSamples, &kinds);
+        const std::uint32_t fill = extraSamples > 0 ? 0 : 0xff000000u;   // libtiff's words hold A in the top byte
+
+        for (int y = rows; y < picture.getHeight(); ++y)
+        {
+            auto* p = picture.getRowPointer (y);
+
+            for (std::size_t x = 0; x < width; ++x)
+                std::memcpy (p + 4 * x, &fill, 4);
         }
 
         return true;
@@ -457,8 +522,9 @@ namespace
         const auto pixels = (std::int64_t) width * height;
         result.tooLarge = width > 0 && height > 0 && pixels > std::min (maxPixels, PixelLimits::maxPixels);
 
-        bool acceptable = ! result.tooLarge && PixelLimits::isAcceptableSize (width, height) && TIFFRGBAImageOK (tif, message) == 1
-                       && storedDataFitsTheFile (tif, height, fileBytes);
+        const auto rowsInFile = ! result.tooLarge && PixelLimits::isAcceptableSize (width, height) && TIFFRGBAImageOK (tif, message) == 1
+                                  ? rowsInTheFile (tif, height, fileBytes) : -1;
+        bool acceptable = rowsInFile > 0;
 
         // Errors are counted from here on: libtiff may complain about a directory that it then
         // reads well enough.
@@ -492,9 +558,11 @@ namespace
 
         // The picture's buffer (width x height x 4 bytes) serves as libtiff's raster of 32-bit
         // words, read top row first; each word is then turned into our A, R, G, B bytes in place.
+        const bool cut = rowsInFile < (std::int64_t) height;
         const bool read = picture->isValid()
-                       && TIFFReadRGBAImageOriented (tif, width, height, reinterpret_cast<std::uint32_t*> (picture->getPixels()),
-                                                     ORIENTATION_TOPLEFT, 1) == 1
+                       && (cut ? readRowsBeforeTheCut (tif, *picture, (int) rowsInFile)
+                               : TIFFReadRGBAImageOriented (tif, width, height, reinterpret_cast<std::uint32_t*> (picture->getPixels()),
+                                                            ORIENTATION_TOPLEFT, 1) == 1)
                        && ! source.errorReported;
         TIFFClose (tif);
 
@@ -518,6 +586,7 @@ namespace
             }
         }
 
+        result.rows = { (int) rowsInFile, (int) height };
         result.picture = std::move (picture);
         return result;
     }

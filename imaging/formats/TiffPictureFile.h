@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/formats/TruncationRule.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "imaging/pixels/PixelLimits.h"
 
@@ -27,9 +28,12 @@
       time, to prove it holds what it claims; a picture whose data decodes opens up to the
       cap, however few bytes it takes (a bilevel drawing with fax coding may hold over a
       thousand pixels a byte).
-    A strip or tile that fails to decode (an unknown compression, damaged data, data cut off)
-    refuses the whole file, as the PNG and JPEG readers refuse damaged data; libtiff's errors
-    are caught for each file.
+    A strip or tile that fails to decode (an unknown compression, damaged data) refuses the whole
+    file, as the PNG and JPEG readers refuse damaged data; libtiff's errors are caught for each
+    file. A file cut short is held to the truncation rule (TruncationRule): a file of strips in
+    one plane, stored top row first, keeps the rows of the strips that lie whole before its end
+    when they reach an eighth of its rows, the rest filled (transparent black with alpha, else
+    opaque black); any other cut file is refused.
 
     Writing produces one uncompressed RGBA image (8 bits a sample, contiguous, in strips of a
     few rows) with XResolution and YResolution and ExtraSamples = 2 (unassociated alpha), so a
@@ -52,6 +56,7 @@ namespace TiffPictureFile
         float dpiY = 72.0f;                ///< YResolution, 72 when the tag is missing
         juce::NamedValueSet metadata;      ///< an RGB colour profile (34675) and the XMP packet (700) as kept markers
         bool tooLarge = false;             ///< refused for its size: its header claims more pixels than the cap
+        TruncationRule::RowsRead rows;     ///< how far the picture's data reached (zero without a picture)
     };
 
     /** True when 4 bytes could be read and they open a TIFF or BigTIFF file ("II*\0", "MM\0*",

@@ -3,6 +3,8 @@
 #include "imaging/filters/UnsharpMask.h"
 #include "imaging/stored/ImageCacheFile.h"
 #include "platform/NativePath.h"
+#include "document/PictureOpener.h"
+#include "support/CutPictures.h"
 #include "support/StandInScreen.h"
 #include "widgets/KwQuestionBox.h"
 #include "widgets/ApplicationLoop.h"
@@ -916,4 +918,34 @@ TEST_F (OpeningPicturesTest, ADroppedNameThatIsNotUtf8OpensUnderItsOwnBytes)
     }
 
     EXPECT_TRUE (controller->alerts.isEmpty()) << controller->alerts.joinIntoString ("\n");
+}
+
+// A picture cut short opened with its lower rows filled and no word of it. Opened from the menu
+// or handed over, it opens and the alert after it says how far its data reached.
+TEST_F (OpeningPicturesTest, APictureCutShortOpensAndItsAlertSaysHowFarItsDataReached)
+{
+    const auto cuts = CutPictures::write (home.get());
+    const auto& cut = cuts[1];
+    ASSERT_EQ (cut.file.getFileName(), "cut.jpg");
+    const auto rows = PictureOpener::open (cut.file).rows;
+    ASSERT_TRUE (rows.endsEarly());
+    const auto alert = "Open Image: The file \"cut.jpg\" ends early: " + juce::String (rows.read) + " of "
+                     + juce::String (cut.height) + " rows were read, the rest is filled.";
+
+    const std::function<void()> routes[] = {
+        [&] { EXPECT_TRUE (controller->openImage (cut.file, false)); },
+        [&] { controller->openHandedOver (cut.file); },
+    };
+
+    for (const auto& open : routes)
+    {
+        ASSERT_TRUE (controller->openImage (good, false));
+        waitForRender();
+        controller->alerts.clear();
+
+        open();
+        EXPECT_EQ (openedFile(), cut.file);
+        EXPECT_EQ (controller->alerts.joinIntoString ("\n"), alert);
+        waitForRender();
+    }
 }

@@ -10,9 +10,11 @@
 #include "imaging/pixels/PixelLimits.h"
 #include "document/PictureOpener.h"
 #include "imaging/formats/ExifOrientation.h"
+#include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/TiffPictureFile.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/HostileFiles.h"
+#include "support/CutPictures.h"
 #include "support/ExifFixtures.h"
 #include "support/FullPipe.h"
 #include "support/PictureFileWalkers.h"
@@ -308,6 +310,15 @@ TEST_F (BatchJobProcess, UnreadableInputsExitTwoAndLeaveNothing)
         { "bomb.tif", tiffBomb(), tooLarge },
         { "small bomb.tif", tiffBomb (4000), asAPicture },     // within the cap, its data too short
     };
+
+    // A file past the opener's 4 GiB is refused for its size too (sparse: it costs no disk).
+    const auto huge = work.getChildFile ("huge.jpg");
+    ASSERT_TRUE (writeBytes (huge, Bytes ((const std::uint8_t*) good.getData(), (const std::uint8_t*) good.getData() + good.getSize())));
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) maxPictureFileBytes + 1), 0);
+    const auto hugeRun = morvane ({ "-r", "huge.jpg,out.png" });
+    EXPECT_EQ (hugeRun.exitCode, 2) << hugeRun.standardError;
+    EXPECT_EQ (hugeRun.standardError.trim(), "morvane: cannot read " + huge.getFullPathName() + tooLarge);
+    huge.deleteFile();
 
     for (const auto& [name, bytes, why] : inputs)
     {
@@ -638,20 +649,56 @@ TEST_F (BatchJobProcess, AnOutputFolderMadeReadOnlyUnderTheJobLeavesOnlyANamedEm
 }
 
 // Without its asset pack the job painted without paper texture and said nothing, where the render
-// tool warns.
+// tool warns. A pack that is there but damaged was said not to be there, and a newline in the
+// pack's path broke its line in two.
 TEST_F (BatchJobProcess, WithoutItsAssetPackItWarnsBeforeTheLineThatNamesTheFile)
 {
     ASSERT_TRUE (writeJpeg (*quadrants (48, 32), {}, work.getChildFile ("in.jpg")));
-    const auto absent = scratch.getChildFile ("absent.bin");
-    TestProcess::Options options;
-    options.environment.set ("MORVANE_ASSET_PACK", absent.getFullPathName());
+    const auto damaged = scratch.getChildFile ("damaged.bin");
+    ASSERT_TRUE (damaged.replaceWithText ("not an asset pack"));
+    const auto absentPath = scratch.get().getFullPathName() + "/ab\nse\tn\\t" + NativePath::toText ("\xe0") + ".bin";
 
-    const auto run = morvane ({ "-r", "in.jpg,out.png" }, options);
-    EXPECT_EQ (run.exitCode, 0);
-    EXPECT_EQ (run.standardError, "morvane: warning: no asset pack at " + absent.getFullPathName()
-                                  + "; painting without paper texture, washes and blooms\n"
-                                  + "morvane: wrote " + work.getChildFile ("out.png").getFullPathName() + "\n");
-    EXPECT_NE (PictureOpener::open (work.getChildFile ("out.png")).fullSize, nullptr);
+    struct Case { juce::String pack, says; };
+    const Case cases[] = {
+        { absentPath, "no asset pack at " + scratch.get().getFullPathName() + "/ab\\nse\\tn\\\\t\\xe0.bin" },
+        { damaged.getFullPathName(), "the asset pack " + damaged.getFullPathName() + " is damaged" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestProcess::Options options;
+        options.environment.set ("MORVANE_ASSET_PACK", c.pack);
+
+        const auto run = morvane ({ "-r", "in.jpg,out.png" }, options);
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_EQ (run.standardError, "morvane: warning: " + c.says + "; painting without paper texture, washes and blooms\n"
+                                      + "morvane: wrote " + work.getChildFile ("out.png").getFullPathName() + "\n");
+        EXPECT_NE (PictureOpener::open (work.getChildFile ("out.png")).fullSize, nullptr);
+        work.getChildFile ("out.png").deleteFile();
+    }
+}
+
+// A picture cut short was painted with its lower rows filled and only "wrote PATH" said. Each
+// reader's file cut short is painted, after a line that says how far its data reached.
+TEST_F (BatchJobProcess, APictureCutShortIsPaintedAfterALineThatSaysSo)
+{
+    for (const auto& cut : CutPictures::write (work))
+    {
+        SCOPED_TRACE (cut.file.getFileName());
+        const auto rows = PictureOpener::open (cut.file).rows;
+        ASSERT_TRUE (rows.endsEarly());
+
+        const auto run = morvane ({ "-r", cut.file.getFileName() + ",out.png" });
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_EQ (run.standardError, "morvane: warning: " + cut.file.getFullPathName() + " ends early: " + juce::String (rows.read)
+                                      + " of " + juce::String (cut.height) + " rows read, the rest is filled\n"
+                                      + "morvane: wrote " + work.getChildFile ("out.png").getFullPathName() + "\n");
+
+        const auto painted = PictureOpener::open (work.getChildFile ("out.png"));
+        ASSERT_NE (painted.fullSize, nullptr);
+        EXPECT_EQ (painted.fullSize->getHeight(), cut.height);
+        work.getChildFile ("out.png").deleteFile();
+    }
 }
 
 // Under "ulimit -f" only the render tool was run; the job, too, must catch SIGXFSZ.

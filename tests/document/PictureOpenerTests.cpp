@@ -9,6 +9,7 @@
 #include "imaging/formats/PictureMetadata.h"
 #include "imaging/formats/JpegMarkers.h"
 #include "imaging/pixels/PixelLimits.h"
+#include "support/CutPictures.h"
 #include "support/HostileFiles.h"
 #include "support/PictureFileWalkers.h"
 #include "support/PngFixtures.h"
@@ -17,6 +18,8 @@
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <tiffio.h>
 
@@ -583,4 +586,44 @@ TEST (WorkingPicture, FitsEveryPictureIntoTheWorkingBox)
     ASSERT_NE (reduced, nullptr);
     EXPECT_EQ (reduced->getWidth(), 450);
     EXPECT_EQ (reduced->getHeight(), 150);
+}
+
+// A picture cut short opened with its lower rows filled and no word of it. Every reader now
+// says how far its data reached: the rows it kept are the whole file's, the rest filled, and a
+// whole file reaches every row.
+TEST (PictureOpener, EveryReaderSaysHowManyRowsItReadOfAPictureCutShort)
+{
+    TestFiles::ScratchFolder scratch;
+
+    for (const auto& cut : CutPictures::write (scratch.get()))
+    {
+        SCOPED_TRACE (cut.file.getFileName());
+        ASSERT_NE (cut.whole, nullptr);
+        const auto opened = PictureOpener::open (cut.file);
+        ASSERT_NE (opened.fullSize, nullptr);
+        EXPECT_EQ (opened.rows.height, cut.height);
+        EXPECT_EQ (opened.rows.read, cut.rows.read) << "as its reader says";
+        EXPECT_GE (opened.rows.read * 8, cut.height);
+        EXPECT_LT (opened.rows.read, cut.height);
+        EXPECT_LT (opened.rows.read, cut.height * 3 / 4) << "about three fifths of the data";
+
+        // The rows said to be read are the whole file's (a JPEG's last block row read may still
+        // lean on the next for its colour), and the last row is not.
+        const int kept = opened.rows.read - (cut.file.hasFileExtension ("jpg") ? 16 : 0);
+        const auto& picture = *opened.fullSize;
+
+        for (int y = 0; y < kept; ++y)
+            ASSERT_EQ (std::memcmp (picture.getRowPointer (y), cut.whole->getRowPointer (y), (std::size_t) picture.getWidth() * 4), 0)
+                << "row " << y;
+
+        const auto last = cut.height - 1;
+        EXPECT_NE (std::memcmp (picture.getRowPointer (last), cut.whole->getRowPointer (last), (std::size_t) picture.getWidth() * 4), 0);
+
+        // The same file whole reaches every row.
+        const auto whole = scratch.getChildFile ("whole" + cut.file.getFileExtension());
+        ASSERT_TRUE (whole.replaceWithData (cut.wholeBytes.getData(), cut.wholeBytes.getSize()));
+        const auto all = PictureOpener::open (whole);
+        EXPECT_EQ (all.rows.read, cut.height);
+        EXPECT_EQ (all.rows.height, cut.height);
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
+#include "support/CutPictures.h"
 #include "support/HostileFiles.h"
 #include "support/FullPipe.h"
 #include "support/RawNames.h"
@@ -130,6 +131,36 @@ TEST (RenderTool, MemoryRunningOutIsSaidAsSuchAndWritesNothing)
     }
 }
 
+// Memory running out while the input was read could be said as "cannot read", no test telling
+// the two apart; and an input that is not there was said to have run out of memory when the
+// pack's pictures, loading beside it, had.
+TEST (RenderTool, AnInputIsSaidToRunOutOfMemoryOnlyWhenItsReadDid)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto input = scratch.getChildFile ("photo.png");
+    const auto missing = scratch.getChildFile ("missing.png");
+    const auto output = scratch.getChildFile ("painted.png");
+    ASSERT_TRUE (writePhoto (input, 48, 32, 6));
+
+    // The first picture memory is the input's or the pack's, both taken while the input is read.
+    const ToolRun first = runRenderTool ({ input.getFullPathName(), output.getFullPathName() }, 0);
+    EXPECT_EQ (first.exitCode, 1);
+    EXPECT_EQ (first.output, "morvane-render: out of memory while reading " + input.getFullPathName() + "\n");
+
+    // Whichever allocation is refused, the input is never said to be unreadable.
+    for (int refuseAfter = 1; refuseAfter < 6; ++refuseAfter)
+    {
+        const ToolRun run = runRenderTool ({ input.getFullPathName(), output.getFullPathName() }, refuseAfter);
+        EXPECT_TRUE (run.output.startsWith ("morvane-render: out of memory while ")) << run.output;
+        EXPECT_FALSE (output.exists());
+    }
+
+    const ToolRun gone = runRenderTool ({ missing.getFullPathName(), output.getFullPathName() }, 0);
+    EXPECT_EQ (gone.exitCode, 1);
+    EXPECT_EQ (gone.output, "morvane-render: cannot read " + missing.getFullPathName() + ": it does not exist\n");
+    EXPECT_FALSE (output.exists());
+}
+
 TEST (RenderTool, FindsThePackTheBuildPutBesideItOrWarnsOnceWithout)
 {
     TestFiles::ScratchFolder scratch;
@@ -140,8 +171,16 @@ TEST (RenderTool, FindsThePackTheBuildPutBesideItOrWarnsOnceWithout)
     const char* pack = std::getenv ("MORVANE_ASSET_PACK");
     const juce::String savedPack = pack != nullptr ? juce::String (pack) : juce::String();
 
-    struct Case { const char* packVariable; bool warns; };
-    for (auto c : { Case { nullptr, false }, Case { "absent.bin", true } })
+    ASSERT_TRUE (scratch.get().getChildFile ("damaged.bin").replaceWithText ("not an asset pack"));
+
+    struct Case { const char* packVariable; bool warns; juce::String says; };
+    const Case cases[] = {
+        { nullptr, false, {} },
+        { "absent.bin", true, "no asset pack at " + scratch.get().getChildFile ("absent.bin").getFullPathName() },
+        { "damaged.bin", true, "the asset pack " + scratch.get().getChildFile ("damaged.bin").getFullPathName() + " is damaged" },
+    };
+
+    for (const auto& c : cases)
     {
         if (c.packVariable != nullptr)
             setenv ("MORVANE_ASSET_PACK", scratch.get().getChildFile (c.packVariable).getFullPathName().toRawUTF8(), 1);
@@ -155,7 +194,7 @@ TEST (RenderTool, FindsThePackTheBuildPutBesideItOrWarnsOnceWithout)
         if (c.warns)
         {
             EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << run.output;
-            EXPECT_TRUE (run.output.startsWith ("morvane-render: warning: no asset pack")) << run.output;
+            EXPECT_EQ (run.output, "morvane-render: warning: " + c.says + "; painting without paper texture, washes and blooms\n");
         }
         else
         {
@@ -486,9 +525,14 @@ TEST (RenderTool, AnInputItCannotPaintIsRefusedWithTheOpenersReason)
     const auto huge = HostileFiles::tiffClaimingRawRows (20000, 4096);
     ASSERT_TRUE (RawNames::write (NativePath::toBytes (work.getChildFile ("huge.tif")), std::string (huge.begin(), huge.end())));
 
+    // A file past the opener's 4 GiB is refused for its size as well (sparse: it costs no disk).
+    ASSERT_TRUE (writePhoto (work.getChildFile ("big.png"), 40, 30, 2));
+    ASSERT_EQ (::truncate (NativePath::toBytes (work.getChildFile ("big.png")).c_str(), (off_t) maxPictureFileBytes + 1), 0);
+
     struct Case { const char* input; const char* says; };
     const Case cases[] = {
         { "huge.tif", ": the picture is too large" },
+        { "big.png", ": the picture is too large" },
         { "private.png", ": permission denied" },
         { "text.png", " as a picture" },
         { "missing.png", ": it does not exist" },
@@ -505,6 +549,37 @@ TEST (RenderTool, AnInputItCannotPaintIsRefusedWithTheOpenersReason)
         EXPECT_EQ (run.exitCode, 1);
         EXPECT_EQ (run.standardError, "morvane-render: cannot read " + work.getChildFile (c.input).getFullPathName() + c.says + "\n");
         EXPECT_FALSE (NativePath::exists (work.getChildFile ("painted.png")));
+    }
+
+    // An output of a kind it does not write is refused naming the three endings it takes.
+    const auto tif = TestProcess::run (TestFiles::binaryDir().getChildFile ("tools/render/morvane-render"),
+                                       { "big.png", "o.tif" }, work.getChildFile ("home"), work, asUser);
+    EXPECT_EQ (tif.exitCode, 1);
+    EXPECT_EQ (tif.standardError, "morvane-render: the output must end in .jpg, .jpeg or .png: " + work.getChildFile ("o.tif").getFullPathName() + "\n");
+}
+
+// A picture cut short was painted with its lower rows filled and not a word said. Each reader's
+// file cut short is painted, after a line that says how far its data reached.
+TEST (RenderTool, APictureCutShortIsPaintedAfterALineThatSaysSo)
+{
+    TestFiles::ScratchFolder scratch;
+    const auto output = scratch.getChildFile ("painted.png");
+
+    for (const auto& cut : CutPictures::write (scratch.get()))
+    {
+        SCOPED_TRACE (cut.file.getFileName());
+        const auto rows = cut.rows;
+        ASSERT_TRUE (rows.endsEarly());
+
+        const auto run = runRenderTool ({ cut.file.getFullPathName(), output.getFullPathName() }, -1);
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_EQ (run.output, "morvane-render: warning: " + cut.file.getFullPathName() + " ends early: " + juce::String (rows.read)
+                               + " of " + juce::String (cut.height) + " rows read, the rest is filled\n");
+
+        const auto painted = loadPictureFile (output);
+        ASSERT_NE (painted, nullptr);
+        EXPECT_EQ (painted->getHeight(), cut.height);
+        output.deleteFile();
     }
 }
 

@@ -5,7 +5,7 @@
 //
 // INPUT (any picture the "-r" batch job reads: PNG, JPEG turned upright, TIFF ...) is rendered at
 // full resolution with the preset's settings (or the defaults) and OUTPUT is written by its
-// extension (.jpg or .png). --thumbnail crops the centre square of the result
+// extension (.jpg, .jpeg or .png). --thumbnail crops the centre square of the result
 // and reduces it to SIZE x SIZE. --write-styles writes the built-in styles' .pre files into
 // FOLDER/Watercolor and FOLDER/TwoTone. Any failure prints one line on stderr, writes nothing
 // and exits non-zero; an input it cannot paint is said as the batch job says it ("cannot read
@@ -17,8 +17,10 @@
 // before the output is renamed into place: the input is never changed. SIGTERM,
 // SIGHUP and SIGINT leave the whole output or nothing (OutputSignals.h), --write-styles every
 // style written whole and none half-written. Without
-// an asset pack (see AssetPack.h for where it is looked for) the picture is painted without paper
-// texture, washes and blooms, after one warning line.
+// an asset pack (see AssetPack.h for where it is looked for), or with a damaged one, the picture
+// is painted without paper texture, washes and blooms, after one warning line
+// (assetPackWarning); an INPUT whose data ends early is painted with the rest filled after one
+// ("INPUT ends early: R of H rows read, the rest is filled"), as the batch job says them.
 //
 // Test hooks: MORVANE_REFUSE_ALLOCATION=N makes the picture-size gate refuse the allocation that
 // follows the first N, so tests can fail each step of a run; MORVANE_REFUSE_SCRATCH=N does the
@@ -35,6 +37,9 @@
 #include "layers/BuiltInStyles.h"
 #include "layers/TwoTone.h"
 #include "layers/Watercolor.h"
+#include "document/AllocationWatch.h"
+#include "document/AssetPackWarning.h"
+#include "document/BatchJob.h"
 #include "document/PictureOpener.h"
 #include "document/PictureSaver.h"
 #include "platform/AtomicFileWriter.h"
@@ -61,15 +66,6 @@ namespace
         return 1;
     }
 
-    /** Watches the failed allocations of one step: a step that fails after one of them failed
-        ran out of memory, whatever else it says.
-    */
-    struct AllocationWatch
-    {
-        const int failuresBefore = PixelLimits::failedAllocations();
-        bool memoryRanOut() const noexcept { return PixelLimits::failedAllocations() != failuresBefore; }
-    };
-
     /** What the tool is doing, for the line that says memory ran out. */
     enum class Stage { reading, painting, writing };
 
@@ -82,11 +78,10 @@ namespace
         return fail ("out of memory while " + juce::String (doing[(int) stage]) + " " + file.getFullPathName());
     }
 
-    void warnWhenThereIsNoPack()
+    /** Says a warning line (one of the lines before the last). */
+    void warn (const juce::String& warning)
     {
-        if (getAssetPackIndex()->groups.empty())
-            std::fprintf (stderr, "morvane-render: warning: no asset pack at %s; painting without paper texture, "
-                                  "washes and blooms\n", NativePath::toBytes (findAssetPackFile()).c_str());
+        OutputSignals::sayLine (("morvane-render: " + NativePath::toBytes (warning) + "\n").c_str());
     }
 
     int usage()
@@ -132,42 +127,6 @@ namespace
 
         const bool link = ::lstat (outputBytes.c_str(), &outputItself) == 0 && S_ISLNK (outputItself.st_mode);
         return (link ? "it leads to the input " : "it is the input ") + input.getFullPathName();
-    }
-
-    /** The system's reason for refusing to open path for reading ("permission denied", "too
-        many levels of symbolic links" ...), or empty when it opens it.
-    */
-    juce::String whyTheSystemRefuses (const std::string& path)
-    {
-        const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-
-        if (fd >= 0)
-        {
-            ::close (fd);
-            return {};
-        }
-
-        const juce::String reason (std::strerror (errno == EPERM ? EACCES : errno));
-        return reason.substring (0, 1).toLowerCase() + reason.substring (1);
-    }
-
-    /** What follows the input's name in the line that refuses it, as the batch job says it: the
-        reason the picture opener gave (too large, may not be read, missing), else the system's,
-        else " as a picture".
-    */
-    juce::String whyTheInputCannotBeRead (const juce::File& input, RegularFile::Status status, bool tooLarge)
-    {
-        if (tooLarge || status == RegularFile::Status::tooLarge)
-            return ": the picture is too large";
-
-        if (status == RegularFile::Status::permissionDenied)
-            return ": permission denied";
-
-        if (status == RegularFile::Status::missing)
-            return ": it does not exist";
-
-        const auto reason = status == RegularFile::Status::readError ? whyTheSystemRefuses (NativePath::toBytes (input)) : juce::String();
-        return reason.isNotEmpty() ? ": " + reason : juce::String (" as a picture");
     }
 
     KwRef<KwImageRgbaBytes> centreThumbnail (const KwImageRgbaBytes& picture, int size)
@@ -266,11 +225,11 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
         return fail ("Cannot write " + positional[1]);
 
     if (! outputFile.hasFileExtension ("jpg;jpeg;png"))
-        return fail ("the output must end in .jpg or .png: " + outputFile.getFullPathName());
+        return fail ("the output must end in .jpg, .jpeg or .png: " + outputFile.getFullPathName());
 
     if (inputFile == juce::File())
     {
-        const auto reason = whyTheSystemRefuses (NativePath::toBytes (positional[0]));
+        const auto reason = PictureOpener::whySystemRefuses (positional[0]);
         return fail ("cannot read " + positional[0] + (reason.isNotEmpty() ? ": " + reason : juce::String (" as a picture")));
     }
 
@@ -322,6 +281,7 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
     bool packPicturesLoaded = false;
     auto inputStatus = RegularFile::Status::ok;
     bool inputTooLarge = false;
+    TruncationRule::RowsRead inputRows;
 
     auto input = [&]
     {
@@ -336,14 +296,25 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
         auto opened = PictureOpener::open (inputFile);
         inputStatus = opened.fileStatus;
         inputTooLarge = opened.tooLarge;
+        inputRows = opened.rows;
         packPicturesLoaded = packPictures.get();
         return std::move (opened.fullSize);
     }();
 
+    // The pack's pictures load while the input is read: memory they ran out of ran out then.
+    const bool ranOutWhileReading = watch.memoryRanOut();
+
+    // A file that could not be opened at all says why, whatever the pack's loading met meanwhile.
+    const bool fileRefused = inputStatus != RegularFile::Status::ok && inputStatus != RegularFile::Status::outOfMemory
+                              && inputStatus != RegularFile::Status::readError;
+
     if (input == nullptr || ! input->isValid())
-        return watch.memoryRanOut() || inputStatus == RegularFile::Status::outOfMemory
+        return ! fileRefused && (ranOutWhileReading || inputStatus == RegularFile::Status::outOfMemory)
                  ? outOfMemory (stage, inputFile)
-                 : fail ("cannot read " + inputFile.getFullPathName() + whyTheInputCannotBeRead (inputFile, inputStatus, inputTooLarge));
+                 : fail ("cannot read " + inputFile.getFullPathName() + PictureOpener::whyNotOpened (inputStatus, inputTooLarge, inputFile));
+
+    if (inputRows.endsEarly())
+        warn ("warning: " + BatchJob::escapeForOneLine (inputFile.getFullPathName()) + " " + PictureOpener::describeEarlyEnd (inputRows));
 
     // And from the decoded picture, before the paint: the file may have changed since.
     if (const auto fits = fitsTheOutput (input->getWidth(), input->getHeight()); fits.failed())
@@ -358,9 +329,10 @@ int paint (const juce::StringArray& args, Stage& stage, juce::File& stageFile)
     };
 
     if (! packPicturesLoaded)
-        return renderFailed();
+        return ranOutWhileReading ? outOfMemory (Stage::reading, inputFile) : renderFailed();
 
-    warnWhenThereIsNoPack();
+    if (const auto packWarning = assetPackWarning(); packWarning.isNotEmpty())
+        warn (packWarning);
 
     job.colourStep = [effect = layer.get()] (KwImageRgbaBytes& picture) { return effect->applyColorStep (picture); };
     job.scale = static_cast<float> (juce::jmax (input->getWidth(), input->getHeight())) / 1024.0f;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -870,17 +872,43 @@ TEST (JpegFormat, DataEndingBeforeAnEighthOfTheRowsIsRefusedAndLaterEndsAreFille
         const auto cut = scanStart + (std::size_t) (c.part * (double) scanBytes);
         juce::MemoryInputStream in (bytes.getData(), cut, false);
         juce::NamedValueSet properties;
-        const auto picture = JPEGImageFormat::decodePicture (in, properties);
+        TruncationRule::RowsRead rows;
+        const auto picture = JPEGImageFormat::decodePicture (in, properties, nullptr, &rows);
         EXPECT_EQ (picture != nullptr, c.accepted) << c.part;
 
         if (picture != nullptr)
         {
-            // The rows the data did not reach are the decoder's flat fill.
-            const auto* last = picture->getRowPointer (1023);
+            // The rows the data did not reach, said with the picture, are the decoder's flat fill
+            // past the block row it was in (16 rows with chroma halved both ways) and the chroma
+            // row the next one leans on.
+            EXPECT_EQ (rows.height, 1024);
+            EXPECT_GE (rows.read * 8, 1024) << c.part;
+            EXPECT_LT (rows.read, 1024) << c.part;
 
-            for (int x = 1; x < 64; ++x)
-                EXPECT_EQ (std::memcmp (last, last + x * 4, 4), 0) << c.part << " " << x;
+            for (int y = rows.read + 32; y < 1024; ++y)
+            {
+                const auto* row = picture->getRowPointer (y);
+
+                for (int x = 1; x < 64; ++x)
+                    ASSERT_EQ (std::memcmp (row, row + x * 4, 4), 0) << c.part << " " << x << ", " << y;
+            }
         }
+    }
+
+    // A file of several scans cut in a later one says so too; whole, every file reaches every row.
+    recipe.progressive = true;
+    const auto progressive = makeJpeg (recipe);
+
+    for (const auto& [file, size, endsEarly] : { std::tuple (&progressive, progressive.getSize() * 7 / 10, true),
+                                                 std::tuple (&progressive, progressive.getSize(), false),
+                                                 std::tuple (&bytes, bytes.getSize(), false) })
+    {
+        juce::MemoryInputStream in (file->getData(), size, false);
+        juce::NamedValueSet properties;
+        TruncationRule::RowsRead rows;
+        ASSERT_NE (JPEGImageFormat::decodePicture (in, properties, nullptr, &rows), nullptr) << size;
+        EXPECT_EQ (rows.height, 1024);
+        EXPECT_EQ (rows.endsEarly(), endsEarly) << size << ": " << rows.read;
     }
 }
 

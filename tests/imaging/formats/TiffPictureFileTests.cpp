@@ -153,7 +153,6 @@ TEST (TiffPictureFile, DataThatCannotHoldTheClaimedRowsIsRefusedBeforeItCosts)
         // byte that a compressed file may claim unchecked, but raw rows are never compressed.
         { "raw, 266 KB claiming 16000 x 16000", HostileFiles::tiffClaimingRawRows (16000, 266 * 1024) },
         { "raw, 16 bytes claiming 16000 x 16000", HostileFiles::tiffClaimingRawRows (16000, 16) },
-        { "raw, one row short", HostileFiles::tiffClaimingRawRows (400, 400 * 400 * 3 - 1200) },
         // 1,600 strips of which only the first lies in the file.
         { "raw strips beyond the end", HostileFiles::tiffStripsBeyondTheEnd (1600, false) },
         { "PackBits strips beyond the end", HostileFiles::tiffStripsBeyondTheEnd (1600, true) },
@@ -174,6 +173,15 @@ TEST (TiffPictureFile, DataThatCannotHoldTheClaimedRowsIsRefusedBeforeItCosts)
     EXPECT_EQ (whole.picture->getPixel (39, 39), PixelColour::pack (255, 0x55, 0x55, 0x55));
     EXPECT_NE (readBytes (HostileFiles::tiffStripsBeyondTheEnd (1, true)).picture, nullptr);
     EXPECT_NE (readBytes (HostileFiles::tiffStripsBeyondTheEnd (1, false)).picture, nullptr);
+
+    // One row short, the file's data ends early past an eighth of its rows: it keeps the rows of
+    // the strips it holds whole (libtiff reads one raw strip as strips of 6 rows), the rest filled.
+    const auto cut = readBytes (HostileFiles::tiffClaimingRawRows (400, 400 * 400 * 3 - 1200));
+    ASSERT_NE (cut.picture, nullptr);
+    EXPECT_EQ (cut.rows.read, 396);
+    EXPECT_EQ (cut.rows.height, 400);
+    EXPECT_EQ (cut.picture->getPixel (399, 395), PixelColour::pack (255, 0x55, 0x55, 0x55));
+    EXPECT_EQ (cut.picture->getPixel (0, 396), PixelColour::pack (255, 0, 0, 0));
 }
 
 TEST (TiffPictureFile, AStripThatFailsToDecodeRefusesTheFile)
@@ -580,9 +588,13 @@ TEST (TiffPictureFile, AFileAnotherThreadShortensWhileItIsReadIsRefusedAndNothin
             ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), keep), 0);
             reader.join();
 
+            // Cut before the read opened it, a file of strips keeps the rows its data holds whole
+            // (the truncation rule), the rest filled: never a row the file did not hold.
             if (decoded.picture != nullptr)
             {
-                EXPECT_EQ (decoded.picture->getPixel (255, 255), PixelColour::pack (255, 0x80, 0x80, 0x80)) << keep;
+                ASSERT_GT (decoded.rows.read, 0) << keep;
+                EXPECT_EQ (decoded.picture->getPixel (255, decoded.rows.read - 1), PixelColour::pack (255, 0x80, 0x80, 0x80)) << keep;
+                EXPECT_TRUE (! decoded.rows.endsEarly() || ! tiled) << keep;
             }
         }
     }
