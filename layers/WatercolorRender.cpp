@@ -288,7 +288,8 @@ namespace
     };
 
     /** The paper and wash rows of a width x height render, resampled from the pack's pictures
-        as the render reads them; one object per pass, a Cursor per band.
+        as the render reads them, a run of at most span() columns at a time; one object per
+        pass, a Cursor per band.
     */
     class PaperRows
     {
@@ -296,13 +297,17 @@ namespace
         PaperRows (const WatercolorSettings& s, const WatercolorPictures& pictures, int width, int height)
         {
             if (pictures.flatPaper)
-                flatRow.assign (static_cast<std::size_t> (width), flatPaperColour);
+                flatRow.assign (static_cast<std::size_t> (span (width)), flatPaperColour);
             else
                 paper.emplace (*pictures.paper, width, height, false, false);
 
             if (pictures.wash != nullptr && s.washFile.isNotEmpty())
                 wash.emplace (*pictures.wash, width, height, s.washFlippedHorizontal, s.washFlippedVerticle);
         }
+
+        /** The most columns a pass over a picture of this width works on at once: the scratch
+            rows of a band and the cursors' tables hold this many. */
+        static int span (int width) noexcept { return std::min (width, ResampledRows::maxSegment); }
 
         /** One band's scratch rows. */
         struct Cursor
@@ -316,15 +321,16 @@ namespace
             std::optional<ResampledRows::Cursor> paper, wash;
         };
 
-        const std::uint8_t* paperRow (int y, Cursor& c) const noexcept
+        /** Pixels first to first + count - 1 (count at most span()) of paper row y. */
+        const std::uint8_t* paperRow (int y, int first, int count, Cursor& c) const
         {
-            return paper ? paper->row (y, *c.paper) : reinterpret_cast<const std::uint8_t*> (flatRow.data());
+            return paper ? paper->segment (y, first, count, *c.paper) : reinterpret_cast<const std::uint8_t*> (flatRow.data());
         }
 
-        /** The wash row, or null without a wash. */
-        const std::uint8_t* washRow (int y, Cursor& c) const noexcept
+        /** The same pixels of wash row y, or null without a wash. */
+        const std::uint8_t* washRow (int y, int first, int count, Cursor& c) const
         {
-            return wash ? wash->row (y, *c.wash) : nullptr;
+            return wash ? wash->segment (y, first, count, *c.wash) : nullptr;
         }
 
     private:
@@ -372,23 +378,29 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
     const OverlayPixel overlayPixel (s);
     const PaperRows rows (s, pictures, width, height);
 
+    const int span = PaperRows::span (width);
     const bool painted = ParallelRows::run (height, [&] (int, int y0, int y1)
     {
         PaperRows::Cursor cursor (rows);
-        std::vector<std::uint32_t> tintedRow (static_cast<std::size_t> (width));
+        std::vector<std::uint32_t> tintedRow (static_cast<std::size_t> (span));
         const auto* tinted = reinterpret_cast<const std::uint8_t*> (tintedRow.data());
 
-        for (int y = y0; y < y1; ++y)
+        for (int x0 = 0; x0 < width; x0 += span)
         {
-            std::uint8_t* out = overlay->getRowPointer (y);
-            const std::uint8_t* paper = rows.paperRow (y, cursor);
-            const std::uint8_t* washRow = rows.washRow (y, cursor);
+            const int n = std::min (span, width - x0);
 
-            if (washRow != nullptr)
-                overlayPixel.washTint.tintRow (washRow, tintedRow.data(), width);
+            for (int y = y0; y < y1; ++y)
+            {
+                std::uint8_t* out = overlay->getRowPointer (y) + x0 * 4;
+                const std::uint8_t* paper = rows.paperRow (y, x0, n, cursor);
+                const std::uint8_t* washRow = rows.washRow (y, x0, n, cursor);
 
-            for (int x = 0; x < width; ++x)
-                overlayPixel.combine (out + x * 4, paper + x * 4, washRow != nullptr ? tinted + x * 4 : nullptr);
+                if (washRow != nullptr)
+                    overlayPixel.washTint.tintRow (washRow, tintedRow.data(), n);
+
+                for (int x = 0; x < n; ++x)
+                    overlayPixel.combine (out + x * 4, paper + x * 4, washRow != nullptr ? tinted + x * 4 : nullptr);
+            }
         }
     });
 
@@ -476,12 +488,16 @@ namespace
         const int cores = ParallelRows::defaultBandCount();
         const int bands = job.rowsFinished && cores >= 4 ? cores - 1 : cores;
 
+        // A wide picture is painted a run of columns at a time, every row of the band for one
+        // run before the next, so the scratch rows and the paper's tables hold one run.
+        const int span = PaperRows::span (width);
+
         auto paintRows = [&] (int firstRow, int endRow)
         {
             return ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
             {
                 PaperRows::Cursor cursor (paperRows);
-                const auto n = static_cast<std::size_t> (width);
+                const auto n = static_cast<std::size_t> (span);
                 std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
 
                 WatercolorComposite::OverlayRow overlay;
@@ -489,33 +505,38 @@ namespace
                 overlay.grey = &grey;
                 overlay.overlay = overlayRow.data();
                 overlay.overlayGrey = greyRow.data();
-                overlay.width = width;
 
                 WatercolorComposite::Row row;
                 row.grey = greyRow.data();
                 row.overlay = overlayRow.data();
-                row.width = width;
 
-                for (int y = firstRow + r0; y < firstRow + r1; ++y)
+                for (int x0 = 0; x0 < width; x0 += span)
                 {
-                    overlay.paper = paperRows.paperRow (y, cursor);
-                    overlay.tintedWash = nullptr;
+                    const int count = std::min (span, width - x0);
+                    overlay.width = count;
+                    row.width = count;
 
-                    if (const std::uint8_t* washRow = paperRows.washRow (y, cursor))
+                    for (int y = firstRow + r0; y < firstRow + r1; ++y)
                     {
-                        overlayPixel.washTint.tintRow (washRow, tintedRow.data(), width);
-                        overlay.tintedWash = tintedRow.data();
+                        overlay.paper = paperRows.paperRow (y, x0, count, cursor);
+                        overlay.tintedWash = nullptr;
+
+                        if (const std::uint8_t* washRow = paperRows.washRow (y, x0, count, cursor))
+                        {
+                            overlayPixel.washTint.tintRow (washRow, tintedRow.data(), count);
+                            overlay.tintedWash = tintedRow.data();
+                        }
+
+                        WatercolorComposite::makeOverlay (overlay);
+
+                        row.out = output.getRowPointer (y) + x0 * 4;
+                        row.alphaSource = input.getRowPointer (y) + x0 * 4;  // may be the output itself
+                        row.edges = edges.getRowPointer (y) + x0;
+                        WatercolorComposite::run (composite, row);
+
+                        if (bloomMask != nullptr)
+                            bloom.applyToRow (row.out, bloomMask->getRowPointer (y) + x0, count);
                     }
-
-                    WatercolorComposite::makeOverlay (overlay);
-
-                    row.out = output.getRowPointer (y);
-                    row.alphaSource = input.getRowPointer (y);  // may be the output itself
-                    row.edges = edges.getRowPointer (y);
-                    WatercolorComposite::run (composite, row);
-
-                    if (bloomMask != nullptr)
-                        bloom.applyToRow (row.out, bloomMask->getRowPointer (y), width);
                 }
             }, bands);
         };

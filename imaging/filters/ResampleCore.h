@@ -70,13 +70,9 @@ namespace ResampleCore
         return { inFirst, inEnd, count };
     }
 
-    /** Every destination pixel takes the source pixel at its truncated position, or zero bytes
-        where that lies outside the source.
-        @returns false when memory ran out in a band (ParallelRows::run)
-        @throws std::bad_alloc when the column table cannot be made
-    */
+    /** nearest() over the job's columns at once. */
     template <int Channels, class Job>
-    bool nearest (const Job& job)
+    bool nearestColumns (const Job& job)
     {
         constexpr std::size_t pixelBytes = Channels;
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
@@ -115,6 +111,48 @@ namespace ResampleCore
                 }
             }
         }, bandsFor (job.rows.count(), n));
+    }
+
+    /** A pass works on at most this many destination columns at a time, so that its column
+        tables and scratch rows stay this size whatever the picture's width: a picture of one
+        row and millions of columns would otherwise hold tables several times its own size,
+        every page of them new. A multiple of 16, so the vector groups of the mixers fall as
+        they do over a whole row.
+    */
+    constexpr int chunkColumns = 8192;
+
+    /** Runs pass (part) for each run of at most chunkColumns of the job's columns, left to
+        right, part being the job with those columns; every destination pixel depends only on
+        its own column and row, so the bytes are those of one pass over the whole width.
+        @returns false as soon as a part's pass does
+    */
+    template <class Job, class Pass>
+    bool inColumnChunks (const Job& job, Pass&& pass)
+    {
+        for (int first = job.cols.first; first <= job.cols.last; first += chunkColumns)
+        {
+            Job part (job);
+            part.cols = { first, std::min (job.cols.last, first + chunkColumns - 1) };
+
+            if (! pass (part))
+                return false;
+
+            if (job.cols.last - first < chunkColumns)
+                break;
+        }
+
+        return true;
+    }
+
+    /** Every destination pixel takes the source pixel at its truncated position, or zero bytes
+        where that lies outside the source.
+        @returns false when memory ran out in a band (ParallelRows::run)
+        @throws std::bad_alloc when the column table cannot be made
+    */
+    template <int Channels, class Job>
+    bool nearest (const Job& job)
+    {
+        return inColumnChunks (job, [] (const Job& part) { return nearestColumns<Channels> (part); });
     }
 
     /** Adds the bytes of one pixel to the sums, written out for each byte (a loop over the
@@ -163,14 +201,9 @@ namespace ResampleCore
         }
     }
 
-    /** Every destination pixel takes the mean of the source box from its position to that of
-        the next column and row, pixels outside the source counted as zero, each byte alike,
-        truncated.
-        @returns false when memory ran out in a band (ParallelRows::run)
-        @throws std::bad_alloc when the column taps cannot be made
-    */
+    /** areaAverage() over the job's columns at once. */
     template <int Channels, class Job>
-    bool areaAverage (const Job& job)
+    bool areaAverageColumns (const Job& job)
     {
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
         const int n = job.cols.count();
@@ -206,6 +239,18 @@ namespace ResampleCore
                 madeTap = ty;
             }
         }, bandsFor (job.rows.count(), n));
+    }
+
+    /** Every destination pixel takes the mean of the source box from its position to that of
+        the next column and row, pixels outside the source counted as zero, each byte alike,
+        truncated.
+        @returns false when memory ran out in a band (ParallelRows::run)
+        @throws std::bad_alloc when the column taps cannot be made
+    */
+    template <int Channels, class Job>
+    bool areaAverage (const Job& job)
+    {
+        return inColumnChunks (job, [] (const Job& part) { return areaAverageColumns<Channels> (part); });
     }
 
     //==============================================================================
@@ -362,10 +407,19 @@ namespace ResampleCore
     {
     public:
         /** Keeps rows of n pixels of bytesPerPixel bytes. */
-        explicit MixedRowPair (int n, int bytesPerPixel = 4) : count (n * bytesPerPixel)
+        explicit MixedRowPair (int n, int bytesPerPixel = 4) : count (n * bytesPerPixel), pixelBytes (bytesPerPixel)
         {
             for (auto& m : mixed)
                 m.resize (static_cast<std::size_t> (count));
+        }
+
+        /** Forgets the rows kept and keeps rows of n pixels from now on, n at most the count
+            given at construction (the columns the mixes serve have changed).
+        */
+        void restart (int n) noexcept
+        {
+            count = n * pixelBytes;
+            mixedRow[0] = mixedRow[1] = -1;
         }
 
         /** The mixed rows of source rows upperRow and lowerRow, valid until the next call;
@@ -404,7 +458,7 @@ namespace ResampleCore
         }
 
     private:
-        int count;
+        int count, pixelBytes;
         std::vector<std::uint8_t> mixed[2];
         int mixedRow[2] = { -1, -1 };
 
