@@ -489,8 +489,12 @@ namespace
         const int bands = job.rowsFinished && cores >= 4 ? cores - 1 : cores;
 
         // A wide picture is painted a run of columns at a time, every row of the band for one
-        // run before the next, so the scratch rows and the paper's tables hold one run.
+        // run before the next, so the scratch rows and the paper's tables hold one run. A narrow
+        // one is painted several rows at a time, as one run of pixels (the pictures' rows follow
+        // one another in memory, and each step works pixel by pixel), so a picture one pixel
+        // wide pays each step's cost per call once a run instead of once a pixel.
         const int span = PaperRows::span (width);
+        const int rowsAtOnce = std::max (1, span / width);
 
         auto paintRows = [&] (int firstRow, int endRow)
         {
@@ -499,6 +503,7 @@ namespace
                 PaperRows::Cursor cursor (paperRows);
                 const auto n = static_cast<std::size_t> (span);
                 std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
+                std::vector<std::uint32_t> paperRun (rowsAtOnce > 1 ? n : 0), washRun (rowsAtOnce > 1 ? n : 0);
 
                 WatercolorComposite::OverlayRow overlay;
                 overlay.weights = &weights;
@@ -510,18 +515,52 @@ namespace
                 row.grey = greyRow.data();
                 row.overlay = overlayRow.data();
 
+                // The paper and wash of rows y to y + rows - 1 (columns x0 to x0 + count - 1 of
+                // one row, or whole rows one after another).
+                auto paperAndWash = [&] (int y, int rows, int x0, int count, const std::uint8_t*& paper, const std::uint8_t*& wash)
+                {
+                    if (rows == 1)
+                    {
+                        paper = paperRows.paperRow (y, x0, count, cursor);
+                        wash = paperRows.washRow (y, x0, count, cursor);
+                        return;
+                    }
+
+                    const auto rowBytes = static_cast<std::size_t> (width) * 4;
+                    auto* paperTo = reinterpret_cast<std::uint8_t*> (paperRun.data());
+                    auto* washTo = reinterpret_cast<std::uint8_t*> (washRun.data());
+                    wash = nullptr;
+
+                    for (int i = 0; i < rows; ++i)
+                    {
+                        std::memcpy (paperTo + rowBytes * static_cast<std::size_t> (i), paperRows.paperRow (y + i, 0, width, cursor), rowBytes);
+
+                        if (const std::uint8_t* w = paperRows.washRow (y + i, 0, width, cursor))
+                        {
+                            std::memcpy (washTo + rowBytes * static_cast<std::size_t> (i), w, rowBytes);
+                            wash = washTo;
+                        }
+                    }
+
+                    paper = paperTo;
+                };
+
                 for (int x0 = 0; x0 < width; x0 += span)
                 {
-                    const int count = std::min (span, width - x0);
-                    overlay.width = count;
-                    row.width = count;
+                    const int columns = std::min (span, width - x0);
 
-                    for (int y = firstRow + r0; y < firstRow + r1; ++y)
+                    for (int y = firstRow + r0; y < firstRow + r1;)
                     {
-                        overlay.paper = paperRows.paperRow (y, x0, count, cursor);
+                        const int rows = std::min (rowsAtOnce, firstRow + r1 - y);
+                        const int count = rows == 1 ? columns : rows * width;
+                        overlay.width = count;
+                        row.width = count;
+
+                        const std::uint8_t* washRow = nullptr;
+                        paperAndWash (y, rows, x0, columns, overlay.paper, washRow);
                         overlay.tintedWash = nullptr;
 
-                        if (const std::uint8_t* washRow = paperRows.washRow (y, x0, count, cursor))
+                        if (washRow != nullptr)
                         {
                             overlayPixel.washTint.tintRow (washRow, tintedRow.data(), count);
                             overlay.tintedWash = tintedRow.data();
@@ -536,6 +575,8 @@ namespace
 
                         if (bloomMask != nullptr)
                             bloom.applyToRow (row.out, bloomMask->getRowPointer (y) + x0, count);
+
+                        y += rows;
                     }
                 }
             }, bands);

@@ -218,25 +218,36 @@ namespace ResampleCore
         return ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
             // A destination taller than its source gives many rows in turn the same row box: each
-            // such row is the row made before it. A picture far taller than the source (a texture
-            // put under a 1 x 1,000,000 picture) would otherwise average whole source rows again
-            // for every destination row.
-            const std::uint8_t* made = nullptr;
-            AreaTap madeTap {};
+            // such row is a copy of a row made before it. A picture far taller than the source (a
+            // texture put under a 1 x 1,000,000 picture) would otherwise average whole source rows
+            // again for every destination row. Far down such a picture the float positions are
+            // coarse and the boxes flicker between neighbours, so the last few boxes are kept.
+            constexpr int keptRows = 4;
+            const std::uint8_t* made[keptRows] = {};
+            AreaTap madeTap[keptRows] = {};
+            int nextKept = 0;
 
             for (int r = r0; r < r1; ++r)
             {
                 const int y = job.rows.first + r;
                 const AreaTap ty = areaTap (job.sourceY (y), job.sourceY (y + 1), srcH);
                 std::uint8_t* d = job.dst.getRowPointer (y) + job.cols.first * Channels;
+                const std::uint8_t* same = nullptr;
 
-                if (made != nullptr && ty == madeTap)
-                    std::memcpy (d, made, static_cast<std::size_t> (n) * Channels);
-                else
-                    areaAverageRow<Channels> (job.src, taps.data(), n, ty, d);
+                for (int k = 0; k < keptRows; ++k)
+                    if (made[k] != nullptr && madeTap[k] == ty)
+                        same = made[k];
 
-                made = d;
-                madeTap = ty;
+                if (same != nullptr)
+                {
+                    std::memcpy (d, same, static_cast<std::size_t> (n) * Channels);
+                    continue;
+                }
+
+                areaAverageRow<Channels> (job.src, taps.data(), n, ty, d);
+                made[nextKept] = d;
+                madeTap[nextKept] = ty;
+                nextKept = (nextKept + 1) % keptRows;
             }
         }, bandsFor (job.rows.count(), n));
     }
