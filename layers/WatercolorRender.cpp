@@ -87,23 +87,34 @@ bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation)
 
 namespace
 {
+    /** True when the render reads a pack picture at the pack's size, resampling its rows as it
+        goes (ResampledRows): a render at least as wide (enlarged), or one of more pixels than the
+        picture (a long, narrow picture), whose reduced copy would cost more than the picture.
+        A narrower render of fewer pixels reads a reduced copy.
+    */
+    bool readsAtPackSize (const KwImageRgbaBytes& picture, int width, int height) noexcept
+    {
+        return width >= picture.getWidth()
+            || std::int64_t (width) * height > std::int64_t (picture.getWidth()) * picture.getHeight();
+    }
+
     /** True when a kept paper or wash serves a width x height render: it has that size, or it is
-        the pack's own picture and the render is at least as wide (enlarged in place).
+        the pack's own picture and the render reads it at that size.
     */
     bool servesRender (const KwImageRgbaBytes* picture, bool atPackSize, int width, int height) noexcept
     {
-        return picture != nullptr && (hasSize (picture, width, height) || (atPackSize && width >= picture->getWidth()));
+        return picture != nullptr && (hasSize (picture, width, height) || (atPackSize && readsAtPackSize (*picture, width, height)));
     }
 
     /** A pack picture just loaded, made ready for a width x height render: reduced to that size
-        when the render is narrower (and atPackSize cleared), else left at the pack's size.
+        when the render reads a reduced copy (and atPackSize cleared), else left at the pack's size.
         @returns false when the reduction fails
     */
     bool fitForRender (KwImageRgbaBytes& picture, bool& atPackSize, int width, int height)
     {
         atPackSize = true;
 
-        if (width >= picture.getWidth() || hasSize (&picture, width, height))
+        if (readsAtPackSize (picture, width, height) || hasSize (&picture, width, height))
             return true;
 
         atPackSize = false;
@@ -117,7 +128,7 @@ namespace
     */
     bool reduceKept (KwRef<KwImageRgbaBytes>& picture, bool& atPackSize, int width, int height)
     {
-        if (picture == nullptr || ! atPackSize || width >= picture->getWidth())
+        if (picture == nullptr || ! atPackSize || readsAtPackSize (*picture, width, height))
             return true;
 
         auto reduced = KwImageRgbaBytes::create (width, height);

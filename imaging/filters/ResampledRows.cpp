@@ -19,7 +19,7 @@ ResampledRows::ResampledRows (const KwImageRgbaBytes& sourceToUse, int newWidth,
 }
 
 ResampledRows::Cursor::Cursor (const ResampledRows& rows)
-    : out (static_cast<std::size_t> (std::min (rows.width, maxSegment)) * 4),
+    : out (static_cast<std::size_t> (std::min (rows.width, maxSegment)) * 4 * (rows.mode == Mode::areaAverage ? keptSegments : 1)),
       pair (rows.mode == Mode::bilinear ? std::min (rows.width, maxSegment) : 0)
 {
     rows.serveColumns (*this, 0, std::min (rows.width, maxSegment));
@@ -58,7 +58,9 @@ void ResampledRows::serveColumns (Cursor& cursor, int first, int count) const
 
     cursor.first = first;
     cursor.count = count;
-    cursor.outTap.reset();
+
+    for (auto& tap : cursor.outTap)
+        tap.reset();
 }
 
 const std::uint8_t* ResampledRows::row (int y, Cursor& cursor) const
@@ -105,13 +107,17 @@ const std::uint8_t* ResampledRows::segment (int y, int first, int count, Cursor&
             serveColumns (cursor, first, count);
             const auto ty = ResampleCore::areaTap (sourceY (y), sourceY (y + 1), source.getHeight());
 
-            if (! (cursor.outTap && *cursor.outTap == ty))
-            {
-                ResampleCore::areaAverageRow<4> (source, cursor.areaColumns.data(), count, ty, out);
-                cursor.outTap = ty;
-            }
+            const std::size_t segmentBytes = static_cast<std::size_t> (std::min (width, maxSegment)) * 4;
 
-            return out;
+            for (int k = 0; k < Cursor::keptSegments; ++k)
+                if (cursor.outTap[k] && *cursor.outTap[k] == ty)
+                    return out + segmentBytes * static_cast<std::size_t> (k);
+
+            const int k = cursor.nextKept;
+            cursor.nextKept = (k + 1) % Cursor::keptSegments;
+            ResampleCore::areaAverageRow<4> (source, cursor.areaColumns.data(), count, ty, out + segmentBytes * static_cast<std::size_t> (k));
+            cursor.outTap[k] = ty;
+            return out + segmentBytes * static_cast<std::size_t> (k);
         }
     }
 

@@ -43,12 +43,18 @@ public:
 
     private:
         friend class ResampledRows;
-        std::vector<std::uint8_t> out;
+        /** An averaged segment is kept with its row box: far down a picture much taller than
+            its source the float positions are coarse and consecutive rows' boxes flicker
+            between neighbours, so a few are kept. */
+        static constexpr int keptSegments = 4;
+
+        std::vector<std::uint8_t> out;                  ///< keptSegments segments when averaging
         ResampleCore::MixedRowPair pair;
         std::optional<ResampleCore::RgbaColumnMixer> linearColumns;
         std::vector<ResampleCore::AreaTap> areaColumns;
         int first = -1, count = 0;                      ///< the columns the tables serve
-        std::optional<ResampleCore::AreaTap> outTap;   ///< the row box out was averaged over
+        std::optional<ResampleCore::AreaTap> outTap[keptSegments];   ///< the row box each kept segment was averaged over
+        int nextKept = 0;
     };
 
     int getWidth() const noexcept  { return width; }
