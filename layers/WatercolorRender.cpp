@@ -505,14 +505,14 @@ namespace
         // one another in memory, and each step works pixel by pixel), so a picture one pixel
         // wide pays each step's cost per call once a run instead of once a pixel.
         const int span = PaperRows::span (width);
-        const int rowsAtOnce = std::max (1, span / width);
+        const int rowsAtOnce = std::max (1, ResampledRows::maxSegment / width);
 
         auto paintRows = [&] (int firstRow, int endRow)
         {
             return ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
             {
                 PaperRows::Cursor cursor (paperRows);
-                const auto n = static_cast<std::size_t> (span);
+                const auto n = static_cast<std::size_t> (std::max (span, rowsAtOnce * width));
                 std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
                 std::vector<std::uint32_t> paperRun (rowsAtOnce > 1 ? n : 0), washRun (rowsAtOnce > 1 ? n : 0);
 
@@ -598,7 +598,10 @@ namespace
 
         // Blocks of rows, each run over every band, so a listener (an encoder on another thread)
         // works on finished rows while the next block is painted.
-        constexpr int rowsPerBlock = 256;
+        // A block is 256 rows, or as many rows as make a million pixels for a narrow picture: a
+        // column of a few pixels would otherwise start a pass over every band for a few pixels
+        // a band.
+        const int rowsPerBlock = std::max (256, (1 << 20) / width);
 
         for (int y0 = 0; y0 < height; y0 += rowsPerBlock)
         {
