@@ -65,8 +65,9 @@ namespace
     }
 
     /** Paeth-filters bytes of a row from byte `at` on: row and prior point at those bytes of
-        the row and of the row above (zeros for the first row), each with the pixel before them
-        readable when at is not 0; the first pixel of a row has no left neighbour.
+        the row and of the row above (zeros for the first row), each with room for one pixel
+        before it in its buffer, holding the pixel before when at is not 0; the first pixel of a
+        row has no left neighbour.
     */
     template <int bpp>
     void filterBytes (const std::uint8_t* __restrict row, const std::uint8_t* __restrict prior,
@@ -78,8 +79,12 @@ namespace
             for (; i < (std::size_t) bpp && i < bytes; ++i)
                 out[i] = (std::uint8_t) (row[i] - prior[i]);
 
+        // The bytes one pixel before (inside the caller's buffers, which keep room for it).
+        const std::uint8_t* const left = row - bpp;
+        const std::uint8_t* const upperLeft = prior - bpp;
+
         for (; i < bytes; ++i)
-            out[i] = (std::uint8_t) (row[i] - paeth (row[i - bpp], prior[i], prior[i - bpp]));
+            out[i] = (std::uint8_t) (row[i] - paeth (left[i], prior[i], upperLeft[i]));
     }
 
     /** Runs deflate over all of z's input with the flush, growing out when it fills. On return
