@@ -512,7 +512,7 @@ namespace
             return ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
             {
                 PaperRows::Cursor cursor (paperRows);
-                const auto n = static_cast<std::size_t> (std::max (span, rowsAtOnce * width));
+                const auto n = static_cast<std::size_t> (rowsAtOnce > 1 ? rowsAtOnce * width : span);
                 std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
                 std::vector<std::uint32_t> paperRun (rowsAtOnce > 1 ? n : 0), washRun (rowsAtOnce > 1 ? n : 0);
 
