@@ -598,10 +598,9 @@ namespace
 
         // Blocks of rows, each run over every band, so a listener (an encoder on another thread)
         // works on finished rows while the next block is painted.
-        // A block is 256 rows, or as many rows as make a million pixels for a narrow picture: a
-        // column of a few pixels would otherwise start a pass over every band for a few pixels
-        // a band.
-        const int rowsPerBlock = std::max (256, (1 << 20) / width);
+        // A block is 256 rows, or as many rows as make 32,768 pixels for a picture narrower than
+        // 128: a column would otherwise start a pass over every band for a few pixels a band.
+        const int rowsPerBlock = std::max (256, (1 << 15) / width);
 
         for (int y0 = 0; y0 < height; y0 += rowsPerBlock)
         {
