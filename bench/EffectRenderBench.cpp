@@ -45,10 +45,12 @@ const bool registered = []
     benchmark::RegisterBenchmark ("BM_TwoToneRender/6000x4000", renderEffect<TwoTone>, 6000, 4000)
         ->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 
-    // The same pixel count in three shapes: the processor time of each should be within a
-    // small factor of the square's.
+    // The same pixel count in three shapes, at one and four megapixels: the processor time of
+    // each should be within a small factor of the square's (a row or a column runs on fewer
+    // cores, so its real time may be longer).
     for (const auto& [name, width, height] : { std::tuple { "1024x1024", 1024, 1024 }, std::tuple { "1x1048576", 1, 1048576 },
-                                               std::tuple { "1048576x1", 1048576, 1 } })
+                                               std::tuple { "1048576x1", 1048576, 1 }, std::tuple { "2048x2048", 2048, 2048 },
+                                               std::tuple { "1x4194304", 1, 4194304 }, std::tuple { "4194304x1", 4194304, 1 } })
         benchmark::RegisterBenchmark ((std::string ("BM_WatercolorRender/") + name).c_str(), renderEffect<Watercolor>, width, height)
             ->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 

@@ -1,6 +1,7 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/JpegFormat.h"
 #include "imaging/formats/JuceImageConversion.h"
+#include "imaging/formats/PngFormat.h"
 #include "imaging/pixels/Compositing.h"
 #include "layers/Watercolor.h"
 #include "support/TestPictures.h"
@@ -9,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <string>
+#include <tuple>
 
 // The whole picture pipeline as a user meets it: a photo-like JPEG decoded from memory by the
 // program's own loader, painted with Watercolor at full resolution (a fresh layer, so the paper,
@@ -31,6 +34,60 @@ namespace
         }
 
         return block;
+    }
+
+    /** A photo-like PNG of the size, made once. */
+    const juce::MemoryBlock& photoPng (int width, int height)
+    {
+        static std::map<std::pair<int, int>, juce::MemoryBlock> made;
+        auto& block = made[{ width, height }];
+
+        if (block.isEmpty())
+        {
+            auto photo = TestPictures::makePhotoLike (width, height, 3);
+            juce::MemoryOutputStream out (block, false);
+            PNGImageFormat::writePicture (*photo, {}, out);
+        }
+
+        return block;
+    }
+
+    /** The pipeline of a PNG (any shape: a JPEG holds at most 65,500 pixels a side), as the
+        batch job runs it for a .png output: decoded, painted and encoded to PNG in memory.
+    */
+    void pngPipeline (benchmark::State& state, int width, int height)
+    {
+        BenchSupport::usePack();
+        const juce::MemoryBlock& png = photoPng (width, height);
+
+        for (auto _ : state)
+        {
+            auto input = loadPictureFromMemory (png.getData(), png.getSize());
+
+            if (input == nullptr)
+            {
+                state.SkipWithError ("the decode failed");
+                break;
+            }
+
+            Watercolor layer;
+            layer.setRenderSeed (1);
+            LayerRenderContext context;
+            context.input = input.get();
+            context.base = input.get();
+            context.scale = static_cast<float> (std::max (width, height)) / 1024.0f;
+            auto* painted = layer.getOutput (context);
+
+            if (painted == nullptr)
+            {
+                state.SkipWithError ("the render failed");
+                break;
+            }
+
+            juce::MemoryOutputStream encoded;
+            PNGImageFormat::writePicture (*painted, {}, encoded);
+            benchmark::DoNotOptimize (encoded.getDataSize());
+        }
     }
 
     void picturePipeline (benchmark::State& state, int width, int height)
@@ -77,5 +134,12 @@ const bool pipelineRegistered = []
         ->Unit (benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark ("BM_PicturePipeline/6000x4000", picturePipeline, 6000, 4000)
         ->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3)->Repetitions (3)->ReportAggregatesOnly (true);
+
+    // Four megapixels as a square, a column and a row, read from PNG and written to PNG: the
+    // processor time of each shape should be within a small factor of the square's.
+    for (const auto& [name, width, height] : { std::tuple { "2048x2048", 2048, 2048 }, std::tuple { "1x4194304", 1, 4194304 },
+                                               std::tuple { "4194304x1", 4194304, 1 } })
+        benchmark::RegisterBenchmark ((std::string ("BM_PngPipeline/") + name).c_str(), pngPipeline, width, height)
+            ->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations (2);
     return true;
 }();

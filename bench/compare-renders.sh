@@ -3,7 +3,8 @@
 # change must leave every painted pixel as it was. Pictures, all made here (nothing outside the
 # clone is needed): photo-like JPEGs at the preview's size, an odd small size and 24 megapixels,
 # and a PNG holding every level of transparency; each style is painted at two seeds (the
-# 24-megapixel photo with every fourth style, to keep the run short). Prints each difference and
+# 24-megapixel photo and three long shapes, a wide strip, one row and one column, with every
+# fourth style, to keep the run short). Prints each difference and
 # exits 1 when there is one, 2 when it cannot run.
 #   bench/compare-renders.sh OTHER_BUILD [cores]
 #   e.g. bench/compare-renders.sh /tmp/old/build/release 0-3
@@ -42,6 +43,10 @@ photo="$build/bench/batch/morvane-bench-photo"
 "$photo" 333 97 "$work/odd.jpg"
 "$photo" 6000 4000 "$work/big.jpg"
 "$photo" 401 301 "$work/alpha.png"
+# Long shapes, wider than the runs of columns a pass works on at once (8192) and with odd tails.
+"$photo" 20011 61 "$work/wide.jpg"
+"$photo" 40001 1 "$work/row.png"
+"$photo" 1 40001 "$work/column.png"
 
 "$build/tools/render/morvane-render" --write-styles "$work/styles" >/dev/null
 
@@ -73,7 +78,11 @@ for effect in Watercolor TwoTone; do
         paint "$picture" "$preset" "$effect" "$seed"
       done
     done
-    [ $((i % 4)) -eq 0 ] && paint "$work/big.jpg" "$preset" "$effect" 3
+    if [ $((i % 4)) -eq 0 ]; then
+      for picture in "$work/big.jpg" "$work/wide.jpg" "$work/row.png" "$work/column.png"; do
+        paint "$picture" "$preset" "$effect" 3
+      done
+    fi
     i=$((i + 1))
   done
 done

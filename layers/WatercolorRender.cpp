@@ -87,23 +87,34 @@ bool applyWatercolorColourStep (KwImageRgbaBytes& picture, float saturation)
 
 namespace
 {
+    /** True when the render reads a pack picture at the pack's size, resampling its rows as it
+        goes (ResampledRows): a render at least as wide (enlarged), or one of more pixels than the
+        picture (a long, narrow picture), whose reduced copy would cost more than the picture.
+        A narrower render of fewer pixels reads a reduced copy.
+    */
+    bool readsAtPackSize (const KwImageRgbaBytes& picture, int width, int height) noexcept
+    {
+        return width >= picture.getWidth()
+            || std::int64_t (width) * height > std::int64_t (picture.getWidth()) * picture.getHeight();
+    }
+
     /** True when a kept paper or wash serves a width x height render: it has that size, or it is
-        the pack's own picture and the render is at least as wide (enlarged in place).
+        the pack's own picture and the render reads it at that size.
     */
     bool servesRender (const KwImageRgbaBytes* picture, bool atPackSize, int width, int height) noexcept
     {
-        return picture != nullptr && (hasSize (picture, width, height) || (atPackSize && width >= picture->getWidth()));
+        return picture != nullptr && (hasSize (picture, width, height) || (atPackSize && readsAtPackSize (*picture, width, height)));
     }
 
     /** A pack picture just loaded, made ready for a width x height render: reduced to that size
-        when the render is narrower (and atPackSize cleared), else left at the pack's size.
+        when the render reads a reduced copy (and atPackSize cleared), else left at the pack's size.
         @returns false when the reduction fails
     */
     bool fitForRender (KwImageRgbaBytes& picture, bool& atPackSize, int width, int height)
     {
         atPackSize = true;
 
-        if (width >= picture.getWidth() || hasSize (&picture, width, height))
+        if (readsAtPackSize (picture, width, height) || hasSize (&picture, width, height))
             return true;
 
         atPackSize = false;
@@ -117,7 +128,7 @@ namespace
     */
     bool reduceKept (KwRef<KwImageRgbaBytes>& picture, bool& atPackSize, int width, int height)
     {
-        if (picture == nullptr || ! atPackSize || width >= picture->getWidth())
+        if (picture == nullptr || ! atPackSize || readsAtPackSize (*picture, width, height))
             return true;
 
         auto reduced = KwImageRgbaBytes::create (width, height);
@@ -288,7 +299,8 @@ namespace
     };
 
     /** The paper and wash rows of a width x height render, resampled from the pack's pictures
-        as the render reads them; one object per pass, a Cursor per band.
+        as the render reads them, a run of at most span() columns at a time; one object per
+        pass, a Cursor per band.
     */
     class PaperRows
     {
@@ -296,13 +308,17 @@ namespace
         PaperRows (const WatercolorSettings& s, const WatercolorPictures& pictures, int width, int height)
         {
             if (pictures.flatPaper)
-                flatRow.assign (static_cast<std::size_t> (width), flatPaperColour);
+                flatRow.assign (static_cast<std::size_t> (span (width)), flatPaperColour);
             else
                 paper.emplace (*pictures.paper, width, height, false, false);
 
             if (pictures.wash != nullptr && s.washFile.isNotEmpty())
                 wash.emplace (*pictures.wash, width, height, s.washFlippedHorizontal, s.washFlippedVerticle);
         }
+
+        /** The most columns a pass over a picture of this width works on at once: the scratch
+            rows of a band and the cursors' tables hold this many. */
+        static int span (int width) noexcept { return std::min (width, ResampledRows::maxSegment); }
 
         /** One band's scratch rows. */
         struct Cursor
@@ -316,15 +332,16 @@ namespace
             std::optional<ResampledRows::Cursor> paper, wash;
         };
 
-        const std::uint8_t* paperRow (int y, Cursor& c) const noexcept
+        /** Pixels first to first + count - 1 (count at most span()) of paper row y. */
+        const std::uint8_t* paperRow (int y, int first, int count, Cursor& c) const
         {
-            return paper ? paper->row (y, *c.paper) : reinterpret_cast<const std::uint8_t*> (flatRow.data());
+            return paper ? paper->segment (y, first, count, *c.paper) : reinterpret_cast<const std::uint8_t*> (flatRow.data());
         }
 
-        /** The wash row, or null without a wash. */
-        const std::uint8_t* washRow (int y, Cursor& c) const noexcept
+        /** The same pixels of wash row y, or null without a wash. */
+        const std::uint8_t* washRow (int y, int first, int count, Cursor& c) const
         {
-            return wash ? wash->row (y, *c.wash) : nullptr;
+            return wash ? wash->segment (y, first, count, *c.wash) : nullptr;
         }
 
     private:
@@ -372,23 +389,29 @@ KwRef<KwImageRgbaBytes> buildPaperOverlay (const WatercolorSettings& s, Watercol
     const OverlayPixel overlayPixel (s);
     const PaperRows rows (s, pictures, width, height);
 
+    const int span = PaperRows::span (width);
     const bool painted = ParallelRows::run (height, [&] (int, int y0, int y1)
     {
         PaperRows::Cursor cursor (rows);
-        std::vector<std::uint32_t> tintedRow (static_cast<std::size_t> (width));
+        std::vector<std::uint32_t> tintedRow (static_cast<std::size_t> (span));
         const auto* tinted = reinterpret_cast<const std::uint8_t*> (tintedRow.data());
 
-        for (int y = y0; y < y1; ++y)
+        for (int x0 = 0; x0 < width; x0 += span)
         {
-            std::uint8_t* out = overlay->getRowPointer (y);
-            const std::uint8_t* paper = rows.paperRow (y, cursor);
-            const std::uint8_t* washRow = rows.washRow (y, cursor);
+            const int n = std::min (span, width - x0);
 
-            if (washRow != nullptr)
-                overlayPixel.washTint.tintRow (washRow, tintedRow.data(), width);
+            for (int y = y0; y < y1; ++y)
+            {
+                std::uint8_t* out = overlay->getRowPointer (y) + x0 * 4;
+                const std::uint8_t* paper = rows.paperRow (y, x0, n, cursor);
+                const std::uint8_t* washRow = rows.washRow (y, x0, n, cursor);
 
-            for (int x = 0; x < width; ++x)
-                overlayPixel.combine (out + x * 4, paper + x * 4, washRow != nullptr ? tinted + x * 4 : nullptr);
+                if (washRow != nullptr)
+                    overlayPixel.washTint.tintRow (washRow, tintedRow.data(), n);
+
+                for (int x = 0; x < n; ++x)
+                    overlayPixel.combine (out + x * 4, paper + x * 4, washRow != nullptr ? tinted + x * 4 : nullptr);
+            }
         }
     });
 
@@ -476,46 +499,96 @@ namespace
         const int cores = ParallelRows::defaultBandCount();
         const int bands = job.rowsFinished && cores >= 4 ? cores - 1 : cores;
 
+        // A wide picture is painted a run of columns at a time, every row of the band for one
+        // run before the next, so the scratch rows and the paper's tables hold one run. A narrow
+        // one is painted several rows at a time, as one run of pixels (the pictures' rows follow
+        // one another in memory, and each step works pixel by pixel), so a picture one pixel
+        // wide pays each step's cost per call once a run instead of once a pixel.
+        const int span = PaperRows::span (width);
+        const int rowsAtOnce = std::max (1, ResampledRows::maxSegment / width);
+
         auto paintRows = [&] (int firstRow, int endRow)
         {
             return ParallelRows::run (endRow - firstRow, [&] (int, int r0, int r1)
             {
                 PaperRows::Cursor cursor (paperRows);
-                const auto n = static_cast<std::size_t> (width);
+                const auto n = static_cast<std::size_t> (rowsAtOnce > 1 ? rowsAtOnce * width : span);
                 std::vector<std::uint32_t> tintedRow (n), greyRow (n), overlayRow (n);
+                std::vector<std::uint32_t> paperRun (rowsAtOnce > 1 ? n : 0), washRun (rowsAtOnce > 1 ? n : 0);
 
                 WatercolorComposite::OverlayRow overlay;
                 overlay.weights = &weights;
                 overlay.grey = &grey;
                 overlay.overlay = overlayRow.data();
                 overlay.overlayGrey = greyRow.data();
-                overlay.width = width;
 
                 WatercolorComposite::Row row;
                 row.grey = greyRow.data();
                 row.overlay = overlayRow.data();
-                row.width = width;
 
-                for (int y = firstRow + r0; y < firstRow + r1; ++y)
+                // The paper and wash of rows y to y + rows - 1 (columns x0 to x0 + count - 1 of
+                // one row, or whole rows one after another).
+                auto paperAndWash = [&] (int y, int rows, int x0, int count, const std::uint8_t*& paper, const std::uint8_t*& wash)
                 {
-                    overlay.paper = paperRows.paperRow (y, cursor);
-                    overlay.tintedWash = nullptr;
-
-                    if (const std::uint8_t* washRow = paperRows.washRow (y, cursor))
+                    if (rows == 1)
                     {
-                        overlayPixel.washTint.tintRow (washRow, tintedRow.data(), width);
-                        overlay.tintedWash = tintedRow.data();
+                        paper = paperRows.paperRow (y, x0, count, cursor);
+                        wash = paperRows.washRow (y, x0, count, cursor);
+                        return;
                     }
 
-                    WatercolorComposite::makeOverlay (overlay);
+                    const auto rowBytes = static_cast<std::size_t> (width) * 4;
+                    auto* paperTo = reinterpret_cast<std::uint8_t*> (paperRun.data());
+                    auto* washTo = reinterpret_cast<std::uint8_t*> (washRun.data());
+                    wash = nullptr;
 
-                    row.out = output.getRowPointer (y);
-                    row.alphaSource = input.getRowPointer (y);  // may be the output itself
-                    row.edges = edges.getRowPointer (y);
-                    WatercolorComposite::run (composite, row);
+                    for (int i = 0; i < rows; ++i)
+                    {
+                        std::memcpy (paperTo + rowBytes * static_cast<std::size_t> (i), paperRows.paperRow (y + i, 0, width, cursor), rowBytes);
 
-                    if (bloomMask != nullptr)
-                        bloom.applyToRow (row.out, bloomMask->getRowPointer (y), width);
+                        if (const std::uint8_t* w = paperRows.washRow (y + i, 0, width, cursor))
+                        {
+                            std::memcpy (washTo + rowBytes * static_cast<std::size_t> (i), w, rowBytes);
+                            wash = washTo;
+                        }
+                    }
+
+                    paper = paperTo;
+                };
+
+                for (int x0 = 0; x0 < width; x0 += span)
+                {
+                    const int columns = std::min (span, width - x0);
+
+                    for (int y = firstRow + r0; y < firstRow + r1;)
+                    {
+                        const int rows = std::min (rowsAtOnce, firstRow + r1 - y);
+                        const int count = rows == 1 ? columns : rows * width;
+                        overlay.width = count;
+                        row.width = count;
+
+                        const std::uint8_t* washRow = nullptr;
+                        paperAndWash (y, rows, x0, columns, overlay.paper, washRow);
+                        overlay.tintedWash = nullptr;
+
+                        if (washRow != nullptr)
+                        {
+                            overlayPixel.washTint.tintRow (washRow, tintedRow.data(), count);
+                            overlay.tintedWash = tintedRow.data();
+                        }
+
+                        WatercolorComposite::makeOverlay (overlay);
+
+                        row.out = output.getRowPointer (y) + x0 * 4;
+                        row.alphaSource = input.getRowPointer (y) + x0 * 4;  // may be the output itself
+                        row.edges = edges.getRowPointer (y) + x0;
+                        WatercolorComposite::run (composite, row);
+
+                        if (bloomMask != nullptr)
+                            bloom.applyToRow (row.out, bloomMask->getRowPointer (y) + x0, count);
+
+                        y += rows;
+                    }
                 }
             }, bands);
         };
@@ -525,7 +598,9 @@ namespace
 
         // Blocks of rows, each run over every band, so a listener (an encoder on another thread)
         // works on finished rows while the next block is painted.
-        constexpr int rowsPerBlock = 256;
+        // A block is 256 rows, or as many rows as make 32,768 pixels for a picture narrower than
+        // 128: a column would otherwise start a pass over every band for a few pixels a band.
+        const int rowsPerBlock = std::max (256, (1 << 15) / width);
 
         for (int y0 = 0; y0 < height; y0 += rowsPerBlock)
         {

@@ -11,11 +11,12 @@
     starts (so the message thread may drop the layer's own references meanwhile) and hands back
     what it built.
 
-    Paper and wash are kept unflipped, at the pack's size for renders as wide as it or wider
-    (the render then enlarges and mirrors the rows it needs as it goes, ResampledRows, with no
-    full-size copy), or reduced once to the size of a narrower render (a reduction reads every
-    pack pixel, too dear to repeat at each render). The bloom mask is kept at the size of the
-    last input, flipped as set.
+    Paper and wash are kept unflipped, at the pack's size for renders as wide as it or wider,
+    and for narrower renders of more pixels than the pack picture (a long, narrow picture): the
+    render then resamples and mirrors the rows it needs as it goes, ResampledRows, with no
+    full-size copy. For a narrower render of fewer pixels they are reduced once to its size (a
+    reduction reads every pack pixel, too dear to repeat at each render). The bloom mask is kept
+    at the size of the last input, flipped as set.
 */
 struct WatercolorPictures
 {

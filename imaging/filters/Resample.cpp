@@ -42,26 +42,21 @@ namespace
         float sourceY (int y) const noexcept { return srcTop + (static_cast<float> (y) - dstTop) * ky; }
     };
 
-    /** The bilinear taps of every destination column of the job. */
-    std::vector<LinearTap> columnTaps (const RgbaJob& job, int sourceWidth)
-    {
-        std::vector<LinearTap> taps (static_cast<std::size_t> (job.cols.count()));
-
-        for (int i = 0; i < job.cols.count(); ++i)
-            taps[static_cast<std::size_t> (i)] = linearTap (job.sourceX (job.cols.first + i), sourceWidth);
-
-        return taps;
-    }
-
-    /** The bilinear resample of the job with the column taps given. The rows are tapped as in a
-        source srcH rows high; when rowOf is given, the job's source holds only some of those
-        rows (row i being row rowOf[i] - rowOffset of the job's source) and the taps point into
-        its columns.
+    /** The bilinear resample of the job's columns at once: tapOf (x) gives the tap of
+        destination column x. The rows are tapped as in a source srcH rows high; when rowOf is
+        given, the job's source holds only some of those rows (row i being row
+        rowOf[i] - rowOffset of the job's source) and the taps point into its columns.
         @returns false when memory ran out in a band
+        @throws std::bad_alloc when the taps cannot be made
     */
-    bool rgbaBilinear (const RgbaJob& job, int srcH, const std::vector<LinearTap>& taps, const int* rowOf, int rowOffset = 0)
+    template <class TapOf>
+    bool rgbaBilinearColumns (const RgbaJob& job, int srcH, const TapOf& tapOf, const int* rowOf, int rowOffset)
     {
         const int n = job.cols.count();
+        std::vector<LinearTap> taps (static_cast<std::size_t> (n));
+
+        for (int i = 0; i < n; ++i)
+            taps[static_cast<std::size_t> (i)] = tapOf (job.cols.first + i);
 
         return ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
@@ -79,6 +74,15 @@ namespace
                 pair.mixInto (linearTap (job.sourceY (y), srcH), job.dst.getRowPointer (y) + job.cols.first * 4, mixRow);
             }
         }, bandsFor (job.rows.count(), job.cols.count()));
+    }
+
+    /** rgbaBilinearColumns a run of columns at a time (ResampleCore::inColumnChunks), so the
+        taps and scratch rows never span a whole wide row.
+    */
+    template <class TapOf>
+    bool rgbaBilinear (const RgbaJob& job, int srcH, const TapOf& tapOf, const int* rowOf, int rowOffset = 0)
+    {
+        return ResampleCore::inColumnChunks (job, [&] (const RgbaJob& part) { return rgbaBilinearColumns (part, srcH, tapOf, rowOf, rowOffset); });
     }
 }
 
@@ -138,7 +142,8 @@ bool resampleRect (KwImageRgbaBytes& self, const KwImageRgbaBytes& source,
             case ResampleType::nearest:          return ResampleCore::nearest<4> (job);
             case ResampleType::bilinear:
             case ResampleType::bicubicForMasks:
-            case ResampleType::bilinearRgbaOnly: return rgbaBilinear (job, job.src.getHeight(), columnTaps (job, job.src.getWidth()), nullptr);
+            case ResampleType::bilinearRgbaOnly: return rgbaBilinear (job, job.src.getHeight(),
+                                                                      [&job] (int x) { return linearTap (job.sourceX (x), job.src.getWidth()); }, nullptr);
             case ResampleType::areaAverage:      return ResampleCore::areaAverage<4> (job);
             default:                             return true;
         }
@@ -237,11 +242,14 @@ bool resampleAfterPixelStep (KwImageRgbaBytes& self, const KwImageRgbaBytes& sou
 
         // The source rows and columns the taps read, in order, and where each lands in the
         // compact copy.
-        std::vector<LinearTap> taps = columnTaps (full, srcW);
+        auto tapOf = [&full, srcW] (int x) { return linearTap (full.sourceX (x), srcW); };
         std::vector<int> compactColumn (static_cast<std::size_t> (srcW), -1), compactRow (static_cast<std::size_t> (srcH), -1);
 
-        for (const auto& t : taps)
+        for (int x = full.cols.first; x <= full.cols.last; ++x)
+        {
+            const LinearTap t = tapOf (x);
             compactColumn[static_cast<std::size_t> (t.i0)] = compactColumn[static_cast<std::size_t> (t.i1)] = 0;
+        }
 
         for (int r = 0; r < full.rows.count(); ++r)
         {
@@ -265,11 +273,13 @@ bool resampleAfterPixelStep (KwImageRgbaBytes& self, const KwImageRgbaBytes& sou
                 rows.push_back (y);
             }
 
-        for (auto& t : taps)
+        auto compactTapOf = [&] (int x)
         {
+            LinearTap t = tapOf (x);
             t.i0 = compactColumn[static_cast<std::size_t> (t.i0)];
             t.i1 = compactColumn[static_cast<std::size_t> (t.i1)];
-        }
+            return t;
+        };
 
         // The compact copy is made, stepped and read in chunks of rows, so that a large reduction
         // (a whole photo to the work size) never holds all the tapped pixels at once and each chunk
@@ -316,7 +326,7 @@ bool resampleAfterPixelStep (KwImageRgbaBytes& self, const KwImageRgbaBytes& sou
             const RgbaJob job { *chunk, self, full.cols, { full.rows.first + first, full.rows.first + end - 1 },
                                 0.0f, 0.0f, 0.0f, 0.0f, full.kx, full.ky };
 
-            if (! rgbaBilinear (job, srcH, taps, compactRow.data(), top))
+            if (! rgbaBilinear (job, srcH, compactTapOf, compactRow.data(), top))
                 return false;
 
             first = end;

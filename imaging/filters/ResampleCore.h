@@ -70,13 +70,9 @@ namespace ResampleCore
         return { inFirst, inEnd, count };
     }
 
-    /** Every destination pixel takes the source pixel at its truncated position, or zero bytes
-        where that lies outside the source.
-        @returns false when memory ran out in a band (ParallelRows::run)
-        @throws std::bad_alloc when the column table cannot be made
-    */
+    /** nearest() over the job's columns at once. */
     template <int Channels, class Job>
-    bool nearest (const Job& job)
+    bool nearestColumns (const Job& job)
     {
         constexpr std::size_t pixelBytes = Channels;
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
@@ -115,6 +111,48 @@ namespace ResampleCore
                 }
             }
         }, bandsFor (job.rows.count(), n));
+    }
+
+    /** A pass works on at most this many destination columns at a time, so that its column
+        tables and scratch rows stay this size whatever the picture's width: a picture of one
+        row and millions of columns would otherwise hold tables several times its own size,
+        every page of them new. A multiple of 16, so the vector groups of the mixers fall as
+        they do over a whole row.
+    */
+    constexpr int chunkColumns = 8192;
+
+    /** Runs pass (part) for each run of at most chunkColumns of the job's columns, left to
+        right, part being the job with those columns; every destination pixel depends only on
+        its own column and row, so the bytes are those of one pass over the whole width.
+        @returns false as soon as a part's pass does
+    */
+    template <class Job, class Pass>
+    bool inColumnChunks (const Job& job, Pass&& pass)
+    {
+        for (int first = job.cols.first; first <= job.cols.last; first += chunkColumns)
+        {
+            Job part (job);
+            part.cols = { first, std::min (job.cols.last, first + chunkColumns - 1) };
+
+            if (! pass (part))
+                return false;
+
+            if (job.cols.last - first < chunkColumns)
+                break;
+        }
+
+        return true;
+    }
+
+    /** Every destination pixel takes the source pixel at its truncated position, or zero bytes
+        where that lies outside the source.
+        @returns false when memory ran out in a band (ParallelRows::run)
+        @throws std::bad_alloc when the column table cannot be made
+    */
+    template <int Channels, class Job>
+    bool nearest (const Job& job)
+    {
+        return inColumnChunks (job, [] (const Job& part) { return nearestColumns<Channels> (part); });
     }
 
     /** Adds the bytes of one pixel to the sums, written out for each byte (a loop over the
@@ -163,14 +201,9 @@ namespace ResampleCore
         }
     }
 
-    /** Every destination pixel takes the mean of the source box from its position to that of
-        the next column and row, pixels outside the source counted as zero, each byte alike,
-        truncated.
-        @returns false when memory ran out in a band (ParallelRows::run)
-        @throws std::bad_alloc when the column taps cannot be made
-    */
+    /** areaAverage() over the job's columns at once. */
     template <int Channels, class Job>
-    bool areaAverage (const Job& job)
+    bool areaAverageColumns (const Job& job)
     {
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
         const int n = job.cols.count();
@@ -185,27 +218,50 @@ namespace ResampleCore
         return ParallelRows::run (job.rows.count(), [&] (int, int r0, int r1)
         {
             // A destination taller than its source gives many rows in turn the same row box: each
-            // such row is the row made before it. A picture far taller than the source (a texture
-            // put under a 1 x 1,000,000 picture) would otherwise average whole source rows again
-            // for every destination row.
-            const std::uint8_t* made = nullptr;
-            AreaTap madeTap {};
+            // such row is a copy of a row made before it. A picture far taller than the source (a
+            // texture put under a 1 x 1,000,000 picture) would otherwise average whole source rows
+            // again for every destination row. Far down such a picture the float positions are
+            // coarse and the boxes flicker between neighbours, so the last few boxes are kept.
+            constexpr int keptRows = 4;
+            const std::uint8_t* made[keptRows] = {};
+            AreaTap madeTap[keptRows] = {};
+            int nextKept = 0;
 
             for (int r = r0; r < r1; ++r)
             {
                 const int y = job.rows.first + r;
                 const AreaTap ty = areaTap (job.sourceY (y), job.sourceY (y + 1), srcH);
                 std::uint8_t* d = job.dst.getRowPointer (y) + job.cols.first * Channels;
+                const std::uint8_t* same = nullptr;
 
-                if (made != nullptr && ty == madeTap)
-                    std::memcpy (d, made, static_cast<std::size_t> (n) * Channels);
-                else
-                    areaAverageRow<Channels> (job.src, taps.data(), n, ty, d);
+                for (int k = 0; k < keptRows; ++k)
+                    if (made[k] != nullptr && madeTap[k] == ty)
+                        same = made[k];
 
-                made = d;
-                madeTap = ty;
+                if (same != nullptr)
+                {
+                    std::memcpy (d, same, static_cast<std::size_t> (n) * Channels);
+                    continue;
+                }
+
+                areaAverageRow<Channels> (job.src, taps.data(), n, ty, d);
+                made[nextKept] = d;
+                madeTap[nextKept] = ty;
+                nextKept = (nextKept + 1) % keptRows;
             }
         }, bandsFor (job.rows.count(), n));
+    }
+
+    /** Every destination pixel takes the mean of the source box from its position to that of
+        the next column and row, pixels outside the source counted as zero, each byte alike,
+        truncated.
+        @returns false when memory ran out in a band (ParallelRows::run)
+        @throws std::bad_alloc when the column taps cannot be made
+    */
+    template <int Channels, class Job>
+    bool areaAverage (const Job& job)
+    {
+        return inColumnChunks (job, [] (const Job& part) { return areaAverageColumns<Channels> (part); });
     }
 
     //==============================================================================
@@ -362,10 +418,19 @@ namespace ResampleCore
     {
     public:
         /** Keeps rows of n pixels of bytesPerPixel bytes. */
-        explicit MixedRowPair (int n, int bytesPerPixel = 4) : count (n * bytesPerPixel)
+        explicit MixedRowPair (int n, int bytesPerPixel = 4) : count (n * bytesPerPixel), pixelBytes (bytesPerPixel)
         {
             for (auto& m : mixed)
                 m.resize (static_cast<std::size_t> (count));
+        }
+
+        /** Forgets the rows kept and keeps rows of n pixels from now on, n at most the count
+            given at construction (the columns the mixes serve have changed).
+        */
+        void restart (int n) noexcept
+        {
+            count = n * pixelBytes;
+            mixedRow[0] = mixedRow[1] = -1;
         }
 
         /** The mixed rows of source rows upperRow and lowerRow, valid until the next call;
@@ -404,7 +469,7 @@ namespace ResampleCore
         }
 
     private:
-        int count;
+        int count, pixelBytes;
         std::vector<std::uint8_t> mixed[2];
         int mixedRow[2] = { -1, -1 };
 

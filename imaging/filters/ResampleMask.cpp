@@ -103,7 +103,7 @@ namespace
         source rows, so each band keeps the last two mixed rows and mixes across only when a
         new source row comes in.
     */
-    bool maskBilinear (const MaskJob& job)
+    bool maskBilinearColumns (const MaskJob& job)
     {
         const int srcW = job.src.getWidth(), srcH = job.src.getHeight();
         const int n = job.cols.count();
@@ -127,6 +127,11 @@ namespace
                 ResampleCore::mixMaskRows (mixed.first, mixed.second, job.dst.getRowPointer (y) + job.cols.first, n, ty.w);
             }
         }, bandsFor (job.rows.count(), n));
+    }
+
+    bool maskBilinear (const MaskJob& job)
+    {
+        return ResampleCore::inColumnChunks (job, maskBilinearColumns);
     }
 
     bool maskBicubic (const MaskJob& job)

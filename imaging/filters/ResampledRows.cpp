@@ -14,41 +14,65 @@ ResampledRows::ResampledRows (const KwImageRgbaBytes& sourceToUse, int newWidth,
         return;
 
     mode = width < srcW ? Mode::areaAverage : Mode::bilinear;
-    const float kx = static_cast<float> (srcW) / static_cast<float> (width);
+    kx = static_cast<float> (srcW) / static_cast<float> (width);
     ky = static_cast<float> (srcH) / static_cast<float> (height);
-    auto sourceX = [kx] (int x) { return 0.0f + (static_cast<float> (x) - 0.0f) * kx; };
+}
+
+ResampledRows::Cursor::Cursor (const ResampledRows& rows)
+    : out (static_cast<std::size_t> (std::min (rows.width, maxSegment)) * 4 * (rows.mode == Mode::areaAverage ? keptSegments : 1)),
+      pair (rows.mode == Mode::bilinear ? std::min (rows.width, maxSegment) : 0)
+{
+    rows.serveColumns (*this, 0, std::min (rows.width, maxSegment));
+}
+
+void ResampledRows::serveColumns (Cursor& cursor, int first, int count) const
+{
+    if (cursor.first == first && cursor.count == count)
+        return;
 
     // A mirrored row is the row made from the mirrored taps.
+    const int srcW = source.getWidth();
     auto columnAt = [this] (int i) { return flipHorizontal ? width - 1 - i : i; };
 
     if (mode == Mode::bilinear)
     {
-        std::vector<ResampleCore::LinearTap> taps (static_cast<std::size_t> (width));
+        std::vector<ResampleCore::LinearTap> taps (static_cast<std::size_t> (count));
 
-        for (int i = 0; i < width; ++i)
-            taps[static_cast<std::size_t> (i)] = ResampleCore::linearTap (sourceX (columnAt (i)), srcW);
+        for (int i = 0; i < count; ++i)
+            taps[static_cast<std::size_t> (i)] = ResampleCore::linearTap (sourceX (columnAt (first + i)), srcW);
 
-        linearColumns.emplace (std::move (taps), srcW);
+        cursor.linearColumns.reset();
+        cursor.linearColumns.emplace (std::move (taps), srcW);
+        cursor.pair.restart (count);
     }
-    else
+    else if (mode == Mode::areaAverage)
     {
-        areaColumns.resize (static_cast<std::size_t> (width));
+        cursor.areaColumns.resize (static_cast<std::size_t> (count));
 
-        for (int i = 0; i < width; ++i)
+        for (int i = 0; i < count; ++i)
         {
-            const int x = columnAt (i);
-            areaColumns[static_cast<std::size_t> (i)] = ResampleCore::areaTap (sourceX (x), sourceX (x + 1), srcW);
+            const int x = columnAt (first + i);
+            cursor.areaColumns[static_cast<std::size_t> (i)] = ResampleCore::areaTap (sourceX (x), sourceX (x + 1), srcW);
         }
     }
+
+    cursor.first = first;
+    cursor.count = count;
+
+    for (auto& tap : cursor.outTap)
+        tap.reset();
 }
 
-ResampledRows::Cursor::Cursor (const ResampledRows& rows)
-    : out (static_cast<std::size_t> (rows.width) * 4), pair (rows.mode == Mode::bilinear ? rows.width : 0)
+const std::uint8_t* ResampledRows::row (int y, Cursor& cursor) const
 {
+    jassert (width <= maxSegment);
+    return segment (y, 0, width, cursor);
 }
 
-const std::uint8_t* ResampledRows::row (int y, Cursor& cursor) const noexcept
+const std::uint8_t* ResampledRows::segment (int y, int first, int count, Cursor& cursor) const
 {
+    jassert (first >= 0 && count >= 1 && count <= maxSegment && first + count <= width);
+
     if (flipVertical)
         y = height - 1 - y;
 
@@ -58,35 +82,42 @@ const std::uint8_t* ResampledRows::row (int y, Cursor& cursor) const noexcept
     {
         case Mode::copy:
         {
-            const std::uint8_t* s = source.getRowPointer (y);
+            const auto* s = reinterpret_cast<const std::uint32_t*> (source.getRowPointer (y));
 
             if (! flipHorizontal)
-                return s;
+                return reinterpret_cast<const std::uint8_t*> (s + first);
 
-            const auto* in = reinterpret_cast<const std::uint32_t*> (s);
-            std::reverse_copy (in, in + width, reinterpret_cast<std::uint32_t*> (out));
+            // Pixels first.. of the mirrored row are the source's from width - 1 - first down.
+            const auto* end = s + (width - first);
+            std::reverse_copy (end - count, end, reinterpret_cast<std::uint32_t*> (out));
             return out;
         }
 
         case Mode::bilinear:
+            serveColumns (cursor, first, count);
             cursor.pair.mixInto (ResampleCore::linearTap (sourceY (y), source.getHeight()), out,
-                                 [this] (int sourceRow, std::uint8_t* mixed)
+                                 [&cursor, this] (int sourceRow, std::uint8_t* mixed)
                                  {
-                                     linearColumns->mix (source.getRowPointer (sourceRow), mixed);
+                                     cursor.linearColumns->mix (source.getRowPointer (sourceRow), mixed);
                                  });
             return out;
 
         case Mode::areaAverage:
         {
+            serveColumns (cursor, first, count);
             const auto ty = ResampleCore::areaTap (sourceY (y), sourceY (y + 1), source.getHeight());
 
-            if (! (cursor.outTap && *cursor.outTap == ty))
-            {
-                ResampleCore::areaAverageRow<4> (source, areaColumns.data(), width, ty, out);
-                cursor.outTap = ty;
-            }
+            const std::size_t segmentBytes = static_cast<std::size_t> (std::min (width, maxSegment)) * 4;
 
-            return out;
+            for (int k = 0; k < Cursor::keptSegments; ++k)
+                if (cursor.outTap[k] && *cursor.outTap[k] == ty)
+                    return out + segmentBytes * static_cast<std::size_t> (k);
+
+            const int k = cursor.nextKept;
+            cursor.nextKept = (k + 1) % Cursor::keptSegments;
+            ResampleCore::areaAverageRow<4> (source, cursor.areaColumns.data(), count, ty, out + segmentBytes * static_cast<std::size_t> (k));
+            cursor.outTap[k] = ty;
+            return out + segmentBytes * static_cast<std::size_t> (k);
         }
     }
 

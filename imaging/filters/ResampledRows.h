@@ -28,9 +28,14 @@ public:
     */
     ResampledRows (const KwImageRgbaBytes& source, int width, int height, bool flipHorizontal, bool flipVertical);
 
-    /** One band's scratch: the row last made (an averaged row made again for the next row
-        that reads the same source rows is the same row) and the source rows a bilinear reader
-        keeps. */
+    /** The most columns one call of segment() makes: a cursor's scratch and column tables hold
+        this many columns (or the width, when smaller), whatever the width.
+    */
+    static constexpr int maxSegment = ResampleCore::chunkColumns;
+
+    /** One band's scratch: the columns its tables serve, the segment last made (an averaged
+        segment made again for the next row that reads the same source rows is the same one)
+        and the source rows a bilinear reader keeps. */
     class Cursor
     {
     public:
@@ -38,18 +43,34 @@ public:
 
     private:
         friend class ResampledRows;
-        std::vector<std::uint8_t> out;
+        /** An averaged segment is kept with its row box: far down a picture much taller than
+            its source the float positions are coarse and consecutive rows' boxes flicker
+            between neighbours, so a few are kept. */
+        static constexpr int keptSegments = 4;
+
+        std::vector<std::uint8_t> out;                  ///< keptSegments segments when averaging
         ResampleCore::MixedRowPair pair;
-        std::optional<ResampleCore::AreaTap> outTap;   ///< the row box out was averaged over
+        std::optional<ResampleCore::RgbaColumnMixer> linearColumns;
+        std::vector<ResampleCore::AreaTap> areaColumns;
+        int first = -1, count = 0;                      ///< the columns the tables serve
+        std::optional<ResampleCore::AreaTap> outTap[keptSegments];   ///< the row box each kept segment was averaged over
+        int nextKept = 0;
     };
 
     int getWidth() const noexcept  { return width; }
     int getHeight() const noexcept { return height; }
 
     /** Row y (0 to height - 1) of width pixels of 4 bytes, valid until the cursor makes the
-        next row.
+        next row or segment. Only for a width of at most maxSegment.
     */
-    const std::uint8_t* row (int y, Cursor& cursor) const noexcept;
+    const std::uint8_t* row (int y, Cursor& cursor) const;
+
+    /** Pixels first to first + count - 1 of row y (count from 1 to maxSegment, inside the
+        width), valid until the cursor makes the next one. A band that reads a wide picture a
+        run of columns at a time reads every row of one run before the next run: the cursor's
+        tables are made again whenever the run changes.
+    */
+    const std::uint8_t* segment (int y, int first, int count, Cursor& cursor) const;
 
 private:
     enum class Mode { copy, bilinear, areaAverage };
@@ -58,9 +79,10 @@ private:
     int width, height;
     bool flipHorizontal, flipVertical;
     Mode mode = Mode::copy;
-    float ky = 1.0f;
-    std::optional<ResampleCore::RgbaColumnMixer> linearColumns;
-    std::vector<ResampleCore::AreaTap> areaColumns;
+    float kx = 1.0f, ky = 1.0f;
 
+    /** Makes the cursor's tables serve columns first to first + count - 1. */
+    void serveColumns (Cursor& cursor, int first, int count) const;
+    float sourceX (int x) const noexcept { return 0.0f + (static_cast<float> (x) - 0.0f) * kx; }
     float sourceY (int y) const noexcept { return 0.0f + (static_cast<float> (y) - 0.0f) * ky; }
 };

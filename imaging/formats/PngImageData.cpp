@@ -64,20 +64,27 @@ namespace
         return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
     }
 
-    /** Writes the filter byte and the Paeth-filtered row (prior is the row above, zeros for the
-        first row). */
+    /** Paeth-filters bytes of a row from byte `at` on: row and prior point at those bytes of
+        the row and of the row above (zeros for the first row), each with room for one pixel
+        before it in its buffer, holding the pixel before when at is not 0; the first pixel of a
+        row has no left neighbour.
+    */
     template <int bpp>
-    void filterRow (const std::uint8_t* __restrict row, const std::uint8_t* __restrict prior,
-                    std::uint8_t* __restrict out, std::size_t rowBytes) noexcept
+    void filterBytes (const std::uint8_t* __restrict row, const std::uint8_t* __restrict prior,
+                      std::uint8_t* __restrict out, std::size_t bytes, std::size_t at) noexcept
     {
-        out[0] = paethFilter;
-        ++out;
+        std::size_t i = 0;
 
-        for (std::size_t i = 0; i < (std::size_t) bpp; ++i)
-            out[i] = (std::uint8_t) (row[i] - prior[i]);
+        if (at == 0)
+            for (; i < (std::size_t) bpp && i < bytes; ++i)
+                out[i] = (std::uint8_t) (row[i] - prior[i]);
 
-        for (std::size_t i = bpp; i < rowBytes; ++i)
-            out[i] = (std::uint8_t) (row[i] - paeth (row[i - bpp], prior[i], prior[i - bpp]));
+        // The bytes one pixel before (inside the caller's buffers, which keep room for it).
+        const std::uint8_t* const left = row - bpp;
+        const std::uint8_t* const upperLeft = prior - bpp;
+
+        for (; i < bytes; ++i)
+            out[i] = (std::uint8_t) (row[i] - paeth (left[i], prior[i], upperLeft[i]));
     }
 
     /** Runs deflate over all of z's input with the flush, growing out when it fills. On return
@@ -121,6 +128,11 @@ namespace
         return (int) (((std::size_t) height + rowsPerBand - 1) / rowsPerBand);
     }
 
+    /** A row is filtered and deflated this many pixels at a time, so the scratch of a band
+        stays this size however wide the picture: only a band of several rows keeps the whole
+        row above. */
+    constexpr int segmentPixels = 8192;
+
     /** Filters and deflates rows first to end (exclusive); the last band of the picture
         finishes the stream, the others end with a sync flush so the next one may follow. */
     void compressBandRows (PixelRows::Source& rows, int first, int end, bool last, Band& band)
@@ -129,9 +141,19 @@ namespace
         const bool alpha = rows.hasAlpha();
         const std::size_t bpp = alpha ? 4 : 3;
         const std::size_t rowBytes = (std::size_t) width * bpp;
+        const int segment = std::min (width, segmentPixels);
+        const std::size_t segmentBytes = (std::size_t) segment * bpp;
+        const bool rowAbove = first > 0 || end - first > 1;
 
-        std::vector<std::uint8_t> scratch ((std::size_t) width * 4);
-        std::vector<std::uint8_t> previous (rowBytes, 0), current (rowBytes), filtered (rowBytes + 1);
+        // A source that converts its rows writes them here; one that hands out its own rows
+        // never touches it, so it takes no memory.
+        std::unique_ptr<std::uint8_t[]> scratch (new std::uint8_t[(std::size_t) width * 4]);
+        // The row above in the file's order, whole (zeros above the first row); the current
+        // segment and the one above it, each after the pixel before it; the filtered bytes after
+        // the filter byte.
+        std::vector<std::uint8_t> previous (rowAbove ? rowBytes : 0, 0);
+        std::vector<std::uint8_t> current (segmentBytes + bpp, 0), above (segmentBytes + bpp, 0), filtered (segmentBytes + 1);
+        filtered[0] = paethFilter;
 
         z_stream z {};
 
@@ -163,16 +185,16 @@ namespace
 
         if (first > 0)
         {
-            const auto* above = rows.getRow (first - 1, scratch.data());
-            ok = above != nullptr;
+            const auto* row = rows.getRow (first - 1, scratch.get());
+            ok = row != nullptr;
 
             if (ok)
-                toFileOrder (above, previous.data(), width, alpha);
+                toFileOrder (row, previous.data(), width, alpha);
         }
 
         for (int y = first; ok && y < end; ++y)
         {
-            const auto* row = rows.getRow (y, scratch.data());
+            const auto* row = rows.getRow (y, scratch.get());
 
             if (row == nullptr)
             {
@@ -180,22 +202,46 @@ namespace
                 break;
             }
 
-            toFileOrder (row, current.data(), width, alpha);
+            for (int x = 0; ok && x < width; x += segment)
+            {
+                const int n = std::min (segment, width - x);
+                const std::size_t at = (std::size_t) x * bpp, bytes = (std::size_t) n * bpp;
+                std::uint8_t* const cur = current.data() + bpp;
+                std::uint8_t* const up = above.data() + bpp;
 
-            if (alpha)
-                filterRow<4> (current.data(), previous.data(), filtered.data(), rowBytes);
-            else
-                filterRow<3> (current.data(), previous.data(), filtered.data(), rowBytes);
+                // The pixel before the segment: the last one of the segment before (zeros at the
+                // row's start, where the filter does not read it).
+                if (x > 0)
+                    std::memmove (current.data(), cur + segmentBytes - bpp, bpp);
 
-            band.checksum = adler32 (band.checksum, filtered.data(), (uInt) filtered.size());
-            band.filteredBytes += filtered.size();
+                toFileOrder (row + (std::size_t) x * 4, cur, n, alpha);
 
-            z.next_in = filtered.data();
-            z.avail_in = (uInt) filtered.size();
-            const bool lastRow = y + 1 == end;
-            ok = deflateInto (z, lastRow ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH, band);
+                // The same for the row above, whose earlier segments already hold this row.
+                if (rowAbove)
+                {
+                    if (x > 0)
+                        std::memmove (above.data(), up + segmentBytes - bpp, bpp);
 
-            std::swap (previous, current);
+                    std::memcpy (up, previous.data() + at, bytes);
+                    std::memcpy (previous.data() + at, cur, bytes);
+                }
+
+                if (alpha)
+                    filterBytes<4> (cur, up, filtered.data() + 1, bytes, at);
+                else
+                    filterBytes<3> (cur, up, filtered.data() + 1, bytes, at);
+
+                // The filter byte goes before the row's first segment.
+                const std::uint8_t* in = x == 0 ? filtered.data() : filtered.data() + 1;
+                const std::size_t inBytes = x == 0 ? bytes + 1 : bytes;
+                band.checksum = adler32 (band.checksum, in, (uInt) inBytes);
+                band.filteredBytes += inBytes;
+
+                z.next_in = const_cast<std::uint8_t*> (in);
+                z.avail_in = (uInt) inBytes;
+                const bool lastSegment = y + 1 == end && x + n >= width;
+                ok = deflateInto (z, lastSegment ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH, band);
+            }
         }
 
         band.used = band.capacity - z.avail_out;

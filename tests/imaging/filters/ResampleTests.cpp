@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -308,16 +309,23 @@ TEST (Resample, DegenerateSizesAndRectangles)
 
 namespace
 {
-    /** The area average of src at width x height, each row made on its own from its boxes. */
+    /** The area average of src at width x height, each row made on its own from its boxes.
+        A mask maps a column as (x x source width) / width, a colour picture as x x the ratio.
+    */
     template <int Channels, class Picture>
     std::vector<std::uint8_t> areaAverageRowByRow (const Picture& src, int width, int height)
     {
         const float kx = static_cast<float> (src.getWidth()) / static_cast<float> (width);
         const float ky = static_cast<float> (src.getHeight()) / static_cast<float> (height);
+        auto sourceX = [&] (int x)
+        {
+            return Channels == 1 ? static_cast<float> (x) * static_cast<float> (src.getWidth()) / static_cast<float> (width)
+                                 : static_cast<float> (x) * kx;
+        };
         std::vector<ResampleCore::AreaTap> columns;
 
         for (int x = 0; x < width; ++x)
-            columns.push_back (ResampleCore::areaTap (static_cast<float> (x) * kx, static_cast<float> (x + 1) * kx, src.getWidth()));
+            columns.push_back (ResampleCore::areaTap (sourceX (x), sourceX (x + 1), src.getWidth()));
 
         const auto rowBytes = static_cast<std::size_t> (width) * Channels;
         std::vector<std::uint8_t> bytes (rowBytes * static_cast<std::size_t> (height));
@@ -365,6 +373,74 @@ TEST (Resample, AreaAverageIntoAFarTallerPictureAveragesEachRowsOwnBox)
             EXPECT_TRUE (rowsOf<1> (*m) == (areaAverageRowByRow<1> (*mask, width, height)));
         }
     }
+}
+
+// A destination wider than the run of columns a pass works on at once (ResampleCore::
+// chunkColumns) holds, pixel for pixel, what the one-pixel rules give: runs end at odd columns,
+// at the edges of a rectangle that starts inside the picture, and at the picture's own edge.
+TEST (Resample, WideDestinationsEqualThePixelRuleAcrossEveryRunOfColumns)
+{
+    const int run = ResampleCore::chunkColumns;
+    const Rgba photo = TestPictures::makePhotoLike (37, 5, 4);
+    const Mask mask = noiseMask (37, 5, 4);
+
+    for (const int bands : { 1, 0 })
+    {
+        BandLimit limit (bands);
+
+        for (const auto& [width, height] : { std::pair { run + 1, 2 }, std::pair { 2 * run + 17, 3 } })
+        {
+            SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ", bands " + juce::String (bands));
+            const float kx = 37.0f / static_cast<float> (width), ky = 5.0f / static_cast<float> (height);
+
+            KwImageRgbaBytes bilinear (width, height);
+            ASSERT_TRUE (resampleRect (bilinear, *photo, photo->getFullRect(), bilinear.getFullRect(), ResampleType::bilinear));
+            Mask maskBilinear = mask->createCopy();
+            ASSERT_TRUE (resize (*maskBilinear, width, height, ResampleType::bilinear));
+            int differing = 0;
+
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const float fx = static_cast<float> (x) * kx, fy = static_cast<float> (y) * ky;
+                    differing += bilinear.getPixel (x, y) != photo->sampleBilinear (fx, fy);
+                    const float maskX = static_cast<float> (x) * 37.0f / static_cast<float> (width);
+                    const float maskY = static_cast<float> (y) * 5.0f / static_cast<float> (height);
+                    differing += maskBilinear->getRowPointer (y)[x] != sample (*mask, maskX, maskY, ResampleType::bilinear);
+                }
+
+            EXPECT_EQ (differing, 0);
+
+            // Area averages of a source wider still.
+            const Rgba wide = TestPictures::makePhotoLike (width + 2 * run + 3, height + 2, 6);
+            const Mask wideMask = noiseMask (width + 2 * run + 3, height + 2, 6);
+            Rgba area = wide->createCopy();
+            ASSERT_TRUE (resize (*area, width, height, ResampleType::areaAverage));
+            EXPECT_TRUE (rowsOf<4> (*area) == (areaAverageRowByRow<4> (*wide, width, height)));
+            Mask maskArea = wideMask->createCopy();
+            ASSERT_TRUE (resize (*maskArea, width, height, ResampleType::areaAverage));
+            EXPECT_TRUE (rowsOf<1> (*maskArea) == (areaAverageRowByRow<1> (*wideMask, width, height)));
+        }
+    }
+
+    // A rectangle starting inside a wide picture and running past its right edge: the columns
+    // left of it keep their bytes, those in it take the nearest source pixel.
+    KwImageAlphaByte out (2 * run + 5, 2);
+    std::memset (out.getData(), 7, out.getByteCount());
+    const int left = run - 3;
+    ASSERT_TRUE (resampleRect (out, *mask, { 0.0f, 0.0f, 37.0f, 5.0f }, { float (left), 0.0f, float (left + 3 * run), 2.0f }, ResampleType::nearest));
+    int differing = 0;
+
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < out.getWidth(); ++x)
+        {
+            const float fx = static_cast<float> (x - left) * 37.0f / static_cast<float> (3 * run);
+            const float fy = static_cast<float> (y) * 5.0f / 2.0f;
+            const int expected = x < left ? 7 : mask->getRowPointer (static_cast<int> (fy))[static_cast<int> (fx)];
+            differing += out.getRowPointer (y)[x] != expected;
+        }
+
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (Resample, BandsGiveTheSameBytes)
@@ -514,6 +590,8 @@ TEST (Resample, AfterPixelStepEqualsTheStepOnAWholeCopy)
         { { 300, 7 }, { 11, 3 } },
         { { 5, 9 }, { 1, 1 } },
         { { 1, 1 }, { 3, 2 } },
+        { { 97, 5 }, { 20011, 3 } },       // wider than a run of columns: taps made a run at a time
+        { { 30011, 3 }, { 17003, 2 } },
     };
 
     for (const auto& c : cases)

@@ -85,3 +85,58 @@ TEST (ResampledRows, RowsEqualTheResizedAndFlippedPicture)
         }
     }
 }
+
+// A picture wider than one segment, read a run of columns at a time as the render reads it
+// (every row of a run, then the next run) and in runs that start anywhere: each run holds the
+// bytes of the resized, then flipped, whole picture.
+TEST (ResampledRows, SegmentsOfAWidePictureEqualTheResizedAndFlippedPicture)
+{
+    const int span = ResampledRows::maxSegment;
+
+    struct Case
+    {
+        int srcW, srcH, width, height;
+    };
+
+    const Case cases[] = {
+        { 37, 5, 2 * span + 17, 3 },           // bilinear, a short last run
+        { 3 * span + 5, 4, 2 * span + 1, 3 },   // area average
+        { span + 9, 2, span + 9, 2 },           // copied
+        { 5, 3, span + 1, 1 },                  // one row, a last run of one pixel
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto source = TestPictures::makePhotoLike (c.srcW, c.srcH, 7);
+
+        for (int flips = 0; flips < 4; ++flips)
+        {
+            const bool flipH = (flips & 1) != 0, flipV = (flips & 2) != 0;
+            auto expected = source->createCopy();
+            ASSERT_TRUE (resize (*expected, c.width, c.height, ResampleType::automatic));
+            if (flipH) expected->flip (true);
+            if (flipV) expected->flip (false);
+
+            const ResampledRows rows (*source, c.width, c.height, flipH, flipV);
+            ResampledRows::Cursor cursor (rows);
+            int differing = 0;
+
+            auto check = [&] (int y, int first, int count)
+            {
+                differing += std::memcmp (rows.segment (y, first, count, cursor), expected->getRowPointer (y) + first * 4,
+                                          static_cast<std::size_t> (count) * 4) != 0;
+            };
+
+            for (int first = 0; first < c.width; first += span)
+                for (int y = 0; y < c.height; ++y)
+                    check (y, first, std::min (span, c.width - first));
+
+            // Runs that straddle the others, back and forth, the same run twice in a row.
+            for (const int first : { span - 3, 1, c.width - 7, span / 2, span / 2 })
+                for (int y = c.height - 1; y >= 0; --y)
+                    check (y, first, std::min ({ span, c.width - first, 1000 }));
+
+            EXPECT_EQ (differing, 0) << c.srcW << "x" << c.srcH << " to " << c.width << "x" << c.height << " flips " << flips;
+        }
+    }
+}

@@ -688,3 +688,35 @@ TEST (PngFormat, DamagedFilesAreRefused)
         EXPECT_EQ (PNGImageFormat::decodeReducedPicture (in, 5, hasAlpha), nullptr) << damaged.what;
     }
 }
+
+// Rows wider than the run of pixels the writer filters at once (8192) go to the file exactly:
+// the runs meet at pixels whose left and upper-left neighbours lie in the run before, with one
+// row and no row above, with the row above, and in bands that start below the first row.
+TEST (PngFormat, RowsWiderThanTheWritersRunComeBackExactly)
+{
+    for (const auto& [width, height] : { std::pair { 2 * 8192 + 5, 1 }, std::pair { 2 * 8192 + 5, 3 }, std::pair { 8192 + 1, 70 } })
+        for (const bool alpha : { false, true })
+        {
+            auto picture = TestPictures::makePhotoLike (width, height, 9);
+            picture->setPixel (PixelColour::pack (128, 16, 32, 48), 8192, height - 1);
+            juce::MemoryOutputStream out;
+            ASSERT_TRUE (alpha ? PNGImageFormat::writePicture (*picture, {}, out)
+                               : PNGImageFormat().writeImageToStream (toSoftwareImage (*picture, false), out));
+
+            const auto back = decodePicture (out.getData(), out.getDataSize());
+            ASSERT_NE (back, nullptr);
+            ASSERT_EQ (back->getWidth(), width);
+            ASSERT_EQ (back->getHeight(), height);
+            int differing = 0;
+
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const std::uint32_t p = picture->getPixel (x, y);
+                    const std::uint32_t opaque = PixelColour::pack (255, PixelColour::red (p), PixelColour::green (p), PixelColour::blue (p));
+                    differing += back->getPixel (x, y) != (alpha ? p : opaque);
+                }
+
+            EXPECT_EQ (differing, 0) << width << " x " << height << (alpha ? " with alpha" : "");
+        }
+}
