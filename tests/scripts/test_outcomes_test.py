@@ -68,7 +68,7 @@ def main():
             return 1
         (root / "CTestTestfile.cmake").write_text('include("entries.cmake")\n')
 
-        run = subprocess.run([ctest, "--test-dir", str(root), "--output-on-failure", "-j", "2"],
+        run = subprocess.run([ctest, "--test-dir", str(root), "-j", "2"],
                              capture_output=True, text=True)
         got = outcomes(run.stdout)
         for entry, outcome in expected.items():
@@ -90,7 +90,9 @@ def main():
             faults.append(f"the summary said:\n{summary}expected: {wanted}")
 
         if faults:
-            print(run.stdout)
+            # CTest's lines of the entries only: the programs' own lines would add to the counts of
+            # the run around this one (scripts/test-summary.awk reads its log).
+            print("\n".join(line for line in run.stdout.splitlines() if re.search(r"Test\s+#\d+:", line)))
     for fault in faults:
         print(fault)
     print(f"{len(expected)} entries, {len(faults)} fault(s)")
