@@ -19,12 +19,13 @@ import tempfile
 
 
 def outcomes(ctest_output):
-    """{entry: Passed, Failed or Skipped} from CTest's lines "1/6 Test #1: Name ....   Passed"."""
+    """{entry: Passed, Skipped or Failed} from CTest's lines "1/6 Test #1: Name ....   Passed"; a
+    program that ended on a signal (the address checker aborts on a leak) or ran out of time failed."""
     found = {}
     for line in ctest_output.splitlines():
         match = re.match(r"^\s*\d+/\d+ Test\s+#\d+: (\S+) \.+\s*(?:\*\*\*)?(\w+)", line)
         if match:
-            found[match.group(1)] = match.group(2)
+            found[match.group(1)] = match.group(2) if match.group(2) in ("Passed", "Skipped") else "Failed"
     return found
 
 
