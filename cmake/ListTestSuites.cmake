@@ -5,6 +5,9 @@
 # A test program starts in a fraction of a second, but under the sanitizers start-up and the leak
 # check at exit take longer than most of the tests themselves: a program per suite instead of a
 # program per test runs the same tests in a third of the processes.
+# An entry is skipped when its program ends with 77, which the tests' main returns only when every
+# test it ran skipped and none failed (tests/support/TestMain.cpp); what the program prints decides
+# nothing, since a run whose only test failed prints the same totals as one whose only test skipped.
 
 execute_process(
     COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -60,8 +63,7 @@ foreach(suite IN LISTS suites)
         string(APPEND script
             "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
-            " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] TIMEOUT ${TEST_TIMEOUT}"
-            " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==])\n")
+            " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] TIMEOUT ${TEST_TIMEOUT} SKIP_RETURN_CODE 77)\n")
     endforeach()
 endforeach()
 

@@ -1,34 +1,13 @@
 # cmake --install: the program in bin/, the asset pack in share/morvane/ (where the program looks
 # for it, ../share/morvane beside its bin folder), and a desktop entry with the program's icon in
 # the XDG data folders, so a desktop finds it under any prefix. Building the program builds
-# everything installed; an install that finds something missing installs nothing.
+# everything installed; an install that finds something missing installs nothing
+# (cmake/MorvaneInstallCheck.cmake, the install's first rule): `cmake --install` right after
+# `cmake --build BUILD --target morvane` finds it all.
 include(GNUInstallDirs)
 
-set(installedFiles "${PROJECT_BINARY_DIR}/Morvane.bin" "${PROJECT_SOURCE_DIR}/assets/desktop/morvane.desktop")
-
 if(TARGET morvane)
-    list(PREPEND installedFiles "$<TARGET_FILE:morvane>")
     add_dependencies(morvane morvane_asset_pack)
-endif()
-
-if(TARGET morvane-uipictures)
-    list(APPEND installedFiles "${PROJECT_BINARY_DIR}/icon/icon_png.png")
-endif()
-
-# Runs before every other rule of the install.
-set(quotedFiles "")
-foreach(file IN LISTS installedFiles)
-    string(APPEND quotedFiles " \"${file}\"")
-endforeach()
-install(CODE "
-    foreach(file IN ITEMS${quotedFiles})
-        if(NOT EXISTS \"\${file}\")
-            message(FATAL_ERROR \"morvane: nothing was installed: \${file} is missing; build it first: \"
-                                \"cmake --build ${PROJECT_BINARY_DIR} --target morvane\")
-        endif()
-    endforeach()")
-
-if(TARGET morvane)
     install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 

@@ -58,28 +58,22 @@ if [ "$config" = tsan ]; then
   threaded='*Thread*:*Band*:*Parallel*'
   # The pack generator is slow under ThreadSanitizer: use the Release build's pack when there is one.
   if [ -f build/release/Morvane.bin ]; then export MORVANE_ASSET_PACK="$PWD/build/release/Morvane.bin"; fi
-  "$build/tests/imaging_tests" --gtest_filter="$threaded"
-  "$build/tests/layers_tests" --gtest_filter="$threaded"
-  "$build/tests/canvas_tests"
+  # A test program ends with 77 when every test it ran skipped (tests/support/TestMain.cpp).
+  tests() { "$@" || { local code=$?; [ "$code" -eq 77 ] || return "$code"; echo "every test skipped: $*"; }; }
+  tests "$build/tests/imaging_tests" --gtest_filter="$threaded"
+  tests "$build/tests/layers_tests" --gtest_filter="$threaded"
+  tests "$build/tests/canvas_tests"
   exit 0
 fi
 # CTest runs each suite of a test program as one entry; the tests inside are counted from its log,
-# and each skipped test is named under the reason it gave.
+# and each skipped test is named under the reason it gave (scripts/test-summary.awk). An entry is
+# skipped only when its program ends with 77, every test it ran skipped and none failed.
 # One entry more than there are cores: the window tests wait on their message loops and X servers
 # for part of their time, and the extra entry fills those gaps (2 cores: 148 s against 131 s).
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$((jobs + 1))" || status=$?
 log="$build/Testing/Temporary/LastTest.log"
 if [ -f "$log" ]; then
-  awk '/^\[  PASSED  \] [0-9]+ test/ { passed += $4 }
-       /^\[  SKIPPED \] [0-9]+ test/ { skipped += $4 }
-       /^\[  FAILED  \] [0-9]+ test/ { failed += $4 }
-       /: Skipped$/ { getline reason }
-       /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ {
-         why = reason != "" ? reason : "no reason given"; reason = ""
-         if (!(why in named)) reasons[++count] = why
-         named[why] = named[why] "\n  " $4 }
-       END { printf "tests: %d passed, %d skipped, %d failed\n", passed, skipped, failed
-             for (i = 1; i <= count; ++i) printf "skipped (%s):%s\n", reasons[i], named[reasons[i]] }' "$log"
+  awk -f scripts/test-summary.awk "$log"
 fi
 exit "$status"

@@ -78,6 +78,18 @@ namespace
         if (probe.isNotEmpty() && ! X11Probe::run (probe, { "prepare" }, false))
             std::fprintf (stderr, "the X11 probe could not prepare the display %s\n", std::getenv ("DISPLAY"));
     }
+
+    /** The status of a run in which no test failed: 77 when it had tests to run and every one of
+        them skipped (none passed), which CTest's entries take as skipped (SKIP_RETURN_CODE), else
+        0. The lines a run prints cannot tell a skip from a failure: a run whose only test failed
+        also ends with "[  PASSED  ] 0 tests.".
+    */
+    int statusOfPassingRun (const testing::UnitTest& run)
+    {
+        const bool allSkipped = run.test_to_run_count() > 0 && run.successful_test_count() == 0
+                                  && run.failed_test_count() == 0 && ! run.ad_hoc_test_result().Failed();
+        return allSkipped ? 77 : 0;
+    }
 }
 
 int main (int argc, char** argv)
@@ -93,5 +105,6 @@ int main (int argc, char** argv)
     ::unsetenv ("JUCE_FONT_PATH");
     ThreadChecks::setHandler (failTheRunningTest);
     testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    return status == 0 ? statusOfPassingRun (*testing::UnitTest::GetInstance()) : status;
 }

@@ -24,6 +24,26 @@ if [ "$expectIcon" = 1 ]; then
     [ "$(bytes 16 8)" = 0000020000000200 ] || { echo "FAIL: $icon is not 512 x 512 (its header: $(bytes 16 8))"; exit 1; }
 fi
 
+# The check that every file is there is the install's first rule: before any copy, and before the
+# install script of any subdirectory, which may hold copies of its own.
+awk -v script="$build/cmake_install.cmake" '
+    /nothing was installed/ { found = 1; exit }
+    /file\(INSTALL|include\(.*cmake_install\.cmake"\)/ { print "FAIL: " script ":" NR " comes before the check: " $0; bad = 1; exit }
+    END { if (!found && !bad) print "FAIL: " script " holds no check"; exit !found }' "$build/cmake_install.cmake" || exit 1
+
+# Building the program builds every file the install copies, so that an install right after
+# `cmake --build BUILD --target morvane` finds them: the build tool's graph of what the program
+# needs holds the pack and the icon.
+if [ "$expectProgram" = 1 ] && grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt"; then
+    ninja=$(sed -n 's/^CMAKE_MAKE_PROGRAM:FILEPATH=//p' "$build/CMakeCache.txt")
+    graph=$("$ninja" -C "$build" -t graph morvane) || { echo "FAIL: $ninja -t graph morvane"; exit 1; }
+    needs() { echo "$graph" | grep -qF "[label=\"$1\"]" || { echo "FAIL: building morvane does not build $1"; exit 1; }; }
+    needs Morvane.bin
+    [ "$expectIcon" = 1 ] && needs icon/icon_png.png
+elif [ "$expectProgram" = 1 ]; then
+    echo "note: what building the program builds is checked only in a Ninja build"
+fi
+
 # With a file to install missing (here the pack, renamed in a copy of the install script), the
 # install stops before it has installed anything, naming the file and the command that builds it.
 short=$(mktemp -d)
