@@ -16,6 +16,7 @@ PictureDocument::ReadPicture PictureDocument::read (const juce::File& newFile) c
     ReadPicture picture;
     picture.file = newFile;
     auto opened = PictureOpener::open (newFile);
+    picture.fileStatus = opened.fileStatus;
 
     if (opened.fullSize == nullptr)
     {

@@ -3,6 +3,7 @@
 #include "document/WorkingPicture.h"
 #include "imaging/pixels/KwImageRgbaBytes.h"
 #include "layers/LayerCallback.h"
+#include "platform/RegularFile.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -61,6 +62,7 @@ public:
     {
         OpenStatus status = OpenStatus::unreadable;   ///< opened when the pictures below are there
         juce::File file;                              ///< the file read
+        RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< why the file itself could not be read
         KwRef<KwImageRgbaBytes> fullSize, working;
         juce::NamedValueSet properties;
         float dpiX = 72.0f, dpiY = 72.0f;
