@@ -7,12 +7,13 @@ namespace
 {
 using DisplayStandInScreen = DisplayTest;
 
-juce::Array<juce::Rectangle<int>> screenAreas()
+/** The framework's screens, each as its area. */
+juce::StringArray screenAreas()
 {
-    juce::Array<juce::Rectangle<int>> areas;
+    juce::StringArray areas;
 
     for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-        areas.add (display.totalArea);
+        areas.add (display.totalArea.toString());
 
     return areas;
 }
