@@ -51,7 +51,7 @@ TEST_F (WorkspaceTest, NonRegularFilesAreRefusedAtOnceAndTheWorkStays)
     }
 }
 
-// A picture refused for its size is said to be too large; a damaged one only could not be opened.
+// A picture refused for its size is said to be too large; a damaged one could not be opened as a picture.
 TEST_F (WorkspaceTest, APictureTooLargeToOpenIsSaidToBeSo)
 {
     const auto picture = TestPictures::makePhotoLike (90, 60, 3);
