@@ -348,11 +348,11 @@ void GenericAppComponent::getPhoto()
 
     // Over changed work the picture opens once the question is answered; a cancelled question
     // leaves the stored path as it was too.
-    if (path.isNotEmpty() && NativePath::isFile (chosen))
+    if (path.isNotEmpty() && ! NativePath::isFolder (chosen))
     {
-        openOverWork (chosen, [this, chosen, path]
+        openOverWork (chosen, [this, chosen, path] (PictureDocument::ReadPicture read)
         {
-            openImage (chosen, false);
+            openImage (chosen, false, std::move (read));
 
             if (useImageLocation && settings != nullptr)
                 settings->setValue (SettingsKeys::imagePath, path);

@@ -1,5 +1,6 @@
 #include "app/GenericAppComponent.h"
 
+#include "app/OpeningAlert.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SharedAppObjects.h"
@@ -391,7 +392,7 @@ void GenericAppComponent::fitCanvasToWindow()
         canvas->fitInWindow (false);
 }
 
-void GenericAppComponent::openOverWork (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst)
+void GenericAppComponent::openOverWork (const juce::File& next, Opening open, ReadingFirst readFirst)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
@@ -399,58 +400,60 @@ void GenericAppComponent::openOverWork (const juce::File& next, std::function<vo
         return;
 
     // This request is newer than one that waits for what is under way to end: that one never
-    // opens after it, and what an older one read is not what this one opens.
+    // opens after it.
     waitingOpening = {};
     stopTimer (openWaitingId);
-    readAhead = {};
 
-    // One question at a time: the answer goes to the newest request.
+    // One question at a time: the answer goes to the newest request, and what an older one read
+    // goes with it.
     if (isAskingBeforeOpening())
     {
-        pendingOpening = std::move (open);
+        pendingOpening = { std::move (open), {} };
         return;
     }
 
     if (! hasUnsavedChanges() || ! NativePath::isFile (next) || asksSaveImageBeforeOpening (next))
     {
-        open();
+        open ({});
         return;
     }
 
     // A picture that cannot be opened loses nothing: its alert comes, and no question.
     if (readFirst == nullptr && ! isProjectName (next))
-        readFirst = [this, next] { return readPictureAhead (next); };
+        readFirst = [this, next] { return readPicture (next); };
 
-    if (readFirst != nullptr && ! readFirst())
+    PictureDocument::ReadPicture read;
+
+    if (readFirst != nullptr)
     {
-        open();
-        readAhead = {};   // not taken where the opening went another way (the file gone meanwhile)
-        return;
+        read = readFirst();
+
+        if (read.status != PictureDocument::OpenStatus::opened)
+        {
+            open (std::move (read));
+            return;
+        }
     }
 
-    pendingOpening = std::move (open);
+    pendingOpening = { std::move (open), std::move (read) };
     askToSaveBeforeOpening (next, [this] (SaveChangesAnswer answer) { settleOpening (answer); });
 }
 
 void GenericAppComponent::settleOpening (SaveChangesAnswer answer)
 {
     // A request made while the save runs still takes the place of the one waiting.
-    if (answer == SaveChangesAnswer::yes && pendingOpening != nullptr)
+    if (answer == SaveChangesAnswer::yes && isAskingBeforeOpening())
         saveImage();
 
-    const auto open = std::exchange (pendingOpening, nullptr);
+    auto opening = std::exchange (pendingOpening, {});
 
-    if (open == nullptr || answer == SaveChangesAnswer::cancel || (answer == SaveChangesAnswer::yes && hasUnsavedChanges()))
-    {
-        readAhead = {};
+    if (opening.open == nullptr || answer == SaveChangesAnswer::cancel || (answer == SaveChangesAnswer::yes && hasUnsavedChanges()))
         return;   // kept: cancelled, or the save was cancelled or failed (its alert says why)
-    }
 
-    open();
-    readAhead = {};
+    opening.open (std::move (opening.read));
 }
 
-void GenericAppComponent::openWhenFree (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst)
+void GenericAppComponent::openWhenFree (const juce::File& next, Opening open, ReadingFirst readFirst)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
@@ -521,19 +524,23 @@ bool GenericAppComponent::openDocumentFile (const juce::File& file)
     if (isProjectName (file))
         return openProjectFile (file);
 
-    return NativePath::isFile (file) && openImage (file, true);
+    return ! NativePath::isFolder (file) && openImage (file, true);
 }
 
 void GenericAppComponent::openHandedOver (const juce::File& file)
 {
-    openWhenFree (file, [this, file]
+    openWhenFree (file, [this, file] (PictureDocument::ReadPicture read)
     {
-        // A folder is passed over without a word; a name that leads nowhere is said to.
-        if (! NativePath::exists (file))
-            showFileAlert (isProjectName (file) ? "Open Project" : "Open Image",
-                           "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" does not exist.");
+        // A folder is passed over without a word.
+        if (NativePath::isFolder (file))
+            return;
+
+        if (! isProjectName (file))
+            openImage (file, true, std::move (read));
+        else if (! NativePath::exists (file))
+            showFileAlert ("Open Project", "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" does not exist.");
         else
-            openDocumentFile (file);
+            openProjectFile (file);
     });
 }
 
@@ -550,46 +557,51 @@ bool GenericAppComponent::isProjectName (const juce::File& file)
         || name.endsWithIgnoreCase ("." + getProjectExtension());
 }
 
-bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpening)
+bool GenericAppComponent::openImage (const juce::File& file, bool fitAfterOpening, PictureDocument::ReadPicture readFirst)
 {
-    if (openPicture (file, fitAfterOpening))
+    if (layerStack == nullptr || isRendering())
+        return false;
+
+    if (readFirst.file != file || file == juce::File())
+        readFirst = readPicture (file);
+
+    if (adoptPicture (readFirst, fitAfterOpening))
         return true;
 
-    if (layerStack != nullptr && ! isRendering())
-        showFileAlert ("Open Image", "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" could not be opened"
-                                     + (lastOpenStatus == PictureDocument::OpenStatus::tooLarge ? ": the picture is too large." : "."));
-
+    showFileAlert ("Open Image", OpeningAlert::whyNotOpened (readFirst));
     return false;
 }
 
-bool GenericAppComponent::readPictureAhead (const juce::File& file)
+PictureDocument::ReadPicture GenericAppComponent::readPicture (const juce::File& file)
 {
     MORVANE_ASSERT_MESSAGE_THREAD;
 
     document.setOptions (pictureOptionsOf (*this));
-    readAhead = document.read (file);
-    return readAhead.status == PictureDocument::OpenStatus::opened;
+    return document.read (file);
 }
 
 bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpening)
 {
-    MORVANE_ASSERT_MESSAGE_THREAD;
-
-    auto picture = std::exchange (readAhead, {});
-
     if (layerStack == nullptr || isRendering())
         return false;
 
+    auto read = readPicture (file);
+    return adoptPicture (read, fitAfterOpening);
+}
+
+bool GenericAppComponent::adoptPicture (PictureDocument::ReadPicture& read, bool fitAfterOpening)
+{
+    MORVANE_ASSERT_MESSAGE_THREAD;
+
+    if (layerStack == nullptr || isRendering() || read.status != PictureDocument::OpenStatus::opened)
+        return false;
+
     // Load, then swap: a picture that cannot be read leaves the open document as it was.
+    const auto file = read.file;
+    const auto said = OpeningAlert::afterOpening (read);
     document.setOptions (pictureOptionsOf (*this));
 
-    if (picture.file != file || file == juce::File())
-        picture = document.read (file);
-
-    const auto rows = picture.rows;
-    lastOpenStatus = document.adopt (std::move (picture));
-
-    if (lastOpenStatus != PictureDocument::OpenStatus::opened)
+    if (document.adopt (std::move (read)) != PictureDocument::OpenStatus::opened)
         return false;
 
     currentDocumentFile = file.getFullPathName();
@@ -612,11 +624,8 @@ bool GenericAppComponent::openPicture (const juce::File& file, bool fitAfterOpen
     if (fitAfterOpening)
         startTimer (fitAfterOpeningId, 1500);
 
-    // A picture whose data ended early is painted with the rest filled, and said.
-    if (rows.endsEarly())
-        showFileAlert ("Open Image", "The file \"" + NativePath::toDisplayText (file.getFileName()) + "\" ends early: "
-                                     + juce::String (rows.read) + " of " + juce::String (rows.height)
-                                     + " rows were read, the rest is filled.");
+    if (said.isNotEmpty())
+        showFileAlert ("Open Image", said);
 
     return true;
 }
@@ -959,7 +968,7 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
     if (acceptsDroppedProjects() && first.hasFileExtension (getProjectExtension()))
     {
         if (NativePath::isFile (first))
-            openWhenFree (first, [this, first] { openProjectFile (first); });
+            openWhenFree (first, [this, first] (PictureDocument::ReadPicture) { openProjectFile (first); });
 
         return;
     }
@@ -970,28 +979,46 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
         if (const auto file = dropped (path); NativePath::isFile (file))
             candidates.add (file);
 
-    const auto alertText = names.size() == 1 ? "The file \"" + NativePath::toDisplayText (names[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened."
-                                             : juce::String ("None of the dropped files could be opened as a picture.");
+    // One name is said as every opening says it, with its reason; of several, none opened.
+    const auto onlyName = names.size() == 1 ? dropped (names[0]) : juce::File();
+    const auto alertText = names.size() != 1 ? juce::String ("None of the dropped files could be opened as a picture.")
+                                             : "The file \"" + NativePath::toDisplayText (names[0].fromLastOccurrenceOf ("/", false, false)) + "\" could not be opened.";
 
     // The first of the dropped files that opens as a picture becomes the document; when none
     // does, the alert says so (it too waits for a dialog under way, as the last drop). Over
     // changed work they are read before the question, which only a picture that opens gets;
     // the files before the one read could not be opened then.
-    openWhenFree (candidates.isEmpty() ? juce::File() : candidates.getFirst(), [this, candidates, alertText]
+    openWhenFree (candidates.isEmpty() ? juce::File() : candidates.getFirst(), [this, candidates, onlyName, alertText] (PictureDocument::ReadPicture read)
     {
-        for (int i = juce::jmax (0, candidates.indexOf (readAhead.file)); i < candidates.size(); ++i)
-            if (openPicture (candidates.getReference (i), false))
-                return;
+        for (int i = juce::jmax (0, candidates.indexOf (read.file)); i < candidates.size(); ++i)
+        {
+            if (read.file != candidates.getReference (i))
+                read = readPicture (candidates.getReference (i));
 
-        showFileAlert ("Open Image", alertText);
+            if (adoptPicture (read, false))
+                return;
+        }
+
+        if (onlyName == juce::File())
+        {
+            showFileAlert ("Open Image", alertText);
+            return;
+        }
+
+        if (read.file != onlyName)
+            read = readPicture (onlyName);
+
+        showFileAlert ("Open Image", OpeningAlert::whyNotOpened (read));
     },
     [this, candidates]
     {
-        for (const auto& file : candidates)
-            if (readPictureAhead (file))
-                return true;
+        PictureDocument::ReadPicture read;
 
-        return false;
+        for (const auto& file : candidates)
+            if ((read = readPicture (file)).status == PictureDocument::OpenStatus::opened)
+                break;
+
+        return read;
     });
 }
 

@@ -184,26 +184,32 @@ public:
     virtual bool limitsFullSizePicture() { return false; }
     virtual int getMaxFullSizeSide() { return 4096; }
     virtual KwFloatRect getMaxCanvasBox() { return KwFloatRect (0.0f, 0.0f, 3199.0f, 3199.0f); }
-    /** Opens a picture file through the document opener; false, with an alert, when it could not
-        be opened (the open document then stays as it was).
+    /** Opens a picture file through the document opener; false, with an alert saying why
+        (OpeningAlert::whyNotOpened), when it could not be opened (the open document then stays as
+        it was).
+        @param readFirst  that file as readPicture read it before a question about opening it,
+                          taken instead of reading the file again; a read of any other file (or
+                          none) is not used
     */
-    virtual bool openImage (const juce::File& file, bool fitAfterOpening);
-    /** openImage without the alert of a failure. A picture of that file read before a question
-        (readPictureAhead) is taken instead of reading it again. A picture whose data ended early
-        opens with the rest filled, and an alert after the opening says how far its data reached
-        ('The file "x.jpg" ends early: R of H rows were read, the rest is filled.').
-    */
+    virtual bool openImage (const juce::File& file, bool fitAfterOpening, PictureDocument::ReadPicture readFirst = {});
+    /** openImage without the alert. */
     bool openPicture (const juce::File& file, bool fitAfterOpening);
-    /** Reads a picture before a question over the work is asked about opening it, so that one
-        that cannot be opened is said so without a question; the next openPicture of the same
-        file takes it, and any other opening drops it. The document does not change.
-        @returns true when the picture can be opened
+    /** Reads a picture file as an opening would, with the picture options in effect now, and
+        changes nothing: an opening reads before its question over the work, so that a picture
+        that cannot be opened is said so without a question, and hands what it read to the
+        opening (openImage), which owns it until then.
     */
-    bool readPictureAhead (const juce::File& file);
+    PictureDocument::ReadPicture readPicture (const juce::File& file);
     /** Names the opened picture or project in the main window's title (the application's name
         before one), as text a person reads whatever bytes the name holds (0xe0 shows as "\u00e0").
     */
     void showDocumentTitle();
+    /** An opening over the work (openOverWork): run at most once, with what was read of it before
+        its question (readFirst), or with an empty read where nothing was read first. */
+    using Opening = std::function<void (PictureDocument::ReadPicture)>;
+    /** Reads what an opening opens before its question: the picture that will open (status
+        opened), or the read of what cannot be opened, which says why. */
+    using ReadingFirst = std::function<PictureDocument::ReadPicture()>;
     /** Opens what a person asked for (a chosen, dropped or handed-over picture or project) over
         the open work. With changes since the picture was opened or last saved it first asks
         "Save changes?", the quit question (askToSaveBeforeOpening): "Save" runs the normal save
@@ -211,18 +217,19 @@ public:
         cancelled or failed) keeps everything as it was. Without changes, for a name that is no
         file (the opening says why) or where the opening asks the product's own "Save Image?"
         (asksSaveImageBeforeOpening), it opens at once. Before the question the picture is read
-        (readFirst; by default next, unless it is a project: readPictureAhead): one that cannot be
+        (readFirst; by default next, unless it is a project: readPicture): one that cannot be
         opened opens at once too, so its alert comes and nothing is asked, and one that can is
-        not read again. The question returns at once, so a drop
+        handed to the opening, not read again. What was read belongs to the waiting opening and
+        goes with it, whichever way it ends. The question returns at once, so a drop
         or a hand-over never runs a modal loop from its handler; a request made before the answer
         takes the place of the one waiting, and a hand-over or drop that still waits for what is
         under way (openWhenFree) is dropped: the newest opening wins. Message thread.
         @param next       what opens (the question's subject)
         @param open       the opening itself; run at most once, now or once answered
-        @param readFirst  reads what opens before the question (a drop's pictures); false when
-                          nothing of it can be opened; null: next is read when it is a picture
+        @param readFirst  reads what opens before the question (a drop's pictures); null: next is
+                          read when it is a picture
     */
-    void openOverWork (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst = nullptr);
+    void openOverWork (const juce::File& next, Opening open, ReadingFirst readFirst = nullptr);
     /** openOverWork for what arrives from outside (a second launch's hand-over, a drop), once
         nothing is under way (isDialogOrSaveUnderWay). Until then it waits, and one that arrives
         later takes its place: of several, the last one opens. While an opening's question waits
@@ -232,7 +239,7 @@ public:
         @param open       the opening itself; run at most once
         @param readFirst  as for openOverWork
     */
-    void openWhenFree (const juce::File& next, std::function<void()> open, std::function<bool()> readFirst = nullptr);
+    void openWhenFree (const juce::File& next, Opening open, ReadingFirst readFirst = nullptr);
     /** True while something is under way that an opening must not act under: whatever holds the
         window (isWindowHeld), or a render.
     */
@@ -250,17 +257,18 @@ public:
     */
     bool hidePresetBadges();
     /** Opens a picture, or a project by its name (isProjectName), at once: what the command line
-        names. A picture must be a file (NativePath::isFile); an alert says why one that is does
-        not open. @returns true when it opened
+        names. A folder opens nothing; an alert says why any other name does not open as a
+        picture (OpeningAlert::whyNotOpened). @returns true when it opened
     */
     bool openDocumentFile (const juce::File& file);
-    /** Opens what a second launch handed over (openDocumentFile) through openWhenFree; where
-        nothing exists under the name (a link leading nowhere included) an alert says that the
-        file does not exist.
+    /** Opens what a second launch handed over (openDocumentFile) through openWhenFree. A folder
+        is passed over without a word; an alert says why any other name does not open, as for
+        every opening (OpeningAlert::whyNotOpened): where nothing exists under the name (a link
+        leading nowhere included) that the file does not exist.
     */
     void openHandedOver (const juce::File& file);
     /** True from an opening's question until its answer has been carried out. */
-    bool isAskingBeforeOpening() const noexcept { return pendingOpening != nullptr; }
+    bool isAskingBeforeOpening() const noexcept { return pendingOpening.open != nullptr; }
     /** True when opening next asks the product's own "Save Image?" itself (in the layered mode a
         project over changed work), so that no "Save changes?" goes first.
     */
@@ -827,11 +835,12 @@ protected:
 
     // The open document.
     PictureDocument document;
-    /** How the last picture the window tried to open went (the open alert says why it failed). */
-    PictureDocument::OpenStatus lastOpenStatus = PictureDocument::OpenStatus::opened;
-    /** The picture read before an opening's question (readPictureAhead), until it is opened or
-        the opening goes. */
-    PictureDocument::ReadPicture readAhead;
+    /** Makes a picture read by readPicture the document and starts its fresh project; what it
+        has to say once open (OpeningAlert::afterOpening) is then said. A read that did not open
+        changes nothing and keeps its file and status, for the alert that says why.
+        @returns true when it became the document
+    */
+    bool adoptPicture (PictureDocument::ReadPicture& read, bool fitAfterOpening);
     /** The crop panel while it is open, and the last applied frame. */
     CropSession crop;
     juce::String currentDocumentFile;
@@ -1001,16 +1010,23 @@ protected:
                  the save asks for a project file first (next then opens once it is written)
     */
     bool saveChangesBeforeOpening (const juce::File& next);
-    /** The opening waiting for the answer to its question (openOverWork), or null. */
-    std::function<void()> pendingOpening;
+    /** The opening waiting for the answer to its question (openOverWork), with the picture it
+        read before the question: it owns that picture, which goes when the opening has run or
+        a newer request takes its place. */
+    struct PendingOpening
+    {
+        Opening open;
+        PictureDocument::ReadPicture read;
+    };
+    PendingOpening pendingOpening;
     /** Carries out the answer to an opening's question. */
     void settleOpening (SaveChangesAnswer answer);
     /** A hand-over or drop waiting for what is under way to end (openWhenFree). */
     struct WaitingOpening
     {
         juce::File next;
-        std::function<void()> open;
-        std::function<bool()> readFirst;
+        Opening open;
+        ReadingFirst readFirst;
     };
     WaitingOpening waitingOpening;
     /** The first fresh project of the run has reset the view (resetViewAfterLoad). */

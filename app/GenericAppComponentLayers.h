@@ -37,7 +37,7 @@ public:
         and hasSomethingToSave answers true, asks "Save Image?" first (saveChangesBeforeOpening),
         once the picture has been read: one that cannot be opened gets its alert and no question.
     */
-    bool openImage (const juce::File& file, bool fitAfterOpening) override;
+    bool openImage (const juce::File& file, bool fitAfterOpening, PictureDocument::ReadPicture readFirst = {}) override;
     /** The base's answer, and for a picture whether openImage asks "Save Image?" itself. */
     bool asksSaveImageBeforeOpening (const juce::File& next) override;
     /** Runs first in setTooltips. */

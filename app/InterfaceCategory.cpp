@@ -47,7 +47,7 @@ namespace
             if (c == nullptr)
                 return false;
 
-            c->openOverWork (file, [c, file] { c->openProjectFile (file); });
+            c->openOverWork (file, [c, file] (PictureDocument::ReadPicture) { c->openProjectFile (file); });
             return true;
         }
 

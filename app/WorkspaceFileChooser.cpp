@@ -1,6 +1,7 @@
 #include "app/WorkspaceFileChooser.h"
 
 #include "app/SaveNames.h"
+#include "document/CommandLine.h"
 #include "platform/NativePath.h"
 #include "widgets/KwQuestionBox.h"
 #include "widgets/KwTransientDialog.h"
@@ -118,8 +119,10 @@ juce::File WorkspaceFileChooser::getChosenFile() const
     if (file == juce::File() || NativePath::isFolder (file))
         return {};
 
+    // A name the system refuses to look at (in a folder that may not be entered) is taken too:
+    // its opening says why it cannot be read. One that is not there is not.
     if (! request.saving)
-        return NativePath::isFile (file) ? file : juce::File();
+        return NativePath::isFile (file) || CommandLine::namesSomething (file.getFullPathName()) ? file : juce::File();
 
     const auto name = file.getFileName();
 

@@ -18,14 +18,17 @@ bool GenericAppComponentLayers::asksSaveImageBeforeOpening (const juce::File& ne
     return GenericAppComponent::asksSaveImageBeforeOpening (next) || (! isProjectName (next) && asksSaveImageBeforePicture());
 }
 
-bool GenericAppComponentLayers::openImage (const juce::File& file, bool fitAfterOpening)
+bool GenericAppComponentLayers::openImage (const juce::File& file, bool fitAfterOpening, PictureDocument::ReadPicture readFirst)
 {
     // The picture is read before "Save Image?": one that cannot be opened gets its alert alone.
-    if (asksSaveImageBeforePicture() && readPictureAhead (file) && ! saveChangesBeforeOpening (file))
+    if (asksSaveImageBeforePicture())
     {
-        readAhead = {};
-        return false;
+        if (readFirst.file != file || file == juce::File())
+            readFirst = readPicture (file);
+
+        if (readFirst.status == PictureDocument::OpenStatus::opened && ! saveChangesBeforeOpening (file))
+            return false;
     }
 
-    return GenericAppComponent::openImage (file, fitAfterOpening);
+    return GenericAppComponent::openImage (file, fitAfterOpening, std::move (readFirst));
 }

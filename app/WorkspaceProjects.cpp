@@ -130,7 +130,7 @@ void GenericAppComponent::openProject()
     const auto chosen = chooseFile (request);
 
     if (NativePath::isFile (chosen))
-        openOverWork (chosen, [this, chosen] { openProjectFile (chosen); });
+        openOverWork (chosen, [this, chosen] (PictureDocument::ReadPicture) { openProjectFile (chosen); });
 }
 
 bool GenericAppComponent::openProjectFile (const juce::File& file)

@@ -2,6 +2,9 @@
 
 #include "platform/NativePath.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace CommandLine
 {
 namespace
@@ -71,6 +74,14 @@ juce::File toFile (const juce::String& path)
 
 bool namesSomething (const juce::String& path)
 {
-    return path.isNotEmpty() && NativePath::exists (toFile (path));
+    const auto file = path.isNotEmpty() ? toFile (path) : juce::File();
+
+    if (file == juce::File())
+        return false;
+
+    // A name the system refuses to look at (a folder on the way that may not be entered) names
+    // something too: opening it says why it cannot be read.
+    struct stat info {};
+    return ::stat (NativePath::toBytes (file).c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 }

@@ -45,9 +45,11 @@ namespace CommandLine
     */
     juce::File toFile (const juce::String& path);
 
-    /** True when the path is not empty and names an existing file or folder: a batch line is
-        then armed, a picture path opened. Otherwise the line is ignored. The path's own bytes
-        are asked for (NativePath::exists), so a name that is not UTF-8 is found.
+    /** True when the path is not empty and names an existing file or folder, or one the system
+        refuses to look at for another reason than its absence (a folder on the way that may not
+        be entered): a picture path is then opened, and its opening says why it cannot be read.
+        Otherwise the line is ignored. The path's own bytes are asked for, so a name that is not
+        UTF-8 is found.
     */
     bool namesSomething (const juce::String& path);
 }

@@ -64,6 +64,7 @@ public:
     {
         OpenStatus status = OpenStatus::unreadable;   ///< opened when the pictures below are there
         juce::File file;                              ///< the file read
+        RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< why the file itself could not be read
         KwRef<KwImageRgbaBytes> fullSize, working;
         juce::NamedValueSet properties;
         float dpiX = 72.0f, dpiY = 72.0f;

@@ -404,7 +404,7 @@ TEST_F (InWindowDialogTest, UnderTheBadgesAKeyCommandLeavesThemAndActsAndEscapeL
     controller->addToDesktop (0);
     openAndWait (writePicture ("photo.png", *TestPictures::makePhotoLike (80, 60, 4)));
 
-    const auto press = [this] (const juce::KeyPress& key) { controller->getPeer()->handleKeyPress (key); };
+    const auto press = [this] (const juce::KeyPress& key) { return controller->getPeer()->handleKeyPress (key); };
     const auto atRest = [this] { return runLoopUntil ([this] { return isWorkspaceAtRest (*controller); }, 30000); };
     auto* strip = controller->getStyleBrowser()->getImageList();
     ASSERT_NE (strip, nullptr);
@@ -426,7 +426,9 @@ TEST_F (InWindowDialogTest, UnderTheBadgesAKeyCommandLeavesThemAndActsAndEscapeL
         ASSERT_TRUE (strip->isCurrentlyModal (false));
         const auto dialogs = controller->chooserRequests.size();
 
-        press (c.key);
+        // Every key here is taken: Escape by the badges alone, which it takes down, so that it
+        // goes no further (to the workspace's own keys, where a tool may take it).
+        EXPECT_TRUE (press (c.key));
         ASSERT_TRUE (atRest());
         EXPECT_FALSE (strip->areBadgesShown());
         EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
@@ -438,6 +440,8 @@ TEST_F (InWindowDialogTest, UnderTheBadgesAKeyCommandLeavesThemAndActsAndEscapeL
         }
     }
 
+    // Without the badges nothing here takes Escape: it goes on, as any key no one takes.
+    EXPECT_FALSE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (strip->getPresetFiles(), presets) << "a key deleted a preset";
     controller->removeFromDesktop();
 }

@@ -51,7 +51,7 @@ TEST_F (WorkspaceTest, NonRegularFilesAreRefusedAtOnceAndTheWorkStays)
     }
 }
 
-// A picture refused for its size is said to be too large; a damaged one only could not be opened.
+// A picture refused for its size is said to be too large; a damaged one could not be opened as a picture.
 TEST_F (WorkspaceTest, APictureTooLargeToOpenIsSaidToBeSo)
 {
     const auto picture = TestPictures::makePhotoLike (90, 60, 3);
@@ -63,7 +63,7 @@ TEST_F (WorkspaceTest, APictureTooLargeToOpenIsSaidToBeSo)
     const auto damaged = HostileFiles::tiffClaimingRawRows (300, 16);
     const std::pair<juce::File, juce::String> cases[] = {
         { home.getChildFile ("huge.tif"), "Open Image: The file \"huge.tif\" could not be opened: the picture is too large." },
-        { home.getChildFile ("damaged.tif"), "Open Image: The file \"damaged.tif\" could not be opened." },
+        { home.getChildFile ("damaged.tif"), "Open Image: The file \"damaged.tif\" could not be opened as a picture." },
     };
 
     ASSERT_TRUE (cases[0].first.replaceWithData (huge.data(), huge.size()));

@@ -38,10 +38,10 @@ namespace
         /** Every picture a hand-over or the menus opened, in order. */
         std::vector<juce::File> imageOpenings;
 
-        bool openImage (const juce::File& file, bool fitAfterOpening) override
+        bool openImage (const juce::File& file, bool fitAfterOpening, PictureDocument::ReadPicture readFirst) override
         {
             imageOpenings.push_back (file);
-            return WorkspaceController::openImage (file, fitAfterOpening);
+            return WorkspaceController::openImage (file, fitAfterOpening, std::move (readFirst));
         }
 
         /** Run once, while the next opening's "Save changes?" is up. */
@@ -839,7 +839,7 @@ TEST_F (OpeningPicturesTest, APictureThatCannotBeOpenedGetsItsAlertAndNoQuestion
             waitForRender();
 
             EXPECT_EQ (controller->openQuestions + controller->saveQuestions, questions);
-            EXPECT_EQ (controller->alerts.joinIntoString ("\n"), "Open Image: The file \"" + file.getFileName() + "\" could not be opened.");
+            EXPECT_EQ (controller->alerts.joinIntoString ("\n"), "Open Image: The file \"" + file.getFileName() + "\" could not be opened as a picture.");
             EXPECT_EQ (controller->getFullSizePicture(), pictureBefore);
             EXPECT_EQ (openedFile(), good);
             EXPECT_TRUE (controller->hasUnsavedChanges());

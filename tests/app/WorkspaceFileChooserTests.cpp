@@ -227,6 +227,32 @@ TEST (WorkspaceFileChooser, ATypedNameIsTheSystemsNameAndEndsInAnExtensionOfTheL
     chooser.exitModalState (0);
 }
 
+// A name typed in the open dialog inside a folder that may not be entered once kept the dialog up
+// without a word: it is chosen, and its opening says why it cannot be read.
+TEST (WorkspaceFileChooser, AnOpenedNameTheSystemMayNotLookAtIsChosenAndAMissingOneIsNot)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    TestFiles::UserFolder shared;
+    const auto closed = shared.getChildFile ("closed");
+    ASSERT_TRUE (closed.createDirectory());
+    ASSERT_TRUE (closed.getChildFile ("k.jpg").replaceWithText ("x"));
+    ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), TestFiles::userModesBind() >= 0 ? 0700 : 0), 0);
+
+    WorkspaceFileChooser chooser (openPicture (shared.get()));
+    const TestFiles::ActingAsUser user;
+
+    const std::pair<juce::File, juce::File> cases[] = {
+        { closed.getChildFile ("k.jpg"), closed.getChildFile ("k.jpg") },
+        { shared.getChildFile ("gone.jpg"), {} },
+    };
+
+    for (const auto& [typed, chosen] : cases)
+    {
+        chooser.getBrowser().setFileName (typed.getFullPathName());
+        EXPECT_EQ (chooser.getChosenFile(), chosen) << typed.getFullPathName();
+    }
+}
+
 // The type list once filtered the listing only: "Path (1).jpg" stayed and a JPEG was written.
 TEST (WorkspaceFileChooser, ChoosingATypeGivesTheNameItsExtensionAsAFreeName)
 {

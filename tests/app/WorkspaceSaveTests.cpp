@@ -9,6 +9,7 @@
 #include "platform/NativePath.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFileWalkers.h"
+#include "support/TestFiles.h"
 #include "widgets/KwTransientNotice.h"
 #include "WorkspaceTestSupport.h"
 
@@ -128,27 +129,31 @@ TEST_F (WorkspaceSaveTest, CancelWritesNothingAndAFailedWriteSaysWhyAndKeepsTheO
     EXPECT_TRUE (controller->alerts.isEmpty()) << "a cancelled dialog says nothing";
     EXPECT_EQ (controller->chooserRequests.size(), 1u);
 
-    // A folder as the target, a missing folder, and (unless root, who may write anywhere) a
-    // read-only folder holding the old file.
+    // A folder as the target, a missing folder, and a read-only folder holding the old file,
+    // written to as a user, whom its mode binds (root may write anywhere).
     const auto folderTarget = home.getChildFile ("folder.png");
     ASSERT_TRUE (folderTarget.createDirectory());
-    const auto locked = home.getChildFile ("locked");
+    TestFiles::UserFolder shared;
+    const auto locked = shared.getChildFile ("locked");
     ASSERT_TRUE (locked.createDirectory());
     const auto old = locked.getChildFile ("old.jpg");
     ASSERT_TRUE (old.replaceWithText ("the old bytes"));
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
 
-    juce::Array<juce::File> targets { folderTarget, home.getChildFile ("missing/new.jpg") };
-
-    if (::geteuid() != 0)
-    {
-        ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
-        targets.add (old);
-    }
-
-    for (const auto& target : targets)
+    for (const auto& target : { folderTarget, home.getChildFile ("missing/new.jpg"), old })
     {
         controller->alerts.clear();
-        pressSave (target);
+
+        if (target == old)
+        {
+            const TestFiles::ActingAsUser user;
+            pressSave (target);
+        }
+        else
+        {
+            pressSave (target);
+        }
+
         ASSERT_EQ (controller->alerts.size(), 1) << target.getFullPathName();
         EXPECT_TRUE (controller->alerts[0].startsWith ("Save Image: The picture could not be saved.")) << controller->alerts[0];
         EXPECT_TRUE (controller->alerts[0].contains (target.getFileName())) << controller->alerts[0];

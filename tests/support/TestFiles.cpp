@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +115,44 @@ UserFolder::~UserFolder()
         ::chmod (inside.getFullPathName().toRawUTF8(), 0755);
 
     FolderListing::removeTree (folder);
+}
+
+ActingAsUser::ActingAsUser()
+{
+    const int user = userModesBind();
+
+    if (user < 0)
+        return;
+
+    const int count = ::getgroups (0, nullptr);
+    std::vector<gid_t> held ((size_t) juce::jmax (0, count));
+
+    if (count < 0 || ::getgroups (count, held.data()) != count || ::setgroups (0, nullptr) != 0
+        || ::setegid ((gid_t) user) != 0 || ::seteuid ((uid_t) user) != 0)
+    {
+        ADD_FAILURE() << "cannot act as user " << user << ": " << std::strerror (errno);
+        ::seteuid (0);
+        ::setegid (0);
+        ::setgroups (held.size(), held.data());
+        return;
+    }
+
+    groups.assign (held.begin(), held.end());
+    acting = true;
+}
+
+ActingAsUser::~ActingAsUser()
+{
+    if (! acting)
+        return;
+
+    const std::vector<gid_t> held (groups.begin(), groups.end());
+
+    if (::seteuid (0) != 0 || ::setegid (0) != 0 || ::setgroups (held.size(), held.data()) != 0)
+    {
+        std::fprintf (stderr, "cannot act as root again: %s\n", std::strerror (errno));
+        std::abort();
+    }
 }
 
 PrivateUserFolders::PrivateUserFolders()

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 /** Where tests find their fixtures and put their scratch files. */
 namespace TestFiles
@@ -90,6 +91,25 @@ namespace TestFiles
 
     private:
         juce::File folder;
+    };
+
+    /** While it lives, this process acts as userModesBind() (its effective user and group,
+        with no supplementary groups, in every thread), so that a mode binds an in-process test
+        as it binds a user's program; where the test is not root, nothing changes. A file made
+        meanwhile belongs to that user and needs a folder it may write (a UserFolder); the
+        process is root again once it dies.
+    */
+    class ActingAsUser
+    {
+    public:
+        ActingAsUser();
+        ~ActingAsUser();
+        ActingAsUser (const ActingAsUser&) = delete;
+        ActingAsUser& operator= (const ActingAsUser&) = delete;
+
+    private:
+        std::vector<unsigned int> groups;
+        bool acting = false;
     };
 
     /** A display name that no X server can answer: a socket path that is never made. Where
