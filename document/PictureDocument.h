@@ -64,11 +64,10 @@ public:
     {
         OpenStatus status = OpenStatus::unreadable;   ///< opened when the pictures below are there
         juce::File file;                              ///< the file read
-        RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< why the file itself could not be read
+        RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< the opener's: why the file itself could not be read
         KwRef<KwImageRgbaBytes> fullSize, working;
         juce::NamedValueSet properties;
         float dpiX = 72.0f, dpiY = 72.0f;
-        RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< the opener's, why the file could not be opened
         TruncationRule::RowsRead rows;                              ///< how far the data reached (PictureOpener::Opened::rows)
     };
 
