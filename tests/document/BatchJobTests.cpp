@@ -1018,7 +1018,8 @@ TEST (BatchJob, AJpegEncodedWhileItIsPaintedHasTheBytesOfTheWholePicturesSave)
     TiffOptions options;
     options.alpha = true;
     options.resolution = 300.0f;
-    ASSERT_TRUE (writeTiff (input, 48, 600, options));
+    // 128 wide: blocks of 256 rows (a narrower picture paints blocks of 32,768 pixels).
+    ASSERT_TRUE (writeTiff (input, 128, 600, options));
 
     PictureDocument document;
     ASSERT_EQ (document.open (input), PictureDocument::OpenStatus::opened);
@@ -1062,7 +1063,7 @@ TEST (BatchJob, AJpegEncodedWhileItIsPaintedHasTheBytesOfTheWholePicturesSave)
     EXPECT_EQ (streamed, target);
 
     // The right half is still translucent here: the saves flatten it onto white.
-    EXPECT_LT (painted->getRowPointer (300)[47 * 4], 255);
+    EXPECT_LT (painted->getRowPointer (300)[127 * 4], 255);
 
     juce::File whole;
     ASSERT_TRUE (PictureSaver::saveAsNewFile (*painted, target, settings, whole).wasOk());
