@@ -52,17 +52,17 @@ namespace
         return block;
     }
 
-    /** The pipeline of a PNG (any shape: a JPEG holds at most 65,500 pixels a side), as the
-        batch job runs it for a .png output: decoded, painted and encoded to PNG in memory.
+    /** The batch job's pipeline on one picture file in memory: decoded, painted and encoded
+        again in the same format (a JPEG flattened onto white and encoded from the rows in place,
+        as a JPEG save does). PNG takes any shape; a JPEG holds at most 65,500 pixels a side.
     */
-    void pngPipeline (benchmark::State& state, int width, int height)
+    void pipeline (benchmark::State& state, const juce::MemoryBlock& file, bool asJpeg, int width, int height)
     {
         BenchSupport::usePack();
-        const juce::MemoryBlock& png = photoPng (width, height);
 
         for (auto _ : state)
         {
-            auto input = loadPictureFromMemory (png.getData(), png.getSize());
+            auto input = loadPictureFromMemory (file.getData(), file.getSize());
 
             if (input == nullptr)
             {
@@ -85,46 +85,29 @@ namespace
             }
 
             juce::MemoryOutputStream encoded;
-            PNGImageFormat::writePicture (*painted, {}, encoded);
+
+            if (asJpeg)
+            {
+                compositeOntoColour (*painted, 0xffffffffu);
+                JPEGImageFormat().writePicture (*painted, {}, encoded);
+            }
+            else
+            {
+                PNGImageFormat::writePicture (*painted, {}, encoded);
+            }
+
             benchmark::DoNotOptimize (encoded.getDataSize());
         }
     }
 
+    void pngPipeline (benchmark::State& state, int width, int height)
+    {
+        pipeline (state, photoPng (width, height), false, width, height);
+    }
+
     void picturePipeline (benchmark::State& state, int width, int height)
     {
-        BenchSupport::usePack();
-        const juce::MemoryBlock& jpeg = photoJpeg (width, height);
-
-        for (auto _ : state)
-        {
-            auto input = loadPictureFromMemory (jpeg.getData(), jpeg.getSize());
-
-            if (input == nullptr)
-            {
-                state.SkipWithError ("the decode failed");
-                break;
-            }
-
-            Watercolor layer;
-            layer.setRenderSeed (1);
-            LayerRenderContext context;
-            context.input = input.get();
-            context.base = input.get();
-            context.scale = static_cast<float> (std::max (width, height)) / 1024.0f;
-            auto* painted = layer.getOutput (context);
-
-            if (painted == nullptr)
-            {
-                state.SkipWithError ("the render failed");
-                break;
-            }
-
-            // As a JPEG save does it: flattened onto white, encoded from the rows in place.
-            compositeOntoColour (*painted, 0xffffffffu);
-            juce::MemoryOutputStream encoded;
-            JPEGImageFormat().writePicture (*painted, {}, encoded);
-            benchmark::DoNotOptimize (encoded.getDataSize());
-        }
+        pipeline (state, photoJpeg (width, height), true, width, height);
     }
 }
 
