@@ -68,7 +68,6 @@ public:
         KwRef<KwImageRgbaBytes> fullSize, working;
         juce::NamedValueSet properties;
         float dpiX = 72.0f, dpiY = 72.0f;
-        RegularFile::Status fileStatus = RegularFile::Status::ok;   ///< the opener's, why the file could not be opened
         TruncationRule::RowsRead rows;                              ///< how far the data reached (PictureOpener::Opened::rows)
     };
 
