@@ -635,9 +635,21 @@ TEST_F (BatchJobProcess, AnOutputFolderMadeReadOnlyUnderTheJobLeavesOnlyANamedEm
         madeReadOnly = TestProcess::whileATemporaryIsThere (processId, out, [&] { ::chmod (outBytes.c_str(), 0555); });
     };
 
-    const auto run = TestProcess::run (TestFiles::binaryDir().getChildFile ("morvane"), { "-r", "in.jpg,out/o.png" },
-                                       shared.getChildFile ("home"), shared.get(), options);
-    ::chmod (outBytes.c_str(), 0755);
+    // The stop may land only once the job has renamed its temporary (a busy machine keeps this
+    // process waiting meanwhile): that job wrote its file and tells nothing, and it runs again in
+    // an emptied folder until one is held with its temporary there.
+    TestProcess::Result run;
+
+    for (int attempt = 0; attempt < 20 && ! madeReadOnly; ++attempt)
+    {
+        for (const auto& name : RawNames::namesIn (outBytes))
+            ASSERT_TRUE (NativePath::removeFile (NativePath::child (out, NativePath::toText (name.c_str()))));
+
+        run = TestProcess::run (TestFiles::binaryDir().getChildFile ("morvane"), { "-r", "in.jpg,out/o.png" },
+                                shared.getChildFile ("home"), shared.get(), options);
+        ::chmod (outBytes.c_str(), 0755);
+    }
+
     ASSERT_TRUE (madeReadOnly);
 
     const auto names = RawNames::namesIn (outBytes);

@@ -90,7 +90,9 @@ namespace TestProcess
         child held still at whatever point of its writing it reached; then the child goes on
         (SIGCONT). A temporary gone by the time the child stood still lets it go on and waits for
         the next. A signal act sends reaches the child as it goes on.
-        @returns true when act was called; false once the child ended without it
+        @returns true when act was called; false once the child ended without it (also when it
+                 renamed its temporary before the stop landed: a test that needs the moment
+                 runs the child again)
     */
     bool whileATemporaryIsThere (int processId, const juce::File& folder, const std::function<void()>& act);
 
