@@ -1,3 +1,4 @@
+#include "app/DisplayEventHooks.h"
 #include "app/RestReport.h"
 #include "panels/PresetManager.h"
 #include "support/X11Probe.h"
@@ -49,6 +50,10 @@ TEST_F (DisplayPresetStrip, EachClickOnTheDeleteButtonShowsOrHidesTheBadges)
     controller->setSize (620, 440);   // within the display
     ContentWindow window ("Preset strip check", *controller, { 0, 0 });
     ASSERT_TRUE (X11Probe::run (probe, { "wait", window.getName(), "30000" }));
+    // As the program's window does once it has opened the display: the tooltip window's look at
+    // the pointer waits for a reply, and Xlib then keeps the click that came before it in its
+    // queue, where the framework alone would leave it until some other event arrived.
+    ASSERT_TRUE (handleDisplayEventsAsTheyArrive());
 
     openAndWait (writePicture ("photo.png", *TestPictures::makePhotoLike (96, 64, 3)));
     auto* browser = controller->getStyleBrowser();
